@@ -1,0 +1,26 @@
+# One interface target carries the language level, warnings and sanitizer flags for every
+# target of the project, so no folder sets its own.
+add_library(sorvikan_common INTERFACE)
+target_compile_features(sorvikan_common INTERFACE cxx_std_20)
+set(CMAKE_CXX_EXTENSIONS OFF)
+target_compile_options(sorvikan_common INTERFACE
+  -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wcast-align -Woverloaded-virtual
+  # Sources are UTF-8; Japanese literals become code page 932 only through the _sj literal.
+  -finput-charset=UTF-8 -fexec-charset=UTF-8)
+if(SORVIKAN_WERROR)
+  target_compile_options(sorvikan_common INTERFACE -Werror)
+endif()
+if(SORVIKAN_SANITIZE)
+  target_compile_options(sorvikan_common INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
+  target_link_options(sorvikan_common INTERFACE -fsanitize=address,undefined)
+endif()
+if(SORVIKAN_FUZZ)
+  target_compile_options(sorvikan_common INTERFACE -fsanitize=fuzzer-no-link,address,undefined)
+  target_link_options(sorvikan_common INTERFACE -fsanitize=address,undefined)
+endif()
+
+# Collects the sources of one engine folder; new files join the build without editing lists.
+function(sorvikan_glob_sources out dir)
+  file(GLOB _srcs CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*/*.cpp")
+  set(${out} ${_srcs} PARENT_SCOPE)
+endfunction()

@@ -1,0 +1,51 @@
+#pragma once
+
+// Writes a file so that readers only ever see the old contents or the complete new ones: the
+// bytes go to a temporary file in the target's folder, which is flushed, synced and renamed over
+// the target on commit. Anything short of a successful commit removes the temporary file and
+// leaves the target as it was.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace sorvikan::core {
+
+class AtomicFile {
+public:
+    explicit AtomicFile(std::filesystem::path target);
+    ~AtomicFile();
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    // False when the temporary file could not be made; error() says why.
+    bool open();
+    // Buffered; the first failure sticks and makes commit() fail.
+    bool write(std::string_view bytes);
+    bool write(const void* data, std::size_t size) {
+        return write(std::string_view(static_cast<const char*>(data), size));
+    }
+    // Flush, fsync, rename over the target, fsync the folder.
+    bool commit();
+    // Drops the temporary file; the target stays as it was.
+    void discard();
+
+    const std::string& error() const { return m_error; }
+    const std::filesystem::path& target() const { return m_target; }
+
+private:
+    bool flushBuffer();
+    bool fail(const char* what);
+
+    std::filesystem::path m_target;
+    std::filesystem::path m_tempPath;
+    int m_fd = -1;
+    std::string m_buffer;
+    std::string m_error;
+    bool m_failed = false;
+};
+
+// Reads a whole file; false with the reason in error when it cannot be read.
+bool readWholeFile(const std::filesystem::path& path, std::string& out, std::string& error);
+
+}  // namespace sorvikan::core
