@@ -1,6 +1,7 @@
 #include "core/velto_doc.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "core/text_table.h"
 
@@ -179,9 +180,9 @@ std::vector<AucItem*> CVeltoDoc::MergeAuctions(const std::vector<const AucItem*>
 
 void CVeltoDoc::DeleteAuctions(const std::vector<AucItem*>& items, const void* sender) {
     std::vector<AucItem*> held;
+    std::unordered_set<AucItem*> seen;
     for (AucItem* item : items) {
-        if (item && m_auctions.contains(item) && std::find(held.begin(), held.end(), item) == held.end())
-            held.push_back(item);
+        if (item && m_auctions.contains(item) && seen.insert(item).second) held.push_back(item);
     }
     if (m_jobs && !held.empty()) m_jobs->cancelJobsOf(held);
     for (AucItem* item : held) {
