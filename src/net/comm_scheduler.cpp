@@ -4,6 +4,8 @@
 #include <unordered_set>
 #include <utility>
 
+#include "net/job_status.h"
+
 namespace sorvikan::net {
 namespace {
 
@@ -62,6 +64,22 @@ void CommScheduler::CancelAll(const std::function<void(const WorkerJob&)>& onDro
         for (const auto& job : dropped) onDropped(*job);
     dropped.clear();
     m_handler.onJobCountsChanged();
+}
+
+void CommScheduler::CancelAll(const core::AuctionList& auctions) {
+    CancelAll([&auctions](const WorkerJob& dropped) {
+        if (dropped.key().empty()) return;
+        if (core::AucItem* item = auctions.find(dropped.key()))
+            resetForDroppedJob(*item, dropped.kind());
+    });
+}
+
+void CommScheduler::CancelFor(const std::vector<core::AucItem*>& auctions) {
+    std::vector<std::string> ids;
+    ids.reserve(auctions.size());
+    for (const core::AucItem* item : auctions)
+        if (item) ids.push_back(item->AuctionId);
+    CancelFor(ids);
 }
 
 void CommScheduler::CancelFor(const std::vector<std::string>& auctionIds) {

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/auction_list.h"
 #include "net/dispatcher.h"
 #include "net/job_kind.h"
 #include "net/worker_job.h"
@@ -49,8 +50,12 @@ public:
     // Cancels every running job (their ends still arrive) and drops every waiting job.
     // onDropped sees each waiting job just before it is destroyed.
     void CancelAll(const std::function<void(const WorkerJob&)>& onDropped = {});
+    // The same for the document: the auctions that dropped jobs name get their statuses reset
+    // (resetForDroppedJob).
+    void CancelAll(const core::AuctionList& auctions);
     // Cancels the running jobs and drops the waiting jobs whose key is one of the ids.
     void CancelFor(const std::vector<std::string>& auctionIds);
+    void CancelFor(const std::vector<core::AucItem*>& auctions);
 
     std::size_t runningCount() const { return m_running.size(); }
     std::size_t waitingCount() const { return m_waiting.size(); }
