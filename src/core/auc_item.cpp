@@ -38,10 +38,10 @@ AucItem::~AucItem() = default;
 
 void AucItem::copyFrom(const AucItem& other) {
     if (&other == this) return;
-    // The ID first: the references file the item under it when they join their targets.
+    // Targets file their referrers under the AuctionId: leave them before the ID changes.
     if (AuctionId != other.AuctionId) {
-        SellerId.setKey({});
-        GroupName.setKey({});
+        SellerId.detach();
+        GroupName.detach();
         AuctionId = other.AuctionId;
     }
     ServerNumber = other.ServerNumber;
@@ -194,8 +194,7 @@ bool AucItem::hasBadSeller() const {
     if (SellerRating == kNewSellerRating) return false;
     Person* person = seller();
     if (!person) return false;
-    std::int32_t share = person->badShare();
-    return share >= 0 && share > 99;
+    return person->badShare() > 99;
 }
 
 }  // namespace sorvikan::core

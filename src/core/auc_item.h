@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/entry_ref.h"
 #include "core/ole_date.h"
@@ -24,6 +25,12 @@ std::string itemPageUrlPrefix(std::string_view itemPageHost);
 
 // What an auction is created from.
 struct AucItemCreation {
+    AucItemCreation() = default;
+    AucItemCreation(std::string auctionId, std::int32_t serverNumber = 0, std::string title = {},
+                    std::string sellerId = {})
+        : AuctionId(std::move(auctionId)), ServerNumber(serverNumber), Title(std::move(title)),
+          SellerId(std::move(sellerId)) {}
+
     std::string AuctionId;
     std::int32_t ServerNumber = 0;
     std::string Title;

@@ -37,6 +37,10 @@ public:
     // item joins the entry named "" when there is one. True when the reference resolves.
     bool reResolve(bool fallBack = false);
 
+    // Leaves the target but keeps the key (before the owner's AuctionId changes, so that the
+    // target's referrers stay in order); setKey or reResolve joins again.
+    void detach() { leaveTarget(); }
+
     NamedEntry* target() const { return m_target; }
     EntryCollection* collection() const { return m_collection; }
     AucItem& owner() const { return *m_owner; }

@@ -338,18 +338,13 @@ Person* CVeltoDoc::addToList(PersonListKind kind, std::string_view sellerId, con
 
 void CVeltoDoc::addSellersOfAuctions(PersonListKind kind, const std::vector<AucItem*>& items) {
     for (AucItem* item : items) {
-        // A copy: adding may not touch the item, but the key must outlive any change to it.
-        std::string id = item->SellerId.key();
-        if (!id.empty()) addToList(kind, id);
+        if (!item->SellerId.key().empty()) addToList(kind, item->SellerId.key());
     }
 }
 
 void CVeltoDoc::addPersons(PersonListKind kind, const std::vector<const Person*>& persons) {
     for (const Person* person : persons) {
-        if (!person || person->SellerId().empty()) continue;
-        // A dropped list may be this very list: copy the ID before the person could change.
-        std::string id = person->SellerId();
-        addToList(kind, id, person);
+        if (person && !person->SellerId().empty()) addToList(kind, person->SellerId(), person);
     }
 }
 
@@ -431,6 +426,7 @@ void CVeltoDoc::deleteContents() {
 }
 
 void CVeltoDoc::afterRead() {
+    m_groups.ensureExclusionGroup();
     for (AucItem* item : m_auctions) {
         item->SellerId.reResolve();
         item->GroupName.reResolve(true);
