@@ -1,0 +1,36 @@
+#include "net/job_status.h"
+
+#include "core/text_table.h"
+#include "net/comm_scheduler.h"
+
+namespace sorvikan::net {
+namespace {
+
+void markBidStopped(core::AucItem& item) {
+    if (item.BidValue != 1) return;
+    item.BidValue = 3;
+    item.BidMsg = std::string(core::text(50603));
+}
+
+}  // namespace
+
+void resetForDroppedJob(core::AucItem& item, JobKind droppedKind) {
+    if (item.AucItemValue == 1) {
+        item.AucItemValue = 2;
+        item.AucItemMsg.clear();
+    }
+    if (item.ThumbnailValue == 1) {
+        item.ThumbnailValue = 2;
+        item.ThumbnailMsg.clear();
+    }
+    // Only the dropped bid job itself decides the bid status: another job of the auction may
+    // still be placing it.
+    if (droppedKind == JobKind::BidForItem) markBidStopped(item);
+}
+
+void settleCancelledBid(core::AucItem& item, const CommScheduler& scheduler) {
+    if (scheduler.isWaiting(JobKind::BidForItem, item.AuctionId)) return;
+    markBidStopped(item);
+}
+
+}  // namespace sorvikan::net

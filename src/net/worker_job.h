@@ -1,0 +1,119 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "net/cancel_signal.h"
+#include "net/connection_info.h"
+#include "net/job_kind.h"
+
+namespace sorvikan::net {
+
+class CommScheduler;
+
+// One exchange with the site, run once on a thread of its own. The job keeps its inputs and
+// results in itself; the owner thread reads the results only after the thread has ended (Wait),
+// so results need no locks. Failures are an error flag and text: nothing is thrown across
+// threads.
+class WorkerJob {
+public:
+    static constexpr int kExitSucceeded = 1234;
+    static constexpr int kExitFailed = 9876;
+
+    WorkerJob(JobKind kind, ConnectionInfo connection, std::string key);
+    // Owners wait for the thread before destroying a started job; the derived part of a job
+    // whose Run still executes would otherwise be gone.
+    virtual ~WorkerJob();
+    WorkerJob(const WorkerJob&) = delete;
+    WorkerJob& operator=(const WorkerJob&) = delete;
+
+    // Kind first, then the key in code page 932 order; 0 means the same job.
+    virtual int Compare(const WorkerJob& other) const;
+
+    // Owner thread, once. False when the thread could not be created: the job then counts as
+    // ended with an error (and, when scheduled, still reports its end).
+    bool Start();
+    bool IsStarted() const { return m_started; }
+    // Any thread.
+    bool IsFinished() const;
+    // Owner thread: waits up to the time for the thread to end; true when it has (and then the
+    // results may be read).
+    bool Wait(std::chrono::milliseconds timeout);
+    // Owner thread: waits without limit. Returns at once for a job never started.
+    void Wait();
+
+    // Any thread. The job stops at its client's next wait or its next check between requests.
+    void Cancel();
+    // While the job runs: whether a cancel was asked. Once it has ended: whether a cancel had
+    // arrived by the time its work returned; a later cancel does not void finished results.
+    bool IsCancelled() const;
+
+    JobKind kind() const { return m_kind; }
+    JobEnd endKind() const { return endOf(m_kind); }
+    const std::string& key() const { return m_key; }
+    const std::string& userKey() const { return m_connection.UserId; }
+    // Pages processed so far; any thread.
+    int pageCount() const { return m_pageCount.load(std::memory_order_relaxed); }
+
+    // Results, once the thread has ended.
+    bool failed() const { return m_failed; }
+    const std::string& errorMessage() const { return m_errorMessage; }
+    int exitCode() const { return m_exitCode; }
+    std::int32_t serverNumber() const { return m_serverNumber; }
+    const std::string& pagePrefix() const { return m_pagePrefix; }
+    const std::string& extraText() const { return m_extraText; }
+    const std::string& pageText() const { return m_pageText; }
+
+protected:
+    // The job's work, on its thread. True for success.
+    virtual bool Run() = 0;
+
+    void setError(std::string message);
+    void addPage() { m_pageCount.fetch_add(1, std::memory_order_relaxed); }
+    HttpClient* client() const { return m_client.get(); }
+    ActivityLog* activityLog() const { return m_connection.activityLog.get(); }
+    CancelSignal& cancelSignal() { return m_cancel; }
+
+    std::int32_t m_serverNumber = 0;
+    std::string m_pagePrefix;
+    std::string m_extraText;
+    std::string m_pageText;
+
+private:
+    friend class CommScheduler;
+
+    void threadMain();
+    void markFinished(bool cancelled);
+
+    const JobKind m_kind;
+    const ConnectionInfo m_connection;
+    const std::string m_key;
+    CancelSignal m_cancel;
+    // Declared after the signal: the client holds on to it.
+    std::shared_ptr<HttpClient> m_client;
+
+    std::thread m_thread;
+    bool m_started = false;
+    std::atomic<int> m_pageCount{0};
+    bool m_failed = false;
+    std::string m_errorMessage;
+    int m_exitCode = 0;
+
+    mutable std::mutex m_stateMutex;
+    std::condition_variable m_finishedChanged;
+    bool m_finished = false;
+    bool m_cancelledAtEnd = false;
+
+    // Set only while the job is in the scheduler's running list: how its end reaches the owner
+    // thread. Written on the owner thread before the start and after the end only.
+    std::function<void()> m_endNotice;
+};
+
+}  // namespace sorvikan::net
