@@ -14,7 +14,9 @@ namespace {
 using namespace core::literals;
 namespace cp932 = core::cp932;
 
-constexpr bool isEucByte(unsigned char b) { return b >= 0xA1 && b <= 0xFE; }
+constexpr bool isEucByte(unsigned char b) {
+    return b >= 0xA1 && b <= 0xFE;
+}
 
 // First and second Shift_JIS byte of the JIS X 0208 pair a b, both in 0xA1..0xFE: the row pair
 // (a + 1) / 2 becomes the first byte, and the row's parity picks one of the two halves of the
@@ -104,7 +106,9 @@ std::size_t findAtCharStart(std::string_view text, std::string_view pattern, std
     return std::string_view::npos;
 }
 
-constexpr char fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c | 0x20) : c; }
+constexpr char fold(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c | 0x20) : c;
+}
 
 // Search ignoring ASCII case (the patterns here are ASCII), at character starts only.
 std::size_t findNoCase(std::string_view text, std::string_view pattern) {
@@ -142,7 +146,8 @@ void declareShiftJis(std::string& page) {
     if (declared != std::string::npos && declared < headEnd) {
         page.replace(declared, kEucDeclaration.size(), "charset=Shift_JIS");
     } else {
-        page.insert(headEnd, "<META http-equiv=\"Content-Type\" content=\"charset=Shift_JIS;\"/>\r\n");
+        page.insert(headEnd,
+                    "<META http-equiv=\"Content-Type\" content=\"charset=Shift_JIS;\"/>\r\n");
     }
 }
 

@@ -78,8 +78,8 @@ bool PageCursor::TagText(std::string& out) {
     std::ptrdiff_t begin = gt + 1;
     std::ptrdiff_t end = FindChar(m_page, '<', begin);
     if (end < 0) end = static_cast<std::ptrdiff_t>(m_page.size());
-    out.assign(TrimSpace(m_page.substr(static_cast<std::size_t>(begin),
-                                       static_cast<std::size_t>(end - begin))));
+    out.assign(TrimSpace(
+        m_page.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin))));
     m_pos = static_cast<std::int32_t>(end);
     return true;
 }
@@ -91,8 +91,8 @@ std::ptrdiff_t NextTextRun(std::string_view page, std::ptrdiff_t s, std::string&
         std::ptrdiff_t begin = gt + 1;
         std::ptrdiff_t lt = FindChar(page, '<', begin);
         if (lt < 0) return -1;
-        std::string_view run = TrimSpace(page.substr(static_cast<std::size_t>(begin),
-                                                     static_cast<std::size_t>(lt - begin)));
+        std::string_view run = TrimSpace(
+            page.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(lt - begin)));
         if (!run.empty()) {
             out.assign(run);
             return lt;

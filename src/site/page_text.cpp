@@ -13,8 +13,12 @@ namespace {
 using namespace core::literals;
 namespace cp932 = core::cp932;
 
-constexpr bool isTrimSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-constexpr bool isCSpace(char c) { return isTrimSpace(c) || c == '\v' || c == '\f'; }
+constexpr bool isTrimSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+constexpr bool isCSpace(char c) {
+    return isTrimSpace(c) || c == '\v' || c == '\f';
+}
 
 bool isChar(std::string_view text, std::size_t i, std::size_t len, std::string_view c) {
     return len == c.size() && text.compare(i, len, c) == 0;
@@ -131,7 +135,9 @@ bool ParseYen(std::string_view text, std::int32_t& value) {
     return true;
 }
 
-std::int32_t ParseCount(std::string_view text) { return leadingNumber(text, isComma); }
+std::int32_t ParseCount(std::string_view text) {
+    return leadingNumber(text, isComma);
+}
 
 bool ParseSiteDate(std::string_view text, core::OleDate& out, core::OleDate now) {
     static constexpr std::string_view kUnits[] = {"月"_sj, "日"_sj, "時"_sj, "分"_sj};
@@ -148,17 +154,18 @@ bool ParseSiteDate(std::string_view text, core::OleDate& out, core::OleDate now)
     int part[4];
     for (int& p : part) {
         if (!fields.NextToken(" ")) return false;
-        p = leadingNumber(fields.token(), [](std::string_view, std::size_t, std::size_t) {
-            return false;
-        });
+        p = leadingNumber(fields.token(),
+                          [](std::string_view, std::size_t, std::size_t) { return false; });
     }
     auto today = now.toTm();
     if (!today) return false;
     const int month = part[0], thisMonth = today->tm_mon + 1;
     int year = today->tm_year + 1900;
     // The site leaves the year out; pages show dates a few months around today.
-    if (thisMonth == 12 && (month == 1 || month == 2)) ++year;
-    else if (thisMonth <= 6 && month >= 10) --year;
+    if (thisMonth == 12 && (month == 1 || month == 2))
+        ++year;
+    else if (thisMonth <= 6 && month >= 10)
+        --year;
     core::OleDate date = core::OleDate::fromParts(year, month, part[1], part[2], part[3], 0);
     if (!date.isValid()) return false;
     out = date;

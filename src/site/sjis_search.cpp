@@ -3,6 +3,10 @@
 #include <array>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/cp932.h"
 #include "core/cp932_char_starts.h"
 
@@ -12,44 +16,64 @@ namespace {
 namespace cp932 = core::cp932;
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
-constexpr bool isAsciiLetter(unsigned char b) { return (b | 0x20) >= 'a' && (b | 0x20) <= 'z'; }
-constexpr unsigned char fold(unsigned char b) { return b >= 'A' && b <= 'Z' ? b | 0x20 : b; }
+constexpr bool isAsciiLetter(unsigned char b) {
+    return (b | 0x20) >= 'a' && (b | 0x20) <= 'z';
+}
+constexpr unsigned char fold(unsigned char b) {
+    return b >= 'A' && b <= 'Z' ? b | 0x20 : b;
+}
 constexpr unsigned char byteAt(std::string_view s, std::size_t i) {
     return static_cast<unsigned char>(s[i]);
 }
 
-// How often a byte turns up in a Japanese HTML page, coarsely; lower is rarer. The search
-// looks for the rarest byte of the pattern first, so that markup such as '<' and '>' (in
-// nearly every marker) does not stop it at every tag.
-constexpr int commonness(unsigned char b) {
-    if (b >= 'a' && b <= 'z') return 4;
-    switch (b) {
-        case ' ': case '<': case '>': case '"': case '=': case '/': case '\n': case '\r':
-        case '\t': return 4;
-        default: break;
-    }
-    if (b >= 0x81 && b <= 0x83) return 3;  // first bytes of kana and punctuation
-    if (b < 0x80) return 2;
-    return 1;
-}
+// How common a byte is in a Japanese HTML page, coarsely; higher is commoner. Searches look for
+// the two rarest bytes of a pattern first, so that markup such as '<' and '>' (in nearly every
+// marker) does not stop them at every tag.
+constexpr std::array<unsigned char, 256> kCommonness = [] {
+    std::array<unsigned char, 256> t{};
+    for (int b = 0; b < 256; ++b) t[b] = b < 0x20 ? 50 : b < 0x80 ? 150 : 80;
+    for (unsigned char b : std::string_view(" <>\"=/etaionsr\ndlchp")) t[b] = 250;
+    for (unsigned char b : std::string_view("mugfbwykv.-:_#;&\r\t0123456789")) t[b] = 200;
+    for (int b = 0x81; b <= 0x83; ++b) t[b] = 160;  // first bytes of kana and punctuation
+    for (int b = 0x88; b <= 0x9F; ++b) t[b] = 120;  // first bytes of common kanji
+    for (int b = 0xE0; b <= 0xEA; ++b) t[b] = 100;
+    return t;
+}();
 
-// Offset of the pattern byte to look for first: the rarest of those compared exactly. In a
-// no-case search a one-byte letter matches two bytes, so it cannot serve; kNone when no byte can.
-std::size_t anchorOffset(std::string_view p, bool noCase) {
-    std::size_t best = kNone;
-    int bestRank = 99;
+// One pattern byte that a hit must have: text[c + offset] | orMask == value. A one-byte letter
+// in a no-case search sets bit 5 so that both cases pass.
+struct Anchor {
+    std::size_t offset = 0;
+    unsigned char value = 0;
+    unsigned char orMask = 0;
+};
+
+// The two rarest bytes of the pattern (the same one twice for a one-byte pattern).
+std::array<Anchor, 2> chooseAnchors(std::string_view p, bool noCase) {
+    std::array<Anchor, 2> best{};
+    int rank[2] = {1000, 1000};
     for (std::size_t i = 0; i < p.size();) {
         std::size_t len = cp932::charLength(p, i);
         for (std::size_t k = i; k < i + len; ++k) {
-            if (noCase && len == 1 && isAsciiLetter(byteAt(p, k))) continue;
-            int rank = commonness(byteAt(p, k));
-            if (rank < bestRank) {
-                best = k;
-                bestRank = rank;
+            Anchor a{k, byteAt(p, k), 0};
+            if (noCase && len == 1 && isAsciiLetter(a.value)) {
+                a.orMask = 0x20;
+                a.value |= 0x20;
+            }
+            int r = kCommonness[a.value];
+            if (r < rank[0]) {
+                best[1] = best[0];
+                rank[1] = rank[0];
+                best[0] = a;
+                rank[0] = r;
+            } else if (r < rank[1]) {
+                best[1] = a;
+                rank[1] = r;
             }
         }
         i += len;
     }
+    if (p.size() == 1) best[1] = best[0];
     return best;
 }
 
@@ -70,20 +94,40 @@ bool outside(std::string_view text, std::ptrdiff_t from) {
     return from < 0 || static_cast<std::size_t>(from) > text.size();
 }
 
-// Calls accept(c) for every c in [from, last] with text[c + d] == text's anchor byte, in
-// increasing order, until it returns true; answers that c or -1.
+bool anchorHolds(const unsigned char* t, std::size_t c, const Anchor& a) {
+    return (t[c + a.offset] | a.orMask) == a.value;
+}
+
+// Calls accept(c) for the candidates c in [from, last], in increasing order, at which both
+// anchors hold, until it returns true; answers that c or -1. Sixteen candidates are tested at
+// once where the processor allows.
 template <typename Accept>
-std::ptrdiff_t scanAnchor(std::string_view text, std::size_t from, std::size_t last,
-                          std::size_t d, char anchor, Accept accept) {
-    const char* base = text.data();
-    std::size_t scan = from + d;
-    const std::size_t end = last + d + 1;
-    while (scan < end) {
-        const void* hit = std::memchr(base + scan, anchor, end - scan);
-        if (!hit) return -1;
-        std::size_t c = static_cast<std::size_t>(static_cast<const char*>(hit) - base) - d;
-        if (accept(c)) return static_cast<std::ptrdiff_t>(c);
-        scan = c + d + 1;
+std::ptrdiff_t scanCandidates(std::string_view text, std::size_t from, std::size_t last,
+                              const std::array<Anchor, 2>& anchors, Accept accept) {
+    const auto* t = reinterpret_cast<const unsigned char*>(text.data());
+    const Anchor &a = anchors[0], &b = anchors[1];
+    std::size_t c = from;
+#if defined(__SSE2__)
+    // Every load stays inside the text: c + 15 + offset <= last + offset < text.size().
+    const __m128i aValue = _mm_set1_epi8(static_cast<char>(a.value));
+    const __m128i aMask = _mm_set1_epi8(static_cast<char>(a.orMask));
+    const __m128i bValue = _mm_set1_epi8(static_cast<char>(b.value));
+    const __m128i bMask = _mm_set1_epi8(static_cast<char>(b.orMask));
+    for (; c + 15 <= last; c += 16) {
+        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + c + a.offset));
+        __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + c + b.offset));
+        __m128i both = _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(x, aMask), aValue),
+                                     _mm_cmpeq_epi8(_mm_or_si128(y, bMask), bValue));
+        for (auto bits = static_cast<unsigned>(_mm_movemask_epi8(both)); bits != 0;
+             bits &= bits - 1) {
+            std::size_t hit = c + static_cast<std::size_t>(__builtin_ctz(bits));
+            if (accept(hit)) return static_cast<std::ptrdiff_t>(hit);
+        }
+    }
+#endif
+    for (; c <= last; ++c) {
+        if (anchorHolds(t, c, a) && anchorHolds(t, c, b) && accept(c))
+            return static_cast<std::ptrdiff_t>(c);
     }
     return -1;
 }
@@ -95,11 +139,11 @@ std::ptrdiff_t FindExact(std::string_view text, std::string_view pattern, std::p
     const std::size_t start = static_cast<std::size_t>(from), m = pattern.size();
     if (m == 0) return from;
     if (m > text.size() - start) return -1;
-    const std::size_t d = anchorOffset(pattern, false);
     cp932::CharStarts starts(text, start);
-    return scanAnchor(text, start, text.size() - m, d, pattern[d], [&](std::size_t c) {
-        return std::memcmp(text.data() + c, pattern.data(), m) == 0 && starts.at(c);
-    });
+    return scanCandidates(
+        text, start, text.size() - m, chooseAnchors(pattern, false), [&](std::size_t c) {
+            return std::memcmp(text.data() + c, pattern.data(), m) == 0 && starts.at(c);
+        });
 }
 
 std::ptrdiff_t FindNoCase(std::string_view text, std::string_view pattern, std::ptrdiff_t from) {
@@ -107,30 +151,8 @@ std::ptrdiff_t FindNoCase(std::string_view text, std::string_view pattern, std::
     const std::size_t start = static_cast<std::size_t>(from), m = pattern.size();
     if (m == 0) return from;
     if (m > text.size() - start) return -1;
-    const std::size_t last = text.size() - m;
-    const std::size_t d = anchorOffset(pattern, true);
-    if (d != kNone) {
-        return scanAnchor(text, start, last, d, pattern[d], [&](std::size_t c) {
-            return equalNoCase(text.data() + c, pattern);
-        });
-    }
-    // Only one-byte letters: follow both cases of the first one.
-    const char* base = text.data();
-    const char lower = static_cast<char>(fold(byteAt(pattern, 0)));
-    const char upper = static_cast<char>(lower & ~0x20);
-    auto next = [&](char c, std::size_t at) -> std::size_t {
-        if (at > last) return kNone;
-        const void* hit = std::memchr(base + at, c, last - at + 1);
-        return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - base) : kNone;
-    };
-    std::size_t nl = next(lower, start), nu = next(upper, start);
-    while (nl != kNone || nu != kNone) {
-        std::size_t c = nl < nu ? nl : nu;  // kNone is the largest value
-        if (equalNoCase(base + c, pattern)) return static_cast<std::ptrdiff_t>(c);
-        if (c == nl) nl = next(lower, c + 1);
-        else nu = next(upper, c + 1);
-    }
-    return -1;
+    return scanCandidates(text, start, text.size() - m, chooseAnchors(pattern, true),
+                          [&](std::size_t c) { return equalNoCase(text.data() + c, pattern); });
 }
 
 std::ptrdiff_t FindBackward(std::string_view text, std::string_view pattern, std::ptrdiff_t from,
@@ -175,10 +197,16 @@ std::ptrdiff_t FindAnyOf(std::string_view text, std::string_view set, std::ptrdi
 }
 
 std::ptrdiff_t FindChar(std::string_view text, char c, std::ptrdiff_t from) {
-    if (outside(text, from) || static_cast<std::size_t>(from) == text.size()) return -1;
+    if (outside(text, from)) return -1;
     cp932::CharStarts starts(text, static_cast<std::size_t>(from));
-    return scanAnchor(text, static_cast<std::size_t>(from), text.size() - 1, 0, c,
-                      [&](std::size_t k) { return starts.at(k); });
+    const char* base = text.data();
+    for (std::size_t at = static_cast<std::size_t>(from); at < text.size(); ++at) {
+        const void* hit = std::memchr(base + at, c, text.size() - at);
+        if (!hit) return -1;
+        at = static_cast<std::size_t>(static_cast<const char*>(hit) - base);
+        if (starts.at(at)) return static_cast<std::ptrdiff_t>(at);
+    }
+    return -1;
 }
 
 }  // namespace sorvikan::site

@@ -4,6 +4,7 @@
 #include <iconv.h>
 
 #include <iostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,9 @@ namespace {
 
 using namespace core::literals;
 
-std::string sj(std::string_view cp932) { return std::string(cp932); }
+std::string sj(std::string_view cp932) {
+    return std::string(cp932);
+}
 
 TEST(EucToSjis, Conversions) {
     struct Case {
@@ -46,6 +49,31 @@ TEST(EucToSjis, Conversions) {
     for (const auto& c : cases) EXPECT_EQ(EucToSjis(c.euc), c.sjis) << c.what;
 }
 
+// Damaged bodies: never longer than the input, and every byte of 0x80 or more that comes out
+// is part of a complete two-byte character or a half-width katakana.
+TEST(EucToSjis, ArbitraryBytes) {
+    std::mt19937 rng(5);
+    for (int round = 0; round < 20000; ++round) {
+        std::string euc;
+        for (std::size_t n = rng() % 24; n > 0; --n) {
+            const unsigned char picks[] = {'a',  '<',  0x8E, 0x8F, 0xA1,
+                                           0xB0, 0xDF, 0xFE, 0x80, 0xFF};
+            euc += static_cast<char>(rng() % 3 ? picks[rng() % sizeof picks] : rng() % 256);
+        }
+        std::string sjis = EucToSjis(euc);
+        ASSERT_LE(sjis.size(), euc.size());
+        for (std::size_t i = 0; i < sjis.size(); ++i) {
+            auto b = static_cast<unsigned char>(sjis[i]);
+            if (b >= 0xA1 && b <= 0xDF) continue;
+            if (b >= 0x80) {
+                ASSERT_TRUE(b >= 0x81 && b <= 0xEF && i + 1 < sjis.size())
+                    << testing::PrintToString(euc);
+                ++i;
+            }
+        }
+    }
+}
+
 TEST(EucToSjis, ReusesOutput) {
     std::string out = "old contents that are longer";
     EucToSjis("\xA4\xA2", out);
@@ -53,7 +81,8 @@ TEST(EucToSjis, ReusesOutput) {
 }
 
 TEST(DeclareShiftJis, Head) {
-    const std::string meta = "<META http-equiv=\"Content-Type\" content=\"charset=Shift_JIS;\"/>\r\n";
+    const std::string meta =
+        "<META http-equiv=\"Content-Type\" content=\"charset=Shift_JIS;\"/>\r\n";
     struct Case {
         const char* what;
         std::string page, expected;
@@ -100,7 +129,8 @@ public:
         char* src = const_cast<char*>(in.data());
         char* dst = out.data();
         std::size_t srcLeft = in.size(), dstLeft = out.size();
-        if (iconv(m_cd, &src, &srcLeft, &dst, &dstLeft) == static_cast<std::size_t>(-1)) return false;
+        if (iconv(m_cd, &src, &srcLeft, &dst, &dstLeft) == static_cast<std::size_t>(-1))
+            return false;
         out.resize(out.size() - dstLeft);
         return true;
     }
@@ -121,7 +151,8 @@ TEST(EucToSjis, AgreesWithIconvOnEveryJisX0208Character) {
             const std::string euc{static_cast<char>(0xA0 + row), static_cast<char>(0xA0 + cell)};
             if (!decode.convert(euc, utf8)) continue;
             if (!toCp932.convert(euc, expected)) {
-                noCp932Form.push_back(std::to_string(row) + "-" + std::to_string(cell) + " " + utf8);
+                noCp932Form.push_back(std::to_string(row) + "-" + std::to_string(cell) + " " +
+                                      utf8);
                 continue;
             }
             ++compared;
@@ -132,7 +163,8 @@ TEST(EucToSjis, AgreesWithIconvOnEveryJisX0208Character) {
     std::string skipped;
     for (const auto& s : noCp932Form) skipped += s + "; ";
     RecordProperty("NoCp932Form", skipped);
-    std::cout << compared << " characters compared; without a CP932 form in iconv: " << skipped << "\n";
+    std::cout << compared << " characters compared; without a CP932 form in iconv: " << skipped
+              << "\n";
 }
 
 // iconv agrees on half-width katakana too.

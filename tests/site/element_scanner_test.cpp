@@ -11,7 +11,8 @@
 namespace sorvikan::site {
 namespace {
 
-std::vector<std::string> allElements(const std::string& page, std::string_view tag, std::int32_t start = 0) {
+std::vector<std::string> allElements(const std::string& page, std::string_view tag,
+                                     std::int32_t start = 0) {
     ElementScanner scanner(page, start, tag);
     std::vector<std::string> found;
     std::string element;

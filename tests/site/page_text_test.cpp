@@ -13,7 +13,9 @@ namespace {
 
 using namespace core::literals;
 
-std::string sj(std::string_view cp932) { return std::string(cp932); }
+std::string sj(std::string_view cp932) {
+    return std::string(cp932);
+}
 
 TEST(PageText, TrimCollapseTruncate) {
     EXPECT_EQ(TrimSpace(" \t\r\nab c\n "), "ab c");
@@ -88,14 +90,19 @@ TEST(PageText, SiteDate) {
     } cases[] = {
         {"same year", sj("5月 20日 13時 05分"_sj), core::OleDate::fromParts(2024, 5, 1), true,
          core::OleDate::fromParts(2024, 5, 20, 13, 5)},
-        {"January seen in December", sj("1月 5日 22時 30分"_sj), core::OleDate::fromParts(2024, 12, 28),
-         true, core::OleDate::fromParts(2025, 1, 5, 22, 30)},
-        {"November seen in March", sj("11月 5日 22時 30分"_sj), core::OleDate::fromParts(2024, 3, 1),
-         true, core::OleDate::fromParts(2023, 11, 5, 22, 30)},
-        {"November seen in July", sj("11月 5日 0時 0分"_sj), core::OleDate::fromParts(2024, 7, 1), true,
-         core::OleDate::fromParts(2024, 11, 5)},
+        {"January seen in December", sj("1月 5日 22時 30分"_sj),
+         core::OleDate::fromParts(2024, 12, 28), true,
+         core::OleDate::fromParts(2025, 1, 5, 22, 30)},
+        {"November seen in March", sj("11月 5日 22時 30分"_sj),
+         core::OleDate::fromParts(2024, 3, 1), true, core::OleDate::fromParts(2023, 11, 5, 22, 30)},
+        {"November seen in July", sj("11月 5日 0時 0分"_sj), core::OleDate::fromParts(2024, 7, 1),
+         true, core::OleDate::fromParts(2024, 11, 5)},
         {"three numbers", sj("1月 5日 22時"_sj), core::OleDate::fromParts(2024, 3, 1), false, {}},
-        {"run together", sj("01月05日 22時30分"_sj), core::OleDate::fromParts(2024, 3, 1), false, {}},
+        {"run together",
+         sj("01月05日 22時30分"_sj),
+         core::OleDate::fromParts(2024, 3, 1),
+         false,
+         {}},
         {"no such day", sj("2月 30日 1時 0分"_sj), core::OleDate::fromParts(2024, 3, 1), false, {}},
         {"no clock", sj("2月 3日 1時 0分"_sj), core::OleDate::invalid(), false, {}},
     };
@@ -127,7 +134,6 @@ TEST(FieldTokenizer, Tokens) {
         {"   ", " ", V{}},
         {"a,b c", ", ", V{"a", "b", "c"}},
         {"a b,c", ", ", V{"a b", "c"}},  // ',' is tried first and wins over the nearer ' '
-
         {"a b c", ",", V{"a b c"}},
         {sj("ポ|ア"_sj), "|", V{sj("ポ"_sj), sj("ア"_sj)}},
     };

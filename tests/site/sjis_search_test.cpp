@@ -46,13 +46,16 @@ std::ptrdiff_t noCaseRef(std::string_view t, std::string_view p, std::ptrdiff_t 
     return -1;
 }
 
-std::ptrdiff_t backwardRef(std::string_view t, std::string_view p, std::ptrdiff_t from, bool noCase) {
+std::ptrdiff_t backwardRef(std::string_view t, std::string_view p, std::ptrdiff_t from,
+                           bool noCase) {
     std::vector<bool> start(t.size() + 1, false);
-    for (std::size_t i = 0; i <= t.size(); i += i < t.size() ? cp932::charLength(t, i) : 1) start[i] = true;
+    for (std::size_t i = 0; i <= t.size(); i += i < t.size() ? cp932::charLength(t, i) : 1)
+        start[i] = true;
     if (p.empty()) return from < 0 ? -1 : std::min<std::ptrdiff_t>(from, t.size());
     for (std::ptrdiff_t c = std::min<std::ptrdiff_t>(from, t.size()); c >= 0; --c) {
         if (c + p.size() > t.size()) continue;
-        if (noCase ? equalNoCaseRef(t, c, p) : (t.compare(c, p.size(), p) == 0 && start[c])) return c;
+        if (noCase ? equalNoCaseRef(t, c, p) : (t.compare(c, p.size(), p) == 0 && start[c]))
+            return c;
     }
     return -1;
 }
@@ -118,7 +121,8 @@ TEST(SjisSearch, BackwardAndAnyOf) {
 // The fast searches against the plain ones on random text made of letters, markup and bytes
 // that are first or second bytes of double-byte characters, where mistakes would hide.
 TEST(SjisSearch, AgreesWithCharacterByCharacterSearch) {
-    const char alphabet[] = {'a', 'A', 'b', '<', '>', ' ', '\x81', '\x83', '\x40', '\xE0', '\xA0', '|'};
+    const char alphabet[] = {'a',    'A',    'b',    '<',    '>',    ' ',
+                             '\x81', '\x83', '\x40', '\xE0', '\xA0', '|'};
     std::mt19937 rng(1234);
     auto pick = [&](std::size_t n) {
         std::string s;
@@ -126,7 +130,7 @@ TEST(SjisSearch, AgreesWithCharacterByCharacterSearch) {
         return s;
     };
     for (int round = 0; round < 20000; ++round) {
-        std::string text = pick(rng() % 40);
+        std::string text = pick(rng() % 80);  // long enough for the 16-byte blocks
         std::string pattern = rng() % 2 && !text.empty()
                                   ? text.substr(rng() % text.size(), rng() % 5)
                                   : pick(rng() % 4);
@@ -135,7 +139,8 @@ TEST(SjisSearch, AgreesWithCharacterByCharacterSearch) {
                                         << testing::PrintToString(pattern) << " from " << from);
         ASSERT_EQ(FindExact(text, pattern, from), exactRef(text, pattern, from));
         ASSERT_EQ(FindNoCase(text, pattern, from), noCaseRef(text, pattern, from));
-        ASSERT_EQ(FindBackward(text, pattern, from, false), backwardRef(text, pattern, from, false));
+        ASSERT_EQ(FindBackward(text, pattern, from, false),
+                  backwardRef(text, pattern, from, false));
         ASSERT_EQ(FindBackward(text, pattern, from, true), backwardRef(text, pattern, from, true));
         std::string set = pick(rng() % 3);
         ASSERT_EQ(FindAnyOf(text, set, from), anyOfRef(text, set, from));
