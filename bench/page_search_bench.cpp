@@ -72,7 +72,6 @@ void SearchAgainstMemmem(benchmark::State& state, Mode mode) {
         memmemTime += t2 - t1;
     }
     if (ours != theirs) state.SkipWithError("the searches found different numbers of markers");
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page().size()));
     state.counters["hits"] = static_cast<double>(ours);
     state.counters["memmem_time_ratio"] =
         std::chrono::duration<double>(oursTime) / std::chrono::duration<double>(memmemTime);

@@ -31,7 +31,7 @@ bool PageCursor::Find(std::string_view marker, bool skipPast) {
 }
 
 bool PageCursor::FindBack(std::string_view marker) {
-    if (m_pos <= 0) return false;
+    if (m_pos <= 0 || static_cast<std::size_t>(m_pos) > m_page.size()) return false;
     std::ptrdiff_t at = FindBackward(m_page, marker, m_pos - 1, m_noCase);
     if (at < 0) return false;
     m_pos = static_cast<std::int32_t>(at);

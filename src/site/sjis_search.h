@@ -5,9 +5,9 @@
 //
 // FindExact and FindChar accept a hit only where a character starts, counting characters from
 // `from`: a second byte such as 'A' (in "ア") or 0x81 (in "＝") never begins a match. FindNoCase
-// steps byte by byte as the site readers have always done, but it folds the case of ASCII
-// letters only where the pattern holds a one-byte character, so "ア" (83 41) never matches
-// "ヂ" (83 61).
+// steps byte by byte (its markers are markup, whose '<' and '>' are never second bytes), but it
+// folds the case of ASCII letters only where the pattern holds a one-byte character, so "ア"
+// (83 41) never matches "ヂ" (83 61).
 
 #include <cstddef>
 #include <string_view>

@@ -58,6 +58,8 @@ TEST(PageCursor, Operations) {
          [](auto& c, auto&) { return c.FindBack("<a>"); }, true, 0, "-"},
         {"find back at 0", "<a>", false, 0, [](auto& c, auto&) { return c.FindBack("<a>"); }, false,
          0, "-"},
+        {"find back from past the end", "<a>", false, 4,
+         [](auto& c, auto&) { return c.FindBack("<a>"); }, false, 4, "-"},
         {"find back without case", "<A>x", true, 3,
          [](auto& c, auto&) { return c.FindBack("<a>"); }, true, 0, "-"},
         {"between", "x<b>bold</b>y", false, 0,
