@@ -122,7 +122,7 @@ public:
     Iconv(const Iconv&) = delete;
     Iconv& operator=(const Iconv&) = delete;
     bool ok() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
-    // nullopt-like: false when iconv refuses any part of the input.
+    // False when iconv refuses any of the input.
     bool convert(const std::string& in, std::string& out) {
         iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
         out.assign(in.size() * 4 + 8, '\0');
