@@ -7,7 +7,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "net/cookie_store.h"
+#include "core/site_addresses.h"
+#include "net/cookie_jar.h"
 #include "net/internet_session.h"
 #include "net/redirect_rules.h"
 
@@ -167,12 +168,11 @@ bool HttpClient::post(std::string_view host, std::string_view object, int port,
 
 namespace {
 
-// Splits an address (resolved against base when it is relative and a base is given) into the
-// parts a request needs; only http and https addresses qualify.
-std::optional<HttpClient::Target> splitAddress(std::string_view address, const std::string& base) {
+// Resolves where a redirection points, relative to the address that answered; only http and
+// https addresses qualify.
+std::optional<HttpClient::Target> resolveRedirection(std::string_view address, const std::string& base) {
     Url url(curl_url());
-    if (!url) return std::nullopt;
-    if (!base.empty() && curl_url_set(url.get(), CURLUPART_URL, base.c_str(), 0) != CURLUE_OK)
+    if (!url || curl_url_set(url.get(), CURLUPART_URL, base.c_str(), 0) != CURLUE_OK)
         return std::nullopt;
     std::string escaped = escapeUnsafe(address);
     if (escaped.empty() || curl_url_set(url.get(), CURLUPART_URL, escaped.c_str(), 0) != CURLUE_OK)
@@ -194,22 +194,24 @@ std::optional<HttpClient::Target> splitAddress(std::string_view address, const s
 
 }  // namespace
 
-bool HttpClient::getUrl(std::string_view address) {
-    std::optional<Target> target = splitAddress(address, {});
-    if (!target) {
+std::optional<HttpClient::Target> HttpClient::targetOf(std::string_view address) {
+    std::optional<core::AddressParts> parts = core::splitAddress(address);
+    if (!parts || (parts->scheme != "http" && parts->scheme != "https")) {
         m_lastError = makeHttpError(HttpErrorKind::Connect, 0, "not an http address");
-        return false;
+        return std::nullopt;
     }
-    return request(*target, "GET", std::nullopt, std::nullopt);
+    return Target{parts->scheme == "https", parts->host, parts->object, parts->port};
+}
+
+bool HttpClient::getUrl(std::string_view address) {
+    std::optional<Target> target = targetOf(address);
+    return target && request(*target, "GET", std::nullopt, std::nullopt);
 }
 
 bool HttpClient::postUrl(std::string_view address, std::string_view formBody) {
-    std::optional<Target> target = splitAddress(address, {});
-    if (!target) {
-        m_lastError = makeHttpError(HttpErrorKind::Connect, 0, "not an http address");
-        return false;
-    }
-    return request(*target, "POST", "Content-Type: application/x-www-form-urlencoded", formBody);
+    std::optional<Target> target = targetOf(address);
+    return target && request(*target, "POST", "Content-Type: application/x-www-form-urlencoded",
+                             formBody);
 }
 
 bool HttpClient::request(Target target, std::string_view verb,
@@ -228,7 +230,7 @@ bool HttpClient::request(Target target, std::string_view verb,
             m_lastError = makeHttpError(HttpErrorKind::Communication, 0, "too many redirections");
             return false;
         }
-        std::optional<Target> following = splitAddress(*next, m_requestUrl);
+        std::optional<Target> following = resolveRedirection(*next, m_requestUrl);
         if (!following) {
             m_lastError = makeHttpError(HttpErrorKind::Communication, 0, "unusable redirection");
             return false;
@@ -258,7 +260,7 @@ bool HttpClient::exchange(const Target& target, std::string_view verb,
         headers.append(*extraHeaders);
         headers += "\r\n";
     }
-    CookieStore* cookies = m_session.cookieStore();
+    CookieJar* cookies = m_session.cookieJar();
     if (cookies) {
         std::string cookie = cookies->cookieHeader(m_userKey, target.host + object);
         if (!cookie.empty()) {
@@ -347,7 +349,7 @@ bool HttpClient::exchange(const Target& target, std::string_view verb,
         char* effective = nullptr;
         curl_easy_getinfo(m_easy, CURLINFO_EFFECTIVE_URL, &effective);
         m_finalAddress = effective ? effective : m_requestUrl;
-        if (cookies) cookies->storeResponse(m_userKey, m_rawHeaders);
+        if (cookies) cookies->storeResponse(m_userKey, m_requestUrl, m_rawHeaders);
     } else {
         m_rawHeaders.clear();
     }

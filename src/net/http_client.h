@@ -72,6 +72,7 @@ public:
     };
 
 private:
+    std::optional<Target> targetOf(std::string_view address);
     bool request(Target target, std::string_view verb, std::optional<std::string_view> extraHeaders,
                  std::optional<std::string_view> body);
     bool exchange(const Target& target, std::string_view verb,

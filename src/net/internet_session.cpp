@@ -5,6 +5,8 @@
 #include <mutex>
 
 #include "core/settings.h"
+#include "core/site_addresses.h"
+#include "core/site_config.h"
 
 namespace sorvikan::net {
 namespace {
@@ -64,18 +66,31 @@ bool ConnectRoute::routes(std::string_view host) const {
     return false;
 }
 
-SessionOptions readSessionOptions(const core::Settings& settings) {
+ConnectRoute siteRoute(const core::SiteConfig& site) {
+    ConnectRoute route;
+    if (!site.connectTo) return route;
+    route.target = site.connectTo->text();
+    // The numbered item-page servers have no fixed names; they all lie below the top host.
+    route.domains = {site.siteDomain, site.siteTopHost};
+    route.hosts = {site.loginHost, site.myStatusHost, site.sellerListHost, site.ratingHost,
+                   site.portalHost, site.productServerHost};
+    if (auto time = core::splitAddress(site.timePageUrl)) route.hosts.push_back(time->host);
+    return route;
+}
+
+SessionOptions readSessionOptions(const core::Settings& settings, const core::SiteConfig& site) {
     SessionOptions options;
     options.multiLogon = settings.getInt("Option", "MultiLogon", 1) != 0;
     options.debugLogFile = settings.getInt("Option", "DebugLogFile", 0) != 0;
+    options.route = siteRoute(site);
     return options;
 }
 
 InternetSession::InternetSession(SessionOptions options, std::filesystem::path dumpFolder,
-                                 CookieStore* cookieStore)
+                                 CookieJar* cookieJar)
     : m_options(std::move(options)),
       m_dump(std::move(dumpFolder), m_options.debugLogFile),
-      m_cookieStore(cookieStore) {
+      m_cookieJar(cookieJar) {
     // Reference-counted and thread-safe in the libcurl we build against; pairs with the
     // cleanup in the destructor.
     curl_global_init(CURL_GLOBAL_DEFAULT);

@@ -17,11 +17,12 @@ typedef void CURLSH;
 
 namespace sorvikan::core {
 class Settings;
-}
+struct SiteConfig;
+}  // namespace sorvikan::core
 
 namespace sorvikan::net {
 
-class CookieStore;
+class CookieJar;
 
 // Sends every connection for the site's hosts to one address while the requests keep the
 // site's host names (the stand-in site, a test server).
@@ -53,22 +54,27 @@ struct SessionOptions {
     std::string caFile;
 };
 
-// "Option"/"MultiLogon" (on unless stored as 0) and "Option"/"DebugLogFile".
-SessionOptions readSessionOptions(const core::Settings& settings);
+// Every host of the site's roles, the item-page servers included, goes to the site's
+// "ConnectTo" address when one is set.
+ConnectRoute siteRoute(const core::SiteConfig& site);
+
+// "Option"/"MultiLogon" (on unless stored as 0), "Option"/"DebugLogFile" and the site's route.
+SessionOptions readSessionOptions(const core::Settings& settings, const core::SiteConfig& site);
 
 class InternetSession {
 public:
-    // With multiLogon on, cookies go to the store (which must outlive the session; nullptr sends
-    // no cookies at all); off, the session shares one libcurl cookie engine between its clients.
-    InternetSession(SessionOptions options, std::filesystem::path dumpFolder,
-                    CookieStore* cookieStore);
+    // With multiLogon on, cookies go to the process's jar (which must outlive the session;
+    // nullptr keeps no cookies at all); off, the session shares one libcurl cookie engine
+    // between its clients.
+    InternetSession(SessionOptions options, std::filesystem::path dumpFolder, CookieJar* cookieJar);
     ~InternetSession();
     InternetSession(const InternetSession&) = delete;
     InternetSession& operator=(const InternetSession&) = delete;
 
     const SessionOptions& options() const { return m_options; }
     bool multiLogon() const { return m_options.multiLogon; }
-    CookieStore* cookieStore() const { return m_options.multiLogon ? m_cookieStore : nullptr; }
+    // The jar the clients use, nullptr with multiLogon off.
+    CookieJar* cookieJar() const { return m_options.multiLogon ? m_cookieJar : nullptr; }
     // The cookie engine shared by the clients when multiLogon is off, else nullptr.
     CURLSH* cookieShare() const;
     TrafficDump& dump() { return m_dump; }
@@ -78,7 +84,7 @@ private:
 
     SessionOptions m_options;
     TrafficDump m_dump;
-    CookieStore* m_cookieStore;
+    CookieJar* m_cookieJar;
     std::unique_ptr<CookieShare> m_share;
 };
 

@@ -8,9 +8,10 @@
 #include <future>
 #include <mutex>
 
+#include "core/site_config.h"
 #include "core/text_table.h"
 #include "loopback_server.h"
-#include "net/cookie_store.h"
+#include "net/cookie_jar.h"
 #include "net/internet_session.h"
 #include "net/page_fetch.h"
 
@@ -117,9 +118,10 @@ protected:
                                 "|" + req.get_header_value("Cookie"),
                             "text/plain");
         });
+        // A login answers with its cookie on a redirection.
         s.Get("/cookie/set", [](const httplib::Request&, httplib::Response& res) {
-            res.set_header("Set-Cookie", "sid=abc123; path=/");
-            res.set_content("set", "text/plain");
+            res.set_header("Set-Cookie", "sid=abc123; domain=.sorvikan.test; path=/");
+            res.set_redirect("/echo", 302);
         });
         s.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
             res.set_chunked_content_provider("text/plain", [this](std::size_t offset,
@@ -147,10 +149,10 @@ protected:
     }
 
     std::unique_ptr<InternetSession> makeSession(SessionOptions options = {},
-                                                 CookieStore* store = nullptr) {
+                                                 CookieJar* jar = nullptr) {
         if (options.waitTimeout == SessionOptions{}.waitTimeout) options.waitTimeout = 5s;
         if (options.exchangeTimeout == SessionOptions{}.exchangeTimeout) options.exchangeTimeout = 10s;
-        return std::make_unique<InternetSession>(options, std::filesystem::path(), store);
+        return std::make_unique<InternetSession>(options, std::filesystem::path(), jar);
     }
 
     LoopbackServer site;
@@ -338,45 +340,40 @@ TEST(ConnectRoute, RoutesTheSiteHostsOnly) {
     EXPECT_FALSE(route.routes("sorvikan.test"));
 }
 
-// Records what the client asks of its cookie store and answers with a fixed cookie.
-class RecordingStore : public CookieStore {
-public:
-    std::string cookieHeader(std::string_view userKey, std::string_view address) override {
-        asked.push_back(std::string(userKey) + " " + std::string(address));
-        return "Cookie: sid=fromjar";
-    }
-    void storeResponse(std::string_view userKey, std::string_view rawHeaders) override {
-        stored.push_back(std::string(userKey) + " " + std::string(rawHeaders));
-    }
-    std::vector<std::string> asked;
-    std::vector<std::string> stored;
-};
+TEST(ConnectRoute, CoversEveryHostOfTheSiteSettings) {
+    core::SiteConfig site;
+    site.timePageUrl = "http://clock.example.org:8080/jst.cgi";
+    site.productServerHost = "product.example.net";
+    EXPECT_TRUE(siteRoute(site).target.empty());
 
-TEST_F(HttpClientTest, CookiesComeFromTheStoreOrTheSharedEngine) {
+    site.connectTo = core::HostPort{"127.0.0.1", 8080};
+    ConnectRoute route = siteRoute(site);
+    EXPECT_EQ(route.target, "127.0.0.1:8080");
+    for (const char* host : {"page12.auctions.sorvikan.test", "login.sorvikan.test",
+                             "clock.example.org", "product.example.net"})
+        EXPECT_TRUE(route.routes(host)) << host;
+    EXPECT_FALSE(route.routes("example.org"));
+}
+
+TEST_F(HttpClientTest, CookiesRoundTripPerUserOrThroughTheSharedEngine) {
     SessionOptions options;
     options.route.target = "127.0.0.1:" + std::to_string(site.port());
     options.route.domains = {"sorvikan.test"};
-
-    {  // Own store per user: asked before every request, told every response.
-        RecordingStore store;
-        auto session = makeSession(options, &store);
-        HttpClient client(*session, "alice");
-        ASSERT_TRUE(client.get("auctions.sorvikan.test", "/cookie/set", 80));
-        ASSERT_TRUE(client.get("auctions.sorvikan.test", "/echo?x=1", 80));
-        EXPECT_EQ(client.body(), "auctions.sorvikan.test|User-Agent: Sorvikan/2.8|sid=fromjar");
-        ASSERT_EQ(store.asked.size(), 2u);
-        EXPECT_EQ(store.asked[1], "alice auctions.sorvikan.test/echo?x=1");
-        ASSERT_EQ(store.stored.size(), 2u);
-        EXPECT_NE(store.stored[0].find("\r\nSet-Cookie: sid=abc123; path=/\r\n"), std::string::npos);
-    }
-    {  // One engine shared by every client of the session.
-        options.multiLogon = false;
-        auto session = makeSession(options);
-        HttpClient first(*session, "alice");
-        ASSERT_TRUE(first.get("auctions.sorvikan.test", "/cookie/set", 80));
-        HttpClient second(*session, "bob");
-        ASSERT_TRUE(second.get("auctions.sorvikan.test", "/echo", 80));
-        EXPECT_EQ(second.body(), "auctions.sorvikan.test|User-Agent: Sorvikan/2.8|sid=abc123");
+    const std::string agent = "User-Agent: Sorvikan/2.8";
+    for (bool multiLogon : {true, false}) {
+        SCOPED_TRACE(multiLogon ? "own jar" : "shared engine");
+        options.multiLogon = multiLogon;
+        CookieJar jar;
+        auto session = makeSession(options, &jar);
+        HttpClient alice(*session, "alice");
+        ASSERT_TRUE(alice.get("auctions.sorvikan.test", "/cookie/set", 80));
+        EXPECT_EQ(alice.body(), "auctions.sorvikan.test|" + agent + "|sid=abc123");
+        ASSERT_TRUE(alice.get("login.sorvikan.test", "/echo", 80));
+        EXPECT_EQ(alice.body(), "login.sorvikan.test|" + agent + "|sid=abc123");
+        // Another account's job: its own cookies with the jar, the common ones without.
+        HttpClient bob(*session, "bob");
+        ASSERT_TRUE(bob.get("auctions.sorvikan.test", "/echo", 80));
+        EXPECT_EQ(bob.body(), "auctions.sorvikan.test|" + agent + (multiLogon ? "|" : "|sid=abc123"));
     }
 }
 

@@ -8,7 +8,7 @@
 
 #include "core/atomic_file.h"
 #include "loopback_server.h"
-#include "net/cookie_store.h"
+#include "net/cookie_jar.h"
 #include "net/http_client.h"
 #include "net/internet_session.h"
 #include "net/temp_folder.h"
@@ -48,14 +48,6 @@ TEST(TrafficDump, MasksCookieValuesOnly) {
     for (const Case& c : cases) EXPECT_EQ(maskCookieValues(c.in), c.out) << c.in;
 }
 
-class FixedStore : public CookieStore {
-public:
-    std::string cookieHeader(std::string_view, std::string_view) override {
-        return "Cookie: sid=secret-session";
-    }
-    void storeResponse(std::string_view, std::string_view) override {}
-};
-
 class DumpFilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -63,6 +55,10 @@ protected:
         scratch = TempFolder::create(error);
         ASSERT_TRUE(scratch) << error;
         dumpFolder = scratch->path() / "dumps";
+        site.server.Get("/form", [](const httplib::Request&, httplib::Response& res) {
+            res.set_header("Set-Cookie", "sid=secret-session; domain=.sorvikan.test; path=/");
+            res.set_content("form", "text/plain");
+        });
         site.server.Post("/login", [](const httplib::Request&, httplib::Response& res) {
             res.set_header("Set-Cookie", "sid=new-secret; domain=.sorvikan.test; path=/");
             res.set_content("welcome", "text/plain");
@@ -74,7 +70,9 @@ protected:
         SessionOptions options;
         options.debugLogFile = true;
         options.waitTimeout = std::chrono::seconds(5);
-        session = std::make_unique<InternetSession>(options, dumpFolder, &store);
+        options.route.target = "127.0.0.1:" + std::to_string(site.port());
+        options.route.domains = {"sorvikan.test"};
+        session = std::make_unique<InternetSession>(options, dumpFolder, &jar);
     }
 
     // The dump files in name order, with their contents.
@@ -93,31 +91,33 @@ protected:
     std::unique_ptr<TempFolder> scratch;
     fs::path dumpFolder;
     testing::LoopbackServer site;
-    FixedStore store;
+    CookieJar jar;
     std::unique_ptr<InternetSession> session;
 };
 
 TEST_F(DumpFilesTest, ExchangeLeavesThreeFilesWithoutSecrets) {
     HttpClient client(*session, "user");
-    ASSERT_TRUE(client.post("127.0.0.1", "/login", site.port(), "login=u&passwd=hunter2"));
+    ASSERT_TRUE(client.get("login.sorvikan.test", "/form", 80));
+    ASSERT_TRUE(client.post("login.sorvikan.test", "/login", 80, "login=u&passwd=hunter2"));
 
     auto dumped = files();
-    ASSERT_EQ(dumped.size(), 3u);
+    ASSERT_EQ(dumped.size(), 6u);
     const std::regex name(R"(\d{8}_\d{6}_(\d{4})_(send\.txt|recv_headers\.txt|recv\.dat))");
     const char* suffixes[] = {"send.txt", "recv_headers.txt", "recv.dat"};
-    for (std::size_t i = 0; i < 3; ++i) {
+    for (std::size_t i = 0; i < dumped.size(); ++i) {
         std::smatch m;
         ASSERT_TRUE(std::regex_match(dumped[i].first, m, name)) << dumped[i].first;
         EXPECT_EQ(m[1], "000" + std::to_string(i + 1));
-        EXPECT_EQ(m[2], suffixes[i]);
+        EXPECT_EQ(m[2], suffixes[i % 3]);
         EXPECT_EQ(dumped[i].second.find("secret"), std::string::npos) << dumped[i].first;
         EXPECT_EQ(dumped[i].second.find("hunter2"), std::string::npos) << dumped[i].first;
     }
-    EXPECT_EQ(dumped[0].second,
-              "POST /login\r\nContent-Type: application/x-www-form-urlencoded\r\n"
-              "Cookie: ********\r\nhost:127.0.0.1\r\n");
+    EXPECT_EQ(dumped[0].second, "GET /form\r\nhost:login.sorvikan.test\r\n");
     EXPECT_NE(dumped[1].second.find("\r\nSet-Cookie: ********\r\n"), std::string::npos);
-    EXPECT_EQ(dumped[2].second, "welcome");
+    EXPECT_EQ(dumped[3].second,
+              "POST /login\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+              "Cookie: ********\r\nhost:login.sorvikan.test\r\n");
+    EXPECT_EQ(dumped[5].second, "welcome");
 
     struct stat st{};
     ASSERT_EQ(::stat(dumpFolder.c_str(), &st), 0);
