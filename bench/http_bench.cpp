@@ -40,7 +40,9 @@ public:
     }
     int port() const { return m_port; }
     std::string object(int i) const { return "/page/" + std::to_string(i % kPages); }
-    std::string url(int i) const { return "http://127.0.0.1:" + std::to_string(m_port) + object(i); }
+    std::string url(int i) const {
+        return "http://127.0.0.1:" + std::to_string(m_port) + object(i);
+    }
 
 private:
     httplib::Server m_server;

@@ -73,7 +73,8 @@ std::optional<std::string> hostPart(std::string_view host) {
     std::string_view inner = bracketed ? host.substr(1, host.size() - 2) : host;
     if (bracketed || inner.find(':') != std::string_view::npos) {
         for (char c : inner)
-            if (!(std::isxdigit(static_cast<unsigned char>(c)) || c == ':' || c == '.')) return std::nullopt;
+            if (!(std::isxdigit(static_cast<unsigned char>(c)) || c == ':' || c == '.'))
+                return std::nullopt;
         return "[" + std::string(inner) + "]";
     }
     if (!std::all_of(inner.begin(), inner.end(), isHostChar)) return std::nullopt;
@@ -97,7 +98,8 @@ std::string urlPart(CURLU* url, CURLUPart part, unsigned flags = 0) {
 
 HttpErrorKind kindOf(CURLcode code) {
     switch (code) {
-        case CURLE_OPERATION_TIMEDOUT: return HttpErrorKind::Timeout;
+        case CURLE_OPERATION_TIMEDOUT:
+            return HttpErrorKind::Timeout;
         case CURLE_COULDNT_RESOLVE_HOST:
         case CURLE_COULDNT_RESOLVE_PROXY:
         case CURLE_COULDNT_CONNECT:
@@ -106,14 +108,18 @@ HttpErrorKind kindOf(CURLcode code) {
         case CURLE_SSL_CACERT_BADFILE:
         case CURLE_SSL_CERTPROBLEM:
         case CURLE_URL_MALFORMAT:
-        case CURLE_UNSUPPORTED_PROTOCOL: return HttpErrorKind::Connect;
-        case CURLE_SEND_ERROR: return HttpErrorKind::Send;
+        case CURLE_UNSUPPORTED_PROTOCOL:
+            return HttpErrorKind::Connect;
+        case CURLE_SEND_ERROR:
+            return HttpErrorKind::Send;
         case CURLE_RECV_ERROR:
         case CURLE_PARTIAL_FILE:
         case CURLE_GOT_NOTHING:
         case CURLE_BAD_CONTENT_ENCODING:
-        case CURLE_WEIRD_SERVER_REPLY: return HttpErrorKind::Receive;
-        default: return HttpErrorKind::Communication;
+        case CURLE_WEIRD_SERVER_REPLY:
+            return HttpErrorKind::Receive;
+        default:
+            return HttpErrorKind::Communication;
     }
 }
 
@@ -170,7 +176,8 @@ namespace {
 
 // Resolves where a redirection points, relative to the address that answered; only http and
 // https addresses qualify.
-std::optional<HttpClient::Target> resolveRedirection(std::string_view address, const std::string& base) {
+std::optional<HttpClient::Target> resolveRedirection(std::string_view address,
+                                                     const std::string& base) {
     Url url(curl_url());
     if (!url || curl_url_set(url.get(), CURLUPART_URL, base.c_str(), 0) != CURLUE_OK)
         return std::nullopt;
@@ -210,8 +217,8 @@ bool HttpClient::getUrl(std::string_view address) {
 
 bool HttpClient::postUrl(std::string_view address, std::string_view formBody) {
     std::optional<Target> target = targetOf(address);
-    return target && request(*target, "POST", "Content-Type: application/x-www-form-urlencoded",
-                             formBody);
+    return target &&
+           request(*target, "POST", "Content-Type: application/x-www-form-urlencoded", formBody);
 }
 
 bool HttpClient::request(Target target, std::string_view verb,
@@ -270,9 +277,9 @@ bool HttpClient::exchange(const Target& target, std::string_view verb,
     }
     TrafficDump& dump = m_session.dump();
     // The body is never dumped: login and bid forms carry the password.
-    dump.dumpText(std::string(verb) + " " + object + "\r\n" + headers + "host:" + target.host +
-                      "\r\n",
-                  "send.txt");
+    dump.dumpText(
+        std::string(verb) + " " + object + "\r\n" + headers + "host:" + target.host + "\r\n",
+        "send.txt");
 
     bool ok = false;
     std::optional<std::string> host = hostPart(target.host);
@@ -314,10 +321,12 @@ bool HttpClient::exchange(const Target& target, std::string_view verb,
         curl_easy_setopt(m_easy, CURLOPT_WRITEDATA, this);
         curl_easy_setopt(m_easy, CURLOPT_HEADERFUNCTION, &HttpClient::onHeader);
         curl_easy_setopt(m_easy, CURLOPT_HEADERDATA, this);
-        curl_easy_setopt(m_easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(m_waitTimeout.count()));
+        curl_easy_setopt(m_easy, CURLOPT_CONNECTTIMEOUT_MS,
+                         static_cast<long>(m_waitTimeout.count()));
         curl_easy_setopt(m_easy, CURLOPT_TIMEOUT_MS, static_cast<long>(m_exchangeTimeout.count()));
         if (connectTo) curl_easy_setopt(m_easy, CURLOPT_CONNECT_TO, connectTo.get());
-        if (!options.caFile.empty()) curl_easy_setopt(m_easy, CURLOPT_CAINFO, options.caFile.c_str());
+        if (!options.caFile.empty())
+            curl_easy_setopt(m_easy, CURLOPT_CAINFO, options.caFile.c_str());
         if (CURLSH* share = m_session.cookieShare()) {
             curl_easy_setopt(m_easy, CURLOPT_SHARE, share);
             curl_easy_setopt(m_easy, CURLOPT_COOKIEFILE, "");
@@ -325,7 +334,8 @@ bool HttpClient::exchange(const Target& target, std::string_view verb,
         if (verb == "GET") {
             curl_easy_setopt(m_easy, CURLOPT_HTTPGET, 1L);
         } else {
-            if (verb != "POST") curl_easy_setopt(m_easy, CURLOPT_CUSTOMREQUEST, std::string(verb).c_str());
+            if (verb != "POST")
+                curl_easy_setopt(m_easy, CURLOPT_CUSTOMREQUEST, std::string(verb).c_str());
             if (body || verb == "POST") {
                 std::string_view bytes = body.value_or(std::string_view{});
                 curl_easy_setopt(m_easy, CURLOPT_POSTFIELDSIZE_LARGE,
@@ -392,7 +402,8 @@ bool HttpClient::perform() {
                  idle >= m_waitTimeout ? "no answer in time" : "exchange took too long");
             break;
         }
-        milliseconds wait = std::min({m_waitTimeout - idle, m_exchangeTimeout - total, kLongestPoll});
+        milliseconds wait =
+            std::min({m_waitTimeout - idle, m_exchangeTimeout - total, kLongestPoll});
         curl_multi_poll(m_multi, nullptr, 0, static_cast<int>(std::max<long long>(wait.count(), 1)),
                         nullptr);
     }

@@ -76,7 +76,8 @@ private:
     bool request(Target target, std::string_view verb, std::optional<std::string_view> extraHeaders,
                  std::optional<std::string_view> body);
     bool exchange(const Target& target, std::string_view verb,
-                  std::optional<std::string_view> extraHeaders, std::optional<std::string_view> body);
+                  std::optional<std::string_view> extraHeaders,
+                  std::optional<std::string_view> body);
     bool perform();
     void fail(HttpErrorKind kind, int systemCode, std::string detail);
     void finish();

@@ -20,13 +20,19 @@ std::string withoutCrLf(std::string text) {
 
 int textIdFor(HttpErrorKind kind) {
     switch (kind) {
-        case HttpErrorKind::Timeout: return 50500;
-        case HttpErrorKind::Connect: return 20019;
-        case HttpErrorKind::Send: return 50501;
-        case HttpErrorKind::Receive: return 50502;
-        case HttpErrorKind::Communication: return 50503;
+        case HttpErrorKind::Timeout:
+            return 50500;
+        case HttpErrorKind::Connect:
+            return 20019;
+        case HttpErrorKind::Send:
+            return 50501;
+        case HttpErrorKind::Receive:
+            return 50502;
+        case HttpErrorKind::Communication:
+            return 50503;
         case HttpErrorKind::None:
-        case HttpErrorKind::Cancelled: break;
+        case HttpErrorKind::Cancelled:
+            break;
     }
     return 0;
 }

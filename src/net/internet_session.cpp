@@ -72,8 +72,8 @@ ConnectRoute siteRoute(const core::SiteConfig& site) {
     route.target = site.connectTo->text();
     // The numbered item-page servers have no fixed names; they all lie below the top host.
     route.domains = {site.siteDomain, site.siteTopHost};
-    route.hosts = {site.loginHost, site.myStatusHost, site.sellerListHost, site.ratingHost,
-                   site.portalHost, site.productServerHost};
+    route.hosts = {site.loginHost,  site.myStatusHost, site.sellerListHost,
+                   site.ratingHost, site.portalHost,   site.productServerHost};
     if (auto time = core::splitAddress(site.timePageUrl)) route.hosts.push_back(time->host);
     return route;
 }
@@ -102,6 +102,8 @@ InternetSession::~InternetSession() {
     curl_global_cleanup();
 }
 
-CURLSH* InternetSession::cookieShare() const { return m_share ? m_share->handle : nullptr; }
+CURLSH* InternetSession::cookieShare() const {
+    return m_share ? m_share->handle : nullptr;
+}
 
 }  // namespace sorvikan::net

@@ -21,7 +21,9 @@ bool finish(HttpClient& client, bool sent, bool statusOk, std::string& bytes, st
     return true;
 }
 
-bool getStatusOk(int status) { return status == 503 || status <= 299; }
+bool getStatusOk(int status) {
+    return status == 503 || status <= 299;
+}
 
 }  // namespace
 

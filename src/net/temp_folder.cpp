@@ -44,7 +44,9 @@ std::unique_ptr<TempFolder> TempFolder::create(std::string& error,
     return std::unique_ptr<TempFolder>(new TempFolder(pattern));
 }
 
-TempFolder::~TempFolder() { removeFolderTree(m_path); }
+TempFolder::~TempFolder() {
+    removeFolderTree(m_path);
+}
 
 std::optional<std::filesystem::path> TempFolder::uniquePageFile(std::string_view suffix) {
     if (suffix.find('/') != std::string_view::npos) return std::nullopt;
@@ -68,11 +70,13 @@ std::optional<std::filesystem::path> TempFolder::uniquePageFile(std::string_view
 bool removeFolderTree(const std::filesystem::path& folder) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    if (!fs::is_directory(fs::symlink_status(folder, ec))) return !fs::exists(fs::symlink_status(folder, ec));
+    if (!fs::is_directory(fs::symlink_status(folder, ec)))
+        return !fs::exists(fs::symlink_status(folder, ec));
     // Removing an entry needs write access to its folder; a read-only subfolder would otherwise
     // keep its files.
     fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add, ec);
-    for (auto it = fs::recursive_directory_iterator(folder, fs::directory_options::skip_permission_denied, ec);
+    for (auto it = fs::recursive_directory_iterator(
+             folder, fs::directory_options::skip_permission_denied, ec);
          !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
         if (it->is_directory(ec) && !it->is_symlink(ec))
             fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);

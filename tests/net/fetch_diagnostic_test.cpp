@@ -50,7 +50,9 @@ TEST(FetchDiagnostic, ReportsTheExchangeThroughTheSession) {
     std::ostringstream out;
     printFetchDiagnostic(result, true, out);
     std::string printed = out.str();
-    EXPECT_EQ(printed.find("status: 200\naddress: http://login.sorvikan.test/done?x=1\nheaders:\n  HTTP/1.1 200 OK\n"), 0u)
+    EXPECT_EQ(printed.find("status: 200\naddress: http://login.sorvikan.test/done?x=1\nheaders:\n  "
+                           "HTTP/1.1 200 OK\n"),
+              0u)
         << printed;
     EXPECT_NE(printed.find("body bytes: 15\n"), std::string::npos);
     EXPECT_TRUE(printed.ends_with("\n\ndone sid=s3cr3t"));
@@ -64,7 +66,8 @@ TEST(FetchDiagnostic, ReportsTheExchangeThroughTheSession) {
     EXPECT_FALSE(result.completed);
     out.str("");
     printFetchDiagnostic(result, false, out);
-    EXPECT_NE(out.str().find("error: サーバーに接続できませんでした ("), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("error: サーバーに接続できませんでした ("), std::string::npos)
+        << out.str();
 }
 
 }  // namespace

@@ -21,7 +21,9 @@ namespace {
 using namespace std::chrono_literals;
 using testing::LoopbackServer;
 
-std::string text(int id) { return std::string(core::text(id)); }
+std::string text(int id) {
+    return std::string(core::text(id));
+}
 
 // Holds a slow response back until the test lets it go (on every path out of the test).
 struct Gate {
@@ -84,20 +86,23 @@ protected:
         s.Get("/bad302", [](const httplib::Request&, httplib::Response& res) {
             res.set_redirect("javascript:alert(1)", 302);
         });
-        s.Get("/noloc302", [](const httplib::Request&, httplib::Response& res) { res.status = 302; });
+        s.Get("/noloc302",
+              [](const httplib::Request&, httplib::Response& res) { res.status = 302; });
         s.Get("/meta-tight", [this](const httplib::Request&, httplib::Response& res) {
             res.set_content("<html><head><meta http-equiv=\"refresh\" content=\"0;url=" +
                                 site.url("/target") + "\"></head><body>wait</body></html>",
                             "text/html");
         });
         s.Get("/meta-spaced", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content("<HTML><HEAD><meta name=\"x\"><meta http-equiv=\"refresh\" "
-                            "content=\"1; url=/target?m=1\"></HEAD></HTML>",
-                            "text/html");
+            res.set_content(
+                "<HTML><HEAD><meta name=\"x\"><meta http-equiv=\"refresh\" "
+                "content=\"1; url=/target?m=1\"></HEAD></HTML>",
+                "text/html");
         });
         s.Get("/meta-reload", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content("<html><head><meta http-equiv=\"refresh\" content=\"30\"></head></html>",
-                            "text/html");
+            res.set_content(
+                "<html><head><meta http-equiv=\"refresh\" content=\"30\"></head></html>",
+                "text/html");
         });
         s.Get("/chain", [this](const httplib::Request& req, httplib::Response& res) {
             ++chainHits;
@@ -114,8 +119,9 @@ protected:
         s.Get("/status", status);
         s.Post("/status", status);
         s.Get("/echo", [](const httplib::Request& req, httplib::Response& res) {
-            res.set_content(req.get_header_value("Host") + "|" + req.get_header_value("User-Agent") +
-                                "|" + req.get_header_value("Cookie"),
+            res.set_content(req.get_header_value("Host") + "|" +
+                                req.get_header_value("User-Agent") + "|" +
+                                req.get_header_value("Cookie"),
                             "text/plain");
         });
         // A login answers with its cookie on a redirection.
@@ -124,26 +130,27 @@ protected:
             res.set_redirect("/echo", 302);
         });
         s.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
-            res.set_chunked_content_provider("text/plain", [this](std::size_t offset,
-                                                                 httplib::DataSink& sink) {
-                if (offset == 0) {
-                    sink.write("first part", 10);
-                    gate.markStarted();
-                    return true;
-                }
-                gate.waitReleased(10s);
-                sink.done();
-                return true;
-            });
+            res.set_chunked_content_provider("text/plain",
+                                             [this](std::size_t offset, httplib::DataSink& sink) {
+                                                 if (offset == 0) {
+                                                     sink.write("first part", 10);
+                                                     gate.markStarted();
+                                                     return true;
+                                                 }
+                                                 gate.waitReleased(10s);
+                                                 sink.done();
+                                                 return true;
+                                             });
         });
         s.Get("/trickle", [this](const httplib::Request&, httplib::Response& res) {
-            res.set_chunked_content_provider("text/plain", [this](std::size_t, httplib::DataSink& sink) {
-                if (gate.waitReleased(50ms)) {
-                    sink.done();
-                    return true;
-                }
-                return sink.write("x", 1);
-            });
+            res.set_chunked_content_provider("text/plain",
+                                             [this](std::size_t, httplib::DataSink& sink) {
+                                                 if (gate.waitReleased(50ms)) {
+                                                     sink.done();
+                                                     return true;
+                                                 }
+                                                 return sink.write("x", 1);
+                                             });
         });
         site.start();
     }
@@ -151,7 +158,8 @@ protected:
     std::unique_ptr<InternetSession> makeSession(SessionOptions options = {},
                                                  CookieJar* jar = nullptr) {
         if (options.waitTimeout == SessionOptions{}.waitTimeout) options.waitTimeout = 5s;
-        if (options.exchangeTimeout == SessionOptions{}.exchangeTimeout) options.exchangeTimeout = 10s;
+        if (options.exchangeTimeout == SessionOptions{}.exchangeTimeout)
+            options.exchangeTimeout = 10s;
         return std::make_unique<InternetSession>(options, std::filesystem::path(), jar);
     }
 
@@ -183,8 +191,9 @@ TEST_F(HttpClientTest, FollowsOnly302AndMetaRefresh) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         HttpClient client(*session, "user");
-        bool ok = std::string_view(c.verb) == "POST" ? client.post("127.0.0.1", c.path, site.port(), "a=1")
-                                                     : client.get("127.0.0.1", c.path, site.port());
+        bool ok = std::string_view(c.verb) == "POST"
+                      ? client.post("127.0.0.1", c.path, site.port(), "a=1")
+                      : client.get("127.0.0.1", c.path, site.port());
         EXPECT_EQ(ok, c.ok);
         EXPECT_EQ(client.status(), c.status);
         EXPECT_EQ(client.finalAddress(), site.url(c.finalPath));
@@ -228,8 +237,8 @@ TEST_F(HttpClientTest, FetchRulesJudgeTheStatus) {
         bool ok;
     };
     const Case cases[] = {
-        {false, 200, true}, {false, 503, true},  {false, 404, false}, {false, 500, false},
-        {true, 200, true},  {true, 503, false},  {true, 404, false},
+        {false, 200, true}, {false, 503, true}, {false, 404, false}, {false, 500, false},
+        {true, 200, true},  {true, 503, false}, {true, 404, false},
     };
     auto session = makeSession();
     for (const Case& c : cases) {
@@ -237,8 +246,9 @@ TEST_F(HttpClientTest, FetchRulesJudgeTheStatus) {
         HttpClient client(*session, "user");
         std::string object = "/status?code=" + std::to_string(c.code);
         std::string bytes = "stale", error = "stale";
-        bool ok = c.post ? fetchBytesByPost(client, "127.0.0.1", object, site.port(), "a=1", bytes, error)
-                         : fetchBytesByGet(client, "127.0.0.1", object, site.port(), bytes, error);
+        bool ok =
+            c.post ? fetchBytesByPost(client, "127.0.0.1", object, site.port(), "a=1", bytes, error)
+                   : fetchBytesByGet(client, "127.0.0.1", object, site.port(), bytes, error);
         EXPECT_EQ(ok, c.ok);
         EXPECT_EQ(bytes, c.ok ? "status page" : "");
         EXPECT_EQ(error, c.ok ? "" : text(20019));
@@ -293,7 +303,8 @@ TEST_F(HttpClientTest, CancelInterruptsASlowBodyAndStaysSet) {
     GateReleaser releaser{gate};
     auto session = makeSession();
     HttpClient client(*session, "user");
-    auto done = std::async(std::launch::async, [&] { return client.get("127.0.0.1", "/slow", site.port()); });
+    auto done = std::async(std::launch::async,
+                           [&] { return client.get("127.0.0.1", "/slow", site.port()); });
     gate.waitStarted();
     client.cancel();
     ASSERT_EQ(done.wait_for(5s), std::future_status::ready);
@@ -330,10 +341,14 @@ TEST(ConnectRoute, RoutesTheSiteHostsOnly) {
         bool routed;
     };
     const Case cases[] = {
-        {"sorvikan.test", true},         {"page3.auctions.sorvikan.test", true},
-        {"LOGIN.Sorvikan.Test", true},   {"evilsorvikan.test", false},
-        {"sorvikan.test.evil.org", false}, {"time.example.org", true},
-        {"example.org", false},          {"", false},
+        {"sorvikan.test", true},
+        {"page3.auctions.sorvikan.test", true},
+        {"LOGIN.Sorvikan.Test", true},
+        {"evilsorvikan.test", false},
+        {"sorvikan.test.evil.org", false},
+        {"time.example.org", true},
+        {"example.org", false},
+        {"", false},
     };
     for (const Case& c : cases) EXPECT_EQ(route.routes(c.host), c.routed) << c.host;
     route.target.clear();
@@ -373,7 +388,8 @@ TEST_F(HttpClientTest, CookiesRoundTripPerUserOrThroughTheSharedEngine) {
         // Another account's job: its own cookies with the jar, the common ones without.
         HttpClient bob(*session, "bob");
         ASSERT_TRUE(bob.get("auctions.sorvikan.test", "/echo", 80));
-        EXPECT_EQ(bob.body(), "auctions.sorvikan.test|" + agent + (multiLogon ? "|" : "|sid=abc123"));
+        EXPECT_EQ(bob.body(),
+                  "auctions.sorvikan.test|" + agent + (multiLogon ? "|" : "|sid=abc123"));
     }
 }
 

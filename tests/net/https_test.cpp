@@ -16,7 +16,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // A self-signed certificate for one host name and its key, written as PEM files.
-bool writeCertificate(const std::string& hostName, const fs::path& certFile, const fs::path& keyFile) {
+bool writeCertificate(const std::string& hostName, const fs::path& certFile,
+                      const fs::path& keyFile) {
     EVP_PKEY* key = EVP_EC_gen("P-256");
     X509* cert = X509_new();
     bool ok = key && cert;
@@ -28,13 +29,15 @@ bool writeCertificate(const std::string& hostName, const fs::path& certFile, con
         X509_set_pubkey(cert, key);
         X509_NAME* name = X509_get_subject_name(cert);
         X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
-                                   reinterpret_cast<const unsigned char*>(hostName.c_str()), -1, -1, 0);
+                                   reinterpret_cast<const unsigned char*>(hostName.c_str()), -1, -1,
+                                   0);
         X509_set_issuer_name(cert, name);
         X509V3_CTX ctx;
         X509V3_set_ctx_nodb(&ctx);
         X509V3_set_ctx(&ctx, cert, cert, nullptr, nullptr, 0);
-        for (auto [nid, value] : {std::pair{NID_subject_alt_name, "DNS:" + hostName},
-                                  std::pair{NID_basic_constraints, std::string("critical,CA:TRUE")}}) {
+        for (auto [nid, value] :
+             {std::pair{NID_subject_alt_name, "DNS:" + hostName},
+              std::pair{NID_basic_constraints, std::string("critical,CA:TRUE")}}) {
             X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value.c_str());
             ok = ok && ext && X509_add_ext(cert, ext, -1);
             X509_EXTENSION_free(ext);
@@ -44,7 +47,8 @@ bool writeCertificate(const std::string& hostName, const fs::path& certFile, con
     if (ok) {
         FILE* c = std::fopen(certFile.c_str(), "w");
         FILE* k = std::fopen(keyFile.c_str(), "w");
-        ok = c && k && PEM_write_X509(c, cert) && PEM_write_PrivateKey(k, key, nullptr, nullptr, 0, nullptr, nullptr);
+        ok = c && k && PEM_write_X509(c, cert) &&
+             PEM_write_PrivateKey(k, key, nullptr, nullptr, 0, nullptr, nullptr);
         if (c) std::fclose(c);
         if (k) std::fclose(k);
     }

@@ -15,7 +15,7 @@ TEST(TempFolder, PrivateFolderWithUniquePageNames) {
     std::string error;
     auto folder = TempFolder::create(error);
     ASSERT_TRUE(folder) << error;
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(folder->path().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 

@@ -41,7 +41,8 @@ TEST(TrafficDump, MasksCookieValuesOnly) {
         {"HTTP/1.1 200 OK\r\nset-cookie:sid=abc; path=/\r\nX: y\r\n",
          "HTTP/1.1 200 OK\r\nset-cookie: ********\r\nX: y\r\n"},
         {"SET-COOKIE : a=b", "SET-COOKIE : ********"},
-        {"X-Cookie-Note: kept\r\nLocation: /a?Cookie:x\r\n", "X-Cookie-Note: kept\r\nLocation: /a?Cookie:x\r\n"},
+        {"X-Cookie-Note: kept\r\nLocation: /a?Cookie:x\r\n",
+         "X-Cookie-Note: kept\r\nLocation: /a?Cookie:x\r\n"},
         {"GET /x\r\nhost:a\r\n", "GET /x\r\nhost:a\r\n"},
         {"", ""},
     };
@@ -63,9 +64,8 @@ protected:
             res.set_header("Set-Cookie", "sid=new-secret; domain=.sorvikan.test; path=/");
             res.set_content("welcome", "text/plain");
         });
-        site.server.Get("/empty", [](const httplib::Request&, httplib::Response& res) {
-            res.status = 200;
-        });
+        site.server.Get("/empty",
+                        [](const httplib::Request&, httplib::Response& res) { res.status = 200; });
         site.start();
         SessionOptions options;
         options.debugLogFile = true;
@@ -119,7 +119,7 @@ TEST_F(DumpFilesTest, ExchangeLeavesThreeFilesWithoutSecrets) {
               "Cookie: ********\r\nhost:login.sorvikan.test\r\n");
     EXPECT_EQ(dumped[5].second, "welcome");
 
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(dumpFolder.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
