@@ -131,7 +131,27 @@ HttpClient::HttpClient(InternetSession& session, std::string userKey)
       m_easy(curl_easy_init()),
       m_multi(curl_multi_init()),
       m_waitTimeout(session.options().waitTimeout),
-      m_exchangeTimeout(session.options().exchangeTimeout) {}
+      m_exchangeTimeout(session.options().exchangeTimeout) {
+    if (!m_easy) return;
+    // Options that stay the same for every request of the client. The handle is never reset:
+    // a reset would drop the live connection's settings for nothing and, with the shared
+    // cookie engine, leak what switched the engine on.
+    const SessionOptions& options = session.options();
+    curl_easy_setopt(m_easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(m_easy, CURLOPT_USERAGENT, options.userAgent.c_str());
+    curl_easy_setopt(m_easy, CURLOPT_FOLLOWLOCATION, 0L);
+    // Header names must arrive as the server wrote them (a 302 is read by "Location:").
+    curl_easy_setopt(m_easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+    curl_easy_setopt(m_easy, CURLOPT_WRITEFUNCTION, &HttpClient::onBody);
+    curl_easy_setopt(m_easy, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(m_easy, CURLOPT_HEADERFUNCTION, &HttpClient::onHeader);
+    curl_easy_setopt(m_easy, CURLOPT_HEADERDATA, this);
+    if (!options.caFile.empty()) curl_easy_setopt(m_easy, CURLOPT_CAINFO, options.caFile.c_str());
+    if (CURLSH* share = session.cookieShare()) {
+        curl_easy_setopt(m_easy, CURLOPT_SHARE, share);
+        curl_easy_setopt(m_easy, CURLOPT_COOKIEFILE, "");
+    }
+}
 
 HttpClient::~HttpClient() {
     if (m_multi) curl_multi_cleanup(m_multi);
@@ -292,7 +312,6 @@ bool HttpClient::exchange(const Target& target, std::string_view verb,
         m_requestUrl = (target.secure ? "https://" : "http://") + *host +
                        (defaultPort ? "" : ":" + std::to_string(target.port)) + object;
 
-        curl_easy_reset(m_easy);
         const SessionOptions& options = m_session.options();
         Slist headerList;
         bool listOk = true;
@@ -310,46 +329,39 @@ bool HttpClient::exchange(const Target& target, std::string_view verb,
         if (options.route.routes(target.host))
             listOk = listOk && append(connectTo, "::" + options.route.target);
 
+        // Every option that differs between requests is set here, each time; the rest was set
+        // once with the handle.
         curl_easy_setopt(m_easy, CURLOPT_URL, m_requestUrl.c_str());
-        curl_easy_setopt(m_easy, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(m_easy, CURLOPT_USERAGENT, options.userAgent.c_str());
         curl_easy_setopt(m_easy, CURLOPT_HTTPHEADER, headerList.get());
-        curl_easy_setopt(m_easy, CURLOPT_FOLLOWLOCATION, 0L);
-        // Header names must arrive as the server wrote them (a 302 is read by "Location:").
-        curl_easy_setopt(m_easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-        curl_easy_setopt(m_easy, CURLOPT_WRITEFUNCTION, &HttpClient::onBody);
-        curl_easy_setopt(m_easy, CURLOPT_WRITEDATA, this);
-        curl_easy_setopt(m_easy, CURLOPT_HEADERFUNCTION, &HttpClient::onHeader);
-        curl_easy_setopt(m_easy, CURLOPT_HEADERDATA, this);
+        curl_easy_setopt(m_easy, CURLOPT_CONNECT_TO, connectTo.get());
         curl_easy_setopt(m_easy, CURLOPT_CONNECTTIMEOUT_MS,
                          static_cast<long>(m_waitTimeout.count()));
         curl_easy_setopt(m_easy, CURLOPT_TIMEOUT_MS, static_cast<long>(m_exchangeTimeout.count()));
-        if (connectTo) curl_easy_setopt(m_easy, CURLOPT_CONNECT_TO, connectTo.get());
-        if (!options.caFile.empty())
-            curl_easy_setopt(m_easy, CURLOPT_CAINFO, options.caFile.c_str());
-        if (CURLSH* share = m_session.cookieShare()) {
-            curl_easy_setopt(m_easy, CURLOPT_SHARE, share);
-            curl_easy_setopt(m_easy, CURLOPT_COOKIEFILE, "");
-        }
+        curl_easy_setopt(m_easy, CURLOPT_CUSTOMREQUEST, nullptr);
         if (verb == "GET") {
             curl_easy_setopt(m_easy, CURLOPT_HTTPGET, 1L);
         } else {
-            if (verb != "POST")
-                curl_easy_setopt(m_easy, CURLOPT_CUSTOMREQUEST, std::string(verb).c_str());
+            std::string_view bytes = body.value_or(std::string_view{});
             if (body || verb == "POST") {
-                std::string_view bytes = body.value_or(std::string_view{});
                 curl_easy_setopt(m_easy, CURLOPT_POSTFIELDSIZE_LARGE,
                                  static_cast<curl_off_t>(bytes.size()));
                 curl_easy_setopt(m_easy, CURLOPT_POSTFIELDS, bytes.data());
+            } else {
+                curl_easy_setopt(m_easy, CURLOPT_HTTPGET, 1L);
             }
+            if (verb != "POST")
+                curl_easy_setopt(m_easy, CURLOPT_CUSTOMREQUEST, std::string(verb).c_str());
         }
         if (!listOk)
             fail(HttpErrorKind::Connect, 0, "out of memory");
         else
             ok = perform();
-        // The options point into this frame's lists; drop them before the lists go.
+        // The options point into this frame's lists and the caller's body; drop them before
+        // those go.
         curl_easy_setopt(m_easy, CURLOPT_HTTPHEADER, nullptr);
         curl_easy_setopt(m_easy, CURLOPT_CONNECT_TO, nullptr);
+        curl_easy_setopt(m_easy, CURLOPT_POSTFIELDS, nullptr);
+        curl_easy_setopt(m_easy, CURLOPT_HTTPGET, 1L);
     }
 
     if (ok) {
