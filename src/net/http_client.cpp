@@ -81,6 +81,17 @@ std::optional<std::string> hostPart(std::string_view host) {
     return std::string(inner);
 }
 
+// One header line without control characters: a cookie value the site set with a stray CR
+// must not become a header of its own.
+std::string headerLine(std::string_view headers, std::size_t begin, std::size_t end) {
+    std::string line;
+    for (char c : headers.substr(begin, end - begin)) {
+        auto b = static_cast<unsigned char>(c);
+        if ((b >= 0x20 && b != 0x7F) || b == '\t') line += c;
+    }
+    return line;
+}
+
 std::string objectPart(std::string_view object) {
     object = object.substr(0, object.find('#'));
     std::string out = escapeUnsafe(object);
@@ -224,6 +235,10 @@ std::optional<HttpClient::Target> resolveRedirection(std::string_view address,
 std::optional<HttpClient::Target> HttpClient::targetOf(std::string_view address) {
     std::optional<core::AddressParts> parts = core::splitAddress(address);
     if (!parts || (parts->scheme != "http" && parts->scheme != "https")) {
+        m_body.clear();
+        m_status = 0;
+        m_finalAddress.clear();
+        m_rawHeaders.clear();
         m_lastError = makeHttpError(HttpErrorKind::Connect, 0, "not an http address");
         return std::nullopt;
     }
@@ -319,7 +334,7 @@ bool HttpClient::exchange(const Target& target, std::string_view verb,
         while (pos < headers.size()) {
             std::size_t end = headers.find("\r\n", pos);
             if (end == std::string::npos) end = headers.size();
-            if (end > pos) listOk = listOk && append(headerList, headers.substr(pos, end - pos));
+            if (end > pos) listOk = listOk && append(headerList, headerLine(headers, pos, end));
             pos = end + 2;
         }
         // The program never sends "Expect: 100-continue"; a server that does not answer it

@@ -124,6 +124,11 @@ protected:
                                 req.get_header_value("Cookie"),
                             "text/plain");
         });
+        s.Get("/headers", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content(
+                req.get_header_value("X-A") + "|" + std::to_string(req.has_header("X-B")),
+                "text/plain");
+        });
         // A login answers with its cookie on a redirection.
         s.Get("/cookie/set", [](const httplib::Request&, httplib::Response& res) {
             res.set_header("Set-Cookie", "sid=abc123; domain=.sorvikan.test; path=/");
@@ -329,6 +334,16 @@ TEST_F(HttpClientTest, ConnectToKeepsTheSiteHostName) {
     ASSERT_TRUE(client.get("auctions.sorvikan.test", "/echo", 80)) << client.lastError().detail;
     EXPECT_EQ(client.body(), "auctions.sorvikan.test|User-Agent: Sorvikan/2.8|");
     EXPECT_EQ(client.finalAddress(), "http://auctions.sorvikan.test/echo");
+}
+
+TEST_F(HttpClientTest, StrayLineBreaksNeverStartAHeaderOrRequestLine) {
+    auto session = makeSession();
+    HttpClient client(*session, "user");
+    ASSERT_TRUE(client.send("127.0.0.1", "/headers", site.port(), "GET", "X-A: 1\rX-B: 2\nX-B: 3"));
+    EXPECT_EQ(client.body(), "1X-B: 2X-B: 3|0");
+    ASSERT_TRUE(client.get("127.0.0.1", "/headers?x=\r\nX-B: 1", site.port()));
+    EXPECT_EQ(client.body(), "|0");
+    EXPECT_FALSE(client.getUrl(site.url("/headers?x=\r\nX-B: 1")));
 }
 
 TEST(ConnectRoute, RoutesTheSiteHostsOnly) {
