@@ -1,6 +1,7 @@
 #include "net/page_fetch.h"
 
 #include "core/text_table.h"
+#include "net/euc_to_sjis.h"
 #include "net/http_client.h"
 
 namespace sorvikan::net {
@@ -43,6 +44,40 @@ bool fetchBytesByAddress(HttpClient& client, std::string_view address, std::stri
                          std::string& error) {
     bool sent = client.getUrl(address);
     return finish(client, sent, getStatusOk(client.status()), bytes, error);
+}
+
+bool fetchTextByGet(HttpClient& client, std::string_view host, std::string_view object, int port,
+                    std::string& text, std::string& error) {
+    std::string bytes;
+    if (!fetchBytesByGet(client, host, object, port, bytes, error)) {
+        text.clear();
+        return false;
+    }
+    EucToSjis(bytes, text);
+    return true;
+}
+
+bool fetchTextByPost(HttpClient& client, std::string_view host, std::string_view object, int port,
+                     std::string_view formBody, std::string& text, std::string& error) {
+    std::string bytes;
+    if (!fetchBytesByPost(client, host, object, port, formBody, bytes, error)) {
+        text.clear();
+        return false;
+    }
+    EucToSjis(bytes, text);
+    declareShiftJis(text);
+    return true;
+}
+
+bool fetchTextByAddress(HttpClient& client, std::string_view address, std::string& text,
+                        std::string& error) {
+    std::string bytes;
+    if (!fetchBytesByAddress(client, address, bytes, error)) {
+        text.clear();
+        return false;
+    }
+    EucToSjis(bytes, text);
+    return true;
 }
 
 }  // namespace sorvikan::net

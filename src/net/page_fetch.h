@@ -22,4 +22,13 @@ bool fetchBytesByPost(HttpClient& client, std::string_view host, std::string_vie
 bool fetchBytesByAddress(HttpClient& client, std::string_view address, std::string& bytes,
                          std::string& error);
 
+// The same fetches for the site's EUC-JP pages, turned into code page 932 text; a POST result
+// also gets its head to declare Shift_JIS.
+bool fetchTextByGet(HttpClient& client, std::string_view host, std::string_view object, int port,
+                    std::string& text, std::string& error);
+bool fetchTextByPost(HttpClient& client, std::string_view host, std::string_view object, int port,
+                     std::string_view formBody, std::string& text, std::string& error);
+bool fetchTextByAddress(HttpClient& client, std::string_view address, std::string& text,
+                        std::string& error);
+
 }  // namespace sorvikan::net

@@ -129,6 +129,11 @@ protected:
                 req.get_header_value("X-A") + "|" + std::to_string(req.has_header("X-B")),
                 "text/plain");
         });
+        auto eucPage = [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("<html><head></head><body>\xA4\xA2</body></html>", "text/html");
+        };
+        s.Get("/euc", eucPage);
+        s.Post("/euc", eucPage);
         // A login answers with its cookie on a redirection.
         s.Get("/cookie/set", [](const httplib::Request&, httplib::Response& res) {
             res.set_header("Set-Cookie", "sid=abc123; domain=.sorvikan.test; path=/");
@@ -258,6 +263,20 @@ TEST_F(HttpClientTest, FetchRulesJudgeTheStatus) {
         EXPECT_EQ(bytes, c.ok ? "status page" : "");
         EXPECT_EQ(error, c.ok ? "" : text(20019));
     }
+}
+
+TEST_F(HttpClientTest, TextFetchesConvertTheSitePages) {
+    auto session = makeSession();
+    HttpClient client(*session, "user");
+    std::string page, error;
+    ASSERT_TRUE(fetchTextByGet(client, "127.0.0.1", "/euc", site.port(), page, error));
+    EXPECT_EQ(page, "<html><head></head><body>\x82\xA0</body></html>");
+    ASSERT_TRUE(fetchTextByPost(client, "127.0.0.1", "/euc", site.port(), "a=1", page, error));
+    EXPECT_NE(page.find("charset=Shift_JIS"), std::string::npos);
+    EXPECT_NE(page.find("<body>\x82\xA0</body>"), std::string::npos);
+    EXPECT_FALSE(fetchTextByGet(client, "127.0.0.1", "/status?code=404", site.port(), page, error));
+    EXPECT_EQ(page, "");
+    EXPECT_EQ(error, text(20019));
 }
 
 TEST_F(HttpClientTest, FetchByAddressUsesTheAddressPort) {
