@@ -45,7 +45,8 @@ public:
     // POST to a whole address, for callers that hold a form's action as an address.
     bool postUrl(std::string_view address, std::string_view formBody);
 
-    // Stays set once raised: a job cancelled between two requests must not start the next one.
+    // Any thread, while the client exists; a wait in progress ends at once. Stays set once
+    // raised: a job cancelled between two requests must not start the next one.
     void cancel();
     bool isCancelled() const { return m_cancelled.load(std::memory_order_acquire); }
 
