@@ -1,0 +1,107 @@
+#pragma once
+
+// One job's HTTP client: a single request at a time on the job's thread, its own time-outs, a
+// cancel that any thread may raise, redirections followed by the client itself (302 and HTML
+// meta refresh), cookies per user key, and traffic dumps.
+
+#include <atomic>
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "net/http_error.h"
+
+typedef void CURL;
+typedef void CURLM;
+
+namespace sorvikan::net {
+
+class InternetSession;
+
+class HttpClient {
+public:
+    // A chain of redirections longer than this fails as a communication error instead of
+    // following a loop for ever.
+    static constexpr int kMaxRedirects = 10;
+
+    HttpClient(InternetSession& session, std::string userKey);
+    ~HttpClient();
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    // One exchange without following anything. True when a complete response arrived, whatever
+    // its status; otherwise lastError() says why. Port 443 speaks https. extraHeaders are
+    // header lines separated by CR LF, without a final CR LF.
+    bool send(std::string_view host, std::string_view object, int port, std::string_view verb,
+              std::optional<std::string_view> extraHeaders = std::nullopt,
+              std::optional<std::string_view> body = std::nullopt);
+    // GET, then GET again wherever a 302 Location or a meta refresh points.
+    bool get(std::string_view host, std::string_view object, int port);
+    // POST of a form body; redirections are followed with GET.
+    bool post(std::string_view host, std::string_view object, int port, std::string_view formBody);
+    // GET of a whole http or https address (port from the address, else the scheme's).
+    bool getUrl(std::string_view address);
+    // POST to a whole address, for callers that hold a form's action as an address.
+    bool postUrl(std::string_view address, std::string_view formBody);
+
+    // Any thread, while the client exists; a wait in progress ends at once. Stays set once
+    // raised: a job cancelled between two requests must not start the next one.
+    void cancel();
+    bool isCancelled() const { return m_cancelled.load(std::memory_order_acquire); }
+
+    // Overrides the session's time-outs for this client.
+    void setTimeouts(std::chrono::milliseconds wait, std::chrono::milliseconds exchange);
+
+    const HttpError& lastError() const { return m_lastError; }
+    const std::string& errorText() const { return m_lastError.message; }
+    int status() const { return m_status; }
+    const std::string& body() const { return m_body; }
+    void takeBody(std::string& destination);
+    // The address of the last request made, after any redirections the client followed.
+    const std::string& finalAddress() const { return m_finalAddress; }
+    // The response's status line and header lines, each ending in CR LF.
+    const std::string& rawHeaders() const { return m_rawHeaders; }
+    const std::string& userKey() const { return m_userKey; }
+
+    // Where one request goes.
+    struct Target {
+        bool secure = false;
+        std::string host;
+        std::string object;
+        int port = 80;
+    };
+
+private:
+    std::optional<Target> targetOf(std::string_view address);
+    bool request(Target target, std::string_view verb, std::optional<std::string_view> extraHeaders,
+                 std::optional<std::string_view> body);
+    bool exchange(const Target& target, std::string_view verb,
+                  std::optional<std::string_view> extraHeaders,
+                  std::optional<std::string_view> body);
+    bool perform();
+    void fail(HttpErrorKind kind, int systemCode, std::string detail);
+    void finish();
+
+    static std::size_t onBody(char* data, std::size_t size, std::size_t count, void* self);
+    static std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* self);
+
+    InternetSession& m_session;
+    std::string m_userKey;
+    CURL* m_easy = nullptr;
+    CURLM* m_multi = nullptr;
+    std::atomic<bool> m_cancelled{false};
+    std::chrono::milliseconds m_waitTimeout;
+    std::chrono::milliseconds m_exchangeTimeout;
+    std::chrono::steady_clock::time_point m_lastActivity;
+
+    HttpError m_lastError;
+    int m_status = 0;
+    std::string m_body;
+    std::string m_finalAddress;
+    std::string m_rawHeaders;
+    // The address being requested, for resolving a relative redirection.
+    std::string m_requestUrl;
+};
+
+}  // namespace sorvikan::net
