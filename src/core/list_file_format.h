@@ -1,0 +1,46 @@
+#pragma once
+
+// What the auction list file (.qvl) reader and writer share: the magic, the schema numbers this
+// program writes, and how a load or save went.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace sorvikan::core {
+
+namespace list_file {
+
+// 21 characters and a zero byte.
+inline constexpr std::string_view kMagic = "!Quorvanti!-Sorvi-kan";
+inline constexpr std::size_t kMagicSize = 22;
+
+inline constexpr std::uint32_t kDocumentSchema = 700;
+inline constexpr std::uint32_t kAuctionSchema = 1000;
+inline constexpr std::uint32_t kPersonListSchema = 200;
+inline constexpr std::uint32_t kPersonSchema = 400;
+inline constexpr std::uint32_t kLabelTableSchema = 100;
+inline constexpr std::uint32_t kGroupListSchema = 300;
+inline constexpr std::uint32_t kGroupSchema = 300;
+
+// Texts shown for a failed load or save.
+inline constexpr int kUnexpectedFormatText = 61824;
+inline constexpr int kOpenFailedText = 61697;
+inline constexpr int kSaveFailedText = 61698;
+
+}  // namespace list_file
+
+// How a load or save went: textId names the text to show when it failed, detail says why for
+// the log.
+struct ListFileResult {
+    bool ok = true;
+    int textId = 0;
+    std::string detail;
+
+    static ListFileResult success() { return {}; }
+    static ListFileResult failure(int textId, std::string detail) { return {false, textId, std::move(detail)}; }
+    explicit operator bool() const { return ok; }
+};
+
+}  // namespace sorvikan::core

@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "core/archive_reader.h"
+#include "core/archive_writer.h"
+#include "core/cp932_literal.h"
+
+namespace sorvikan::core {
+namespace {
+
+using namespace sorvikan::core::literals;
+using namespace std::string_literals;
+
+std::string prefixOf(std::size_t length) {
+    std::string out;
+    ArchiveWriter w(out);
+    w.str(std::string(length, 'x'));
+    EXPECT_TRUE(w.ok());
+    return out.substr(0, out.size() - length);
+}
+
+TEST(Archive, StringLengthPrefixes) {
+    struct Case {
+        std::size_t length;
+        std::string prefix;
+    } cases[] = {
+        {0, "\x00"s},
+        {254, "\xFE"s},
+        {255, "\xFF\xFF\x00"s},
+        {0xFFFD, "\xFF\xFD\xFF"s},
+        // 0xFFFE would read as the UTF-16 marker, so it takes the long form.
+        {0xFFFE, "\xFF\xFF\xFF\xFE\xFF\x00\x00"s},
+        {70000, "\xFF\xFF\xFF\x70\x11\x01\x00"s},
+    };
+    for (const auto& c : cases) {
+        std::string p = prefixOf(c.length);
+        EXPECT_EQ(p, c.prefix) << c.length;
+        std::string data = p + std::string(c.length, 'x');
+        ArchiveReader r(data);
+        EXPECT_EQ(r.str().size(), c.length);
+        EXPECT_TRUE(r.ok()) << c.length;
+        EXPECT_EQ(r.remaining(), 0u);
+    }
+}
+
+TEST(Archive, FixedValuesAreLittleEndian) {
+    std::string out;
+    ArchiveWriter w(out);
+    w.u8(0xAB);
+    w.i16(-2);
+    w.i32(std::numeric_limits<std::int32_t>::min());
+    w.u32(0x01020304);
+    w.f64(1.5);
+    w.date(OleDate(45000.25, OleDate::Status::Null));
+    ASSERT_TRUE(w.ok());
+    EXPECT_EQ(out, "\xAB\xFE\xFF\x00\x00\x00\x80\x04\x03\x02\x01"
+                   "\x00\x00\x00\x00\x00\x00\xF8\x3F"
+                   "\x02\x00\x00\x00\x00\x00\x00\x00\x08\xF9\xE5\x40"s);
+    ArchiveReader r(out);
+    EXPECT_EQ(r.u8(), 0xAB);
+    EXPECT_EQ(r.i16(), -2);
+    EXPECT_EQ(r.i32(), std::numeric_limits<std::int32_t>::min());
+    EXPECT_EQ(r.u32(), 0x01020304u);
+    EXPECT_EQ(r.f64(), 1.5);
+    OleDate d = r.date();
+    EXPECT_EQ(d.status(), OleDate::Status::Null);
+    EXPECT_EQ(d.value(), 45000.25);
+    EXPECT_TRUE(r.ok());
+    EXPECT_EQ(r.remaining(), 0u);
+}
+
+TEST(Archive, StringsAsOlderWritersStoredThem) {
+    struct Case {
+        const char* name;
+        std::string data;
+        std::string expected;
+        std::size_t consumed;
+    } cases[] = {
+        {"cut at zero", "\x05" "ab\0cd"s, "ab", 6},
+        {"utf16 short", "\xFF\xFE\xFF\x02" "A\0B\0"s, "AB", 8},
+        {"utf16 japanese", "\xFF\xFE\xFF\x02\x42\x30\x93\x30"s, std::string("あん"_sj), 8},
+        {"utf16 zero", "\xFF\xFE\xFF\x03" "A\0\0\0B\0"s, "A", 10},
+        {"utf16 long prefix", "\xFF\xFE\xFF\xFF\x01\x00" "C\0"s, "C", 8},
+        {"utf16 lone surrogate", "\xFF\xFE\xFF\x01\x00\xD8"s, "?", 6},
+    };
+    for (const auto& c : cases) {
+        std::string data = c.data + "\x7F";
+        ArchiveReader r(data);
+        EXPECT_EQ(r.str(), c.expected) << c.name;
+        EXPECT_TRUE(r.ok()) << c.name << ": " << r.detail();
+        EXPECT_EQ(r.position(), c.consumed) << c.name;
+        EXPECT_EQ(r.u8(), 0x7F) << c.name;
+    }
+}
+
+TEST(Archive, DamagedLengthsFailAtOnce) {
+    struct Case {
+        const char* name;
+        std::string data;
+    } cases[] = {
+        {"empty", ""},
+        {"short", "\x03" "ab"s},
+        {"cut prefix", "\xFF\x10"s},
+        {"4 GB", "\xFF\xFF\xFF\xFF\xFF\xFF\xFF" "abc"s},
+        {"utf16 4 GB", "\xFF\xFE\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF" "abc"s},
+        {"utf16 odd", "\xFF\xFE\xFF\x02" "A\0B"s},
+        {"utf16 marker only", "\xFF\xFE\xFF"s},
+    };
+    for (const auto& c : cases) {
+        ArchiveReader r(c.data);
+        EXPECT_EQ(r.str(), "") << c.name;
+        EXPECT_EQ(r.error(), ArchiveError::EndOfData) << c.name;
+    }
+}
+
+TEST(Archive, FailureSticksAndStopsReading) {
+    std::string data = "\x05\x00\x00\x00\x01\x02"s;
+    ArchiveReader r(data);
+    EXPECT_EQ(r.count(), 0u);  // five records cannot fit in two bytes
+    EXPECT_EQ(r.error(), ArchiveError::EndOfData);
+    EXPECT_EQ(r.u8(), 0);
+    EXPECT_EQ(r.remaining(), 0u);
+    r.fail(ArchiveError::BadSchema, "later");
+    EXPECT_EQ(r.error(), ArchiveError::EndOfData);
+
+    std::string huge = "\xFF\xFF\xFF\xFF"s + std::string(64, 'x');
+    ArchiveReader h(huge);
+    EXPECT_EQ(h.count(4), 0u);
+    EXPECT_FALSE(h.ok());
+
+    std::string fits = "\x02\x00\x00\x00" "abcdefgh"s;
+    ArchiveReader f(fits);
+    EXPECT_EQ(f.count(4), 2u);
+    EXPECT_EQ(f.count(5), 0u);
+}
+
+TEST(Archive, PaddedBytesNeverFail) {
+    ArchiveReader r("abc");
+    EXPECT_EQ(r.paddedBytes(5), "abc\0\0"s);
+    EXPECT_TRUE(r.ok());
+    EXPECT_EQ(r.paddedBytes(2), "\0\0"s);
+}
+
+}  // namespace
+}  // namespace sorvikan::core
