@@ -1,13 +1,50 @@
 #include "cli/list_file_access.h"
 
-namespace sorvikan::cli {
+#include "core/archive_reader.h"
+#include "core/atomic_file.h"
+#include "core/cp932.h"
+#include "core/key_file_secret_protector.h"
+#include "core/list_file_reader.h"
+#include "core/list_file_writer.h"
+#include "core/text_table.h"
 
-std::uint32_t loadList(const CliContext&, const std::filesystem::path& path, core::CVeltoDoc&) {
-    fail(path.string() + ": list files cannot be read yet");
+namespace sorvikan::cli {
+namespace {
+
+core::KeyFileSecretProtector protectorFor(const CliContext& context) {
+    if (context.keyFolder.empty()) fail("no folder for the password key: set HOME, or Option/SecretKeyFolder");
+    return core::KeyFileSecretProtector(context.keyFolder);
 }
 
-void saveList(const CliContext&, const std::filesystem::path& path, core::CVeltoDoc&) {
-    fail(path.string() + ": list files cannot be written yet");
+[[noreturn]] void failWithResult(const std::filesystem::path& path, const core::ListFileResult& result) {
+    std::string message = path.string() + ": " + core::cp932::toUtf8(core::text(result.textId));
+    if (!result.detail.empty()) message += " (" + result.detail + ")";
+    fail(message);
+}
+
+// The schema number that follows the magic; the reader has already accepted both.
+std::uint32_t documentSchema(std::string_view data) {
+    core::ArchiveReader in(data);
+    in.paddedBytes(core::list_file::kMagicSize);
+    return in.u32();
+}
+
+}  // namespace
+
+std::uint32_t loadList(const CliContext& context, const std::filesystem::path& path, core::CVeltoDoc& doc) {
+    std::string data, error;
+    if (!core::readWholeFile(path, data, error))
+        failWithResult(path, core::ListFileResult::failure(core::list_file::kOpenFailedText, error));
+    auto protector = protectorFor(context);
+    core::ListFileResult result = core::readListFile(doc, data, &protector);
+    if (!result) failWithResult(path, result);
+    return documentSchema(data);
+}
+
+void saveList(const CliContext& context, const std::filesystem::path& path, core::CVeltoDoc& doc) {
+    auto protector = protectorFor(context);
+    core::ListFileResult result = core::saveListFile(doc, path, protector);
+    if (!result) failWithResult(path, result);
 }
 
 }  // namespace sorvikan::cli

@@ -127,6 +127,8 @@ TEST_F(CliTest, BuildsAListFromTheCommandLine) {
 TEST_F(CliTest, ShowPrintsEveryStoredField) {
     core::CVeltoDoc doc;
     doc.UserId = "jiro";
+    doc.addGroup("group1")->MaxWins = 2;
+    doc.setCurrentGroup("group1");  // new auctions join it
     core::AucItem* a = doc.AddAuction("e1");
     a->Title = "限定モデル"_sj;
     a->SellerId.setKey("seller9");
@@ -146,8 +148,6 @@ TEST_F(CliTest, ShowPrintsEveryStoredField) {
     p->PersonComment = "丁寧"_sj;
     doc.sellers().rebuildSelection({"seller9"});
     doc.addToList(core::PersonListKind::Blacklist, "bad1");
-    doc.addGroup("group1")->MaxWins = 2;
-    doc.setCurrentGroup("group1");
     saveDoc(doc);
 
     Json j = show();
