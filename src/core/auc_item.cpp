@@ -194,8 +194,7 @@ bool AucItem::hasBadSeller() const {
     if (SellerRating == kNewSellerRating) return false;
     Person* person = seller();
     if (!person) return false;
-    std::int32_t share = person->badShare();
-    return share >= 0 && share > 99;
+    return person->badShare() > 99;
 }
 
 }  // namespace sorvikan::core

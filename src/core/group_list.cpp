@@ -79,7 +79,8 @@ void GroupList::setCurrent(std::optional<std::string_view> name) {
 
 Group* GroupList::swapTakeIn(Group* group) {
     Group* previous = m_takeIn;
-    m_takeIn = group;
+    // A group of another list would be left dangling when that list goes.
+    m_takeIn = group && m_groups.contains(group) ? group : nullptr;
     return previous;
 }
 

@@ -59,7 +59,8 @@ public:
     Group* takeIn() const { return m_takeIn; }
     // Sets both the current and the take-in group; a name not found, or none, clears both.
     void setCurrent(std::optional<std::string_view> name);
-    // Replaces the take-in group alone and returns the previous one.
+    // Replaces the take-in group alone and returns the previous one; a group this list does not
+    // hold counts as none.
     Group* swapTakeIn(Group* group);
 
 private:

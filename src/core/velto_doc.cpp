@@ -1,6 +1,7 @@
 #include "core/velto_doc.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "core/text_table.h"
 
@@ -179,9 +180,9 @@ std::vector<AucItem*> CVeltoDoc::MergeAuctions(const std::vector<const AucItem*>
 
 void CVeltoDoc::DeleteAuctions(const std::vector<AucItem*>& items, const void* sender) {
     std::vector<AucItem*> held;
+    std::unordered_set<AucItem*> seen;
     for (AucItem* item : items) {
-        if (item && m_auctions.contains(item) && std::find(held.begin(), held.end(), item) == held.end())
-            held.push_back(item);
+        if (item && m_auctions.contains(item) && seen.insert(item).second) held.push_back(item);
     }
     if (m_jobs && !held.empty()) m_jobs->cancelJobsOf(held);
     for (AucItem* item : held) {
@@ -338,18 +339,13 @@ Person* CVeltoDoc::addToList(PersonListKind kind, std::string_view sellerId, con
 
 void CVeltoDoc::addSellersOfAuctions(PersonListKind kind, const std::vector<AucItem*>& items) {
     for (AucItem* item : items) {
-        // A copy: adding may not touch the item, but the key must outlive any change to it.
-        std::string id = item->SellerId.key();
-        if (!id.empty()) addToList(kind, id);
+        if (!item->SellerId.key().empty()) addToList(kind, item->SellerId.key());
     }
 }
 
 void CVeltoDoc::addPersons(PersonListKind kind, const std::vector<const Person*>& persons) {
     for (const Person* person : persons) {
-        if (!person || person->SellerId().empty()) continue;
-        // A dropped list may be this very list: copy the ID before the person could change.
-        std::string id = person->SellerId();
-        addToList(kind, id, person);
+        if (person && !person->SellerId().empty()) addToList(kind, person->SellerId(), person);
     }
 }
 
@@ -431,6 +427,7 @@ void CVeltoDoc::deleteContents() {
 }
 
 void CVeltoDoc::afterRead() {
+    m_groups.ensureExclusionGroup();
     for (AucItem* item : m_auctions) {
         item->SellerId.reResolve();
         item->GroupName.reResolve(true);
