@@ -1,19 +1,35 @@
 #include "core/archive_reader.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <bit>
+#include <cerrno>
+#include <cstring>
 #include <type_traits>
 
 #include "core/cp932.h"
 
 namespace sorvikan::core {
+namespace {
+
+// Small values come through a window of this size; strings at least this long are read
+// straight into their own storage.
+constexpr std::size_t kWindowSize = 256 * 1024;
+
+}  // namespace
+
+ArchiveReader::ArchiveReader(std::string_view data) : m_window(data), m_total(data.size()) {}
+
+ArchiveReader::ArchiveReader(int fd, std::uint64_t size)
+    : m_window(), m_total(size), m_fd(fd), m_buffer(new char[kWindowSize]) {}
 
 void ArchiveReader::fail(ArchiveError error, std::string detail) {
     if (m_error != ArchiveError::None) return;
     m_error = error;
-    m_detail = std::move(detail) + " at byte " + std::to_string(m_pos);
+    m_detail = std::move(detail) + " at byte " + std::to_string(position());
     // Nothing after a failure may read on, whatever the caller does next.
-    m_pos = m_data.size();
+    m_total = position();
 }
 
 bool ArchiveReader::need(std::uint64_t n, const char* what) {
@@ -26,13 +42,81 @@ bool ArchiveReader::need(std::uint64_t n, const char* what) {
     return true;
 }
 
+bool ArchiveReader::fill(std::size_t n) {
+    std::size_t have = m_window.size() - m_pos;
+    if (have >= n) return true;
+    if (m_fd < 0) {
+        fail(ArchiveError::EndOfData, "data ends");
+        return false;
+    }
+    // Keep the unread tail and read up to a full window behind it.
+    if (have) std::memmove(m_buffer.get(), m_window.data() + m_pos, have);
+    m_windowStart += m_pos;
+    m_pos = 0;
+    std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kWindowSize, m_total - m_windowStart));
+    while (have < n) {
+        ssize_t r = ::read(m_fd, m_buffer.get() + have, want - have);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) {
+            m_window = std::string_view(m_buffer.get(), have);
+            if (r < 0) fail(ArchiveError::ReadError, std::string("cannot read: ") + std::strerror(errno));
+            else fail(ArchiveError::EndOfData, "the file became shorter while it was read");
+            return false;
+        }
+        have += static_cast<std::size_t>(r);
+    }
+    m_window = std::string_view(m_buffer.get(), have);
+    return true;
+}
+
+bool ArchiveReader::copyOut(char* dst, std::size_t n) {
+    std::size_t have = std::min(n, m_window.size() - m_pos);
+    if (have) std::memcpy(dst, m_window.data() + m_pos, have);
+    m_pos += have;
+    dst += have;
+    n -= have;
+    if (n == 0) return true;
+    if (n < kWindowSize) {
+        if (!fill(n)) return false;
+        std::memcpy(dst, m_window.data(), n);
+        m_pos = n;
+        return true;
+    }
+    // The window is used up: large data goes straight from the file to its place.
+    m_windowStart += m_window.size();
+    m_window = {};
+    m_pos = 0;
+    while (n > 0) {
+        ssize_t r = ::read(m_fd, dst, n);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) {
+            if (r < 0) fail(ArchiveError::ReadError, std::string("cannot read: ") + std::strerror(errno));
+            else fail(ArchiveError::EndOfData, "the file became shorter while it was read");
+            return false;
+        }
+        dst += r;
+        n -= static_cast<std::size_t>(r);
+        m_windowStart += static_cast<std::uint64_t>(r);
+    }
+    return true;
+}
+
+void ArchiveReader::skip(std::uint64_t n) {
+    while (n > 0 && ok()) {
+        std::size_t step = static_cast<std::size_t>(std::min<std::uint64_t>(n, kWindowSize));
+        if (!fill(step)) return;
+        m_pos += step;
+        n -= step;
+    }
+}
+
 template <typename T>
 T ArchiveReader::fixed(const char* what) {
     using U = std::make_unsigned_t<T>;
-    if (!need(sizeof(T), what)) return T{};
+    if (!need(sizeof(T), what) || !fill(sizeof(T))) return T{};
     U v = 0;
     for (std::size_t i = 0; i < sizeof(T); ++i)
-        v |= static_cast<U>(static_cast<U>(static_cast<unsigned char>(m_data[m_pos + i])) << (8 * i));
+        v |= static_cast<U>(static_cast<U>(static_cast<unsigned char>(m_window[m_pos + i])) << (8 * i));
     m_pos += sizeof(T);
     return static_cast<T>(v);
 }
@@ -79,7 +163,7 @@ std::string ArchiveReader::str() {
     for (std::uint64_t i = 0; i < length; ++i) {
         char16_t u = fixed<std::uint16_t>("UTF-16 unit");
         if (u == 0) {
-            m_pos += static_cast<std::size_t>((length - i - 1) * 2);
+            skip((length - i - 1) * 2);
             break;
         }
         units.push_back(u);
@@ -100,16 +184,16 @@ OleDate ArchiveReader::date() {
 
 std::string ArchiveReader::bytes(std::size_t n) {
     if (!need(n, "data")) return {};
-    std::string s(m_data.substr(m_pos, n));
-    m_pos += n;
+    std::string s(n, '\0');
+    if (!copyOut(s.data(), n)) return {};
     return s;
 }
 
 std::string ArchiveReader::paddedBytes(std::size_t n) {
-    std::size_t take = std::min(n, remaining());
-    std::string s(m_data.substr(m_pos, take));
-    m_pos += take;
-    s.resize(n, '\0');
+    if (!ok()) return std::string(n, '\0');
+    std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(n, remaining()));
+    std::string s(n, '\0');
+    if (!copyOut(s.data(), take)) return std::string(n, '\0');
     return s;
 }
 

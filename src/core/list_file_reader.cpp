@@ -1,9 +1,13 @@
 #include "core/list_file_reader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
-#include "core/atomic_file.h"
 #include "core/auc_item.h"
 #include "core/group_list.h"
 #include "core/label_table.h"
@@ -169,12 +173,13 @@ void readGroupList(ArchiveReader& in, GroupList& groups) {
     }
 }
 
-ListFileResult readListFile(CVeltoDoc& doc, std::string_view data, SecretProtector* protector) {
+namespace {
+
+ListFileResult readDocument(CVeltoDoc& doc, ArchiveReader& in, SecretProtector* protector) {
     doc.deleteContents();
-    ArchiveReader in(data);
 
     std::string magic = in.paddedBytes(kMagicSize);
-    if (std::strcmp(magic.c_str(), std::string(kMagic).c_str()) != 0)
+    if (in.ok() && std::strcmp(magic.c_str(), std::string(kMagic).c_str()) != 0)
         in.fail(ArchiveError::BadFormat, "not an auction list file");
     std::uint32_t schema = in.u32();
     if (in.ok() && schema > kDocumentSchema) badSchema(in, "document", schema);
@@ -202,7 +207,8 @@ ListFileResult readListFile(CVeltoDoc& doc, std::string_view data, SecretProtect
     if (!in.ok()) {
         doc.deleteContents();
         doc.setModified(false);
-        return ListFileResult::failure(kUnexpectedFormatText, in.detail());
+        int textId = in.error() == ArchiveError::ReadError ? kOpenFailedText : kUnexpectedFormatText;
+        return ListFileResult::failure(textId, in.detail());
     }
     doc.groups().ensureExclusionGroup();
     doc.UserId = std::move(userId);
@@ -213,14 +219,32 @@ ListFileResult readListFile(CVeltoDoc& doc, std::string_view data, SecretProtect
     return ListFileResult::success();
 }
 
+}  // namespace
+
+ListFileResult readListFile(CVeltoDoc& doc, std::string_view data, SecretProtector* protector) {
+    ArchiveReader in(data);
+    return readDocument(doc, in, protector);
+}
+
 ListFileResult loadListFile(CVeltoDoc& doc, const std::filesystem::path& path, SecretProtector* protector) {
-    std::string data, error;
-    if (!readWholeFile(path, data, error)) {
+    // Non-blocking so that a named pipe given as the file cannot stall the open; only regular
+    // files are read.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    struct stat st{};
+    std::string error;
+    if (fd < 0) error = "cannot open " + path.string() + ": " + std::strerror(errno);
+    else if (::fstat(fd, &st) != 0) error = "cannot read " + path.string() + ": " + std::strerror(errno);
+    else if (!S_ISREG(st.st_mode)) error = path.string() + " is not a file";
+    if (!error.empty()) {
+        if (fd >= 0) ::close(fd);
         doc.deleteContents();
         doc.setModified(false);
         return ListFileResult::failure(kOpenFailedText, error);
     }
-    return readListFile(doc, data, protector);
+    ArchiveReader in(fd, static_cast<std::uint64_t>(st.st_size));
+    ListFileResult result = readDocument(doc, in, protector);
+    ::close(fd);
+    return result;
 }
 
 }  // namespace sorvikan::core

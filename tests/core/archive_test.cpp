@@ -1,6 +1,12 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <limits>
+#include <vector>
 
 #include "core/archive_reader.h"
 #include "core/archive_writer.h"
@@ -121,6 +127,7 @@ TEST(Archive, FailureSticksAndStopsReading) {
     EXPECT_EQ(r.error(), ArchiveError::EndOfData);
     EXPECT_EQ(r.u8(), 0);
     EXPECT_EQ(r.remaining(), 0u);
+    EXPECT_EQ(r.paddedBytes(2), "\0\0"s);
     r.fail(ArchiveError::BadSchema, "later");
     EXPECT_EQ(r.error(), ArchiveError::EndOfData);
 
@@ -140,6 +147,53 @@ TEST(Archive, PaddedBytesNeverFail) {
     EXPECT_EQ(r.paddedBytes(5), "abc\0\0"s);
     EXPECT_TRUE(r.ok());
     EXPECT_EQ(r.paddedBytes(2), "\0\0"s);
+}
+
+// A file is read through a window; values and strings that straddle its edges, and strings
+// larger than it, come out as from memory.
+TEST(Archive, FileReadsMatchMemoryReads) {
+    std::string data;
+    ArchiveWriter w(data);
+    std::vector<std::size_t> sizes = {0, 1, 254, 255, 70000, 262139, 262144, 262145, 600000, 3, 524288, 7};
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        w.u32(static_cast<std::uint32_t>(i));
+        w.str(std::string(sizes[i], static_cast<char>('a' + i)));
+        w.f64(static_cast<double>(i) + 0.5);
+    }
+    w.bytes("\xFF\xFE\xFF\x02" "A\0B\0"s);
+    std::string path = (std::filesystem::temp_directory_path() / ("sorvikan-archive-" + std::to_string(::getpid()))).string();
+    std::ofstream(path, std::ios::binary) << data;
+
+    int fd = ::open(path.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ArchiveReader r(fd, data.size());
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        EXPECT_EQ(r.u32(), i);
+        EXPECT_EQ(r.str(), std::string(sizes[i], static_cast<char>('a' + i))) << sizes[i];
+        EXPECT_EQ(r.f64(), static_cast<double>(i) + 0.5);
+    }
+    EXPECT_EQ(r.str(), "AB");
+    EXPECT_TRUE(r.ok()) << r.detail();
+    EXPECT_EQ(r.remaining(), 0u);
+    EXPECT_EQ(r.u8(), 0);
+    EXPECT_EQ(r.error(), ArchiveError::EndOfData);
+    ::close(fd);
+
+    // A file shorter than it was said to be, and one that cannot be read.
+    fd = ::open(path.c_str(), O_RDONLY);
+    ArchiveReader longer(fd, data.size() + 10);
+    EXPECT_EQ(longer.u8(), 0);
+    EXPECT_EQ(longer.bytes(data.size() - 1), data.substr(1));
+    EXPECT_TRUE(longer.ok());
+    EXPECT_EQ(longer.bytes(10), "");
+    EXPECT_EQ(longer.error(), ArchiveError::EndOfData);
+    ::close(fd);
+    fd = ::open(path.c_str(), O_WRONLY);
+    ArchiveReader unreadable(fd, data.size());
+    EXPECT_EQ(unreadable.u32(), 0u);
+    EXPECT_EQ(unreadable.error(), ArchiveError::ReadError);
+    ::close(fd);
+    std::remove(path.c_str());
 }
 
 }  // namespace

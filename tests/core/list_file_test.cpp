@@ -593,8 +593,33 @@ TEST_F(ListFileTest, PasswordsOfOlderWritersAndOtherKeys) {
     EXPECT_EQ(doc.Password, "mine");
 }
 
+TEST_F(ListFileTest, LargeRecordsReadThroughTheFile) {
+    AucItem* b = m_sample.findAuction("b100");
+    b->PageHtml = std::string(700 * 1024, 'h');
+    b->ThumbnailData = std::string(300 * 1024, 'j');
+    fs::path path = m_dir / "large.qvl";
+    ASSERT_TRUE(saveListFile(m_sample, path, m_marking).ok);
+    CVeltoDoc loaded;
+    ListFileResult r = loadListFile(loaded, path, &m_marking);
+    ASSERT_TRUE(r.ok) << r.detail;
+    EXPECT_EQ(describe(loaded), describe(m_sample));
+
+    std::string bytes, error;
+    ASSERT_TRUE(readWholeFile(path, bytes, error));
+    fs::path cut = m_dir / "cut.qvl";
+    for (std::size_t n = 0; n < bytes.size(); n += n < 64 || n + 64 > bytes.size() ? 1 : 4099) {
+        std::ofstream(cut, std::ios::binary | std::ios::trunc) << bytes.substr(0, n);
+        CVeltoDoc doc;
+        prepareForFailure(doc);
+        ListFileResult broken = loadListFile(doc, cut, &m_marking);
+        ASSERT_FALSE(broken.ok) << "cut at " << n;
+        ASSERT_EQ(broken.textId, 61824) << "cut at " << n;
+    }
+}
+
 TEST_F(ListFileTest, LoadFailuresOfTheFileItself) {
-    for (fs::path path : {m_dir / "missing.qvl", m_dir}) {
+    ASSERT_EQ(::mkfifo((m_dir / "pipe").c_str(), 0600), 0);
+    for (fs::path path : {m_dir / "missing.qvl", m_dir, m_dir / "pipe"}) {
         CVeltoDoc doc;
         prepareForFailure(doc);
         ListFileResult r = loadListFile(doc, path, nullptr);
