@@ -1,7 +1,5 @@
 #include "cli/list_file_access.h"
 
-#include "core/archive_reader.h"
-#include "core/atomic_file.h"
 #include "core/cp932.h"
 #include "core/key_file_secret_protector.h"
 #include "core/list_file_reader.h"
@@ -22,23 +20,13 @@ core::KeyFileSecretProtector protectorFor(const CliContext& context) {
     fail(message);
 }
 
-// The schema number that follows the magic; the reader has already accepted both.
-std::uint32_t documentSchema(std::string_view data) {
-    core::ArchiveReader in(data);
-    in.paddedBytes(core::list_file::kMagicSize);
-    return in.u32();
-}
-
 }  // namespace
 
 std::uint32_t loadList(const CliContext& context, const std::filesystem::path& path, core::CVeltoDoc& doc) {
-    std::string data, error;
-    if (!core::readWholeFile(path, data, error))
-        failWithResult(path, core::ListFileResult::failure(core::list_file::kOpenFailedText, error));
     auto protector = protectorFor(context);
-    core::ListFileResult result = core::readListFile(doc, data, &protector);
+    core::ListFileResult result = core::loadListFile(doc, path, &protector);
     if (!result) failWithResult(path, result);
-    return documentSchema(data);
+    return result.schema;
 }
 
 void saveList(const CliContext& context, const std::filesystem::path& path, core::CVeltoDoc& doc) {

@@ -309,10 +309,16 @@ std::pair<std::string, std::string> splitPath(const std::string& path) {
 
 IniSettings::IniSettings(std::filesystem::path path) : m_path(std::move(path)) {
     std::error_code ec;
-    if (!std::filesystem::exists(m_path, ec) && !ec) return;
+    auto status = std::filesystem::status(m_path, ec);
+    if (status.type() == std::filesystem::file_type::not_found) return;
     std::string text;
-    if (ec || !readWholeFile(m_path, text, m_error)) {
-        if (m_error.empty()) m_error = "cannot read " + m_path.string() + ": " + ec.message();
+    // Only a regular file is read: a named pipe in its place would block the program.
+    if (ec || !std::filesystem::is_regular_file(status)) {
+        m_error = "cannot read " + m_path.string() + ": " + (ec ? ec.message() : "not a regular file");
+        m_loadFailed = true;
+        return;
+    }
+    if (!readWholeFile(m_path, text, m_error)) {
         m_loadFailed = true;
         return;
     }

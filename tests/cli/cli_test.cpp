@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -254,10 +255,28 @@ TEST_F(CliTest, RefusalsLeaveTheFileAlone) {
     EXPECT_EQ(run({"reserve", m_list, "p1000", "--amount", "1000", "--seconds", "0"}).status, 0);
 }
 
+TEST_F(CliTest, ShowReportsTheSchemaOfOldFiles) {
+    // An early list: magic, schema 200, account, no auctions, a bare seller count.
+    std::string bytes("!Quorvanti!-Sorvi-kan", 22);
+    bytes += std::string("\xC8\0\0\0", 4) + "\x03old" + std::string("\0", 1) + std::string(8, '\0');
+    writeFile(m_list, bytes);
+    Json j = show();
+    EXPECT_EQ(j["schema"], 200);
+    EXPECT_EQ(j["UserId"], "old");
+    EXPECT_EQ(j["labels"].size(), 6u);
+    EXPECT_EQ(j["groups"].size(), 2u);
+    // Saving writes the current schema.
+    ASSERT_EQ(run({"add", m_list, "a1"}).status, 0);
+    EXPECT_EQ(show()["schema"], 700);
+}
+
 TEST_F(CliTest, UnreadableFilesAreReportedAndKept) {
-    Outcome missing = run({"show", (m_dir / "none.qvl").string()});
-    EXPECT_EQ(missing.status, 1);
-    EXPECT_NE(missing.err.find("ドキュメントを開くことに失敗しました。"), std::string::npos) << missing.err;
+    ASSERT_EQ(::mkfifo((m_dir / "pipe.qvl").c_str(), 0600), 0);
+    for (const char* name : {"none.qvl", "pipe.qvl", "."}) {
+        Outcome r = run({"show", (m_dir / name).string()});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("ドキュメントを開くことに失敗しました。"), std::string::npos) << r.err;
+    }
 
     ASSERT_EQ(run({"new", m_list, "--user", "taro"}).status, 0);
     ASSERT_EQ(run({"add", m_list, "a1", "a2"}).status, 0);

@@ -1,6 +1,7 @@
 #include "core/ini_settings.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -171,9 +172,13 @@ TEST_F(IniSettingsTest, MissingFileIsEmptyAndUnreadableIsAnError) {
     EXPECT_TRUE(missing.values().empty());
     EXPECT_FALSE(fs::exists(m_dir / "none.ini"));
 
-    IniSettings folder(m_dir);  // a folder where the file should be
-    EXPECT_FALSE(folder.loaded());
-    EXPECT_FALSE(folder.error().empty());
+    ASSERT_EQ(::mkfifo((m_dir / "pipe.ini").c_str(), 0600), 0);
+    for (const fs::path& p : {m_dir, m_dir / "pipe.ini"}) {  // no regular file where it should be
+        IniSettings s(p);
+        EXPECT_FALSE(s.loaded());
+        EXPECT_NE(s.error().find("cannot read"), std::string::npos) << s.error();
+        EXPECT_FALSE(s.save());
+    }
 }
 
 }  // namespace
