@@ -35,6 +35,10 @@ Commands:
   label FILE.qvl N ID...               give auctions label N (0 removes it)
   comment FILE.qvl TEXT ID... [--break]
                                        set the comment (--break: line break after it)
+  fetch URL [--post BODY] [--body] [--dump]
+                                       one exchange through the program's own session
+                                       (site settings, ConnectTo, cookies, redirections):
+                                       status, final address, headers, body size
 
 Options:
   --config FILE       the settings file to use instead of

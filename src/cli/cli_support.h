@@ -46,8 +46,6 @@ std::string readPasswordLine(std::istream& in);
 // overflow).
 std::optional<std::int32_t> parseInt32(std::string_view text);
 
-// MD5 of bytes as 32 lower-case hex digits.
-std::string md5Hex(std::string_view bytes);
 
 // The settings file QSettings uses for this program, from $XDG_CONFIG_HOME or ~/.config; empty
 // with error set when neither can be found.

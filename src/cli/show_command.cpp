@@ -6,6 +6,7 @@
 
 #include "cli/list_file_access.h"
 #include "core/cp932.h"
+#include "core/md5.h"
 
 namespace sorvikan::cli {
 namespace {
@@ -64,9 +65,9 @@ Json auctionJson(const core::AucItem& a) {
     j["BidValue"] = a.BidValue;
     j["BidMsg"] = toUtf8(a.BidMsg);
     j["PageHtmlBytes"] = a.PageHtml.size();
-    j["PageHtmlMd5"] = md5Hex(a.PageHtml);
+    j["PageHtmlMd5"] = core::md5Hex(a.PageHtml);
     j["ThumbnailBytes"] = a.hasThumbnail() ? a.ThumbnailData->size() : 0;
-    j["ThumbnailMd5"] = a.hasThumbnail() ? md5Hex(*a.ThumbnailData) : std::string();
+    j["ThumbnailMd5"] = a.hasThumbnail() ? core::md5Hex(*a.ThumbnailData) : std::string();
     j["SellerId"] = toUtf8(a.SellerId.key());
     j["GroupName"] = toUtf8(a.GroupName.key());
     return j;
