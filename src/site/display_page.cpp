@@ -6,20 +6,11 @@
 namespace sorvikan::site {
 namespace {
 
-void replaceAll(std::string& text, std::string_view from, std::string_view to) {
-    std::ptrdiff_t at = FindExact(text, from, 0);
-    if (at < 0) return;
-    std::string out;
-    out.reserve(text.size());
-    std::ptrdiff_t done = 0;
-    while (at >= 0) {
-        out.append(text, static_cast<std::size_t>(done), static_cast<std::size_t>(at - done));
-        out += to;
-        done = at + static_cast<std::ptrdiff_t>(from.size());
-        at = FindExact(text, from, done);
-    }
-    out.append(text, static_cast<std::size_t>(done));
-    text = std::move(out);
+// Every colour is replaced by one of the same length, so the page is rewritten where it lies.
+void recolour(std::string& text, std::string_view from, std::string_view to) {
+    for (std::ptrdiff_t at = FindExact(text, from, 0); at >= 0;
+         at = FindExact(text, from, at + static_cast<std::ptrdiff_t>(from.size())))
+        text.replace(static_cast<std::size_t>(at), to.size(), to);
 }
 
 }  // namespace
@@ -35,12 +26,13 @@ std::string prepareDisplayPage(std::string_view page, std::string_view pageUrl) 
         html.append(page.substr(0, start));
         html.append(page.substr(end));
     } else {
+        html.reserve(page.size() + pageUrl.size() + 32);
         html.assign(page);
     }
 
-    replaceAll(html, "dcdcdc", "ccccff");
-    replaceAll(html, "ffcc33", "46a3ff");
-    replaceAll(html, "ffe566", "46a3ff");
+    recolour(html, "dcdcdc", "ccccff");
+    recolour(html, "ffcc33", "46a3ff");
+    recolour(html, "ffe566", "46a3ff");
 
     std::ptrdiff_t head = FindNoCase(html, "</HEAD>", 0);
     if (head >= 0) {

@@ -66,16 +66,55 @@ void readHighestBidder(PageCursor& cursor, ItemPageReading& r) {
     if (r.HighestBidder == "なし"_sj) r.HighestBidder.clear();
 }
 
+// The bytes NormalizeText makes of the text before it cuts them to 1000, counted up to `enough`:
+// the same characters become spaces and runs of spaces one.
+std::size_t normalizedLength(std::string_view text, std::size_t enough) {
+    constexpr std::string_view kNbsp = "&nbsp;";
+    std::size_t length = 0;
+    bool afterSpace = false;
+    for (std::size_t i = 0; i < text.size() && length < enough;) {
+        std::size_t len = core::cp932::charLength(text, i);
+        bool space;
+        if (text.compare(i, kNbsp.size(), kNbsp) == 0) {
+            len = kNbsp.size();
+            space = true;
+        } else {
+            space = (len == 1 && text[i] == ' ') || text.compare(i, len, "　"_sj) == 0;
+        }
+        length += space ? (afterSpace ? 0 : 1) : len;
+        afterSpace = space;
+        i += len;
+    }
+    return length;
+}
+
+// The text runs of the table joined by spaces, line breaks and tabs dropped. Stops early once
+// the text is long enough that nothing after it can reach the 1000 bytes NormalizeText keeps:
+// a description table is often most of a page.
 void appendTableText(std::string_view table, std::string& description) {
+    // Joining puts a space before each further run, and at most that space and the last
+    // character can change when more text follows; 1002 bytes leave the first 1000 settled.
+    constexpr std::size_t kSettled = 1002;
+    std::size_t nextCheck = 2048;
     PageCursor cells(table, true);
-    std::string run;
+    std::string run, flat;
     while (cells.TagText(run)) {
-        std::string flat;
-        flat.reserve(run.size());
-        for (char c : run)
-            if (c != '\r' && c != '\n' && c != '\t') flat += c;
+        flat.clear();
+        std::size_t from = 0;
+        for (std::size_t at = 0; at < run.size(); ++at) {
+            const char c = run[at];
+            if (static_cast<unsigned char>(c) <= '\r' && (c == '\r' || c == '\n' || c == '\t')) {
+                flat.append(run, from, at - from);
+                from = at + 1;
+            }
+        }
+        flat.append(run, from);
         if (!description.empty()) description += ' ';
         description += TrimSpace(flat);
+        if (description.size() >= nextCheck) {
+            if (normalizedLength(description, kSettled) >= kSettled) return;
+            nextCheck *= 2;
+        }
     }
 }
 

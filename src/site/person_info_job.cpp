@@ -70,6 +70,7 @@ bool PersonInfoJob::Run() {
 void applyPersonInfo(core::Person& person, const PersonInfoJob& job) {
     person.PersonInfoValue = 2;
     person.PersonInfoMsg.clear();
+    if (job.IsCancelled()) return;
     if (job.failed()) {
         person.PersonInfoValue = 3;
         person.PersonInfoMsg = job.errorMessage();

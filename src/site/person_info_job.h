@@ -36,7 +36,8 @@ private:
 };
 
 // Owner thread, after the job's thread has ended; call it for each Person with the job's
-// seller ID, unless the job was cancelled.
+// seller ID. A cancelled job only ends the running status: a Person must not keep showing a
+// job that no longer runs.
 void applyPersonInfo(core::Person& person, const PersonInfoJob& job);
 
 }  // namespace sorvikan::site

@@ -214,6 +214,15 @@ TEST_F(SiteJobs, SellerInformation) {
         EXPECT_EQ(person.BadRatings, c.bad);
         EXPECT_EQ(person.TotalRatings, c.total);
     }
+
+    PersonInfoJob cancelled(connection(), site, "kimono_ya");
+    cancelled.Cancel();
+    run(cancelled);
+    core::Person person("kimono_ya");
+    person.PersonInfoValue = 1;
+    applyPersonInfo(person, cancelled);
+    EXPECT_EQ(person.PersonInfoValue, 2) << "no Person is left showing a job that has ended";
+    EXPECT_EQ(person.GoodRatings, core::Person::kUnknownRatings);
 }
 
 }  // namespace
