@@ -36,6 +36,7 @@ class NoProtection : public SecretProtector {
 public:
     std::optional<std::string> protect(std::string_view plain) override { return std::string(plain); }
     std::optional<std::string> unprotect(std::string_view) override { return std::nullopt; }
+    bool isProtectedForm(std::string_view) const override { return false; }
 };
 
 class TempDir {

@@ -21,5 +21,11 @@ for seed in "$root"/fuzz/corpus/list_file/*; do
 done
 
 echo "Fuzzing the list file reader for ${seconds}s"
-"$build/fuzz/list_file_fuzz" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
-  -artifact_prefix="$artifacts/" -print_final_stats=1 "$corpus"
+log="$build/fuzz.log"
+if ! "$build/fuzz/list_file_fuzz" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
+  -artifact_prefix="$artifacts/" -print_final_stats=1 "$corpus" >"$log" 2>&1; then
+  tail -n 60 "$log"
+  echo "fuzz: the list file reader failed on an input (kept in $artifacts)" >&2
+  exit 1
+fi
+grep -E '^Done [0-9]+ runs' "$log" || true

@@ -188,6 +188,13 @@ std::optional<std::string> KeyFileSecretProtector::protect(std::string_view plai
     return std::string(kPrefix) + toHex(blob);
 }
 
+bool KeyFileSecretProtector::isProtectedForm(std::string_view stored) const {
+    if (!stored.starts_with(kPrefix) || stored.size() > kPrefix.size() + 2 * (kMaxSecret + kNonceSize + kTagSize))
+        return false;
+    auto blob = fromHex(stored.substr(kPrefix.size()));
+    return blob && blob->size() >= kNonceSize + kTagSize;
+}
+
 std::optional<std::string> KeyFileSecretProtector::unprotect(std::string_view stored) {
     if (stored.empty()) return std::string();
     if (!stored.starts_with(kPrefix) || stored.size() > kPrefix.size() + 2 * (kMaxSecret + kNonceSize + kTagSize))

@@ -28,6 +28,7 @@ public:
 
     std::optional<std::string> protect(std::string_view plain) override;
     std::optional<std::string> unprotect(std::string_view stored) override;
+    bool isProtectedForm(std::string_view stored) const override;
 
     // Why the last protect() failed, for logs.
     const std::string& error() const { return m_error; }

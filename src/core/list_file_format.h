@@ -37,6 +37,8 @@ struct ListFileResult {
     bool ok = true;
     int textId = 0;
     std::string detail;
+    // The document schema the file was written with (a successful load only).
+    std::uint32_t schema = 0;
 
     static ListFileResult success() { return {}; }
     static ListFileResult failure(int textId, std::string detail) { return {false, textId, std::move(detail)}; }

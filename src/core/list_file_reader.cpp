@@ -216,7 +216,9 @@ ListFileResult readDocument(CVeltoDoc& doc, ArchiveReader& in, SecretProtector* 
     doc.Password = password ? std::move(*password) : std::move(storedPassword);
     doc.afterRead();
     doc.setModified(false);
-    return ListFileResult::success();
+    ListFileResult result = ListFileResult::success();
+    result.schema = schema;
+    return result;
 }
 
 }  // namespace

@@ -114,7 +114,11 @@ void writeGroupList(ArchiveWriter& out, const GroupList& groups) {
 }
 
 ListFileResult writeListFile(const CVeltoDoc& doc, ArchiveWriter& out, SecretProtector& protector) {
-    std::optional<std::string> password = protector.protect(doc.Password);
+    // A password protected with another machine's key loads as its stored text; wrapping it
+    // again would lose it for the machine that can open it, so it is written back as it came.
+    bool foreign = protector.isProtectedForm(doc.Password) && !protector.unprotect(doc.Password);
+    std::optional<std::string> password = foreign ? std::optional<std::string>(doc.Password)
+                                                  : protector.protect(doc.Password);
     if (!password) return ListFileResult::failure(kSaveFailedText, "cannot protect the password");
     out.bytes(std::string(kMagic) + '\0');
     out.u32(kDocumentSchema);

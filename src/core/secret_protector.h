@@ -20,6 +20,8 @@ public:
     // The secret behind a stored text; nullopt when this protector cannot open it (another
     // user's or machine's key, a damaged text, or a text that was never protected).
     virtual std::optional<std::string> unprotect(std::string_view stored) = 0;
+    // True when stored has the form this protector writes, whether or not it opens here.
+    virtual bool isProtectedForm(std::string_view stored) const = 0;
 };
 
 }  // namespace sorvikan::core

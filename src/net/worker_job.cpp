@@ -32,9 +32,7 @@ void lowerThreadPriority() {
 }  // namespace
 
 WorkerJob::WorkerJob(JobKind kind, ConnectionInfo connection, std::string key)
-    : m_kind(kind), m_connection(std::move(connection)), m_key(std::move(key)) {
-    if (m_connection.session) m_client = m_connection.session->createClient(m_connection.UserId, m_cancel);
-}
+    : m_kind(kind), m_connection(std::move(connection)), m_key(std::move(key)) {}
 
 WorkerJob::~WorkerJob() {
     // Last resort against std::terminate; every owner has waited already.
@@ -52,6 +50,9 @@ int WorkerJob::Compare(const WorkerJob& other) const {
 bool WorkerJob::Start() {
     if (m_started) return false;
     m_started = true;
+    // Made only now, so that the hundreds of jobs an import queues hold no connections while
+    // they wait.
+    if (m_connection.session) m_client = m_connection.session->createClient(m_connection.UserId, m_cancel);
     try {
         m_thread = std::thread([this] { threadMain(); });
         return true;

@@ -11,11 +11,11 @@
 namespace sorvikan::site {
 
 ItemInfoJob::ItemInfoJob(net::ConnectionInfo connection, core::SiteConfig site, std::string auctionId,
-                         std::int32_t serverNumber, Clock clock)
+                         std::int32_t serverNumber, std::shared_ptr<const core::Clock> clock)
     : WorkerJob(net::JobKind::AucItem, std::move(connection), std::move(auctionId)),
       m_site(std::move(site)),
       m_knownServer(serverNumber),
-      m_clock(clock ? std::move(clock) : Clock([] { return std::time(nullptr); })) {}
+      m_clock(clock ? std::move(clock) : std::make_shared<const core::SystemClock>()) {}
 
 bool ItemInfoJob::Run() {
     net::ActivityTrace trace(activityLog(), key(), std::string(net::activityName(kind())));
@@ -33,7 +33,7 @@ bool ItemInfoJob::Run() {
     if (download.status == core::FetchStatus::Succeeded) {
         m_pageText = std::move(download.page);
         addPage();
-        m_reading = readItemPage(m_pageText, core::OleDate::fromTimeT(m_clock()));
+        m_reading = readItemPage(m_pageText, m_clock->nowLocal());
     }
     trace.setSucceeded();
     return true;

@@ -4,10 +4,10 @@
 // owner thread then copies the reading into the auction (applyItemInfo).
 
 #include <cstdint>
-#include <ctime>
-#include <functional>
+#include <memory>
 #include <string>
 
+#include "core/clock.h"
 #include "core/site_config.h"
 #include "net/worker_job.h"
 #include "site/item_page_reader.h"
@@ -20,12 +20,10 @@ namespace sorvikan::site {
 
 class ItemInfoJob final : public net::WorkerJob {
 public:
-    // The present moment, for the year of the end date; std::time by default.
-    using Clock = std::function<std::time_t()>;
-
-    // serverNumber: the auction's ServerNumber (0 when none is known yet).
+    // serverNumber: the auction's ServerNumber (0 when none is known yet). The clock gives the
+    // year of the end date, which the page leaves out; none reads the system clock.
     ItemInfoJob(net::ConnectionInfo connection, core::SiteConfig site, std::string auctionId,
-                std::int32_t serverNumber, Clock clock = {});
+                std::int32_t serverNumber, std::shared_ptr<const core::Clock> clock = nullptr);
 
     const std::string& auctionId() const { return key(); }
     // Once the thread has ended, when the page was fetched.
@@ -37,7 +35,7 @@ protected:
 private:
     const core::SiteConfig m_site;
     const std::int32_t m_knownServer;
-    const Clock m_clock;
+    const std::shared_ptr<const core::Clock> m_clock;
     ItemPageReading m_reading;
 };
 

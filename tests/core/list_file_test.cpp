@@ -36,6 +36,7 @@ public:
         if (stored.starts_with("enc:")) return std::string(stored.substr(4));
         return std::nullopt;
     }
+    bool isProtectedForm(std::string_view stored) const override { return stored.starts_with("enc:"); }
     bool failing = false;
 };
 
@@ -591,6 +592,16 @@ TEST_F(ListFileTest, PasswordsOfOlderWritersAndOtherKeys) {
     CVeltoDoc doc;
     ASSERT_TRUE(readListFile(doc, legacy::file(m_sample, Schemas{}, *mine.protect("mine")), &mine).ok);
     EXPECT_EQ(doc.Password, "mine");
+
+    // Saved here, a password this machine cannot open goes back unchanged, so the machine
+    // that protected it still can.
+    CVeltoDoc other;
+    ASSERT_TRUE(readListFile(other, legacy::file(m_sample, Schemas{}, foreign), &mine).ok);
+    fs::path path = m_dir / "foreign.qvl";
+    ASSERT_TRUE(saveListFile(other, path, mine).ok);
+    CVeltoDoc back;
+    ASSERT_TRUE(loadListFile(back, path, &theirs).ok);
+    EXPECT_EQ(back.Password, "their secret");
 }
 
 TEST_F(ListFileTest, LargeRecordsReadThroughTheFile) {

@@ -101,9 +101,13 @@ private:
     bool Run() override { return true; }
 };
 
-TEST(WorkerJob, CancelReachesTheClientOnce) {
+TEST(WorkerJob, ClientMadeAtStartHearsTheCancelOnce) {
     auto factory = std::make_shared<RecordingClientFactory>();
     ClientJob job(JobKind::Login, ConnectionInfo{factory, "user1", nullptr}, "");
+    // A waiting job holds no client.
+    EXPECT_TRUE(factory->users.empty());
+    ASSERT_TRUE(job.Start());
+    job.Wait();
     EXPECT_EQ(factory->users, std::vector<std::string>{"user1"});
     EXPECT_EQ(job.userKey(), "user1");
     job.Cancel();

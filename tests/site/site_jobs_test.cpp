@@ -11,6 +11,7 @@
 
 #include "../net/loopback_server.h"
 #include "core/auc_item.h"
+#include "core/clock.h"
 #include "core/atomic_file.h"
 #include "core/cp932_literal.h"
 #include "core/person.h"
@@ -104,7 +105,9 @@ protected:
 };
 
 TEST_F(SiteJobs, ItemFromTheGenericHostAfterTheKnownServerFails) {
-    ItemInfoJob job(connection(), site, "b1", 7, [] { return *core::OleDate(testing::december()).toTimeT(); });
+    auto december = std::make_shared<core::FakeClock>(
+        std::chrono::system_clock::from_time_t(*testing::december().toTimeT()));
+    ItemInfoJob job(connection(), site, "b1", 7, december);
     run(job);
     EXPECT_FALSE(job.failed()) << job.errorMessage();
     EXPECT_EQ(job.serverNumber(), 3);

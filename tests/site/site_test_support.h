@@ -16,6 +16,7 @@
 #include "net/euc_to_sjis.h"
 #include "net/http_client.h"
 #include "net/internet_session.h"
+#include "net/session_client_factory.h"
 
 namespace sorvikan::site::testing {
 
@@ -55,20 +56,17 @@ public:
         options.waitTimeout = std::chrono::seconds(5);
         options.exchangeTimeout = std::chrono::seconds(10);
         m_session = std::make_unique<net::InternetSession>(options, std::filesystem::path(), nullptr);
+        m_factory = std::make_unique<net::SessionClientFactory>(*m_session);
     }
 
     std::shared_ptr<net::HttpClient> createClient(const std::string& userKey,
                                                   net::CancelSignal& cancel) override {
-        auto client = std::make_shared<net::HttpClient>(*m_session, userKey);
-        std::weak_ptr<net::HttpClient> weak = client;
-        cancel.onRaise([weak] {
-            if (auto alive = weak.lock()) alive->cancel();
-        });
-        return client;
+        return m_factory->createClient(userKey, cancel);
     }
 
 private:
     std::unique_ptr<net::InternetSession> m_session;
+    std::unique_ptr<net::SessionClientFactory> m_factory;
 };
 
 }  // namespace sorvikan::site::testing

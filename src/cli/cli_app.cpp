@@ -1,0 +1,136 @@
+#include "cli/cli_app.h"
+
+#include <algorithm>
+#include <exception>
+#include <ostream>
+
+#include "cli/commands.h"
+#include "core/cp932.h"
+
+namespace sorvikan::cli {
+namespace {
+
+constexpr std::string_view kUsage = R"(Usage: sorvikan-cli [--config FILE] COMMAND FILE.qvl [ARGUMENTS]
+
+Shows and edits auction list files. Every change is saved at once, atomically.
+
+Commands:
+  show FILE.qvl                        print the list as JSON (UTF-8)
+  new FILE.qvl [--user ID] [--password-stdin] [--force]
+                                       create an empty list (--force replaces a file)
+  account FILE.qvl --user ID --password-stdin
+                                       set the site ID and password
+  add FILE.qvl ID...                   add auctions by ID
+  delete FILE.qvl ID...                remove auctions
+  reserve FILE.qvl ID --amount N [--seconds S]
+                                       reserve a bid of N yen, S seconds before the end
+                                       (S defaults to the last one used, first 60)
+  cancel FILE.qvl ID...                cancel reservations
+  group FILE.qvl add NAME
+  group FILE.qvl rename OLD NEW
+  group FILE.qvl delete NAME
+  group FILE.qvl limit NAME MAXWINS [--count-leading]
+                                       win limit of a group (0: none; "" is the main group)
+  set-group FILE.qvl GROUP ID...       move auctions to a group ("" is the main group)
+  label FILE.qvl N ID...               give auctions label N (0 removes it)
+  comment FILE.qvl TEXT ID... [--break]
+                                       set the comment (--break: line break after it)
+  fetch URL [--post BODY] [--body] [--dump]
+                                       one exchange through the program's own session
+                                       (site settings, ConnectTo, cookies, redirections):
+                                       status, final address, headers, body size
+
+Options:
+  --config FILE       the settings file to use instead of
+                      ~/.config/Sorvi-kan/!!クォルバ!!ソルビカン.ini
+  --password-stdin    read the password from the first line of standard input
+                      (it is never taken from the command line)
+  --help              show this text
+
+"--" ends the options, for IDs or texts that start with '-'.
+Exit status: 0 done, 1 refused or failed (the reason on standard error).
+)";
+
+struct GlobalOptions {
+    std::optional<std::filesystem::path> config;
+    bool help = false;
+    std::size_t commandIndex = 0;
+};
+
+GlobalOptions parseGlobal(const std::vector<std::string>& args) {
+    GlobalOptions g;
+    std::size_t i = 0;
+    while (i < args.size() && args[i].starts_with("-")) {
+        const std::string& a = args[i];
+        if (a == "--help" || a == "-h") {
+            g.help = true;
+            ++i;
+        } else if (a == "--config") {
+            if (i + 1 >= args.size()) fail("option --config needs a file");
+            g.config = args[i + 1];
+            i += 2;
+        } else if (a.starts_with("--config=")) {
+            g.config = a.substr(9);
+            ++i;
+        } else {
+            fail("unknown option " + a + " (see sorvikan-cli --help)");
+        }
+    }
+    if (g.config && g.config->empty()) fail("option --config needs a file");
+    g.commandIndex = i;
+    return g;
+}
+
+}  // namespace
+
+int runCli(std::vector<std::string> args, std::istream& in, std::ostream& out, std::ostream& err) {
+    try {
+        GlobalOptions global = parseGlobal(args);
+        if (global.help) {
+            out << kUsage;
+            return 0;
+        }
+        if (global.commandIndex >= args.size()) {
+            err << kUsage;
+            return 1;
+        }
+        const std::string& name = args[global.commandIndex];
+        const auto& table = commandTable();
+        auto command = std::find_if(table.begin(), table.end(), [&](const CommandSpec& c) { return c.name == name; });
+        if (command == table.end()) fail("unknown command " + name + " (see sorvikan-cli --help)");
+
+        std::vector<OptionSpec> options = command->options;
+        options.push_back({"help", false});
+        std::string error;
+        auto parsed = parseArgs({args.begin() + static_cast<std::ptrdiff_t>(global.commandIndex) + 1, args.end()},
+                                options, error);
+        if (!parsed) fail(name + ": " + error + " (see sorvikan-cli --help)");
+        if (parsed->has("help")) {
+            out << kUsage;
+            return 0;
+        }
+
+        std::string defaultError;
+        std::filesystem::path defaultPath = defaultSettingsPath(defaultError);
+        std::filesystem::path settingsPath = global.config ? *global.config : defaultPath;
+        if (settingsPath.empty()) fail(defaultError);
+        core::IniSettings settings(settingsPath);
+        if (!settings.loaded()) fail("settings: " + settings.error());
+
+        // The key stays beside the user's settings even when another settings file is named,
+        // so the desktop program and the companion open each other's passwords.
+        std::string keyFolder = core::cp932::toUtf8(settings.getString("Option", "SecretKeyFolder", ""));
+        CliContext context{in, out, err, settings,
+                           keyFolder.empty() ? defaultPath.parent_path() : std::filesystem::path(keyFolder)};
+        command->run(context, *parsed);
+        out.flush();
+        return 0;
+    } catch (const CommandError& e) {
+        err << "sorvikan-cli: " << e.what() << '\n';
+    } catch (const std::exception& e) {
+        err << "sorvikan-cli: unexpected failure: " << e.what() << '\n';
+    }
+    return 1;
+}
+
+}  // namespace sorvikan::cli

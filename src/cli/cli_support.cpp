@@ -1,0 +1,62 @@
+#include "cli/cli_support.h"
+
+#include <openssl/crypto.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdlib>
+#include <istream>
+
+#include "core/cp932.h"
+
+namespace sorvikan::cli {
+
+void fail(const std::string& utf8Message) { throw CommandError(utf8Message); }
+
+void failWithText(std::string_view cp932Text) { throw CommandError(core::cp932::toUtf8(cp932Text)); }
+
+std::string engineText(std::string_view utf8, std::string_view what) {
+    auto text = core::cp932::fromUtf8Strict(utf8);
+    if (!text) fail(std::string(what) + " cannot be written in code page 932: " + std::string(utf8));
+    return *text;
+}
+
+std::string readPasswordLine(std::istream& in) {
+    std::string line;
+    if (!std::getline(in, line) && line.empty()) fail("no password on standard input");
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    auto text = core::cp932::fromUtf8Strict(line);
+    OPENSSL_cleanse(line.data(), line.size());
+    if (!text) fail("the password cannot be written in code page 932");
+    return *text;
+}
+
+std::optional<std::int32_t> parseInt32(std::string_view text) {
+    std::int32_t value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+std::filesystem::path defaultSettingsPath(std::string& error) {
+    std::filesystem::path base;
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    if (xdg && *xdg == '/') {
+        base = xdg;
+    } else {
+        const char* home = std::getenv("HOME");
+        if (!home || !*home) {
+            const passwd* pw = ::getpwuid(::getuid());
+            home = pw ? pw->pw_dir : nullptr;
+        }
+        if (!home || !*home) {
+            error = "cannot find the settings folder: neither XDG_CONFIG_HOME nor HOME is set";
+            return {};
+        }
+        base = std::filesystem::path(home) / ".config";
+    }
+    return base / "Sorvi-kan" / "!!クォルバ!!ソルビカン.ini";
+}
+
+}  // namespace sorvikan::cli

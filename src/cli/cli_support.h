@@ -1,0 +1,54 @@
+#pragma once
+
+// What every command of the headless companion shares: its streams, the settings store, and
+// the conversions between the terminal's UTF-8 and the engine's CP932.
+
+#include <filesystem>
+#include <iosfwd>
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "core/ini_settings.h"
+
+namespace sorvikan::cli {
+
+// A command's refusal or error; the message is UTF-8 and goes to stderr with exit status 1.
+// Thrown only inside the CLI and caught by runCli.
+class CommandError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+[[noreturn]] void fail(const std::string& utf8Message);
+// Fails with one of the program's own (CP932) texts.
+[[noreturn]] void failWithText(std::string_view cp932Text);
+
+struct CliContext {
+    std::istream& in;
+    std::ostream& out;
+    std::ostream& err;
+    core::IniSettings& settings;
+    // Where the password protection keeps its key.
+    std::filesystem::path keyFolder;
+};
+
+// A command-line text as engine text; fails naming what it is when CP932 cannot hold it.
+std::string engineText(std::string_view utf8, std::string_view what);
+
+// One line of the input stream (without its line end), as engine text: the only way a
+// password reaches the program, so that it never shows in a process list or a shell history.
+std::string readPasswordLine(std::istream& in);
+
+// Strict decimal int32; nullopt for anything else (blanks, signs other than a leading '-',
+// overflow).
+std::optional<std::int32_t> parseInt32(std::string_view text);
+
+
+// The settings file QSettings uses for this program, from $XDG_CONFIG_HOME or ~/.config; empty
+// with error set when neither can be found.
+std::filesystem::path defaultSettingsPath(std::string& error);
+
+}  // namespace sorvikan::cli

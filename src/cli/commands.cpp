@@ -1,0 +1,19 @@
+#include "cli/commands.h"
+
+#include "cli/edit_commands.h"
+#include "cli/fetch_command.h"
+#include "cli/show_command.h"
+
+namespace sorvikan::cli {
+
+const std::vector<CommandSpec>& commandTable() {
+    static const std::vector<CommandSpec> table = [] {
+        std::vector<CommandSpec> all{showCommand()};
+        for (CommandSpec& c : editCommands()) all.push_back(std::move(c));
+        all.push_back(fetchCommand());
+        return all;
+    }();
+    return table;
+}
+
+}  // namespace sorvikan::cli

@@ -1,0 +1,38 @@
+#include "cli/list_file_access.h"
+
+#include "core/cp932.h"
+#include "core/key_file_secret_protector.h"
+#include "core/list_file_reader.h"
+#include "core/list_file_writer.h"
+#include "core/text_table.h"
+
+namespace sorvikan::cli {
+namespace {
+
+core::KeyFileSecretProtector protectorFor(const CliContext& context) {
+    if (context.keyFolder.empty()) fail("no folder for the password key: set HOME, or Option/SecretKeyFolder");
+    return core::KeyFileSecretProtector(context.keyFolder);
+}
+
+[[noreturn]] void failWithResult(const std::filesystem::path& path, const core::ListFileResult& result) {
+    std::string message = path.string() + ": " + core::cp932::toUtf8(core::text(result.textId));
+    if (!result.detail.empty()) message += " (" + result.detail + ")";
+    fail(message);
+}
+
+}  // namespace
+
+std::uint32_t loadList(const CliContext& context, const std::filesystem::path& path, core::CVeltoDoc& doc) {
+    auto protector = protectorFor(context);
+    core::ListFileResult result = core::loadListFile(doc, path, &protector);
+    if (!result) failWithResult(path, result);
+    return result.schema;
+}
+
+void saveList(const CliContext& context, const std::filesystem::path& path, core::CVeltoDoc& doc) {
+    auto protector = protectorFor(context);
+    core::ListFileResult result = core::saveListFile(doc, path, protector);
+    if (!result) failWithResult(path, result);
+}
+
+}  // namespace sorvikan::cli
