@@ -1,6 +1,7 @@
 #include "site/item_page_reader.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/auc_item.h"
 #include "core/cp932.h"

@@ -19,8 +19,10 @@ using namespace core::literals;
 std::string findRatingLink(std::string_view profilePage) {
     PageCursor cursor(profilePage, true);
     std::string link;
-    if (cursor.Find(">評価"_sj, true) && cursor.FindBack("<A HREF=\""))
-        cursor.Between("<A HREF=\"", "\"", link);
+    if (!cursor.Find(">評価"_sj, true)) return link;
+    // The link is the anchor around the word; without one before it, the next one.
+    cursor.FindBack("<A HREF=\"");
+    cursor.Between("<A HREF=\"", "\"", link);
     return link;
 }
 

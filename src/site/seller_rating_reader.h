@@ -18,8 +18,7 @@ namespace sorvikan::site {
 // there is none.
 std::string findRatingLink(std::string_view profilePage);
 
-// What the rating page says about the rating page's own wording: a page that has neither of
-// these texts is no rating page.
+// Which of its two wordings a rating page carries; a page with neither is no rating page.
 bool isRatingPageWithoutRatings(std::string_view ratingPage);
 bool isRatingPageWithRatings(std::string_view ratingPage);
 
