@@ -10,7 +10,7 @@ namespace sorvikan::sim {
 std::string toEucJp(std::string_view utf8) {
     // iconv descriptors keep conversion state, so each thread has its own.
     struct Converter {
-        iconv_t cd = iconv_open("EUC-JP", "UTF-8");
+        iconv_t cd = iconv_open("EUC-JP-MS", "UTF-8");
         ~Converter() {
             if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
         }

@@ -12,7 +12,8 @@
 
 namespace sorvikan::sim {
 
-// UTF-8 to EUC-JP; a character EUC-JP cannot hold becomes "?".
+// UTF-8 to EUC-JP in the variant the site speaks (with the vendor rows, so "①" and both wave
+// dashes survive); a character it cannot hold becomes "?".
 std::string toEucJp(std::string_view utf8);
 
 // Answers with an HTML page written in UTF-8, sent as EUC-JP.

@@ -1,5 +1,6 @@
 #include "sim/site_state.h"
 
+#include <climits>
 #include <random>
 
 namespace sorvikan::sim {
@@ -20,6 +21,20 @@ std::string randomToken(std::size_t length) {
 }
 
 }  // namespace
+
+int bidIncrement(int price) {
+    if (price < 1000) return 10;
+    if (price < 5000) return 100;
+    if (price < 10000) return 250;
+    if (price < 50000) return 500;
+    return 1000;
+}
+
+int minimumBid(const Auction& auction) {
+    if (auction.bidCount <= 0 || auction.highestBidder.empty()) return auction.startPrice;
+    const long long next = static_cast<long long>(auction.currentPrice) + bidIncrement(auction.currentPrice);
+    return next > INT_MAX ? INT_MAX : static_cast<int>(next);
+}
 
 WallMicros SiteClock::now() const {
     auto real = std::chrono::duration_cast<std::chrono::microseconds>(

@@ -108,6 +108,11 @@ struct Auction {
     std::string winner() const { return reserveMet() ? highestBidder : std::string(); }
 };
 
+// The site's bid steps: a new bid must beat the current price by this much.
+int bidIncrement(int price);
+// The lowest amount a new bid may name: the start price while nobody has bid.
+int minimumBid(const Auction& auction);
+
 struct User {
     std::string id;
     // Never printed, logged or written to the state file.
@@ -173,6 +178,8 @@ struct SiteData {
     std::uint64_t nextBidSequence = 1;
     std::map<std::string, PendingBid> pendingBids;  // by confirmation key
     std::map<std::string, LoginLock> loginLocks;    // by user id
+    // What the product server's version file names as the newest release.
+    std::string latestVersion;
 
     Auction* findAuction(const std::string& id);
     const Auction* findAuction(const std::string& id) const;

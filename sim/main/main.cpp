@@ -3,18 +3,28 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
+#include <map>
+#include <memory>
+#include <vector>
 #include <string>
 #include <string_view>
 
 #include <pthread.h>
 
+#include "core/cp932.h"
+#include "core/ini_settings.h"
 #include "core/memory_settings.h"
 #include "core/site_config.h"
+#include "sim/demo_catalogue.h"
 #include "sim/page_families.h"
+#include "sim/site_json.h"
 #include "sim/site_server.h"
+#include "sim/state_file.h"
 
 namespace {
+
+// The settings section that gives the built-in accounts their passwords, keyed by account id.
+constexpr std::string_view kDemoPasswordSection = "StandInUsers";
 
 struct Options {
     int port = -1;
@@ -104,10 +114,51 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
-    core::MemorySettings settings;
-    core::SiteConfig site = core::loadSiteConfig(settings);
+    // The same settings file as the program's, so both agree on the site's host names.
+    std::unique_ptr<core::MemorySettings> settings;
+    if (options.config.empty()) {
+        settings = std::make_unique<core::MemorySettings>();
+    } else {
+        auto ini = std::make_unique<core::IniSettings>(options.config);
+        if (!ini->loaded()) {
+            std::fprintf(stderr, "sorvikan-site: %s\n", ini->error().c_str());
+            return 1;
+        }
+        settings = std::move(ini);
+    }
+    std::vector<std::string> problems;
+    core::SiteConfig site = core::loadSiteConfig(*settings, &problems);
+    for (const auto& problem : problems)
+        std::fprintf(stderr, "sorvikan-site: %s\n", core::cp932::toUtf8(problem).c_str());
 
     sim::SiteServer server(site);
+    const sim::WallMicros now = server.state().clock().now();
+    sim::SiteData data;
+    if (!options.catalogue.empty()) {
+        if (!sim::loadCatalogueFile(options.catalogue, now, data, error)) {
+            std::fprintf(stderr, "sorvikan-site: %s\n", error.c_str());
+            return 1;
+        }
+    } else {
+        std::map<std::string, std::string> passwords;
+        for (const char* user : {sim::kDemoUser1, sim::kDemoUser2})
+            passwords[user] = core::cp932::toUtf8(settings->getString(kDemoPasswordSection, user, ""));
+        data = sim::demoCatalogue(now, passwords);
+    }
+    server.setCatalogue(data);
+
+    std::unique_ptr<sim::StateFileWriter> stateWriter;
+    if (!options.state.empty()) {
+        bool loaded = server.state().access([&](sim::SiteData& current) {
+            return sim::loadStateFile(options.state, now, current, error);
+        });
+        if (!loaded) {
+            std::fprintf(stderr, "sorvikan-site: %s\n", error.c_str());
+            return 1;
+        }
+        stateWriter = std::make_unique<sim::StateFileWriter>(server.state(), options.state);
+    }
+
     sim::registerPageFamilies(server);
     if (!server.start(options.bind, options.port, &error)) {
         std::fprintf(stderr, "sorvikan-site: %s\n", error.c_str());
@@ -119,5 +170,6 @@ int main(int argc, char** argv) {
     int received = 0;
     sigwait(&stopSignals, &received);
     server.stop();
+    if (stateWriter) stateWriter->stop();
     return 0;
 }
