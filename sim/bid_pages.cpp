@@ -10,6 +10,7 @@
 #include "sim/page_families.h"
 #include "sim/secure_token.h"
 #include "sim/site_page.h"
+#include "sim/site_paths.h"
 #include "sim/site_server.h"
 
 namespace sorvikan::sim {
@@ -198,7 +199,8 @@ void answerPreview(const PageRequest& request, httplib::Response& response) {
     const MonoMicros arrivalMono = request.state.clock().monotonicNow();
     const std::string token = request.cookie(kSessionCookie);
     const std::string auctionId = request.param("ItemID");
-    const std::string login = request.param("login");
+    // The program names the account; a browser posting the item page's form leaves it out.
+    const std::string postedLogin = request.param("login");
     const std::string challenge = request.param(".challenge");
     const std::string bidType = request.param("bidType");
     const std::string itemStyles = request.param("itemStyles");
@@ -211,7 +213,7 @@ void answerPreview(const PageRequest& request, httplib::Response& response) {
         RecordedBid& record = data.recordBid(arrivalWall, arrivalMono);
         record.stage = "preview";
         record.auctionId = auctionId;
-        record.userId = login;
+        record.userId = postedLogin;
         record.amount = amount.value_or(0);
         record.quantity = quantity.value_or(0);
         record.bidType = bidType;
@@ -229,6 +231,8 @@ void answerPreview(const PageRequest& request, httplib::Response& response) {
         if (!session) return refuse(Refusal::NotSignedIn);
         const Auction* auction = data.findAuction(auctionId);
         if (!auction || auction->deleted) return refuse(Refusal::NoAuction);
+        const std::string login = postedLogin.empty() ? session->userId : postedLogin;
+        record.userId = login;
         if (login != session->userId) return refuse(Refusal::WrongAccount);
         auto issued = data.challenges.find(challenge);
         if (issued == data.challenges.end() || issued->second.auctionId != auctionId)
@@ -341,7 +345,7 @@ bool isBidType(std::string_view text) {
 }
 
 void registerBidPages(SiteServer& server) {
-    server.addPage(HostRole::ItemPage, Method::Post, std::string(kBidPreviewPath), answerPreview);
+    server.addPage(HostRole::ItemPage, Method::Post, std::string(kBidFormPath), answerPreview);
     server.addPage(HostRole::ItemPage, Method::Post, std::string(kBidPlacePath), answerPlace);
 }
 

@@ -12,8 +12,6 @@
 
 namespace sorvikan::sim {
 
-// Where the item page's bid form posts, on the item page's own host.
-inline constexpr std::string_view kBidPreviewPath = "/jp/config/placebid";
 // Where the preview's confirmation form posts, on the same host.
 inline constexpr std::string_view kBidPlacePath = "/jp/config/placebid_commit";
 

@@ -7,14 +7,6 @@ namespace sorvikan::sim {
 
 namespace {
 
-struct Step {
-    int from;
-    int increment;
-};
-constexpr Step kSteps[] = {
-    {50'000, 1'000}, {10'000, 500}, {5'000, 250}, {1'000, 100}, {0, 10},
-};
-
 int clampPrice(std::int64_t value) {
     return static_cast<int>(std::clamp<std::int64_t>(value, 0, kMaxBidAmount));
 }
@@ -26,17 +18,10 @@ int highestAmountOf(const Auction& auction, const std::string& userId) {
 
 }  // namespace
 
-int bidIncrement(int price) {
-    for (const Step& step : kSteps)
-        if (price >= step.from) return step.increment;
-    return kSteps[std::size(kSteps) - 1].increment;
-}
-
 int minimumBid(const Auction& auction, std::string_view userId) {
-    if (auction.highestBidder.empty()) return std::max(auction.startPrice, 1);
-    if (auction.highestBidder == userId)
+    if (!auction.highestBidder.empty() && auction.highestBidder == userId)
         return clampPrice(std::int64_t(highestAmountOf(auction, auction.highestBidder)) + 1);
-    return clampPrice(std::int64_t(auction.currentPrice) + bidIncrement(auction.currentPrice));
+    return std::max(minimumBid(auction), 1);
 }
 
 BidRefusal checkBid(const Auction& auction, std::string_view userId, int amount, int quantity,

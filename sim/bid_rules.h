@@ -4,7 +4,8 @@
 // bidder's highest amount, the reserve price, buy-now, and the extension of an auction bid on
 // in its last minutes.
 //
-// Price steps (the least a new bid must add to the current price):
+// Price steps (the least a new bid must add to the current price; bidIncrement in
+// site_state.h):
 //   current price      under 1,000 yen: 10 yen
 //                  1,000 to  4,999 yen: 100 yen
 //                  5,000 to  9,999 yen: 250 yen
@@ -36,9 +37,6 @@ inline constexpr WallMicros kExtensionLength = 5LL * 60 * kMicrosPerSecond;
 // Amounts above this are refused outright: far beyond any auction, and the price arithmetic
 // stays inside the site's 32-bit prices.
 inline constexpr int kMaxBidAmount = 999'999'999;
-
-// The step above a current price (table above).
-int bidIncrement(int price);
 
 // The least this user may bid now: the start price on an auction without bids, one step above
 // the current price for a newcomer, one yen above the own highest amount for the leader.

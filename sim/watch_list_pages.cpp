@@ -8,6 +8,7 @@
 #include "sim/login_pages.h"
 #include "sim/page_families.h"
 #include "sim/site_page.h"
+#include "sim/site_paths.h"
 #include "sim/site_server.h"
 
 namespace sorvikan::sim {
@@ -177,10 +178,6 @@ void addToWatchList(const PageRequest& request, httplib::Response& response) {
 
 }  // namespace
 
-std::string watchListAddTarget(std::string_view auctionId) {
-    return std::string(kWatchListAddPath) + "?aID=" + std::string(auctionId);
-}
-
 std::string timeLeftText(WallMicros endTime, WallMicros now) {
     const WallMicros left = endTime - now;
     if (left <= 0) return "終了";
@@ -198,7 +195,7 @@ void registerWatchListPages(SiteServer& server) {
     server.addPage(HostRole::MyStatus, Method::Get, std::string(kWatchListPath), showWatchList);
     server.addPage(HostRole::MyStatus, Method::Post, std::string(kWatchListRemovePath),
                    removeFromWatchList);
-    server.addPage(HostRole::ItemPage, Method::Get, std::string(kWatchListAddPath), addToWatchList);
+    server.addPage(HostRole::MyStatus, Method::Get, std::string(kWatchAddPath), addToWatchList);
 }
 
 }  // namespace sorvikan::sim
