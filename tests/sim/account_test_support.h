@@ -164,6 +164,53 @@ inline std::optional<ConfirmForm> readConfirmForm(std::string_view page) {
     return form;
 }
 
+// The bid form as the bid job reads it from an item page.
+struct BidForm {
+    std::string action, challenge, bidType;
+
+    // The body the bid job posts, with the password as it comes (the job encodes nothing).
+    std::string body(const std::string& auctionId, const std::string& userId, const std::string& amount,
+                     const std::string& password) const {
+        return ".challenge=" + challenge + "&ItemID=" + auctionId + "&itemStyles=&login=" + userId +
+               "&cc=jp&md5=&Quantity=1&Bid=" + amount + "&passwd=" + password + "&bidType=" + bidType;
+    }
+};
+
+inline std::optional<BidForm> readBidForm(std::string_view page) {
+    site::PageCursor cursor(page, true);
+    BidForm form;
+    if (!cursor.Find("BIDDER ACTION BOX", true) || !cursor.Find("<FORM", true) ||
+        !cursor.Between("ACTION=\"", "\"", form.action) || !cursor.Find("name=\".challenge\"", true) ||
+        !cursor.Between("value=\"", "\"", form.challenge) || !cursor.Find("NAME=\"bidType\"", true) ||
+        !cursor.Between("VALUE=\"", "\"", form.bidType))
+        return std::nullopt;
+    if (form.action.empty() || form.challenge.empty() || form.bidType.empty() ||
+        !core::splitAddress(form.action))
+        return std::nullopt;
+    return form;
+}
+
+// What one run of the bid job saw; a page is missing where the job stopped.
+struct BidRun {
+    std::optional<std::string> preview;
+    std::optional<std::string> final;
+};
+
+inline BidRun runBidJob(ProgramSide& program, const std::string& auctionId, const std::string& userId,
+                        int amount, const std::string& password) {
+    BidRun run;
+    auto item = program.get(core::itemPageUrl(program.config(), auctionId, 0));
+    if (!item) return run;
+    auto form = readBidForm(*item);
+    if (!form) return run;
+    run.preview = program.post(form->action, form->body(auctionId, userId, std::to_string(amount), password));
+    if (!run.preview) return run;
+    auto confirm = readConfirmForm(*run.preview);
+    if (!confirm) return run;
+    run.final = program.post(confirm->action, confirm->body());
+    return run;
+}
+
 // Accounts and auctions the account pages' tests start from: two bidders and a seller; every
 // auction runs for two days from a start price of 1,000 yen unless a test changes it.
 inline SiteData accountCatalogue(WallMicros now, int auctions = 4) {
