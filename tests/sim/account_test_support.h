@@ -27,7 +27,7 @@
 #include "site/page_cursor.h"
 #include "site/page_text.h"
 
-namespace sorvikan::sim::testing {
+namespace sorvikan::sim::testing::account {
 
 using namespace sorvikan::core::literals;
 
@@ -252,4 +252,4 @@ protected:
     RunningSite site;
 };
 
-}  // namespace sorvikan::sim::testing
+}  // namespace sorvikan::sim::testing::account

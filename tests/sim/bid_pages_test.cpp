@@ -9,7 +9,7 @@
 #include "account_test_support.h"
 #include "sim/bid_rules.h"
 
-namespace sorvikan::sim::testing {
+namespace sorvikan::sim::testing::account {
 namespace {
 
 class BidPagesTest : public AccountSiteTest {
@@ -276,4 +276,4 @@ TEST(FormNumbers, OnlyPlainDigits) {
 }
 
 }  // namespace
-}  // namespace sorvikan::sim::testing
+}  // namespace sorvikan::sim::testing::account

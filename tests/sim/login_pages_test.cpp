@@ -5,7 +5,7 @@
 #include "account_test_support.h"
 #include "net/cookie_jar.h"
 
-namespace sorvikan::sim::testing {
+namespace sorvikan::sim::testing::account {
 namespace {
 
 class LoginPagesTest : public AccountSiteTest {
@@ -262,4 +262,4 @@ TEST(CookieDate, ReadsBackAsTheSameMoment) {
 }
 
 }  // namespace
-}  // namespace sorvikan::sim::testing
+}  // namespace sorvikan::sim::testing::account

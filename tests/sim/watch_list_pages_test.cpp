@@ -5,7 +5,7 @@
 #include "account_test_support.h"
 #include "sim/site_paths.h"
 
-namespace sorvikan::sim::testing {
+namespace sorvikan::sim::testing::account {
 namespace {
 
 // The watch-list reading the program does: the status page's link, then page after page
@@ -146,4 +146,4 @@ TEST(TimeLeftText, LargestWholeUnit) {
 }
 
 }  // namespace
-}  // namespace sorvikan::sim::testing
+}  // namespace sorvikan::sim::testing::account
