@@ -1,5 +1,6 @@
 #include "sim/login_pages.h"
 
+#include <algorithm>
 #include <ctime>
 
 #include "core/md5.h"
@@ -13,8 +14,11 @@ namespace sorvikan::sim {
 
 namespace {
 
-// Sessions beyond this many make the site drop the ones that ran out.
+// Sessions beyond this many make the site drop the ones that ran out ...
 constexpr std::size_t kSessionsBeforeSweep = 10000;
+// ... and past this many live ones, the oldest make room: signing in over and over must not
+// grow the site without end.
+constexpr std::size_t kMaxSessions = 100000;
 constexpr std::size_t kSessionTokenLength = 32;
 constexpr std::size_t kImageCodeDigits = 4;
 
@@ -279,6 +283,13 @@ LoginResult judgeLogin(SiteData& data, const LoginAttempt& attempt, WallMicros n
         std::erase_if(data.sessions, [&](const auto& entry) {
             return now - entry.second.createdAt >= kSessionLifetime;
         });
+        while (data.sessions.size() >= kMaxSessions) {
+            auto oldest = std::min_element(data.sessions.begin(), data.sessions.end(),
+                                           [](const auto& a, const auto& b) {
+                                               return a.second.createdAt < b.second.createdAt;
+                                           });
+            data.sessions.erase(oldest);
+        }
     }
     result.outcome = LoginOutcome::SignedIn;
     result.sessionToken = secureToken(kSessionTokenLength);
