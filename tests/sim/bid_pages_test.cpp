@@ -249,6 +249,7 @@ TEST_F(BidPagesTest, ConfirmationRefusals) {
     ASSERT_TRUE(confirm);
     EXPECT_TRUE(contains(taro.post(confirm->action, confirm->body()).value_or(""), "入札を受け付けました"_sj));
     EXPECT_FALSE(contains(taro.post(confirm->action, confirm->body()).value_or(""), "入札を受け付けました"_sj));
+    EXPECT_EQ(recorded().back().outcome, "stale-form");
     EXPECT_EQ(auction("x1001").bidCount, 1);
 }
 
