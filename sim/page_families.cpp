@@ -1,0 +1,12 @@
+#include "sim/page_families.h"
+
+#include "sim/site_server.h"
+
+namespace sorvikan::sim {
+
+void registerPageFamilies(SiteServer& server) {
+    registerItemPages(server);
+    registerSmallPages(server);
+}
+
+}  // namespace sorvikan::sim
