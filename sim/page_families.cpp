@@ -7,6 +7,9 @@ namespace sorvikan::sim {
 void registerPageFamilies(SiteServer& server) {
     registerItemPages(server);
     registerSmallPages(server);
+    registerLoginPages(server);
+    registerBidPages(server);
+    registerWatchListPages(server);
 }
 
 }  // namespace sorvikan::sim

@@ -106,10 +106,9 @@ std::string PageRequest::param(const std::string& name) const {
 
 std::string PageRequest::cookie(std::string_view name) const {
     for (std::size_t i = 0, n = http.get_header_value_count("Cookie"); i < n; ++i) {
-        std::string_view line = http.get_header_value("Cookie", i);
-        // Not a view into a temporary: get_header_value returns a copy, so keep it.
-        std::string copy(line);
-        std::string_view rest = copy;
+        // get_header_value returns a copy; the views below point into this one.
+        const std::string line = http.get_header_value("Cookie", i);
+        std::string_view rest = line;
         while (!rest.empty()) {
             auto semi = rest.find(';');
             std::string_view pair = rest.substr(0, semi);

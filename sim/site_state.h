@@ -147,6 +147,26 @@ struct IssuedChallenge {
     WallMicros issuedAt = 0;
 };
 
+// A bid preview waiting for its confirmation: what the preview showed, so the confirmation
+// can be held to it.
+struct PendingBid {
+    std::string auctionId;
+    std::string userId;
+    int amount = 0;
+    int quantity = 1;
+    std::string bidType;
+    std::string itemStyles;
+    WallMicros issuedAt = 0;
+};
+
+// Failed logins of one account in a row; past a few the site wants an image code as well.
+struct LoginLock {
+    int failures = 0;
+    // The code shown while the lock lasts; empty while the account is not locked.
+    std::string imageCode;
+    WallMicros lockedUntil = 0;
+};
+
 struct SiteData {
     std::map<std::string, Auction> auctions;
     std::map<std::string, Seller> sellers;
@@ -156,6 +176,8 @@ struct SiteData {
     std::map<std::string, IssuedChallenge> challenges;           // by challenge text
     std::vector<RecordedBid> bids;
     std::uint64_t nextBidSequence = 1;
+    std::map<std::string, PendingBid> pendingBids;  // by confirmation key
+    std::map<std::string, LoginLock> loginLocks;    // by user id
     // What the product server's version file names as the newest release.
     std::string latestVersion;
 
