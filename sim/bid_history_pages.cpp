@@ -70,13 +70,13 @@ std::string logBody(const std::string& auctionId, const History& history, int pa
     for (int i = first; i < end; ++i) html += logLine(history.log[i]) + "<br>\n";
     html += "</td></tr></table>\n<p>";
     if (page > 1) {
-        html += "<a href=\"" + htmlEscape(historyLink(auctionId, std::min(page - 1, pages))) +
+        html += "<a href=\"" + historyLink(auctionId, std::min(page - 1, pages)) +
                 "\">前の" + std::to_string(kLinesPerPage) + "件</a>\n";
     }
     // Relative, and with the text on a line of its own after the tag: both are how the site
     // writes this link, and the reader completes the address with the host it asked.
     if (end < total) {
-        html += "<a href=\"" + htmlEscape(historyLink(auctionId, page + 1)) + "\">\n次の" +
+        html += "<a href=\"" + historyLink(auctionId, page + 1) + "\">\n次の" +
                 std::to_string(std::min(kLinesPerPage, total - end)) + "件</a>";
     }
     html += "</p>\n";
@@ -107,7 +107,7 @@ std::string summaryBody(const std::string& auctionId, const History& history) {
                     "</td></tr>\n";
         html += "</table>\n";
     }
-    html += "<p><a href=\"" + htmlEscape(historyLink(auctionId, 1)) + "\">詳細な入札履歴</a></p>\n";
+    html += "<p><a href=\"" + historyLink(auctionId, 1) + "\">詳細な入札履歴</a></p>\n";
     return html;
 }
 

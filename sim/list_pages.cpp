@@ -52,7 +52,8 @@ std::string pictureAddress(const SiteServer& server, const Auction& auction) {
     return picture;
 }
 
-// The running auctions that keep accepts, soonest ending first.
+// The running auctions that keep accepts, soonest ending first. A suspended seller's auctions
+// are off the lists.
 template <class Keep>
 std::vector<Row> runningRows(const SiteServer& server, const PageRequest& request, Keep keep) {
     const WallMicros now = request.state.clock().now();
@@ -60,13 +61,15 @@ std::vector<Row> runningRows(const SiteServer& server, const PageRequest& reques
     request.state.access([&](const SiteData& data) {
         for (const auto& [id, auction] : data.auctions) {
             if (auction.deleted || auction.endedAt(now) || !keep(auction)) continue;
+            const Seller* seller = data.findSeller(auction.sellerId);
+            if (seller && seller->suspended) continue;
             Row row;
             row.id = id;
             row.serverNumber = auction.serverNumber;
             row.title = auction.title;
             row.picture = pictureAddress(server, auction);
             row.sellerId = auction.sellerId;
-            row.sellerRating = sellerRatingText(data.findSeller(auction.sellerId));
+            row.sellerRating = sellerRatingText(seller);
             row.price = auction.currentPrice;
             row.bids = auction.bidCount;
             row.timeLeft = timeLeftText(now, auction);
@@ -101,7 +104,8 @@ void appendRow(std::string& html, const core::SiteConfig& site, const Row& row) 
 }
 
 // The table of one slice, the counts above it and the links to the neighbouring slices.
-// linkTo gives the address of the slice that starts at a given item.
+// linkTo gives the address of the slice that starts at a given item. Links keep a bare "&":
+// readers take an address out of a page as it stands, without undoing entities.
 template <class LinkTo>
 std::string listBody(const core::SiteConfig& site, const std::vector<Row>& rows, Slice slice,
                      LinkTo linkTo) {
@@ -121,11 +125,11 @@ std::string listBody(const core::SiteConfig& site, const std::vector<Row>& rows,
     html += "</table>\n<p align=right>";
     if (slice.first > 1) {
         const int previous = std::max(1, slice.first - slice.perPage);
-        html += "<a href=\"" + htmlEscape(linkTo(previous)) + "\">前の" +
+        html += "<a href=\"" + linkTo(previous) + "\">前の" +
                 std::to_string(std::min(slice.perPage, slice.first - 1)) + "件</a>\n";
     }
     if (last < total) {
-        html += "<a href=\"" + htmlEscape(linkTo(last + 1)) + "\">次の" +
+        html += "<a href=\"" + linkTo(last + 1) + "\">次の" +
                 std::to_string(std::min(slice.perPage, total - last)) + "件</a>";
     }
     html += "</p>\n";

@@ -94,11 +94,11 @@ void ratingPage(const SiteServer& server, const PageRequest& request,
     // stays empty otherwise, so the next text on the row is the "-" between the counts.
     const auto detailCell = [&](int count, std::string_view filter) {
         if (count <= 0) return std::string("<td></td>");
-        return "<td><a href=\"" + ratingUrl + "&amp;filter=" + std::string(filter) +
+        return "<td><a href=\"" + ratingUrl + "&filter=" + std::string(filter) +
                "\">詳細</a></td>";
     };
     body += "<table border=0><tr><td>今までの総合評価：</td><td><b>" +
-            std::to_string(seller->goodRatings - seller->badRatings) +
+            std::to_string(seller->rating) +
             "</b></td></tr></table>\n<table border=1 cellpadding=3>\n"
             "<tr><th>非常に良い・良い</th><th></th><th></th><th>悪い・非常に悪い</th><th></th></tr>\n"
             "<tr><td align=right>" +
