@@ -26,12 +26,18 @@ struct History {
 
 std::string actionText(const BidLogEntry& entry) {
     switch (entry.kind) {
-    case BidLogEntry::Kind::Start: return "オークション開始";
-    case BidLogEntry::Kind::Bid: return "入札";
-    case BidLogEntry::Kind::AutoBid: return "自動入札";
-    case BidLogEntry::Kind::BuyNow: return "入札して落札";
-    case BidLogEntry::Kind::Cancel: return "入札の取り消し";
-    case BidLogEntry::Kind::Other: break;
+        case BidLogEntry::Kind::Start:
+            return "オークション開始";
+        case BidLogEntry::Kind::Bid:
+            return "入札";
+        case BidLogEntry::Kind::AutoBid:
+            return "自動入札";
+        case BidLogEntry::Kind::BuyNow:
+            return "入札して落札";
+        case BidLogEntry::Kind::Cancel:
+            return "入札の取り消し";
+        case BidLogEntry::Kind::Other:
+            break;
     }
     // The line's own wording: the reader ends the action at "。" and the line at a tag.
     std::string text = entry.text.empty() ? "その他" : entry.text;
@@ -65,13 +71,14 @@ std::string logBody(const std::string& auctionId, const History& history, int pa
     const int end = std::min(total, first + kLinesPerPage);
     std::string html = "<h2>" + htmlEscape(history.title) + "</h2>\n<p>オークションID：" +
                        htmlEscape(auctionId) + "　（" + std::to_string(std::min(page, pages)) +
-                       "/" + std::to_string(pages) + "ページ）</p>\n<table border=0><tr><td>\n"
+                       "/" + std::to_string(pages) +
+                       "ページ）</p>\n<table border=0><tr><td>\n"
                        "<b>入札の記録：</b><br>\n";
     for (int i = first; i < end; ++i) html += logLine(history.log[i]) + "<br>\n";
     html += "</td></tr></table>\n<p>";
     if (page > 1) {
-        html += "<a href=\"" + historyLink(auctionId, std::min(page - 1, pages)) +
-                "\">前の" + std::to_string(kLinesPerPage) + "件</a>\n";
+        html += "<a href=\"" + historyLink(auctionId, std::min(page - 1, pages)) + "\">前の" +
+                std::to_string(kLinesPerPage) + "件</a>\n";
     }
     // Relative, and with the text on a line of its own after the tag: both are how the site
     // writes this link, and the reader completes the address with the host it asked.

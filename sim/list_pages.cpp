@@ -118,9 +118,10 @@ std::string listBody(const core::SiteConfig& site, const std::vector<Row>& rows,
     } else {
         html += "<p>" + std::to_string(total) + "件</p>\n";
     }
-    html += "<table border=0 cellspacing=1 cellpadding=3 width=\"100%\">\n"
-            "<tr bgcolor=\"#eeeeee\"><th>画像</th><th>商品名</th><th>現在価格</th><th>入札</th>"
-            "<th>残り時間</th></tr>\n";
+    html +=
+        "<table border=0 cellspacing=1 cellpadding=3 width=\"100%\">\n"
+        "<tr bgcolor=\"#eeeeee\"><th>画像</th><th>商品名</th><th>現在価格</th><th>入札</th>"
+        "<th>残り時間</th></tr>\n";
     for (int i = slice.first; i <= last; ++i) appendRow(html, site, rows[i - 1]);
     html += "</table>\n<p align=right>";
     if (slice.first > 1) {
@@ -169,9 +170,12 @@ void searchPage(const SiteServer& server, const PageRequest& request, httplib::R
     const Slice slice = Slice::of(request);
 
     std::string heading;
-    if (keyword && !keyword->empty()) heading = "「" + *keyword + "」の検索結果";
-    else if (category && !category->empty()) heading = "カテゴリ「" + *category + "」";
-    else heading = "オークション一覧";
+    if (keyword && !keyword->empty())
+        heading = "「" + *keyword + "」の検索結果";
+    else if (category && !category->empty())
+        heading = "カテゴリ「" + *category + "」";
+    else
+        heading = "オークション一覧";
     if (!seller.empty()) heading = seller + " さんのストア内 " + heading;
 
     std::string body = "<form action=\"http://" + server.searchHost() +
@@ -233,8 +237,8 @@ void sellerListingPage(const SiteServer& server, const PageRequest& request,
         return f;
     });
     if (!found.known) {
-        sendPage(response,
-                 accountPage("出品リスト", "<p>指定された出品者は存在しません。</p>\n"), 404);
+        sendPage(response, accountPage("出品リスト", "<p>指定された出品者は存在しません。</p>\n"),
+                 404);
         return;
     }
 

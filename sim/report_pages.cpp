@@ -45,10 +45,10 @@ const ReportCategory* categoryOf(std::string_view code) {
 }
 
 void sendSignInFirst(const PageRequest& request, httplib::Response& response) {
-    sendPage(response, accountPage("ログインしてください",
-                                 "<p>申告するにはログインしてください。</p>\n<p><a href=\"" +
-                                     htmlEscape(core::loginUrl(request.site)) +
-                                     "\">ログイン</a></p>\n"));
+    sendPage(response,
+             accountPage("ログインしてください",
+                         "<p>申告するにはログインしてください。</p>\n<p><a href=\"" +
+                             htmlEscape(core::loginUrl(request.site)) + "\">ログイン</a></p>\n"));
 }
 
 std::optional<std::string> runningTitle(const PageRequest& request, const std::string& auctionId) {
@@ -63,20 +63,19 @@ void reviewsPage(const PageRequest& request, httplib::Response& response) {
     const std::string auctionId = request.param("aID");
     const std::optional<std::string> title = runningTitle(request, auctionId);
     if (!title) {
-        sendPage(response,
-                 accountPage("評価", "<p>オークションにアクセスできませんでした。</p>\n"), 404);
+        sendPage(response, accountPage("評価", "<p>オークションにアクセスできませんでした。</p>\n"),
+                 404);
         return;
     }
-    std::string body = "<h2>" + htmlEscape(*title) + "</h2>\n<p>オークションID：" +
-                       htmlEscape(auctionId) +
-                       "</p>\n<p>この商品への評価はまだありません。</p>\n"
-                       "<table border=0 width=\"100%\"><tr><td bgcolor=\"#eeeeee\">"
-                       "<b>違反商品として申告する</b></td></tr></table>\n"
-                       "<p>この商品が次のいずれかに当たると思われる場合は、理由を選んで申告してください。</p>\n"
-                       "<form method=post action=\"http://" +
-                       request.site.itemPageHost() + std::string(kReviewFormPath) +
-                       "\">\n<input type=hidden name=\"aID\" value=\"" + htmlEscape(auctionId) +
-                       "\">\n";
+    std::string body =
+        "<h2>" + htmlEscape(*title) + "</h2>\n<p>オークションID：" + htmlEscape(auctionId) +
+        "</p>\n<p>この商品への評価はまだありません。</p>\n"
+        "<table border=0 width=\"100%\"><tr><td bgcolor=\"#eeeeee\">"
+        "<b>違反商品として申告する</b></td></tr></table>\n"
+        "<p>この商品が次のいずれかに当たると思われる場合は、理由を選んで申告してください。</p>\n"
+        "<form method=post action=\"http://" +
+        request.site.itemPageHost() + std::string(kReviewFormPath) +
+        "\">\n<input type=hidden name=\"aID\" value=\"" + htmlEscape(auctionId) + "\">\n";
     for (const auto& category : kCategories) {
         body += "<input type=radio name=\"rating\" value=\"" + std::to_string(category.code) +
                 "\"" + (&category == &kCategories.front() ? " checked" : "") + ">" +
@@ -113,16 +112,14 @@ void reviewReport(const PageRequest& request, httplib::Response& response) {
         return true;
     });
     if (fresh) request.state.markChanged();
-    const std::string body =
-        std::string(fresh ? "<p>違反商品の申告を受け付けました。</p>\n"
-                          : "<p>この商品は既に申告済みです。</p>\n") +
-        "<p>オークションID：" + htmlEscape(auctionId) + "<br>\n申告の理由：" +
-        std::string(category->name) + "</p>\n";
+    const std::string body = std::string(fresh ? "<p>違反商品の申告を受け付けました。</p>\n"
+                                               : "<p>この商品は既に申告済みです。</p>\n") +
+                             "<p>オークションID：" + htmlEscape(auctionId) + "<br>\n申告の理由：" +
+                             std::string(category->name) + "</p>\n";
     sendPage(response, accountPage("違反申告", body));
 }
 
-void checkPage(const SiteServer& server, const PageRequest& request,
-               httplib::Response& response) {
+void checkPage(const SiteServer& server, const PageRequest& request, httplib::Response& response) {
     const std::string title = "ガイドラインに違反すると思われるオークション報告フォーム";
     // The search box comes first: its button belongs to another form, which a form filler
     // looking for the report form's action has to pass by.
@@ -159,16 +156,16 @@ void guidelineReport(const PageRequest& request, httplib::Response& response) {
         const std::string rawReason = request.param("reason" + std::to_string(k));
         std::optional<std::string> reason = decodeQueryText(rawReason, request.param("ei"));
         if (!reason) reason = decodeQueryText(rawReason, "UTF-8");
-        const bool known = auctionId.size() <= kMaxAuctionIdBytes &&
-                           request.state.access([&](SiteData& data) {
-                               const Auction* auction = data.findAuction(auctionId);
-                               if (!auction || auction->deleted) return false;
-                               ViolationReport& report = data.addReport(now);
-                               report.auctionId = auctionId;
-                               report.userId = *user;
-                               report.reason = cutUtf8(reason.value_or(""), kMaxReasonBytes);
-                               return true;
-                           });
+        const bool known =
+            auctionId.size() <= kMaxAuctionIdBytes && request.state.access([&](SiteData& data) {
+                const Auction* auction = data.findAuction(auctionId);
+                if (!auction || auction->deleted) return false;
+                ViolationReport& report = data.addReport(now);
+                report.auctionId = auctionId;
+                report.userId = *user;
+                report.reason = cutUtf8(reason.value_or(""), kMaxReasonBytes);
+                return true;
+            });
         taken += known ? 1 : 0;
         lines += "<li>" + htmlEscape(cutUtf8(auctionId, kMaxAuctionIdBytes)) + "：" +
                  (known ? "受け付けました" : "該当するオークションがありません") + "</li>\n";

@@ -63,8 +63,7 @@ void profilePage(const PageRequest& request, httplib::Response& response) {
     sendPage(response, accountPage(title, body));
 }
 
-void ratingPage(const SiteServer& server, const PageRequest& request,
-                httplib::Response& response) {
+void ratingPage(const SiteServer& server, const PageRequest& request, httplib::Response& response) {
     const std::string id = request.param("userID");
     const std::optional<Seller> seller = sellerOf(request, id);
     if (!seller) return sendNoSuchSeller(response);
@@ -85,26 +84,27 @@ void ratingPage(const SiteServer& server, const PageRequest& request,
     }
     body += "<h1>" + htmlEscape(title) + "</h1>\n";
     if (seller->isNew) {
-        body += "<table border=0><tr><td>今までの総合評価：</td><td><b>評価（新規）</b></td></tr>"
-                "</table>\n<p>評価はまだありません。</p>\n";
+        body +=
+            "<table border=0><tr><td>今までの総合評価：</td><td><b>評価（新規）</b></td></tr>"
+            "</table>\n<p>評価はまだありません。</p>\n";
         return sendPage(response, accountPage(title, body));
     }
-    const std::string ratingUrl = htmlEscape(core::sellerRatingUrl(request.site, percentEncode(id)));
+    const std::string ratingUrl =
+        htmlEscape(core::sellerRatingUrl(request.site, percentEncode(id)));
     // Each count is followed by a link to its ratings only when there are some; the cell
     // stays empty otherwise, so the next text on the row is the "-" between the counts.
     const auto detailCell = [&](int count, std::string_view filter) {
         if (count <= 0) return std::string("<td></td>");
-        return "<td><a href=\"" + ratingUrl + "&filter=" + std::string(filter) +
-               "\">詳細</a></td>";
+        return "<td><a href=\"" + ratingUrl + "&filter=" + std::string(filter) + "\">詳細</a></td>";
     };
-    body += "<table border=0><tr><td>今までの総合評価：</td><td><b>" +
-            std::to_string(seller->rating) +
-            "</b></td></tr></table>\n<table border=1 cellpadding=3>\n"
-            "<tr><th>非常に良い・良い</th><th></th><th></th><th>悪い・非常に悪い</th><th></th></tr>\n"
-            "<tr><td align=right>" +
-            std::to_string(seller->goodRatings) + "</td>" + detailCell(seller->goodRatings, "good") +
-            "<td>-</td><td align=right>" + std::to_string(seller->badRatings) + "</td>" +
-            detailCell(seller->badRatings, "bad") + "</tr>\n</table>\n";
+    body +=
+        "<table border=0><tr><td>今までの総合評価：</td><td><b>" + std::to_string(seller->rating) +
+        "</b></td></tr></table>\n<table border=1 cellpadding=3>\n"
+        "<tr><th>非常に良い・良い</th><th></th><th></th><th>悪い・非常に悪い</th><th></th></tr>\n"
+        "<tr><td align=right>" +
+        std::to_string(seller->goodRatings) + "</td>" + detailCell(seller->goodRatings, "good") +
+        "<td>-</td><td align=right>" + std::to_string(seller->badRatings) + "</td>" +
+        detailCell(seller->badRatings, "bad") + "</tr>\n</table>\n";
     sendPage(response, accountPage(title, body));
 }
 

@@ -59,9 +59,11 @@ std::optional<LogRead> readLog(ProgramSide& program, const std::string& auctionI
                 scan.Skip(-1);
                 if (!scan.Between(" ", "。"_sj, action)) scan.Between(" ", "@", action);
             }
-            const std::pair<std::string_view, int> types[] = {
-                {"オークション開始"_sj, 1}, {"入札"_sj, 2},           {"自動入札"_sj, 3},
-                {"入札して落札"_sj, 4},     {"入札の取り消し"_sj, 5}};
+            const std::pair<std::string_view, int> types[] = {{"オークション開始"_sj, 1},
+                                                              {"入札"_sj, 2},
+                                                              {"自動入札"_sj, 3},
+                                                              {"入札して落札"_sj, 4},
+                                                              {"入札の取り消し"_sj, 5}};
             for (const auto& [name, type] : types)
                 if (action == name) entry.type = type;
             if (entry.type == 0) entry.text = action;

@@ -94,7 +94,9 @@ std::optional<ListRead> readList(ProgramSide& program, std::string address) {
     return out;
 }
 
-std::string eucQuery(std::string_view utf8) { return percentEncode(toEucJp(utf8)); }
+std::string eucQuery(std::string_view utf8) {
+    return percentEncode(toEucJp(utf8));
+}
 
 std::vector<std::string> storeIds(int step, int first) {
     std::vector<std::string> ids;
@@ -121,20 +123,22 @@ TEST_F(ListPagesTest, ListsArePagedThroughTheirNextLinks) {
         {"seller listing", core::sellerListingUrl(config(), "shop1"), storeIds(1, 1), 3, true},
         {"ascii keyword in any case", search("p=nikon&n=10"), storeIds(2, 1), 3, false},
         {"EUC-JP keyword", search("p=" + eucQuery("レンズ") + "&n=10"), storeIds(2, 2), 3, false},
-        {"UTF-8 keyword", search("p=" + percentEncode("レンズ") + "&ei=UTF-8&n=10"),
-         storeIds(2, 2), 3, false},
+        {"UTF-8 keyword", search("p=" + percentEncode("レンズ") + "&ei=UTF-8&n=10"), storeIds(2, 2),
+         3, false},
         {"two words with a wide space", search("p=" + eucQuery("Nikon　カメラ") + "&n=30"),
          storeIds(2, 1), 1, false},
         // Ended, deleted and suspended sellers' auctions are left out.
         {"category", search("auccat=" + eucQuery("本")), {"a1", "n1"}, 1, false},
         {"store search", search("seller=shop1&p=No.04"), storeIds(1, 40), 1, false},
         {"no match", search("p=nothing-like-this"), {}, 1, false},
-        {"offset past the end", core::sellerListingUrl(config(), "shop1") + "&b=999", {}, 1,
-         false},
+        {"offset past the end", core::sellerListingUrl(config(), "shop1") + "&b=999", {}, 1, false},
     };
     const auto auctions = withData([](const SiteData& data) { return data.auctions; });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // Dropped on the program, a list address opens the import rather than naming an auction.
+        EXPECT_EQ(core::recognizeAuctionUrl(config(), c.start).kind,
+                  core::AuctionUrlOutcome::Kind::SitePage);
         const auto read = readList(program, c.start);
         ASSERT_TRUE(read);
         EXPECT_FALSE(read->emptyListing);

@@ -47,8 +47,8 @@ inline std::vector<BidLogEntry> sampleLog(WallMicros start) {
         if (entry.kind == BidLogEntry::Kind::Other) entry.text = "入札額の訂正";
         log.push_back(entry);
     }
-    log.push_back({start + kLogLines * 60 * kMicrosPerSecond, BidLogEntry::Kind::BuyNow, "taro",
-                   123456, ""});
+    log.push_back(
+        {start + kLogLines * 60 * kMicrosPerSecond, BidLogEntry::Kind::BuyNow, "taro", 123456, ""});
     return log;
 }
 

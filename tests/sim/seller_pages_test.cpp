@@ -66,9 +66,9 @@ TEST_F(SellerPagesTest, ProfileAndRatingPagesGiveWhatTheSellerJobReads) {
         std::int32_t good, bad;
     };
     const Case cases[] = {
-        {"shop1", true, true, true, 120, 3},       // store with "詳細" after both counts
-        {"alice", true, true, false, 5, 0},        // no bad ratings: no "詳細" after them
-        {"zero", true, true, false, 0, 2},         // no good ratings: "-" follows the count
+        {"shop1", true, true, true, 120, 3},  // store with "詳細" after both counts
+        {"alice", true, true, false, 5, 0},   // no bad ratings: no "詳細" after them
+        {"zero", true, true, false, 0, 2},    // no good ratings: "-" follows the count
         {"newbie", true, true, false, kNewSeller, kNewSeller},
         {"newstore", true, true, true, kNewSeller, kNewSeller},
         {"banned", false, false, false, kUnknown, kUnknown},  // suspended: no rating link
