@@ -43,7 +43,8 @@ inline bool contains(std::string_view page, std::string_view marker) {
 // One user's program: a session routed to the stand-in, with the program's own cookie jar.
 class ProgramSide {
 public:
-    ProgramSide(RunningSite& site, std::string userKey)
+    // multiLogon off: the cookies live in libcurl's shared engine instead of the program's jar.
+    ProgramSide(RunningSite& site, std::string userKey, bool multiLogon = true)
         : m_site(site), m_userKey(std::move(userKey)) {
         std::string error;
         m_scratch = net::TempFolder::create(error);
@@ -52,6 +53,7 @@ public:
         options.waitTimeout = std::chrono::seconds(10);
         options.route.target = "127.0.0.1:" + std::to_string(site.port());
         options.route.domains = {site.server().site().siteDomain};
+        options.multiLogon = multiLogon;
         m_session =
             std::make_unique<net::InternetSession>(options, m_scratch->path() / "dumps", &m_jar);
     }

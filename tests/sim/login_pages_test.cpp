@@ -50,6 +50,17 @@ TEST_F(LoginPagesTest, ProgramLoginSignsInForTheWholeSiteDomain) {
     EXPECT_TRUE(contains(*page, "マイ・オークション"_sj));
 }
 
+TEST_F(LoginPagesTest, SharedCookieEngineKeepsTheSessionToo) {
+    ProgramSide program(site, "taro", false);
+    auto page = program.login("taro", "tar0-pass");
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(contains(*page, "マイ・オークション"_sj));
+    EXPECT_TRUE(signedIn(program));
+    // Logging out ends the session that cookie stood for.
+    ASSERT_TRUE(program.get(core::logoutUrl(program.config())));
+    EXPECT_FALSE(signedIn(program));
+}
+
 TEST_F(LoginPagesTest, SessionCookieCarriesDomainAndExpiry) {
     ProgramSide program(site, "taro");
     Form form = fetchForm(program);
