@@ -1,88 +1,79 @@
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <optional>
+#include <chrono>
+#include <memory>
 #include <string>
 
+#include "core/person.h"
+#include "core/text_table.h"
 #include "list_test_support.h"
+#include "net/session_client_factory.h"
+#include "site/person_info_job.h"
 
 namespace sorvikan::sim::testing::lists {
 namespace {
 
-constexpr std::int32_t kNewSeller = INT32_MIN;
-constexpr std::int32_t kUnknown = INT32_MAX;
+using core::Person;
 
-struct SellerReading {
-    bool ratingLink = false;
-    bool ratingPageAccepted = false;
-    bool isStore = false;
-    std::int32_t good = kUnknown, bad = kUnknown;
+class SellerPagesTest : public ListSiteTest {
+protected:
+    void SetUp() override {
+        ListSiteTest::SetUp();
+        net::SessionOptions options;
+        options.route.target = "127.0.0.1:" + std::to_string(site.port());
+        options.route.domains = {config().siteDomain};
+        options.waitTimeout = std::chrono::seconds(5);
+        m_session =
+            std::make_unique<net::InternetSession>(options, std::filesystem::path(), nullptr);
+        m_clients = std::make_shared<net::SessionClientFactory>(*m_session);
+    }
+
+    // The program's seller job against the stand-in, read into a fresh Person.
+    std::unique_ptr<Person> refresh(const std::string& sellerId) {
+        site::PersonInfoJob job(net::ConnectionInfo{m_clients, "taro", nullptr}, config(),
+                                sellerId);
+        auto person = std::make_unique<Person>(sellerId);
+        person->PersonInfoValue = 1;
+        EXPECT_TRUE(job.Start());
+        EXPECT_TRUE(job.Wait(std::chrono::seconds(20))) << "the job hangs";
+        site::applyPersonInfo(*person, job);
+        return person;
+    }
+
+private:
+    std::unique_ptr<net::InternetSession> m_session;
+    std::shared_ptr<net::SessionClientFactory> m_clients;
 };
 
-// The seller job and its reading: the profile's link to the rating page, the rating page's
-// check, then the store flag, the new-seller markers and the row of counts.
-SellerReading readSeller(ProgramSide& program, const std::string& id) {
-    SellerReading out;
-    auto profile = program.get(core::sellerPageUrl(program.config(), id));
-    if (!profile) return out;
-    site::PageCursor cursor(*profile, true);
-    std::string link;
-    if (cursor.Find(">評価"_sj, true) && cursor.FindBack("<A HREF=\""))
-        cursor.Between("<A HREF=\"", "\"", link);
-    out.ratingLink = !link.empty();
-    if (link.empty()) return out;
-    auto rating = program.get(link);
-    if (!rating || (!contains(*rating, "評価はまだありません"_sj) &&
-                    !contains(*rating, "今までの総合評価"_sj)))
-        return out;
-    out.ratingPageAccepted = true;
-    site::PageCursor page(*rating, true);
-    out.isStore = page.Find("\"ストア内商品検索\""_sj, true);
-    if (page.Find(">評価（新規）<"_sj) || page.Find("評価はまだありません"_sj)) {
-        out.good = out.bad = kNewSeller;
-        return out;
-    }
-    std::string good, bad, run;
-    if (page.Find(">非常に良い・良い<"_sj, true) && page.FindText("<TR>", good) &&
-        page.NextText(run)) {
-        if (run == "詳細"_sj) page.NextText(run);
-        if (run == "-") page.NextText(bad);
-    }
-    if (!good.empty() && !bad.empty()) {
-        out.good = site::ParseCount(good);
-        out.bad = site::ParseCount(bad);
-    }
-    return out;
-}
-
-using SellerPagesTest = ListSiteTest;
-
-TEST_F(SellerPagesTest, ProfileAndRatingPagesGiveWhatTheSellerJobReads) {
+TEST_F(SellerPagesTest, TheSellerJobReadsEveryKindOfSeller) {
+    constexpr auto kNew = Person::kNewSeller;
+    constexpr auto kUnknown = Person::kUnknownRatings;
     struct Case {
         const char* id;
-        bool ratingLink;
-        bool accepted;
-        bool store;
-        std::int32_t good, bad;
+        int value;  // 2 done, 3 failed
+        int store;
+        std::int32_t good, bad, total;
     };
     const Case cases[] = {
-        {"shop1", true, true, true, 120, 3},  // store with "詳細" after both counts
-        {"alice", true, true, false, 5, 0},   // no bad ratings: no "詳細" after them
-        {"zero", true, true, false, 0, 2},    // no good ratings: "-" follows the count
-        {"newbie", true, true, false, kNewSeller, kNewSeller},
-        {"newstore", true, true, true, kNewSeller, kNewSeller},
-        {"banned", false, false, false, kUnknown, kUnknown},  // suspended: no rating link
-        {"nobody", false, false, false, kUnknown, kUnknown},  // unknown id: no page
+        {"shop1", 2, 1, 120, 3, 123},  // a store; "詳細" after both counts
+        {"alice", 2, 0, 5, 0, 5},      // no bad ratings: no "詳細" after them
+        {"zero", 2, 0, 0, 2, 2},       // no good ratings: the "-" follows the count
+        {"newbie", 2, 0, kNew, kNew, kNew},
+        {"newstore", 2, 1, kNew, kNew, kNew},
+        {"banned", 3, 0, kUnknown, kUnknown, kUnknown},  // suspended: no rating link
+        {"nobody", 3, 0, kUnknown, kUnknown, kUnknown},  // no such seller
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
-        const SellerReading read = readSeller(program, c.id);
-        EXPECT_EQ(read.ratingLink, c.ratingLink);
-        EXPECT_EQ(read.ratingPageAccepted, c.accepted);
-        EXPECT_EQ(read.isStore, c.store);
-        EXPECT_EQ(read.good, c.good);
-        EXPECT_EQ(read.bad, c.bad);
+        const auto person = refresh(c.id);
+        EXPECT_EQ(person->PersonInfoValue, c.value) << core::cp932::toUtf8(person->PersonInfoMsg);
+        EXPECT_EQ(person->IsStore, c.store);
+        EXPECT_EQ(person->GoodRatings, c.good);
+        EXPECT_EQ(person->BadRatings, c.bad);
+        EXPECT_EQ(person->TotalRatings, c.total);
     }
+    // The suspended account has a profile page, so its failure is the site's unreadable answer.
+    EXPECT_EQ(refresh("banned")->PersonInfoMsg, std::string(core::text(20031)));
 }
 
 TEST_F(SellerPagesTest, SuspendedAndUnknownSellersHaveNoRatingPage) {
