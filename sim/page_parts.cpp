@@ -34,9 +34,10 @@ bool isUtf8(std::string_view bytes) {
     return true;
 }
 
-// Strict: any byte sequence that is no EUC-JP character refuses the whole text.
+// Strict: any byte sequence that is no EUC-JP character refuses the whole text. The variant is
+// the one the pages are written in, so text taken from a page comes back as the same characters.
 std::optional<std::string> eucJpToUtf8(std::string_view bytes) {
-    iconv_t cd = iconv_open("UTF-8", "EUC-JP");
+    iconv_t cd = iconv_open("UTF-8", "EUC-JP-MS");
     if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
     std::string out(bytes.size() * 3 / 2 + 16, '\0');
     char* in = const_cast<char*>(bytes.data());

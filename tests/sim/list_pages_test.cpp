@@ -129,6 +129,8 @@ TEST_F(ListPagesTest, ListsArePagedThroughTheirNextLinks) {
          storeIds(2, 1), 1, false},
         // Ended, deleted and suspended sellers' auctions are left out.
         {"category", search("auccat=" + eucQuery("本")), {"a1", "n1"}, 1, false},
+        // The wave dash as the pages write it finds the title it came from.
+        {"vendor row character", search("p=" + eucQuery("10～20")), {"a1"}, 1, false},
         {"store search", search("seller=shop1&p=No.04"), storeIds(1, 40), 1, false},
         {"no match", search("p=nothing-like-this"), {}, 1, false},
         {"offset past the end", core::sellerListingUrl(config(), "shop1") + "&b=999", {}, 1, false},
@@ -169,7 +171,10 @@ TEST_F(ListPagesTest, SellersWithoutRunningAuctionsShowTheEmptyListing) {
     }
 }
 
-TEST_F(ListPagesTest, UnknownSellersAndUnreadableKeywordsAreRefused) {
+// Whatever a request names, every family answers with a page: missing or unknown ids, text
+// that is no text in its code, numbers that are none or far out of range.
+TEST_F(ListPagesTest, OddRequestsGetAPlainAnswer) {
+    const std::string item = config().itemPageHost();
     struct Case {
         std::string host, path;
         int status;
@@ -179,8 +184,17 @@ TEST_F(ListPagesTest, UnknownSellersAndUnreadableKeywordsAreRefused) {
         {config().sellerListHost, "/jp/show/auctions", 404},
         {site.server().searchHost(), "/jp/search?p=%FF%FE", 400},
         {site.server().searchHost(), "/jp/search?p=%E3%83&ei=UTF-8", 400},
+        {site.server().searchHost(), "/jp/search?auccat=%8E", 400},
         // Offsets and sizes that are no numbers fall back to the first page of twenty.
         {site.server().searchHost(), "/jp/search?b=-5&n=x", 200},
+        {site.server().searchHost(), "/jp/search?b=99999999999999999999&n=1000000", 200},
+        {config().sellerListHost, "/jp/user/", 404},
+        {config().sellerListHost, "/jp/user/a/b", 404},
+        {config().ratingHost, "/jp/show/rating", 404},
+        {item, "/jp/show/bid_hist", 404},
+        {item, "/jp/show/bid_hist?aID=h1&typ=log&apg=99999999999", 200},
+        {item, "/jp/show/bid_hist?aID=h1&typ=log&apg=9999", 200},
+        {item, "/jp/show/reviews", 404},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);

@@ -87,7 +87,7 @@ inline SiteData listCatalogue(WallMicros now) {
         a.bidCount = i % 5;
         a.currentPrice = 1000 + i * 100;
     }
-    add("a1", "alice", "文庫本 まとめて", "本", now + 50 * kHour);
+    add("a1", "alice", "文庫本 まとめて 10～20冊", "本", now + 50 * kHour);
     add("a2", "alice", "終わった本", "本", now - kHour);
     add("a3", "alice", "消された本", "本", now + 50 * kHour).deleted = true;
     add("n1", "newbie", "絵本 <上巻> & 下巻", "本", now + 51 * kHour);
