@@ -2,6 +2,7 @@
 
 #include "cli/edit_commands.h"
 #include "cli/fetch_command.h"
+#include "cli/network_commands.h"
 #include "cli/show_command.h"
 
 namespace sorvikan::cli {
@@ -11,6 +12,7 @@ const std::vector<CommandSpec>& commandTable() {
         std::vector<CommandSpec> all{showCommand()};
         for (CommandSpec& c : editCommands()) all.push_back(std::move(c));
         all.push_back(fetchCommand());
+        for (CommandSpec& c : networkCommands()) all.push_back(std::move(c));
         return all;
     }();
     return table;
