@@ -16,6 +16,7 @@ Shows and edits auction list files. Every change is saved at once, atomically.
 
 Commands:
   show FILE.qvl                        print the list as JSON (UTF-8)
+  list FILE.qvl                        print the auctions as a table
   new FILE.qvl [--user ID] [--password-stdin] [--force]
                                        create an empty list (--force replaces a file)
   account FILE.qvl --user ID --password-stdin

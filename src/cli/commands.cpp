@@ -2,6 +2,7 @@
 
 #include "cli/edit_commands.h"
 #include "cli/fetch_command.h"
+#include "cli/list_command.h"
 #include "cli/network_commands.h"
 #include "cli/show_command.h"
 
@@ -9,7 +10,7 @@ namespace sorvikan::cli {
 
 const std::vector<CommandSpec>& commandTable() {
     static const std::vector<CommandSpec> table = [] {
-        std::vector<CommandSpec> all{showCommand()};
+        std::vector<CommandSpec> all{showCommand(), listCommand()};
         for (CommandSpec& c : editCommands()) all.push_back(std::move(c));
         all.push_back(fetchCommand());
         for (CommandSpec& c : networkCommands()) all.push_back(std::move(c));
