@@ -1,0 +1,137 @@
+#include "site/listing_page_reader.h"
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+#include "core/cp932_literal.h"
+#include "core/site_addresses.h"
+#include "site/link_address.h"
+#include "site/page_cursor.h"
+#include "site/sjis_search.h"
+
+namespace sorvikan::site {
+namespace {
+
+using namespace core::literals;
+
+constexpr std::string_view kPageAnchor = "<a href=\"http://page";
+constexpr std::size_t kMaxIdBytes = 14;
+// More server-number digits than this cannot be a number the site uses.
+constexpr std::size_t kMaxServerDigits = 9;
+
+bool startsWithHttp(std::string_view text) {
+    if (text.size() < 4) return false;
+    for (std::size_t i = 0; i < 4; ++i) {
+        char c = text[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != "http"[i]) return false;
+    }
+    return true;
+}
+
+// The server number of the link whose tail starts at tailStart: the digits between the link's
+// own "<a href="http://page" and the tail. Looking only right before the tail keeps a link
+// without that anchor from borrowing the number of some earlier link (and keeps the reading
+// linear on pages full of such links).
+std::int32_t serverNumberBefore(std::string_view page, std::size_t tailStart) {
+    std::size_t digitsStart = tailStart;
+    while (digitsStart > 0 && tailStart - digitsStart < kMaxServerDigits + 1 && page[digitsStart - 1] >= '0' &&
+           page[digitsStart - 1] <= '9')
+        --digitsStart;
+    if (tailStart - digitsStart > kMaxServerDigits || digitsStart < kPageAnchor.size()) return 0;
+    const std::size_t anchorStart = digitsStart - kPageAnchor.size();
+    if (FindNoCase(page.substr(0, digitsStart), kPageAnchor, static_cast<std::ptrdiff_t>(anchorStart)) !=
+        static_cast<std::ptrdiff_t>(anchorStart))
+        return 0;
+    std::int32_t number = 0;
+    for (std::size_t i = digitsStart; i < tailStart; ++i) number = number * 10 + (page[i] - '0');
+    return number;
+}
+
+std::string nextPageAddress(std::string_view page, std::string_view pageAddress) {
+    PageCursor cursor(page, true);
+    if (!cursor.Find(">\n次の"_sj, true) && !cursor.Find(">次の"_sj, true)) return {};
+    std::string link;
+    if (!cursor.FindBack("<A HREF=\"") || !cursor.Between("<A HREF=\"", "\"", link)) return {};
+    if (link.empty() || startsWithHttp(link) || pageAddress.empty()) return link;
+    return absoluteAddress(pageAddress, link);
+}
+
+}  // namespace
+
+bool SearchResultList::add(SearchResultEntry entry) {
+    auto [it, inserted] = m_index.try_emplace(entry.AuctionId, m_entries.size());
+    if (!inserted) {
+        SearchResultEntry& known = m_entries[it->second];
+        if (known.Title.empty()) known.Title = std::move(entry.Title);
+        if (known.SellerId.empty()) known.SellerId = std::move(entry.SellerId);
+        return false;
+    }
+    m_entries.push_back(std::move(entry));
+    return true;
+}
+
+std::vector<SearchResultEntry> SearchResultList::take() {
+    m_index.clear();
+    return std::exchange(m_entries, {});
+}
+
+ListingPageReading readListingPage(const core::SiteConfig& site, std::string_view page,
+                                   std::string_view pageAddress) {
+    ListingPageReading reading;
+    // Positions are 32-bit, as the cursor keeps them.
+    page = page.substr(0, std::min<std::size_t>(page.size(), std::numeric_limits<std::int32_t>::max()));
+    PageCursor cursor(page, true);
+    if (!cursor.Find(">残り<"_sj, true) && !cursor.Find(">残り時間<"_sj, true)) {
+        if (FindExact(page, "全出品リスト"_sj, 0) >= 0 && FindExact(page, "一覧はありません"_sj, 0) >= 0) {
+            reading.valid = true;
+            reading.emptyListing = true;
+        }
+        return reading;
+    }
+    reading.valid = true;
+
+    const std::string tail = core::itemLinkTail(site);
+    constexpr std::string_view kSellerMarker = "出品者（評価）"_sj;
+    std::string linkTail;
+    while (cursor.Between(tail, "\"", linkTail)) {
+        const std::int32_t afterLink = cursor.pos();
+        const std::size_t tailStart = static_cast<std::size_t>(afterLink) - 1 - linkTail.size() - tail.size();
+        SearchResultEntry entry;
+        entry.ServerNumber = serverNumberBefore(page, tailStart);
+
+        const std::string_view id = std::string_view(linkTail).substr(0, linkTail.find('?'));
+        if (id.empty() || id.size() > kMaxIdBytes) continue;
+        entry.AuctionId = id;
+        cursor.Between(">", "<", entry.Title);
+        const std::int32_t afterTitle = cursor.pos();
+
+        // This auction's block ends after the first link to another auction (at most two links
+        // ahead: the picture and the title link of one auction share their tail).
+        std::size_t blockEnd = page.size();
+        std::string other;
+        for (int i = 0; i < 2 && cursor.Between(tail, "\"", other); ++i) {
+            if (other != linkTail) {
+                blockEnd = static_cast<std::size_t>(cursor.pos());
+                break;
+            }
+        }
+        // The seller marker counts only when it starts inside the block; searching no further
+        // keeps a page without sellers from being scanned to its end once per link.
+        const std::size_t searchEnd = std::min(page.size(), blockEnd + kSellerMarker.size());
+        PageCursor block(page.substr(0, searchEnd), true);
+        block.SetPos(afterTitle);
+        if (block.Find(kSellerMarker) && static_cast<std::size_t>(block.pos()) < blockEnd) {
+            PageCursor seller(page, true);
+            seller.SetPos(block.pos());
+            seller.Between(">", "<", entry.SellerId);
+        }
+        cursor.SetPos(afterTitle);
+        reading.entries.push_back(std::move(entry));
+    }
+    reading.next = nextPageAddress(page, pageAddress);
+    return reading;
+}
+
+}  // namespace sorvikan::site

@@ -1,0 +1,136 @@
+#include "tools/keyword_expression.h"
+
+#include <utility>
+
+#include "core/cp932.h"
+#include "tools/cp932_fold.h"
+
+namespace sorvikan::tools {
+namespace {
+
+const Cp932FoldTable& kFold = kCaseKanaWidthFold;
+
+bool equalsAsciiNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (x != b[i]) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+KeywordWord::KeywordWord(std::string text) : m_text(std::move(text)) {
+    for (std::size_t i = 0; i < m_text.size();)
+        m_folded.push_back(kFold.fold(static_cast<std::uint16_t>(core::cp932::nextKey(m_text, i))));
+    if (m_folded.empty()) return;
+    const std::uint16_t first = m_folded.front();
+    const bool oneByte = m_text.size() == 1;
+    for (unsigned b = 0; b < 256; ++b) {
+        // A window of one byte holds a lead byte alone.
+        if (oneByte || !core::cp932::isLeadByte(static_cast<unsigned char>(b))) {
+            m_mayStart[b] = kFold.single[b] == first;
+            continue;
+        }
+        const std::uint16_t* row = &kFold.dbl[Cp932FoldTable::leadIndex(b) * 256];
+        for (unsigned trail = 0; trail < 256 && !m_mayStart[b]; ++trail) m_mayStart[b] = row[trail] == first;
+    }
+}
+
+bool KeywordWord::windowMatches(std::string_view window) const {
+    std::size_t i = 0, j = 0;
+    while (i < window.size()) {
+        if (j == m_folded.size()) return false;
+        if (kFold.fold(static_cast<std::uint16_t>(core::cp932::nextKey(window, i))) != m_folded[j++]) return false;
+    }
+    return j == m_folded.size();
+}
+
+bool KeywordWord::occursIn(std::string_view text) const {
+    const std::size_t k = m_text.size();
+    const std::size_t n = text.size();
+    if (k == 0 || n == 0 || k > n) return false;
+    const std::size_t last = n - k;
+    for (std::size_t pos = 0; pos <= last;) {
+        const auto b = static_cast<unsigned char>(text[pos]);
+        if (m_mayStart[b] && windowMatches(text.substr(pos, k))) return true;
+        pos += core::cp932::isLeadByte(b) ? 2 : 1;
+    }
+    return false;
+}
+
+KeywordExpression KeywordExpression::parse(std::string_view text) {
+    KeywordExpression expression;
+    bool joinNext = false;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find(' ', start);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view token = text.substr(start, end - start);
+        start = end + 1;
+        if (token.empty()) continue;
+        if (equalsAsciiNoCase(token, "or") || token == "|") {
+            joinNext = true;
+            continue;
+        }
+        if (equalsAsciiNoCase(token, "and") || token == "&") {
+            joinNext = false;
+            continue;
+        }
+        if (!joinNext) {
+            expression.m_groups.push_back({KeywordWord(std::string(token))});
+        } else if (!expression.m_groups.empty()) {
+            expression.m_groups.back().emplace_back(std::string(token));
+        }
+        // A word after a leading connector has no group to join and is dropped.
+        joinNext = false;
+    }
+    return expression;
+}
+
+std::string KeywordExpression::render() const {
+    std::string out;
+    for (const auto& group : m_groups) {
+        if (!out.empty()) out += ' ';
+        for (std::size_t i = 0; i < group.size(); ++i) {
+            if (i) out += " or ";
+            out += group[i].text();
+        }
+    }
+    return out;
+}
+
+bool KeywordExpression::matches(std::string_view text) const {
+    for (const auto& group : m_groups) {
+        bool found = false;
+        for (const KeywordWord& word : group) {
+            if (word.occursIn(text)) {
+                found = true;
+                break;
+            }
+        }
+        if (!found) return false;
+    }
+    return true;
+}
+
+std::vector<KeywordExpression::OrGroup> KeywordExpression::groups() const {
+    std::vector<OrGroup> out;
+    for (const auto& group : m_groups) {
+        OrGroup words;
+        for (const KeywordWord& word : group) words.push_back(word.text());
+        out.push_back(std::move(words));
+    }
+    return out;
+}
+
+void KeywordExpression::appendGroup(const OrGroup& words) {
+    std::vector<KeywordWord> group;
+    for (const std::string& word : words)
+        if (!word.empty()) group.emplace_back(word);
+    if (!group.empty()) m_groups.push_back(std::move(group));
+}
+
+}  // namespace sorvikan::tools
