@@ -40,9 +40,24 @@ Commands:
                                        read the auctions' pages again (all when no ID is
                                        given; --thumbnails: only their pictures); one line
                                        per auction: ID, title, status
-  parse item|seller PAGE [--now "YYYY-MM-DD hh:mm:ss"] [--server-number N] [--page-url PREFIX]
+  import FILE.qvl URL... [--max-pages N] [--include TEXT] [--exclude TEXT]
+         [--price-from N] [--price-to N] [--no-store] [--no-reserve] [--pay BITS]
+         [--no-blacklist]
+                                       take in the auctions of search-result and seller
+                                       listing pages (next pages followed up to N pages,
+                                       0: no limit); any filter option drops the new
+                                       auctions that fail it once their pages are read
+                                       (keywords against the whole page; --pay: payment
+                                       bits 0x02 0x04 0x08 0x10, one suffices); one line
+                                       per auction: ID, title, kept or dropped
+  search FILE.qvl [--include TEXT] [--exclude TEXT] [--html]
+                                       the auctions whose titles (--html: stored pages)
+                                       match the keywords: ID and title per line
+  parse item|seller|listing PAGE [--now "YYYY-MM-DD hh:mm:ss"] [--server-number N]
+        [--page-url PREFIX] [--host H]
                                        read a saved page (as the site served it) the way
                                        the program does and print what it finds as JSON
+                                       (listing: relative next links completed with H)
   fetch URL [--post BODY] [--body] [--dump]
                                        one exchange through the program's own session
                                        (site settings, ConnectTo, cookies, redirections):

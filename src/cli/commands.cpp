@@ -2,8 +2,10 @@
 
 #include "cli/edit_commands.h"
 #include "cli/fetch_command.h"
+#include "cli/import_command.h"
 #include "cli/list_command.h"
 #include "cli/network_commands.h"
+#include "cli/search_command.h"
 #include "cli/show_command.h"
 
 namespace sorvikan::cli {
@@ -14,6 +16,8 @@ const std::vector<CommandSpec>& commandTable() {
         for (CommandSpec& c : editCommands()) all.push_back(std::move(c));
         all.push_back(fetchCommand());
         for (CommandSpec& c : networkCommands()) all.push_back(std::move(c));
+        all.push_back(importCommand());
+        all.push_back(searchCommand());
         return all;
     }();
     return table;

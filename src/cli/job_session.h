@@ -10,6 +10,7 @@
 #include "cli/cli_session.h"
 #include "cli/stream_activity_log.h"
 #include "core/clock.h"
+#include "core/velto_doc.h"
 #include "net/queue_dispatcher.h"
 
 namespace sorvikan::cli {
@@ -27,6 +28,10 @@ public:
     net::QueueDispatcher& dispatcher() { return m_dispatcher; }
     const core::SiteConfig& site() const { return m_session.site(); }
     std::shared_ptr<core::Clock> clock() const { return m_clock; }
+    // For the jobs a command runs itself rather than through the document.
+    net::ConnectionInfo connection(const core::CVeltoDoc& doc) const {
+        return {m_session.clientFactory(), doc.UserId, m_log};
+    }
 
     // Runs job ends on this thread until no job runs or waits; false when the limit passed first.
     bool waitForJobs(std::chrono::milliseconds limit = std::chrono::minutes(30));

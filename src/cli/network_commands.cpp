@@ -9,9 +9,11 @@
 #include "cli/show_command.h"
 #include "core/atomic_file.h"
 #include "core/cp932.h"
+#include "core/site_config.h"
 #include "core/text_table.h"
 #include "net/euc_to_sjis.h"
 #include "site/item_page_reader.h"
+#include "site/listing_page_reader.h"
 #include "site/seller_rating_reader.h"
 
 namespace sorvikan::cli {
@@ -111,7 +113,30 @@ void runParse(CliContext& context, const ParsedArgs& args) {
         context.out << j.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
         return;
     }
-    fail("parse: unknown page kind \"" + kind + "\" (item, seller)");
+    if (kind == "listing") {
+        // The page's address as far as it matters: relative next links are completed with it.
+        std::string address;
+        if (auto host = args.value("host")) {
+            if (!core::isPlainHostName(*host) && !core::parseHostPort(*host))
+                fail("parse: --host takes a host name, optionally with :port");
+            address = "http://" + *host + "/";
+        }
+        site::ListingPageReading reading =
+            site::readListingPage(core::loadSiteConfig(context.settings), page, address);
+        if (!reading.valid) failWithText(core::text(20031));
+        site::SearchResultList found;
+        for (site::SearchResultEntry& entry : reading.entries) found.add(std::move(entry));
+        Json entries = Json::array();
+        for (const site::SearchResultEntry& entry : found.entries())
+            entries.push_back({{"ServerNumber", entry.ServerNumber},
+                               {"AuctionId", toUtf8(entry.AuctionId)},
+                               {"Title", toUtf8(entry.Title)},
+                               {"SellerId", toUtf8(entry.SellerId)}});
+        Json j{{"entries", entries}, {"next", toUtf8(reading.next)}};
+        context.out << j.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
+        return;
+    }
+    fail("parse: unknown page kind \"" + kind + "\" (item, seller, listing)");
 }
 
 }  // namespace
@@ -134,7 +159,7 @@ bool runJobsAndReport(CliContext& context, core::CVeltoDoc& doc,
 std::vector<CommandSpec> networkCommands() {
     return {
         {"refresh", {{"thumbnails", false}}, runRefresh},
-        {"parse", {{"now", true}, {"server-number", true}, {"page-url", true}}, runParse},
+        {"parse", {{"now", true}, {"server-number", true}, {"page-url", true}, {"host", true}}, runParse},
     };
 }
 
