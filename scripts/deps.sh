@@ -9,6 +9,7 @@ packages=(
   clang libclang-rt-14-dev
   libcurl4-openssl-dev libcpp-httplib-dev
   libjpeg62-turbo-dev
+  libicu-dev
   qt6-base-dev
 )
 
