@@ -52,8 +52,14 @@ std::int32_t serverNumberBefore(std::string_view page, std::size_t tailStart) {
 std::string nextPageAddress(std::string_view page, std::string_view pageAddress) {
     PageCursor cursor(page, true);
     if (!cursor.Find(">\n次の"_sj, true) && !cursor.Find(">次の"_sj, true)) return {};
+    const std::int32_t marker = cursor.pos();
     std::string link;
-    if (!cursor.FindBack("<A HREF=\"") || !cursor.Between("<A HREF=\"", "\"", link)) return {};
+    if (!cursor.FindBack("<A HREF=\"")) return {};
+    // The text must be that link's own: a last page that shows "次の" without a link would
+    // otherwise send the job to whatever link stands before it.
+    const std::int32_t anchor = cursor.pos();
+    if (FindNoCase(page.substr(0, static_cast<std::size_t>(marker)), "</a", anchor) >= 0) return {};
+    if (!cursor.Between("<A HREF=\"", "\"", link)) return {};
     if (link.empty() || startsWithHttp(link) || pageAddress.empty()) return link;
     return absoluteAddress(pageAddress, link);
 }
