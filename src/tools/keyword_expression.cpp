@@ -1,5 +1,6 @@
 #include "tools/keyword_expression.h"
 
+#include <array>
 #include <utility>
 
 #include "core/cp932.h"
@@ -9,6 +10,13 @@ namespace sorvikan::tools {
 namespace {
 
 const Cp932FoldTable& kFold = kCaseKanaWidthFold;
+
+// How far a candidate position moves on from a byte: past the whole character.
+constexpr auto kStep = [] {
+    std::array<unsigned char, 256> step{};
+    for (unsigned b = 0; b < 256; ++b) step[b] = core::cp932::isLeadByte(static_cast<unsigned char>(b)) ? 2 : 1;
+    return step;
+}();
 
 bool equalsAsciiNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -27,15 +35,19 @@ KeywordWord::KeywordWord(std::string text) : m_text(std::move(text)) {
         m_folded.push_back(kFold.fold(static_cast<std::uint16_t>(core::cp932::nextKey(m_text, i))));
     if (m_folded.empty()) return;
     const std::uint16_t first = m_folded.front();
+    // A window of one byte holds a lead byte alone; its pair is that byte with any other.
     const bool oneByte = m_text.size() == 1;
+    m_mayStart.assign(65536 / 64, 0);
+    auto mark = [&](unsigned pair) { m_mayStart[pair / 64] |= std::uint64_t{1} << (pair % 64); };
     for (unsigned b = 0; b < 256; ++b) {
-        // A window of one byte holds a lead byte alone.
         if (oneByte || !core::cp932::isLeadByte(static_cast<unsigned char>(b))) {
-            m_mayStart[b] = kFold.single[b] == first;
+            if (kFold.single[b] == first)
+                for (unsigned next = 0; next < 256; ++next) mark(b * 256 + next);
             continue;
         }
         const std::uint16_t* row = &kFold.dbl[Cp932FoldTable::leadIndex(b) * 256];
-        for (unsigned trail = 0; trail < 256 && !m_mayStart[b]; ++trail) m_mayStart[b] = row[trail] == first;
+        for (unsigned trail = 0; trail < 256; ++trail)
+            if (row[trail] == first) mark(b * 256 + trail);
     }
 }
 
@@ -52,11 +64,29 @@ bool KeywordWord::occursIn(std::string_view text) const {
     const std::size_t k = m_text.size();
     const std::size_t n = text.size();
     if (k == 0 || n == 0 || k > n) return false;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const std::uint64_t* mayStart = m_mayStart.data();
     const std::size_t last = n - k;
-    for (std::size_t pos = 0; pos <= last;) {
-        const auto b = static_cast<unsigned char>(text[pos]);
-        if (m_mayStart[b] && windowMatches(text.substr(pos, k))) return true;
-        pos += core::cp932::isLeadByte(b) ? 2 : 1;
+    // Stepping from character to character makes every byte wait for the one before; instead
+    // every byte is tested on its own, and only a position that passes is checked for being a
+    // character start. walk is a character start at or before the positions still to come.
+    std::size_t walk = 0;
+    for (std::size_t pos = 0; pos <= last; ++pos) {
+        // The byte after a window of one byte is never looked at.
+        const unsigned pair = bytes[pos] * 256u + (k > 1 ? bytes[pos + 1] : 0u);
+        if (!((mayStart[pair / 64] >> (pair % 64)) & 1)) continue;
+        if (walk < pos) {
+            // After a byte that cannot lead a character (a one-byte character or the second
+            // byte of one) a character starts. From the nearest such byte, step to the position.
+            for (std::size_t s = pos; s > walk; --s) {
+                if (kStep[bytes[s - 1]] == 1) {
+                    walk = s;
+                    break;
+                }
+            }
+            while (walk < pos) walk += kStep[bytes[walk]];
+        }
+        if (walk == pos && windowMatches(text.substr(pos, k))) return true;
     }
     return false;
 }

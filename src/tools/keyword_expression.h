@@ -4,7 +4,6 @@
 // joined by "or" or "|" form a group of which one must occur (OR). Words are found without
 // regard to letter case, kana type and character width.
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -29,9 +28,10 @@ private:
 
     std::string m_text;
     std::vector<std::uint16_t> m_folded;
-    // Bytes a window can start with: the first bytes of every character that folds like the
-    // word's first one. Most positions are passed over on this test alone.
-    std::array<bool, 256> m_mayStart{};
+    // The first two bytes a window can start with (a bit per byte pair): those of every
+    // character that folds like the word's first one, with any byte after a one-byte
+    // character. Nearly every position is passed over on this test alone.
+    std::vector<std::uint64_t> m_mayStart;
 };
 
 class KeywordExpression {

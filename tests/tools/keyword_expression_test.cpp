@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "core/cp932.h"
 #include "core/cp932_literal.h"
+#include "tools/cp932_fold.h"
 
 namespace sorvikan::tools {
 namespace {
@@ -95,6 +98,39 @@ TEST(KeywordWord, EmptyNeverMatchesAndEveryPositionIsTried) {
     EXPECT_TRUE(KeywordWord(sj("語"_sj)).occursIn(sj("日本語"_sj)));
     // A lead byte at the end of the text stands alone.
     EXPECT_FALSE(KeywordWord(sj("語"_sj)).occursIn(sj("日本"_sj) + "\x8C"));
+}
+
+// The search skips ahead without stepping through every character; it must find exactly what
+// stepping from character to character and comparing each window finds.
+TEST(KeywordWord, FindsWhatCharacterByCharacterSteppingFinds) {
+    auto stepping = [](std::string_view word, std::string_view text) {
+        if (word.empty() || text.empty() || word.size() > text.size()) return false;
+        for (std::size_t pos = 0; pos < text.size() - word.size() + 1;
+             pos += core::cp932::isLeadByte(text[pos]) ? 2 : 1)
+            if (equalIgnoringCaseKanaWidth(text.substr(pos, word.size()), word)) return true;
+        return false;
+    };
+    // Bytes that make up hard cases: one-byte characters on both sides of 0x40, lead bytes,
+    // trail bytes that look like letters, half-width kana, and the folded pairs among them.
+    const std::string pieces[] = {"a", "A", "<", " ", "\x81", "\x82", "\x83", "Y", "\xB8", "\xBD", "\xDE",
+                                  sj("ず"_sj), sj("ズ"_sj), sj("ａ"_sj), sj("Ａ"_sj), sj("ヅ"_sj), sj("ｽﾞ"_sj)};
+    std::mt19937 random(932);
+    auto pick = [&](int count) {
+        std::string out;
+        for (int i = 0; i < count; ++i) out += pieces[random() % std::size(pieces)];
+        return out;
+    };
+    for (int round = 0; round < 20000; ++round) {
+        const std::string text = pick(static_cast<int>(random() % 24));
+        std::string word = pick(1 + static_cast<int>(random() % 3));
+        // Often a piece of the text itself, possibly cut inside a character.
+        if (random() % 2 && !text.empty()) {
+            const std::size_t from = random() % text.size();
+            word = text.substr(from, 1 + random() % 4);
+        }
+        ASSERT_EQ(KeywordWord(word).occursIn(text), stepping(word, text))
+            << "word " << ::testing::PrintToString(word) << " text " << ::testing::PrintToString(text);
+    }
 }
 
 TEST(KeywordExpression, AppendedGroupsSkipEmptyWords) {
