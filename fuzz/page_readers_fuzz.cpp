@@ -7,9 +7,11 @@
 
 #include "core/auc_item.h"
 #include "core/ole_date.h"
+#include "core/site_config.h"
 #include "net/euc_to_sjis.h"
 #include "site/display_page.h"
 #include "site/item_page_reader.h"
+#include "site/listing_page_reader.h"
 #include "site/seller_rating_reader.h"
 #include "site/thumbnail_picker.h"
 
@@ -25,6 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         site::chooseThumbnail(page, "sorvikan.test", false, "http://page3.auctions.sorvikan.test/jp/auction/");
         site::findRatingLink(page);
         site::readSellerRatingPage(page);
+        site::readListingPage(core::SiteConfig{}, page, "http://search.auctions.sorvikan.test/jp/search?p=x");
     }
     return 0;
 }

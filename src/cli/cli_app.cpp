@@ -44,12 +44,13 @@ Commands:
          [--price-from N] [--price-to N] [--no-store] [--no-reserve] [--pay BITS]
          [--no-blacklist]
                                        take in the auctions of search-result and seller
-                                       listing pages (next pages followed up to N pages,
-                                       0: no limit); any filter option drops the new
-                                       auctions that fail it once their pages are read
-                                       (keywords against the whole page; --pay: payment
-                                       bits 0x02 0x04 0x08 0x10, one suffices); one line
-                                       per auction: ID, title, kept or dropped
+                                       listing pages (next pages followed up to N pages
+                                       in all; 0, the default: no limit); any filter
+                                       option drops the new auctions that fail it once
+                                       their pages are read (keywords against the whole
+                                       page; --pay: payment bits 0x02 0x04 0x08 0x10, one
+                                       suffices); one line per auction: ID, title, kept,
+                                       dropped or already in the list
   search FILE.qvl [--include TEXT] [--exclude TEXT] [--html]
                                        the auctions whose titles (--html: stored pages)
                                        match the keywords: ID and title per line

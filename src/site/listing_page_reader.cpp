@@ -49,6 +49,45 @@ std::int32_t serverNumberBefore(std::string_view page, std::size_t tailStart) {
     return number;
 }
 
+// The next occurrence of a marker, remembered: the reading asks for it once per link (the text
+// between the next '>' and the following '<', the seller marker), and on a page that lacks it
+// further on, or lists one auction over and over, each of those searches would otherwise run
+// to the end of the page.
+class NextMarker {
+public:
+    NextMarker(std::string_view page, std::string_view marker) : m_page(page), m_marker(marker) {}
+
+    // npos when the marker does not occur at or after pos.
+    std::size_t from(std::size_t pos) {
+        if (!m_valid || pos < m_asked || (m_at != std::string_view::npos && pos > m_at)) {
+            const std::ptrdiff_t at = FindNoCase(m_page, m_marker, static_cast<std::ptrdiff_t>(pos));
+            m_at = at < 0 ? std::string_view::npos : static_cast<std::size_t>(at);
+            m_asked = pos;
+            m_valid = true;
+        }
+        return m_at;
+    }
+
+private:
+    std::string_view m_page;
+    std::string_view m_marker;
+    bool m_valid = false;
+    std::size_t m_asked = 0;
+    std::size_t m_at = 0;
+};
+
+// The text between the next '>' at or after pos and the '<' after it; on success pos moves just
+// past that '<'.
+bool angleText(std::string_view page, NextMarker& gt, NextMarker& lt, std::int32_t& pos, std::string& out) {
+    const std::size_t open = gt.from(static_cast<std::size_t>(pos));
+    if (open == std::string_view::npos) return false;
+    const std::size_t close = lt.from(open + 1);
+    if (close == std::string_view::npos) return false;
+    out.assign(page.substr(open + 1, close - open - 1));
+    pos = static_cast<std::int32_t>(close + 1);
+    return true;
+}
+
 std::string nextPageAddress(std::string_view page, std::string_view pageAddress) {
     PageCursor cursor(page, true);
     if (!cursor.Find(">\n次の"_sj, true) && !cursor.Find(">次の"_sj, true)) return {};
@@ -100,6 +139,7 @@ ListingPageReading readListingPage(const core::SiteConfig& site, std::string_vie
 
     const std::string tail = core::itemLinkTail(site);
     constexpr std::string_view kSellerMarker = "出品者（評価）"_sj;
+    NextMarker gt(page, ">"), lt(page, "<"), sellerMarker(page, kSellerMarker);
     std::string linkTail;
     while (cursor.Between(tail, "\"", linkTail)) {
         const std::int32_t afterLink = cursor.pos();
@@ -110,8 +150,9 @@ ListingPageReading readListingPage(const core::SiteConfig& site, std::string_vie
         const std::string_view id = std::string_view(linkTail).substr(0, linkTail.find('?'));
         if (id.empty() || id.size() > kMaxIdBytes) continue;
         entry.AuctionId = id;
-        cursor.Between(">", "<", entry.Title);
-        const std::int32_t afterTitle = cursor.pos();
+        std::int32_t afterTitle = afterLink;
+        angleText(page, gt, lt, afterTitle, entry.Title);
+        cursor.SetPos(afterTitle);
 
         // This auction's block ends after the first link to another auction (at most two links
         // ahead: the picture and the title link of one auction share their tail).
@@ -123,15 +164,11 @@ ListingPageReading readListingPage(const core::SiteConfig& site, std::string_vie
                 break;
             }
         }
-        // The seller marker counts only when it starts inside the block; searching no further
-        // keeps a page without sellers from being scanned to its end once per link.
-        const std::size_t searchEnd = std::min(page.size(), blockEnd + kSellerMarker.size());
-        PageCursor block(page.substr(0, searchEnd), true);
-        block.SetPos(afterTitle);
-        if (block.Find(kSellerMarker) && static_cast<std::size_t>(block.pos()) < blockEnd) {
-            PageCursor seller(page, true);
-            seller.SetPos(block.pos());
-            seller.Between(">", "<", entry.SellerId);
+        // The seller marker counts only when it starts inside the block.
+        const std::size_t marker = sellerMarker.from(static_cast<std::size_t>(afterTitle));
+        if (marker < blockEnd) {
+            std::int32_t sellerPos = static_cast<std::int32_t>(marker);
+            angleText(page, gt, lt, sellerPos, entry.SellerId);
         }
         cursor.SetPos(afterTitle);
         reading.entries.push_back(std::move(entry));
