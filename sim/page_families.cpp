@@ -1,0 +1,15 @@
+#include "sim/page_families.h"
+
+#include "sim/site_server.h"
+
+namespace sorvikan::sim {
+
+void registerPageFamilies(SiteServer& server) {
+    registerItemPages(server);
+    registerSmallPages(server);
+    registerLoginPages(server);
+    registerBidPages(server);
+    registerWatchListPages(server);
+}
+
+}  // namespace sorvikan::sim

@@ -1,0 +1,337 @@
+#include "sim/site_server.h"
+
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "core/site_addresses.h"
+#include "sim/control_interface.h"
+#include "sim/site_page.h"
+
+namespace sorvikan::sim {
+
+namespace {
+
+// Enough for the benchmark's and the program's ten parallel jobs several times over.
+constexpr std::size_t kWorkerThreads = 64;
+constexpr int kListenBacklog = 1024;
+// Bodies larger than this are refused; no form of the site comes near it.
+constexpr std::size_t kMaxBody = 4 * 1024 * 1024;
+
+std::string lowerAscii(std::string_view text) {
+    std::string out(text);
+    for (auto& c : out)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return out;
+}
+
+bool equalsNoCase(std::string_view a, std::string_view b) { return lowerAscii(a) == lowerAscii(b); }
+
+// "name:port" or "[v6]:port" without the port, lower case.
+std::string hostName(std::string_view header) {
+    if (header.starts_with('[')) {
+        auto close = header.find(']');
+        return lowerAscii(header.substr(0, close == std::string_view::npos ? header.size() : close + 1));
+    }
+    auto colon = header.find(':');
+    return lowerAscii(header.substr(0, colon));
+}
+
+bool pathMatches(std::string_view pattern, std::string_view path) {
+    if (!pattern.empty() && pattern.back() == '*') {
+        pattern.remove_suffix(1);
+        return path.starts_with(pattern);
+    }
+    return path == pattern;
+}
+
+// Finds the accepted socket that carries this request and shuts it, so the client sees the
+// connection end without a byte of answer. httplib does not hand the socket to handlers; the
+// peer address tells it apart from every other descriptor of the process.
+void shutConnection(const httplib::Request& request, int localPort) {
+    DIR* dir = opendir("/proc/self/fd");
+    if (!dir) return;
+    while (dirent* entry = readdir(dir)) {
+        char* end = nullptr;
+        long fd = std::strtol(entry->d_name, &end, 10);
+        if (end == entry->d_name || *end != '\0') continue;
+        sockaddr_storage local{}, peer{};
+        socklen_t localLength = sizeof local, peerLength = sizeof peer;
+        if (getsockname(int(fd), reinterpret_cast<sockaddr*>(&local), &localLength) != 0) continue;
+        if (getpeername(int(fd), reinterpret_cast<sockaddr*>(&peer), &peerLength) != 0) continue;
+        char text[INET6_ADDRSTRLEN] = {};
+        int localPortOf = 0, peerPort = 0;
+        if (peer.ss_family == AF_INET) {
+            auto* p = reinterpret_cast<sockaddr_in*>(&peer);
+            inet_ntop(AF_INET, &p->sin_addr, text, sizeof text);
+            peerPort = ntohs(p->sin_port);
+            localPortOf = ntohs(reinterpret_cast<sockaddr_in*>(&local)->sin_port);
+        } else if (peer.ss_family == AF_INET6) {
+            auto* p = reinterpret_cast<sockaddr_in6*>(&peer);
+            inet_ntop(AF_INET6, &p->sin6_addr, text, sizeof text);
+            peerPort = ntohs(p->sin6_port);
+            localPortOf = ntohs(reinterpret_cast<sockaddr_in6*>(&local)->sin6_port);
+        } else {
+            continue;
+        }
+        if (localPortOf == localPort && peerPort == request.remote_port &&
+            request.remote_addr == text) {
+            // A reset rather than an orderly close: the client must not mistake it for an
+            // empty answer that ended normally.
+            linger hard{1, 0};
+            setsockopt(int(fd), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+            shutdown(int(fd), SHUT_RDWR);
+            break;
+        }
+    }
+    closedir(dir);
+}
+
+}  // namespace
+
+// httplib keeps the listening socket to itself; the listener reaches it to raise the backlog.
+class SiteServer::Listener : public httplib::Server {
+public:
+    int listeningSocket() const { return svr_sock_; }
+};
+
+std::string PageRequest::param(const std::string& name) const {
+    return http.has_param(name) ? http.get_param_value(name) : std::string();
+}
+
+std::string PageRequest::cookie(std::string_view name) const {
+    for (std::size_t i = 0, n = http.get_header_value_count("Cookie"); i < n; ++i) {
+        // get_header_value returns a copy; the views below point into this one.
+        const std::string line = http.get_header_value("Cookie", i);
+        std::string_view rest = line;
+        while (!rest.empty()) {
+            auto semi = rest.find(';');
+            std::string_view pair = rest.substr(0, semi);
+            rest = semi == std::string_view::npos ? std::string_view() : rest.substr(semi + 1);
+            while (!pair.empty() && pair.front() == ' ') pair.remove_prefix(1);
+            auto eq = pair.find('=');
+            if (eq != std::string_view::npos && pair.substr(0, eq) == name)
+                return std::string(pair.substr(eq + 1));
+        }
+    }
+    return {};
+}
+
+SiteServer::SiteServer(core::SiteConfig site) : m_site(std::move(site)) {}
+
+SiteServer::~SiteServer() { stop(); }
+
+void SiteServer::addPage(HostRole role, Method method, std::string path, PageHandler handler) {
+    std::lock_guard lock(m_routesMutex);
+    for (auto& route : m_routes) {
+        if (route.role == role && route.method == method && route.path == path) {
+            route.handler = std::move(handler);
+            return;
+        }
+    }
+    m_routes.push_back(Route{role, method, std::move(path), std::move(handler)});
+}
+
+const SiteServer::Route* SiteServer::findRoute(HostRole role, Method method,
+                                                std::string_view path) const {
+    std::lock_guard lock(m_routesMutex);
+    const Route* best = nullptr;
+    for (const auto& route : m_routes) {
+        if (route.role != role || route.method != method || !pathMatches(route.path, path))
+            continue;
+        // An exact path beats a prefix, a longer prefix a shorter one.
+        if (!best || route.path.back() != '*' ||
+            (best->path.back() == '*' && route.path.size() > best->path.size()))
+            best = &route;
+        if (route.path.back() != '*') break;
+    }
+    return best;
+}
+
+HostRole SiteServer::roleOf(std::string_view hostHeader, int* serverNumber) const {
+    if (serverNumber) *serverNumber = 0;
+    const std::string host = hostName(hostHeader);
+    const std::string itemTail = "." + lowerAscii(m_site.siteTopHost);
+    if (host.starts_with("page") && host.ends_with(itemTail)) {
+        std::string_view label = std::string_view(host).substr(4, host.size() - 4 - itemTail.size());
+        if (label.empty()) return HostRole::ItemPage;
+        if (label.size() <= 6 && std::all_of(label.begin(), label.end(),
+                                             [](char c) { return c >= '0' && c <= '9'; })) {
+            if (serverNumber) *serverNumber = std::atoi(std::string(label).c_str());
+            return HostRole::ItemPage;
+        }
+    }
+    std::string timeHost;
+    if (auto parts = core::splitAddress(m_site.timePageUrl)) timeHost = parts->host;
+    const std::pair<const std::string*, HostRole> named[] = {
+        {&m_site.loginHost, HostRole::Login},
+        {&m_site.myStatusHost, HostRole::MyStatus},
+        {&m_site.sellerListHost, HostRole::SellerList},
+        {&m_site.ratingHost, HostRole::Rating},
+        {&m_site.portalHost, HostRole::Portal},
+        {&m_site.productServerHost, HostRole::Product},
+        {&timeHost, HostRole::TimePage},
+        {&m_site.siteTopHost, HostRole::SiteTop},
+    };
+    for (const auto& [name, role] : named)
+        if (equalsNoCase(host, *name)) return role;
+    if (equalsNoCase(host, pictureHost())) return HostRole::Picture;
+    if (equalsNoCase(host, kOutsidePictureHost)) return HostRole::OutsidePicture;
+    return HostRole::Unknown;
+}
+
+void SiteServer::setCatalogue(SiteData data) {
+    {
+        std::lock_guard lock(m_catalogueMutex);
+        m_catalogue = data;
+    }
+    m_state.replace(std::move(data));
+}
+
+SiteData SiteServer::catalogue() const {
+    std::lock_guard lock(m_catalogueMutex);
+    return m_catalogue;
+}
+
+void SiteServer::reset() {
+    m_faults.clear();
+    m_state.clock().resetShift();
+    m_state.replace(catalogue());
+    notifyChanged();
+}
+
+void SiteServer::setChangeListener(std::function<void()> listener) {
+    std::lock_guard lock(m_listenerMutex);
+    m_changeListener = std::move(listener);
+}
+
+void SiteServer::notifyChanged() {
+    m_state.markChanged();
+    std::function<void()> listener;
+    {
+        std::lock_guard lock(m_listenerMutex);
+        listener = m_changeListener;
+    }
+    if (listener) listener();
+}
+
+bool SiteServer::start(const std::string& bindAddress, int port, std::string* error) {
+    stop();
+    m_faults.rearm();
+    auto server = std::make_unique<Listener>();
+    server->new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
+    server->set_tcp_nodelay(true);
+    server->set_payload_max_length(kMaxBody);
+    server->set_keep_alive_max_count(1000);
+    server->Get(".*", [this](const httplib::Request& q, httplib::Response& r) { serve(Method::Get, q, r); });
+    server->Post(".*", [this](const httplib::Request& q, httplib::Response& r) { serve(Method::Post, q, r); });
+    server->set_exception_handler([](const httplib::Request&, httplib::Response& response,
+                                     std::exception_ptr) {
+        response.status = 500;
+        response.set_content("internal error\n", "text/plain");
+    });
+
+    int bound = port;
+    if (port == 0) {
+        bound = server->bind_to_any_port(bindAddress);
+        if (bound < 0) bound = 0;
+    } else if (!server->bind_to_port(bindAddress, port)) {
+        bound = 0;
+    }
+    if (bound <= 0) {
+        if (error) *error = "cannot listen on " + bindAddress + ":" + std::to_string(port);
+        return false;
+    }
+    // Linux lets a second listen() on a listening socket change its backlog.
+    ::listen(server->listeningSocket(), kListenBacklog);
+
+    m_port = bound;
+    m_bindAddress = bindAddress;
+    m_server = std::move(server);
+    m_running = true;
+    m_thread = std::thread([this] { m_server->listen_after_bind(); });
+    return true;
+}
+
+void SiteServer::stop() {
+    if (!m_server) return;
+    m_faults.releaseAll();
+    m_server->stop();
+    if (m_thread.joinable()) m_thread.join();
+    m_server.reset();
+    m_running = false;
+}
+
+void SiteServer::serve(Method method, const httplib::Request& request, httplib::Response& response) {
+    int serverNumber = 0;
+    const std::string hostHeader = request.get_header_value("Host");
+    if (request.path.starts_with(kControlPrefix)) {
+        handleControl(*this, method, request, response);
+        return;
+    }
+    FaultRule fault;
+    bool faulty = m_faults.take(hostName(hostHeader), request.path, fault);
+    if (faulty && fault.kind == FaultKind::Delay) {
+        m_faults.wait(std::chrono::milliseconds(fault.delayMs));
+        faulty = false;
+    }
+    if (faulty && (fault.kind == FaultKind::Drop || fault.kind == FaultKind::NeverAnswer ||
+                   fault.kind == FaultKind::Status500)) {
+        applyFault(fault, request, response);
+        return;
+    }
+
+    HostRole role = roleOf(hostHeader, &serverNumber);
+    const Route* route = findRoute(role, method, request.path);
+    if (!route) {
+        sendPage(response, notFoundPage(), 404);
+    } else {
+        PageRequest page{request, role, hostName(hostHeader), serverNumber, m_state, m_site};
+        route->handler(page, response);
+    }
+    if (faulty) applyFault(fault, request, response);
+}
+
+bool SiteServer::applyFault(const FaultRule& rule, const httplib::Request& request,
+                            httplib::Response& response) {
+    switch (rule.kind) {
+    case FaultKind::Delay:
+        return false;
+    case FaultKind::Status500:
+        sendPage(response, "<HTML><BODY>Internal Server Error</BODY></HTML>", 500);
+        return true;
+    case FaultKind::Status503:
+        // The page itself stays: the program reads a 503 page like any other.
+        response.status = 503;
+        return true;
+    case FaultKind::NeverAnswer:
+        m_faults.wait(std::chrono::milliseconds(0));
+        [[fallthrough]];
+    case FaultKind::Drop:
+        shutConnection(request, m_port);
+        response.status = 500;
+        return true;
+    case FaultKind::Truncate: {
+        auto whole = std::make_shared<std::string>(std::move(response.body));
+        std::string type = response.get_header_value("Content-Type");
+        response.body.clear();
+        const std::size_t half = whole->size() / 2;
+        response.set_content_provider(
+            whole->size(), type,
+            [whole, half](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                if (offset < half) sink.write(whole->data() + offset, half - offset);
+                // Refusing the rest makes httplib close the connection mid-body.
+                return offset < half;
+            });
+        return true;
+    }
+    }
+    return false;
+}
+
+}  // namespace sorvikan::sim

@@ -1,0 +1,132 @@
+#pragma once
+
+// The stand-in site's HTTP server: one loopback listener that plays every host of the site,
+// told apart by the Host header. Page families register their pages per host role; the control
+// interface answers under "/_control/" on any host; armed faults strike before a page runs.
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include <httplib.h>
+
+#include "core/site_config.h"
+#include "sim/fault_injector.h"
+#include "sim/site_state.h"
+
+namespace sorvikan::sim {
+
+// The parts the site plays. Picture hosts carry the item pictures: one inside the site's
+// domain, one outside it.
+enum class HostRole {
+    SiteTop,
+    ItemPage,  // the plain item-page host and every numbered one
+    Login,
+    MyStatus,
+    SellerList,
+    Rating,
+    Portal,
+    TimePage,
+    Product,
+    Picture,
+    OutsidePicture,
+    Unknown,
+};
+
+enum class Method { Get, Post };
+
+struct PageRequest {
+    const httplib::Request& http;
+    HostRole role = HostRole::Unknown;
+    // The Host header's name, lower case, without a port.
+    std::string host;
+    // For the item-page host: N of a numbered server, 0 for the plain one.
+    int serverNumber = 0;
+    SiteState& state;
+    const core::SiteConfig& site;
+
+    // A query or form parameter as httplib decoded it; empty when absent.
+    std::string param(const std::string& name) const;
+    // A cookie of the request; empty when absent.
+    std::string cookie(std::string_view name) const;
+};
+
+using PageHandler = std::function<void(const PageRequest&, httplib::Response&)>;
+
+class SiteServer {
+public:
+    // Host names under which pictures are served; both answer on the one listener.
+    std::string pictureHost() const { return "img." + m_site.siteTopHost; }
+    static constexpr std::string_view kOutsidePictureHost = "pics.outside-gallery.test";
+
+    explicit SiteServer(core::SiteConfig site);
+    ~SiteServer();
+    SiteServer(const SiteServer&) = delete;
+    SiteServer& operator=(const SiteServer&) = delete;
+
+    // Registers a page: path is exact, or a prefix when it ends in "*". A later registration
+    // of the same role, method and path replaces the earlier one.
+    void addPage(HostRole role, Method method, std::string path, PageHandler handler);
+
+    // Listens on bindAddress:port (0 picks a free port) and serves on a background thread.
+    // False with a reason in error when the address cannot be bound.
+    bool start(const std::string& bindAddress, int port, std::string* error = nullptr);
+    // Stops listening, lets held requests go and waits for the serving thread. Idempotent.
+    void stop();
+    bool running() const { return m_running.load(); }
+    int port() const { return m_port; }
+    const std::string& bindAddress() const { return m_bindAddress; }
+
+    const core::SiteConfig& site() const { return m_site; }
+    SiteState& state() { return m_state; }
+    // The starting point a reset returns to; setting it also replaces the current state.
+    void setCatalogue(SiteData data);
+    SiteData catalogue() const;
+    // Back to the catalogue: its auctions and users, no sessions, no bids, no faults, the real
+    // clock.
+    void reset();
+    FaultInjector& faults() { return m_faults; }
+
+    // The role a Host header value plays; serverNumber receives N of a numbered item host.
+    HostRole roleOf(std::string_view hostHeader, int* serverNumber = nullptr) const;
+
+    // Runs after every change the control interface makes (the state file writer hooks in).
+    void setChangeListener(std::function<void()> listener);
+    void notifyChanged();
+
+private:
+    struct Route {
+        HostRole role;
+        Method method;
+        std::string path;
+        PageHandler handler;
+    };
+    class Listener;
+
+    void serve(Method method, const httplib::Request& request, httplib::Response& response);
+    bool applyFault(const FaultRule& rule, const httplib::Request& request,
+                    httplib::Response& response);
+    const Route* findRoute(HostRole role, Method method, std::string_view path) const;
+
+    core::SiteConfig m_site;
+    SiteState m_state;
+    FaultInjector m_faults;
+    std::unique_ptr<Listener> m_server;
+    std::thread m_thread;
+    std::atomic<bool> m_running{false};
+    int m_port = 0;
+    std::string m_bindAddress;
+    mutable std::mutex m_catalogueMutex;
+    SiteData m_catalogue;
+    mutable std::mutex m_routesMutex;
+    std::vector<Route> m_routes;
+    std::mutex m_listenerMutex;
+    std::function<void()> m_changeListener;
+};
+
+}  // namespace sorvikan::sim

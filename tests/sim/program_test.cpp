@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <httplib.h>
+
+extern char** environ;
+
+namespace {
+
+// The site program started by this test; killed by its PID if the test leaves early.
+class Program {
+public:
+    explicit Program(std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), SORVIKAN_SITE_BINARY);
+        int out[2];
+        if (pipe(out) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        std::vector<char*> argv;
+        for (auto& a : arguments) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) m_pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(out[1]);
+        m_out = out[0];
+    }
+    ~Program() {
+        if (m_pid > 0) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+        if (m_out >= 0) close(m_out);
+    }
+
+    // The first line the program prints, waiting at most ten seconds.
+    std::string firstLine() {
+        std::string line;
+        char c;
+        pollfd p{m_out, POLLIN, 0};
+        while (poll(&p, 1, 10000) > 0 && read(m_out, &c, 1) == 1 && c != '\n') line += c;
+        return line;
+    }
+
+    // Sends the signal and returns the exit status, or -1 when the program did not exit.
+    int stop(int signal) {
+        kill(m_pid, signal);
+        return waitForExit();
+    }
+    int waitForExit() {
+        int status = 0;
+        for (int i = 0; i < 1000; ++i) {
+            if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+                m_pid = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            usleep(10000);
+        }
+        return -1;
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_out = -1;
+};
+
+int portOf(const std::string& line) {
+    const std::string prefix = "listening on 127.0.0.1:";
+    if (line.rfind(prefix, 0) != 0) return 0;
+    return std::atoi(line.c_str() + prefix.size());
+}
+
+TEST(ProgramTest, ListensOnLoopbackAndStopsOnSignals) {
+    for (int signal : {SIGTERM, SIGINT}) {
+        Program program({"--port", "0"});
+        const int port = portOf(program.firstLine());
+        ASSERT_GT(port, 0);
+        httplib::Client client("127.0.0.1", port);
+        auto result = client.Get("/cgi-bin/timer.pl", httplib::Headers{{"Host", "time.sorvikan.test"}});
+        ASSERT_TRUE(result);
+        EXPECT_NE(result->body.find(" UTC"), std::string::npos);
+        EXPECT_EQ(program.stop(signal), 0);
+    }
+}
+
+TEST(ProgramTest, TakesTheSiteHostsFromTheSettingsFile) {
+    const auto folder = std::filesystem::temp_directory_path() / ("sim_program_" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const auto config = folder / "settings.ini";
+    std::ofstream(config) << "[Site]\nSiteTopHost=auctions.example.test\nTimePageUrl=http://clock.example.test/cgi-bin/timer.pl\n";
+    Program program({"--port", "0", "--config", config.string()});
+    const int port = portOf(program.firstLine());
+    ASSERT_GT(port, 0);
+    httplib::Client client("127.0.0.1", port);
+    auto item = client.Get("/jp/auction/s1000000008", httplib::Headers{{"Host", "page.auctions.example.test"}});
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->status, 200);
+    auto time = client.Get("/cgi-bin/timer.pl", httplib::Headers{{"Host", "clock.example.test"}});
+    ASSERT_TRUE(time);
+    EXPECT_EQ(time->status, 200);
+    EXPECT_EQ(program.stop(SIGTERM), 0);
+    std::filesystem::remove_all(folder);
+}
+
+TEST(ProgramTest, BadArgumentsAreRefused) {
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"--port"},
+        {"--port", "x"},
+        {"--port", "70000"},
+        {"--port", "0", "--frobnicate"},
+        {"--port", "0", "--catalogue", "/nonexistent/catalogue.json"},
+        {"--port", "0", "--bind", "not-an-address"},
+    };
+    for (const auto& arguments : cases) {
+        Program program(arguments);
+        const int status = program.waitForExit();
+        EXPECT_GT(status, 0) << (arguments.empty() ? "(none)" : arguments.back());
+        EXPECT_LT(status, 128) << "no crash";
+    }
+}
+
+}  // namespace

@@ -1,0 +1,84 @@
+#pragma once
+
+// A stand-in site on a free loopback port for one test, stopped when the test ends.
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <httplib.h>
+
+#include "core/site_config.h"
+#include "net/http_client.h"
+#include "net/internet_session.h"
+#include "net/page_fetch.h"
+#include "sim/page_families.h"
+#include "sim/site_server.h"
+
+namespace sorvikan::sim::testing {
+
+class RunningSite {
+public:
+    // With no data the site starts empty; tests put in what they need.
+    explicit RunningSite(SiteData data = {}, core::SiteConfig site = {}) : m_server(std::move(site)) {
+        m_server.setCatalogue(std::move(data));
+        registerPageFamilies(m_server);
+        std::string error;
+        m_started = m_server.start("127.0.0.1", 0, &error);
+    }
+    ~RunningSite() { m_server.stop(); }
+
+    bool started() const { return m_started; }
+    SiteServer& server() { return m_server; }
+    int port() const { return m_server.port(); }
+
+    // A client that talks to the stand-in with the given Host header.
+    httplib::Result get(const std::string& host, const std::string& path) {
+        httplib::Client client("127.0.0.1", port());
+        client.set_read_timeout(10, 0);
+        return client.Get(path.c_str(), httplib::Headers{{"Host", host}});
+    }
+    httplib::Result post(const std::string& host, const std::string& path, const std::string& body,
+                         const std::string& type = "application/x-www-form-urlencoded") {
+        httplib::Client client("127.0.0.1", port());
+        client.set_read_timeout(10, 0);
+        return client.Post(path.c_str(), httplib::Headers{{"Host", host}}, body, type.c_str());
+    }
+
+private:
+    SiteServer m_server;
+    bool m_started = false;
+};
+
+// The program's own HTTP client, routed to the stand-in the way the "ConnectTo" setting does.
+class EngineClient {
+public:
+    EngineClient(RunningSite& site, std::chrono::milliseconds wait = std::chrono::seconds(5)) {
+        core::SiteConfig config = site.server().site();
+        config.connectTo = core::HostPort{"127.0.0.1", site.port()};
+        net::SessionOptions options;
+        options.route = net::siteRoute(config);
+        options.route.hosts.push_back(std::string(SiteServer::kOutsidePictureHost));
+        options.waitTimeout = wait;
+        options.exchangeTimeout = std::chrono::seconds(20);
+        m_session = std::make_unique<net::InternetSession>(options, std::filesystem::path(), nullptr);
+        m_client = std::make_unique<net::HttpClient>(*m_session, "tester");
+    }
+
+    net::HttpClient& client() { return *m_client; }
+
+    // A page as code page 932 text, as the program's jobs fetch it.
+    bool getText(const std::string& host, const std::string& object, std::string& text, std::string& error) {
+        return net::fetchTextByGet(*m_client, host, object, 80, text, error);
+    }
+    bool getBytes(const std::string& address, std::string& bytes, std::string& error) {
+        return net::fetchBytesByAddress(*m_client, address, bytes, error);
+    }
+
+private:
+    std::unique_ptr<net::InternetSession> m_session;
+    std::unique_ptr<net::HttpClient> m_client;
+};
+
+}  // namespace sorvikan::sim::testing
