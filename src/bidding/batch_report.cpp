@@ -1,6 +1,5 @@
 #include "bidding/batch_report.h"
 
-#include "core/cp932.h"
 #include "core/text_table.h"
 #include "site/sjis_search.h"
 
@@ -49,21 +48,16 @@ std::string answerBody(std::string_view page) {
 std::string htmlText(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        // The trail byte of a double-byte character is never markup.
-        if (core::cp932::charLength(text, i) == 2) {
-            out.append(text.substr(i, 2));
-            ++i;
-            continue;
-        }
-        switch (text[i]) {
+    // None of these characters can be the second byte of a double-byte character.
+    for (char c : text) {
+        switch (c) {
         case '&': out += "&amp;"; break;
         case '<': out += "&lt;"; break;
         case '>': out += "&gt;"; break;
         case '"': out += "&quot;"; break;
         case '\n': out += "<BR>"; break;
         case '\r': break;
-        default: out += text[i]; break;
+        default: out += c; break;
         }
     }
     return out;
