@@ -8,6 +8,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   libcurl4-openssl-dev libcpp-httplib-dev
+  libjpeg62-turbo-dev
+  qt6-base-dev
 )
 
 missing=()

@@ -7,7 +7,9 @@ namespace sorvikan::sim {
 std::string accountPage(std::string_view title, std::string_view body, std::string_view extraHead) {
     std::string page;
     page.reserve(body.size() + 600);
-    page += "<HTML>\n<HEAD>\n<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=EUC-JP\">\n";
+    page +=
+        "<HTML>\n<HEAD>\n<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; "
+        "charset=EUC-JP\">\n";
     page += extraHead;
     page += "<TITLE>";
     page += htmlEscape(title);

@@ -38,48 +38,74 @@ enum class Refusal {
 // The word the control interface shows for a refused request.
 const char* outcomeWord(Refusal refusal) {
     switch (refusal) {
-    case Refusal::NotSignedIn: return "not-signed-in";
-    case Refusal::NoAuction: return "no-auction";
-    case Refusal::WrongAccount: return "wrong-account";
-    case Refusal::StaleForm: return "stale-form";
-    case Refusal::BadForm: return "bad-form";
-    case Refusal::BadAmount: return "bad-amount";
-    case Refusal::BadQuantity: return "bad-quantity";
-    case Refusal::Mismatch: return "mismatch";
-    case Refusal::Ended: return "ended";
-    case Refusal::OwnAuction: return "own-auction";
-    case Refusal::TooLow: return "too-low";
+        case Refusal::NotSignedIn:
+            return "not-signed-in";
+        case Refusal::NoAuction:
+            return "no-auction";
+        case Refusal::WrongAccount:
+            return "wrong-account";
+        case Refusal::StaleForm:
+            return "stale-form";
+        case Refusal::BadForm:
+            return "bad-form";
+        case Refusal::BadAmount:
+            return "bad-amount";
+        case Refusal::BadQuantity:
+            return "bad-quantity";
+        case Refusal::Mismatch:
+            return "mismatch";
+        case Refusal::Ended:
+            return "ended";
+        case Refusal::OwnAuction:
+            return "own-auction";
+        case Refusal::TooLow:
+            return "too-low";
     }
     return "refused";
 }
 
 std::optional<Refusal> refusalOf(BidRefusal refusal) {
     switch (refusal) {
-    case BidRefusal::None: return std::nullopt;
-    case BidRefusal::Ended: return Refusal::Ended;
-    case BidRefusal::OwnAuction: return Refusal::OwnAuction;
-    case BidRefusal::TooLow: return Refusal::TooLow;
-    case BidRefusal::BadQuantity: return Refusal::BadQuantity;
+        case BidRefusal::None:
+            return std::nullopt;
+        case BidRefusal::Ended:
+            return Refusal::Ended;
+        case BidRefusal::OwnAuction:
+            return Refusal::OwnAuction;
+        case BidRefusal::TooLow:
+            return Refusal::TooLow;
+        case BidRefusal::BadQuantity:
+            return Refusal::BadQuantity;
     }
     return Refusal::BadForm;
 }
 
 std::string refusalText(Refusal refusal, int minimum) {
     switch (refusal) {
-    case Refusal::NotSignedIn: return "ログインしてください。";
-    case Refusal::NoAuction: return "指定されたオークションは存在しません。";
-    case Refusal::WrongAccount: return "ログインしているIDと入札するIDが一致しません。";
-    case Refusal::StaleForm:
-        return "ページの有効期限が切れました。もう一度オークションのページから入札してください。";
-    case Refusal::BadForm: return "入札フォームの内容が正しくありません。";
-    case Refusal::BadAmount: return "入札額が正しくありません。金額は半角数字で入力してください。";
-    case Refusal::BadQuantity: return "数量が正しくありません。";
-    case Refusal::Mismatch:
-        return "入札内容が確認画面と一致しません。もう一度オークションのページから入札してください。";
-    case Refusal::Ended: return "このオークションは終了しています。";
-    case Refusal::OwnAuction: return "ご自身が出品したオークションには入札できません。";
-    case Refusal::TooLow:
-        return "入札額が低すぎます。" + yenText(minimum) + "以上で入札してください。";
+        case Refusal::NotSignedIn:
+            return "ログインしてください。";
+        case Refusal::NoAuction:
+            return "指定されたオークションは存在しません。";
+        case Refusal::WrongAccount:
+            return "ログインしているIDと入札するIDが一致しません。";
+        case Refusal::StaleForm:
+            return "ページの有効期限が切れました。もう一度オークションのページから入札してください"
+                   "。";
+        case Refusal::BadForm:
+            return "入札フォームの内容が正しくありません。";
+        case Refusal::BadAmount:
+            return "入札額が正しくありません。金額は半角数字で入力してください。";
+        case Refusal::BadQuantity:
+            return "数量が正しくありません。";
+        case Refusal::Mismatch:
+            return "入札内容が確認画面と一致しません。もう一度オークションのページから入札してくだ"
+                   "さい。";
+        case Refusal::Ended:
+            return "このオークションは終了しています。";
+        case Refusal::OwnAuction:
+            return "ご自身が出品したオークションには入札できません。";
+        case Refusal::TooLow:
+            return "入札額が低すぎます。" + yenText(minimum) + "以上で入札してください。";
     }
     return {};
 }
@@ -89,10 +115,11 @@ std::string itemLink(const core::SiteConfig& site, const std::string& auctionId)
            "\">オークションのページに戻る</A></P>\n";
 }
 
-std::string refusalPage(const core::SiteConfig& site, const std::string& auctionId,
-                        Refusal refusal, int minimum) {
-    std::string body = "<H1>入札エラー</H1>\n<P><FONT COLOR=\"red\">入札できませんでした。</FONT></P>\n<P>" +
-                       refusalText(refusal, minimum) + "</P>\n";
+std::string refusalPage(const core::SiteConfig& site, const std::string& auctionId, Refusal refusal,
+                        int minimum) {
+    std::string body =
+        "<H1>入札エラー</H1>\n<P><FONT COLOR=\"red\">入札できませんでした。</FONT></P>\n<P>" +
+        refusalText(refusal, minimum) + "</P>\n";
     if (!auctionId.empty()) body += itemLink(site, auctionId);
     return accountPage("入札エラー", body);
 }
@@ -102,15 +129,16 @@ std::string summaryRow(std::string_view label, std::string_view value) {
 }
 
 std::string hiddenField(std::string_view name, std::string_view value) {
-    return "<INPUT TYPE=\"hidden\" NAME=\"" + std::string(name) + "\" VALUE=\"" + htmlEscape(value) +
-           "\">\n";
+    return "<INPUT TYPE=\"hidden\" NAME=\"" + std::string(name) + "\" VALUE=\"" +
+           htmlEscape(value) + "\">\n";
 }
 
 std::string previewPage(const std::string& host, const Auction& auction, const PendingBid& pending,
                         const std::string& key) {
-    std::string body = "<H1>入札の確認</H1>\n"
-                       "<P>以下の内容で入札します。よろしければ「入札する」ボタンを押してください。</P>\n"
-                       "<TABLE BORDER=\"0\">\n";
+    std::string body =
+        "<H1>入札の確認</H1>\n"
+        "<P>以下の内容で入札します。よろしければ「入札する」ボタンを押してください。</P>\n"
+        "<TABLE BORDER=\"0\">\n";
     body += summaryRow("商品名：", htmlEscape(auction.title));
     body += summaryRow("オークションID：", htmlEscape(auction.id));
     body += summaryRow("現在の価格：", yenText(auction.currentPrice));
@@ -141,18 +169,23 @@ std::string finalPage(const core::SiteConfig& site, const Auction& auction, int 
     body += summaryRow("現在の価格：", yenText(auction.currentPrice));
     body += "</TABLE>\n";
     switch (placed.result) {
-    case BidResult::Leading:
-    case BidResult::BelowReserve: body += "<P>現在、あなたが最高額入札者です。</P>\n"; break;
-    case BidResult::Outbid:
-        body += "<P>ほかの入札者の自動入札により、あなたの入札額は上回られました。</P>\n";
-        break;
-    case BidResult::BoughtNow: body += "<P>即決価格で落札しました。</P>\n"; break;
+        case BidResult::Leading:
+        case BidResult::BelowReserve:
+            body += "<P>現在、あなたが最高額入札者です。</P>\n";
+            break;
+        case BidResult::Outbid:
+            body += "<P>ほかの入札者の自動入札により、あなたの入札額は上回られました。</P>\n";
+            break;
+        case BidResult::BoughtNow:
+            body += "<P>即決価格で落札しました。</P>\n";
+            break;
     }
     if (!auction.reserveMet()) {
         // The program takes the amount after this label for the auction's new price.
-        body += "<P>入札額は、出品者が設定した最低落札価格よりも低い金額です。</P>\n"
-                "<TABLE BORDER=\"0\">\n<TR><TD>最高入札額にするための額：</TD><TD>" +
-                yenText(auction.currentPrice) + "</TD></TR>\n</TABLE>\n";
+        body +=
+            "<P>入札額は、出品者が設定した最低落札価格よりも低い金額です。</P>\n"
+            "<TABLE BORDER=\"0\">\n<TR><TD>最高入札額にするための額：</TD><TD>" +
+            yenText(auction.currentPrice) + "</TD></TR>\n</TABLE>\n";
     }
     if (placed.extended)
         body += "<P>終了間際の入札のため、終了時間が延長されました（終了日時：" +
@@ -163,10 +196,14 @@ std::string finalPage(const core::SiteConfig& site, const Auction& auction, int 
 
 const char* resultWord(BidResult result) {
     switch (result) {
-    case BidResult::Leading: return "leading";
-    case BidResult::Outbid: return "outbid";
-    case BidResult::BelowReserve: return "below-reserve";
-    case BidResult::BoughtNow: return "bought-now";
+        case BidResult::Leading:
+            return "leading";
+        case BidResult::Outbid:
+            return "outbid";
+        case BidResult::BelowReserve:
+            return "below-reserve";
+        case BidResult::BoughtNow:
+            return "bought-now";
     }
     return "placed";
 }
@@ -206,7 +243,8 @@ void answerPreview(const PageRequest& request, httplib::Response& response) {
     const std::string itemStyles = request.param("itemStyles");
     const std::optional<int> amount = parseFormNumber(request.param("Bid"));
     const std::optional<int> quantity = parseFormNumber(request.param("Quantity"));
-    const bool formRight = request.param("cc") == "jp" && isBidType(bidType) && itemStyles.size() <= 64;
+    const bool formRight =
+        request.param("cc") == "jp" && isBidType(bidType) && itemStyles.size() <= 64;
 
     StepAnswer answer = request.state.access([&](SiteData& data) {
         StepAnswer out;
@@ -249,7 +287,8 @@ void answerPreview(const PageRequest& request, httplib::Response& response) {
         sweepPending(data, arrivalWall);
         const std::string key = secureToken(kConfirmKeyLength);
         PendingBid& pending = data.pendingBids[key];
-        pending = PendingBid{auctionId, login, *amount, *quantity, bidType, itemStyles, arrivalWall};
+        pending =
+            PendingBid{auctionId, login, *amount, *quantity, bidType, itemStyles, arrivalWall};
         record.accepted = true;
         record.outcome = "preview";
         out.page = previewPage(request.host, *auction, pending, key);
@@ -296,14 +335,14 @@ void answerPlace(const PageRequest& request, httplib::Response& response) {
         const PendingBid pending = found->second;
         // One confirmation per preview: a repeated post must not bid twice.
         data.pendingBids.erase(found);
-        if (arrivalWall - pending.issuedAt >= kBidConfirmLifetime) return refuse(Refusal::StaleForm);
+        if (arrivalWall - pending.issuedAt >= kBidConfirmLifetime)
+            return refuse(Refusal::StaleForm);
         if (pending.userId != session->userId) return refuse(Refusal::WrongAccount);
-        const bool same = auctionId == pending.auctionId && login == pending.userId &&
-                          amount == pending.amount && quantity == pending.quantity &&
-                          bidType == pending.bidType &&
-                          request.param("itemStyles") == pending.itemStyles &&
-                          request.param("cc") == "jp" && request.param("Partial").empty() &&
-                          request.param("u").empty();
+        const bool same =
+            auctionId == pending.auctionId && login == pending.userId && amount == pending.amount &&
+            quantity == pending.quantity && bidType == pending.bidType &&
+            request.param("itemStyles") == pending.itemStyles && request.param("cc") == "jp" &&
+            request.param("Partial").empty() && request.param("u").empty();
         if (!same) return refuse(Refusal::Mismatch);
         Auction* auction = data.findAuction(auctionId);
         if (!auction || auction->deleted) return refuse(Refusal::NoAuction);
@@ -337,8 +376,8 @@ std::optional<int> parseFormNumber(std::string_view text) {
 bool isBidType(std::string_view text) {
     if (text.empty() || text.size() > 16) return false;
     for (char c : text) {
-        const bool ok = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                        c == '_';
+        const bool ok =
+            (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
         if (!ok) return false;
     }
     return true;

@@ -61,15 +61,16 @@ PlacedBid applyBid(Auction& auction, const std::string& userId, int amount, Wall
         // A leader raising the own highest amount competes with nobody new.
     } else if (amount > previousTop) {
         auction.highestBidder = userId;
-        price = clampPrice(std::min<std::int64_t>(
-            amount, std::int64_t(previousTop) + bidIncrement(previousTop)));
+        price = clampPrice(
+            std::min<std::int64_t>(amount, std::int64_t(previousTop) + bidIncrement(previousTop)));
     } else {
-        price = clampPrice(std::min<std::int64_t>(previousTop,
-                                                  std::int64_t(amount) + bidIncrement(amount)));
+        price = clampPrice(
+            std::min<std::int64_t>(previousTop, std::int64_t(amount) + bidIncrement(amount)));
     }
     const int leaderTop = highestAmountOf(auction, auction.highestBidder);
     if (auction.reservePrice > 0)
-        price = leaderTop < auction.reservePrice ? leaderTop : std::max(price, auction.reservePrice);
+        price =
+            leaderTop < auction.reservePrice ? leaderTop : std::max(price, auction.reservePrice);
     price = std::max({price, auction.currentPrice, auction.startPrice});
     auction.currentPrice = price;
 

@@ -1,5 +1,6 @@
 #include "sim/login_pages.h"
 
+#include <algorithm>
 #include <ctime>
 
 #include "core/md5.h"
@@ -13,8 +14,11 @@ namespace sorvikan::sim {
 
 namespace {
 
-// Sessions beyond this many make the site drop the ones that ran out.
+// Sessions beyond this many make the site drop the ones that ran out ...
 constexpr std::size_t kSessionsBeforeSweep = 10000;
+// ... and past this many live ones, the oldest make room: signing in over and over must not
+// grow the site without end.
+constexpr std::size_t kMaxSessions = 100000;
 constexpr std::size_t kSessionTokenLength = 32;
 constexpr std::size_t kImageCodeDigits = 4;
 
@@ -37,11 +41,12 @@ bool endsWithNoCase(std::string_view text, std::string_view tail) {
     return true;
 }
 
-std::string sessionCookie(const core::SiteConfig& site, std::string_view value, WallMicros expires) {
+std::string sessionCookie(const core::SiteConfig& site, std::string_view value,
+                          WallMicros expires) {
     // No flag attributes (such as HttpOnly): the program's cookie reader would take a trailing
     // flag for the cookie's name.
-    return std::string(kSessionCookie) + "=" + std::string(value) + "; expires=" +
-           cookieDate(expires) + "; path=/; domain=." + site.siteDomain;
+    return std::string(kSessionCookie) + "=" + std::string(value) +
+           "; expires=" + cookieDate(expires) + "; path=/; domain=." + site.siteDomain;
 }
 
 enum class FormNotice { None, WrongPassword, ImageCode, Stale, SignedOut };
@@ -52,26 +57,30 @@ std::string loginFormBody(const core::SiteConfig& site, SiteData& data, WallMicr
     const std::string challenge = data.issueChallenge(std::string(), now);
     std::string body = "<H1>ログイン</H1>\n";
     switch (notice) {
-    case FormNotice::None: break;
-    case FormNotice::WrongPassword:
-        body += "<P><FONT COLOR=\"red\">IDまたはパスワードが正しくありません。"
+        case FormNotice::None:
+            break;
+        case FormNotice::WrongPassword:
+            body +=
+                "<P><FONT COLOR=\"red\">IDまたはパスワードが正しくありません。"
                 "もう一度入力してください。</FONT></P>\n";
-        break;
-    case FormNotice::ImageCode:
-        body += "<P><FONT COLOR=\"red\">ログインの確認のため、"
+            break;
+        case FormNotice::ImageCode:
+            body +=
+                "<P><FONT COLOR=\"red\">ログインの確認のため、"
                 "下の画像に表示されている数字を入力してください。</FONT></P>\n"
                 "<DIV CLASS=\"imgcode\" STYLE=\"font:bold 24px monospace;letter-spacing:6px;"
                 "background:#eee;width:120px;text-align:center\">";
-        body += htmlEscape(imageCode);
-        body += "</DIV>\n";
-        break;
-    case FormNotice::Stale:
-        body += "<P><FONT COLOR=\"red\">ページの有効期限が切れました。"
+            body += htmlEscape(imageCode);
+            body += "</DIV>\n";
+            break;
+        case FormNotice::Stale:
+            body +=
+                "<P><FONT COLOR=\"red\">ページの有効期限が切れました。"
                 "お手数ですが、もう一度ログインしてください。</FONT></P>\n";
-        break;
-    case FormNotice::SignedOut:
-        body += "<P>ログアウトしました。</P>\n";
-        break;
+            break;
+        case FormNotice::SignedOut:
+            body += "<P>ログアウトしました。</P>\n";
+            break;
     }
     body += "<form method=\"post\" action=\"http://" + site.loginHost +
             "/config/login?\" name=\"login_form\" autocomplete=\"off\">\n"
@@ -92,8 +101,9 @@ std::string loginFormBody(const core::SiteConfig& site, SiteData& data, WallMicr
             "<TR><TD>パスワード：</TD><TD><input type=\"password\" name=\"passwd\" size=\"20\">"
             "</TD></TR>\n";
     if (notice == FormNotice::ImageCode)
-        body += "<TR><TD>確認コード：</TD><TD><input type=\"text\" name=\".imgcode\" size=\"8\">"
-                "</TD></TR>\n";
+        body +=
+            "<TR><TD>確認コード：</TD><TD><input type=\"text\" name=\".imgcode\" size=\"8\">"
+            "</TD></TR>\n";
     body += "</TABLE>\n<input type=\"submit\" name=\".save\" value=\"ログイン\">\n</form>\n";
     return body;
 }
@@ -124,9 +134,10 @@ void showLoginForm(const PageRequest& request, httplib::Response& response) {
 // A browser that signed in without the site's script lands here and moves on to the portal.
 std::string forwardingPage(const core::SiteConfig& site) {
     const std::string portal = "http://" + site.portalHost + "/";
-    std::string body = "<H1>ログイン</H1>\n<P>ログインしました。</P>\n"
-                       "<P>自動的にページが切り替わらない場合には、<A HREF=\"" +
-                       portal + "\">こちら</A>をクリックしてください。</P>\n";
+    std::string body =
+        "<H1>ログイン</H1>\n<P>ログインしました。</P>\n"
+        "<P>自動的にページが切り替わらない場合には、<A HREF=\"" +
+        portal + "\">こちら</A>をクリックしてください。</P>\n";
     return accountPage("ログイン", body,
                        "<META HTTP-EQUIV=\"Refresh\" CONTENT=\"1; URL=" + portal + "\">\n");
 }
@@ -145,18 +156,20 @@ void answerLogin(const PageRequest& request, httplib::Response& response) {
     LoginResult result = request.state.access([&](SiteData& data) {
         LoginResult judged = judgeLogin(data, attempt, now);
         switch (judged.outcome) {
-        case LoginOutcome::SignedIn: break;
-        case LoginOutcome::WrongPassword:
-            body = loginFormBody(request.site, data, now, FormNotice::WrongPassword,
-                                 attempt.userId, {});
-            break;
-        case LoginOutcome::ImageCodeRequired:
-            body = loginFormBody(request.site, data, now, FormNotice::ImageCode, attempt.userId,
-                                 judged.imageCode);
-            break;
-        case LoginOutcome::StaleForm:
-            body = loginFormBody(request.site, data, now, FormNotice::Stale, attempt.userId, {});
-            break;
+            case LoginOutcome::SignedIn:
+                break;
+            case LoginOutcome::WrongPassword:
+                body = loginFormBody(request.site, data, now, FormNotice::WrongPassword,
+                                     attempt.userId, {});
+                break;
+            case LoginOutcome::ImageCodeRequired:
+                body = loginFormBody(request.site, data, now, FormNotice::ImageCode, attempt.userId,
+                                     judged.imageCode);
+                break;
+            case LoginOutcome::StaleForm:
+                body =
+                    loginFormBody(request.site, data, now, FormNotice::Stale, attempt.userId, {});
+                break;
         }
         return judged;
     });
@@ -179,10 +192,12 @@ void showPortal(const PageRequest& request, httplib::Response& response) {
         body += "<P>ようこそ、" + htmlEscape(*user) + " さん</P>\n<P><A HREF=\"" +
                 htmlEscape(core::logoutUrl(request.site)) + "\">ログアウト</A></P>\n";
     } else {
-        body += "<P><A HREF=\"" + htmlEscape(core::loginUrl(request.site)) + "\">ログイン</A></P>\n";
+        body +=
+            "<P><A HREF=\"" + htmlEscape(core::loginUrl(request.site)) + "\">ログイン</A></P>\n";
     }
-    body += "<P><A HREF=\"http://" + request.site.siteTopHost + "/\">オークション</A> | <A HREF=\"" +
-            htmlEscape(core::myStatusUrl(request.site)) + "\">マイ・オークション</A></P>\n";
+    body += "<P><A HREF=\"http://" + request.site.siteTopHost +
+            "/\">オークション</A> | <A HREF=\"" + htmlEscape(core::myStatusUrl(request.site)) +
+            "\">マイ・オークション</A></P>\n";
     sendPage(response, accountPage("ソルビカン! JAPAN", body));
 }
 
@@ -255,8 +270,9 @@ LoginResult judgeLogin(SiteData& data, const LoginAttempt& attempt, WallMicros n
     const User* user = data.findUser(attempt.userId);
     if (!user) return result;
     const bool passwordRight =
-        attempt.hashed ? sameSecret(attempt.passwd, challengeHash(user->password, attempt.challenge))
-                       : sameSecret(attempt.passwd, user->password);
+        attempt.hashed
+            ? sameSecret(attempt.passwd, challengeHash(user->password, attempt.challenge))
+            : sameSecret(attempt.passwd, user->password);
 
     LoginLock& lock = data.loginLocks[user->id];
     if (!lock.imageCode.empty() && now >= lock.lockedUntil) lock = LoginLock{};
@@ -279,6 +295,13 @@ LoginResult judgeLogin(SiteData& data, const LoginAttempt& attempt, WallMicros n
         std::erase_if(data.sessions, [&](const auto& entry) {
             return now - entry.second.createdAt >= kSessionLifetime;
         });
+        while (data.sessions.size() >= kMaxSessions) {
+            auto oldest = std::min_element(data.sessions.begin(), data.sessions.end(),
+                                           [](const auto& a, const auto& b) {
+                                               return a.second.createdAt < b.second.createdAt;
+                                           });
+            data.sessions.erase(oldest);
+        }
     }
     result.outcome = LoginOutcome::SignedIn;
     result.sessionToken = secureToken(kSessionTokenLength);

@@ -37,6 +37,8 @@ std::string secureToken(std::size_t length) {
     return drawFrom("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", length);
 }
 
-std::string secureDigits(std::size_t length) { return drawFrom("0123456789", length); }
+std::string secureDigits(std::size_t length) {
+    return drawFrom("0123456789", length);
+}
 
 }  // namespace sorvikan::sim

@@ -127,6 +127,7 @@ SiteServer::SiteServer(core::SiteConfig site) : m_site(std::move(site)) {}
 SiteServer::~SiteServer() { stop(); }
 
 void SiteServer::addPage(HostRole role, Method method, std::string path, PageHandler handler) {
+    if (path.empty()) path = "/";
     std::lock_guard lock(m_routesMutex);
     for (auto& route : m_routes) {
         if (route.role == role && route.method == method && route.path == path) {
@@ -137,8 +138,7 @@ void SiteServer::addPage(HostRole role, Method method, std::string path, PageHan
     m_routes.push_back(Route{role, method, std::move(path), std::move(handler)});
 }
 
-const SiteServer::Route* SiteServer::findRoute(HostRole role, Method method,
-                                                std::string_view path) const {
+PageHandler SiteServer::findRoute(HostRole role, Method method, std::string_view path) const {
     std::lock_guard lock(m_routesMutex);
     const Route* best = nullptr;
     for (const auto& route : m_routes) {
@@ -150,7 +150,7 @@ const SiteServer::Route* SiteServer::findRoute(HostRole role, Method method,
             best = &route;
         if (route.path.back() != '*') break;
     }
-    return best;
+    return best ? best->handler : PageHandler();
 }
 
 HostRole SiteServer::roleOf(std::string_view hostHeader, int* serverNumber) const {
@@ -287,12 +287,12 @@ void SiteServer::serve(Method method, const httplib::Request& request, httplib::
     }
 
     HostRole role = roleOf(hostHeader, &serverNumber);
-    const Route* route = findRoute(role, method, request.path);
-    if (!route) {
+    PageHandler handler = findRoute(role, method, request.path);
+    if (!handler) {
         sendPage(response, notFoundPage(), 404);
     } else {
         PageRequest page{request, role, hostName(hostHeader), serverNumber, m_state, m_site};
-        route->handler(page, response);
+        handler(page, response);
     }
     if (faulty) applyFault(fault, request, response);
 }

@@ -111,7 +111,8 @@ private:
     void serve(Method method, const httplib::Request& request, httplib::Response& response);
     bool applyFault(const FaultRule& rule, const httplib::Request& request,
                     httplib::Response& response);
-    const Route* findRoute(HostRole role, Method method, std::string_view path) const;
+    // A copy, so a page registered while requests run cannot pull the handler away.
+    PageHandler findRoute(HostRole role, Method method, std::string_view path) const;
 
     core::SiteConfig m_site;
     SiteState m_state;

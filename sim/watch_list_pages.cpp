@@ -37,7 +37,8 @@ void showMyStatus(const PageRequest& request, httplib::Response& response) {
                        std::string(kWatchListPath) +
                        "\">ウォッチリスト</A></LI>\n"
                        "<LI><A HREF=\"" +
-                       htmlEscape(core::logoutUrl(request.site)) + "\">ログアウト</A></LI>\n</UL>\n";
+                       htmlEscape(core::logoutUrl(request.site)) +
+                       "\">ログアウト</A></LI>\n</UL>\n";
     sendPage(response, accountPage("マイ・オークション", body));
 }
 
@@ -61,9 +62,10 @@ std::string watchListBody(const std::vector<WatchRow>& running, std::size_t page
     const std::size_t first = (page - 1) * kWatchListPageSize;
     const std::size_t last = std::min(first + kWatchListPageSize, running.size());
 
-    body += "<FORM METHOD=\"post\" ACTION=\"" + std::string(kWatchListRemovePath) +
-            "\">\n<TABLE BORDER=\"1\">\n"
-            "<TR><TH>選択</TH><TH>商品名</TH><TH>現在の価格</TH><TH>入札</TH><TH>残り時間</TH></TR>\n";
+    body +=
+        "<FORM METHOD=\"post\" ACTION=\"" + std::string(kWatchListRemovePath) +
+        "\">\n<TABLE BORDER=\"1\">\n"
+        "<TR><TH>選択</TH><TH>商品名</TH><TH>現在の価格</TH><TH>入札</TH><TH>残り時間</TH></TR>\n";
     for (std::size_t i = first; i < last; ++i) {
         const WatchRow& row = running[i];
         body += "<TR><TD><input type=\"checkbox\" name=\"aidlist\" value=\"" + htmlEscape(row.id) +
@@ -101,17 +103,16 @@ void showWatchList(const PageRequest& request, httplib::Response& response) {
         for (const std::string& id : list->second) {
             const Auction* auction = data.findAuction(id);
             if (!auction || auction->deleted || auction->endedAt(now)) continue;
-            rows.push_back({id, auction->title, auction->currentPrice, auction->bidCount,
-                            auction->endTime});
+            rows.push_back(
+                {id, auction->title, auction->currentPrice, auction->bidCount, auction->endTime});
         }
         return rows;
     });
-    std::stable_sort(running.begin(), running.end(), [](const WatchRow& a, const WatchRow& b) {
-        return a.endTime < b.endTime;
-    });
-    sendPage(response, accountPage("ウォッチリスト",
-                                   watchListBody(running, pageNumber(request.param("apg")), now,
-                                                 request.site)));
+    std::stable_sort(running.begin(), running.end(),
+                     [](const WatchRow& a, const WatchRow& b) { return a.endTime < b.endTime; });
+    sendPage(response,
+             accountPage("ウォッチリスト", watchListBody(running, pageNumber(request.param("apg")),
+                                                         now, request.site)));
 }
 
 void removeFromWatchList(const PageRequest& request, httplib::Response& response) {
@@ -155,17 +156,23 @@ void addToWatchList(const PageRequest& request, httplib::Response& response) {
     });
     std::string text;
     switch (answer) {
-    case Answer::Added:
-        request.state.markChanged();
-        text = "ウォッチリストに登録されました。";
-        break;
-    case Answer::Already: text = "このオークションは、すでにウォッチリストに登録されています。"; break;
-    case Answer::EndedOnly: text = "ウォッチリストには、開催中のオークションのみ登録できます。"; break;
-    case Answer::Missing: text = "指定されたオークションは存在しません。"; break;
-    case Answer::Full:
-        text = "ウォッチリストに登録できるオークションは" + std::to_string(kWatchListLimit) +
-               "件までです。";
-        break;
+        case Answer::Added:
+            request.state.markChanged();
+            text = "ウォッチリストに登録されました。";
+            break;
+        case Answer::Already:
+            text = "このオークションは、すでにウォッチリストに登録されています。";
+            break;
+        case Answer::EndedOnly:
+            text = "ウォッチリストには、開催中のオークションのみ登録できます。";
+            break;
+        case Answer::Missing:
+            text = "指定されたオークションは存在しません。";
+            break;
+        case Answer::Full:
+            text = "ウォッチリストに登録できるオークションは" + std::to_string(kWatchListLimit) +
+                   "件までです。";
+            break;
     }
     std::string body = "<H1>ウォッチリスト</H1>\n<P>" + text + "</P>\n<P><A HREF=\"http://" +
                        request.site.myStatusHost + std::string(kWatchListPath) +

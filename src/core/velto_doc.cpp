@@ -100,6 +100,24 @@ void CVeltoDoc::startPersonInfo(Person& person) {
     m_jobs->startPersonInfo(person);
 }
 
+bool CVeltoDoc::applyTakeInVerdict(AucItem& item, bool cancelled) {
+    if (cancelled || !item.PendingFilter) return true;
+    bool wanted = true;
+    if (m_takeInFilter) {
+        wanted = !m_takeInFilter->excludes(item, &m_blacklist);
+        if (wanted) ++AcceptedCount;
+    }
+    item.PendingFilter = 0;
+    if (PendingFilterCount > 0) --PendingFilterCount;
+    if (wanted) return true;
+    if (m_jobs) m_jobs->cancelJobsOf({&item});
+    // The views drop the row while the auction still exists.
+    notify(nullptr, UpdateHint::AuctionRejected, UpdateObject(&item));
+    m_auctions.destroy(&item);
+    setModified();
+    return false;
+}
+
 void CVeltoDoc::postFrameCommand(int commandId) {
     if (m_jobs) m_jobs->postFrameCommand(commandId);
 }

@@ -95,7 +95,11 @@ public:
     const LabelTable& labels() const { return m_labels; }
 
     ItemFilter* takeInFilter() const { return m_takeInFilter.get(); }
-    void setTakeInFilter(std::unique_ptr<ItemFilter> filter) { m_takeInFilter = std::move(filter); }
+    // A new import's filter starts a new count of accepted auctions.
+    void setTakeInFilter(std::unique_ptr<ItemFilter> filter) {
+        m_takeInFilter = std::move(filter);
+        if (m_takeInFilter) AcceptedCount = 0;
+    }
 
     // --- Auctions ---
     AucItem* findAuction(std::string_view auctionId) const { return m_auctions.find(auctionId); }
@@ -173,6 +177,19 @@ public:
     // --- Labels ---
     void replaceLabels(LabelTable labels);
 
+    // --- Jobs ---
+    // Starting jobs through the port: the status is set only when there is one to run the job.
+    void startItemInfo(AucItem& item);
+    // option: the OutOfYahooThumbnail value the job takes.
+    void startThumbnail(AucItem& item, int option);
+    void startPersonInfo(Person& person);
+    // The import's verdict on an auction whose information job ended: clears its pending mark
+    // and, when the take-in filter does not want it, removes it (hint 1004) and returns false.
+    // A cancelled job changes nothing; the auction stays pending.
+    bool applyTakeInVerdict(AucItem& item, bool cancelled);
+    // Auctions the take-in filter accepted since the import began.
+    std::int32_t AcceptedCount = 0;
+
     // --- Account ---
     void SetAccount(std::string userId, std::string password);
     void EnsureLogin(bool force);
@@ -195,10 +212,6 @@ private:
         const void* identity;
     };
 
-    // Starting jobs through the port: the status is set only when there is one to run the job.
-    void startItemInfo(AucItem& item);
-    void startThumbnail(AucItem& item, int option);
-    void startPersonInfo(Person& person);
     void postFrameCommand(int commandId);
     bool isSideList(PersonListKind kind) const { return kind != PersonListKind::Sellers; }
 

@@ -20,7 +20,9 @@ public:
 
     // The debug log can be switched while jobs run; each file decides on its own.
     void setEnabled(bool enabled) { m_enabled.store(enabled, std::memory_order_relaxed); }
-    bool enabled() const { return m_enabled.load(std::memory_order_relaxed); }
+    // A dump without a folder never writes: files must not land in whatever the working
+    // directory happens to be.
+    bool enabled() const { return !m_folder.empty() && m_enabled.load(std::memory_order_relaxed); }
     const std::filesystem::path& folder() const { return m_folder; }
 
     // Writes one file when enabled; a file that cannot be written is skipped silently so the

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -139,6 +141,48 @@ TEST_F(DocTest, ImportWithTakeInFilterMarksOnlyNewItems) {
     doc.deleteContents();
     EXPECT_EQ(doc.PendingFilterCount, 0);
     EXPECT_EQ(doc.takeInFilter(), nullptr);
+}
+
+// Rejects the auctions whose titles it was given.
+class RejectTitles : public ItemFilter {
+public:
+    explicit RejectTitles(std::vector<std::string> titles) : m_titles(std::move(titles)) {}
+    bool excludes(const AucItem& item, const PersonList*) const override {
+        return std::find(m_titles.begin(), m_titles.end(), item.Title) != m_titles.end();
+    }
+
+private:
+    std::vector<std::string> m_titles;
+};
+
+TEST_F(DocTest, TakeInVerdictKeepsWantedRemovesUnwantedAndWaitsForCancelled) {
+    doc.setTakeInFilter(std::make_unique<RejectTitles>(std::vector<std::string>{"junk"}));
+    auto created = doc.AddAuctions({"w1", "r1", "c1"});
+    ASSERT_EQ(created.size(), 3u);
+    created[0]->Title = "camera";
+    created[1]->Title = "junk";
+    ASSERT_EQ(doc.PendingFilterCount, 3);
+    doc.setModified(false);
+
+    EXPECT_TRUE(doc.applyTakeInVerdict(*created[0], false));
+    EXPECT_EQ(created[0]->PendingFilter, 0);
+    EXPECT_EQ(doc.AcceptedCount, 1);
+
+    observer.notices.clear();
+    AucItem* rejected = created[1];
+    EXPECT_FALSE(doc.applyTakeInVerdict(*rejected, false));
+    EXPECT_EQ(doc.findAuction("r1"), nullptr);
+    ASSERT_EQ(observer.notices.size(), 1u);
+    EXPECT_EQ(observer.notices[0].hint, UpdateHint::AuctionRejected);
+    EXPECT_EQ(std::get<AucItem*>(observer.notices[0].object), rejected);
+    EXPECT_TRUE(doc.isModified());
+
+    // A cancelled job leaves the auction pending; an auction not pending passes untouched.
+    EXPECT_TRUE(doc.applyTakeInVerdict(*created[2], true));
+    EXPECT_EQ(created[2]->PendingFilter, 1);
+    EXPECT_EQ(doc.PendingFilterCount, 1);
+    EXPECT_TRUE(doc.applyTakeInVerdict(*created[0], false));
+    EXPECT_EQ(doc.AcceptedCount, 1);
 }
 
 TEST_F(DocTest, ExcludedAuctionStaysExcludedWhenAddedAgain) {

@@ -157,3 +157,16 @@ TEST_F(DumpFilesTest, NothingIsWrittenWhenOff) {
 
 }  // namespace
 }  // namespace sorvikan::net
+
+namespace sorvikan::net {
+namespace {
+
+TEST(TrafficDump, WithoutAFolderNothingIsWritten) {
+    TrafficDump dump({}, true);
+    EXPECT_FALSE(dump.enabled());
+    dump.setEnabled(true);
+    EXPECT_FALSE(dump.enabled());
+}
+
+}  // namespace
+}  // namespace sorvikan::net

@@ -32,7 +32,9 @@ namespace sorvikan::sim::testing::account {
 using namespace sorvikan::core::literals;
 
 // A raw EUC-JP page as UTF-8, for checks on answers taken with a plain httplib client.
-inline std::string eucToUtf8(std::string_view euc) { return core::cp932::toUtf8(net::EucToSjis(euc)); }
+inline std::string eucToUtf8(std::string_view euc) {
+    return core::cp932::toUtf8(net::EucToSjis(euc));
+}
 
 inline bool contains(std::string_view page, std::string_view marker) {
     return page.find(marker) != std::string_view::npos;
@@ -41,7 +43,9 @@ inline bool contains(std::string_view page, std::string_view marker) {
 // One user's program: a session routed to the stand-in, with the program's own cookie jar.
 class ProgramSide {
 public:
-    ProgramSide(RunningSite& site, std::string userKey) : m_site(site), m_userKey(std::move(userKey)) {
+    // multiLogon off: the cookies live in libcurl's shared engine instead of the program's jar.
+    ProgramSide(RunningSite& site, std::string userKey, bool multiLogon = true)
+        : m_site(site), m_userKey(std::move(userKey)) {
         std::string error;
         m_scratch = net::TempFolder::create(error);
         EXPECT_TRUE(m_scratch) << error;
@@ -49,7 +53,9 @@ public:
         options.waitTimeout = std::chrono::seconds(10);
         options.route.target = "127.0.0.1:" + std::to_string(site.port());
         options.route.domains = {site.server().site().siteDomain};
-        m_session = std::make_unique<net::InternetSession>(options, m_scratch->path() / "dumps", &m_jar);
+        options.multiLogon = multiLogon;
+        m_session =
+            std::make_unique<net::InternetSession>(options, m_scratch->path() / "dumps", &m_jar);
     }
 
     const core::SiteConfig& config() const { return m_site.server().site(); }
@@ -68,7 +74,8 @@ public:
         if (!parts) return std::nullopt;
         net::HttpClient client(*m_session, m_userKey);
         std::string text, error;
-        if (!net::fetchTextByPost(client, parts->host, parts->object, parts->port, body, text, error))
+        if (!net::fetchTextByPost(client, parts->host, parts->object, parts->port, body, text,
+                                  error))
             return std::nullopt;
         m_lastAddress = client.finalAddress();
         return text;
@@ -102,7 +109,8 @@ public:
     }
 
     // The text after the first open marker up to the close marker; empty when missing.
-    static std::string valueAfter(std::string_view page, std::string_view open, std::string_view close) {
+    static std::string valueAfter(std::string_view page, std::string_view open,
+                                  std::string_view close) {
         auto start = page.find(open);
         if (start == std::string_view::npos) return {};
         start += open.size();
@@ -138,8 +146,8 @@ struct ConfirmForm {
     std::string values[10];
 
     std::string body() const {
-        static constexpr const char* kNames[] = {"Partial", "itemStyles", "ItemID", "login", "cc",
-                                                 "Quantity", "Bid", "bidType", "a", "u"};
+        static constexpr const char* kNames[] = {"Partial",  "itemStyles", "ItemID",  "login", "cc",
+                                                 "Quantity", "Bid",        "bidType", "a",     "u"};
         std::string out;
         for (int i = 0; i < 10; ++i) out += std::string(i ? "&" : "") + kNames[i] + "=" + values[i];
         return out;
@@ -147,8 +155,8 @@ struct ConfirmForm {
 };
 
 inline std::optional<ConfirmForm> readConfirmForm(std::string_view page) {
-    static constexpr const char* kNames[] = {"Partial", "itemStyles", "ItemID", "login", "cc",
-                                             "Quantity", "Bid", "bidType", "a", "u"};
+    static constexpr const char* kNames[] = {"Partial",  "itemStyles", "ItemID",  "login", "cc",
+                                             "Quantity", "Bid",        "bidType", "a",     "u"};
     site::PageCursor cursor(page, true);
     ConfirmForm form;
     if (!cursor.Find("<FORM", true) || !cursor.Between("ACTION=\"", "\"", form.action))
@@ -169,10 +177,11 @@ struct BidForm {
     std::string action, challenge, bidType;
 
     // The body the bid job posts, with the password as it comes (the job encodes nothing).
-    std::string body(const std::string& auctionId, const std::string& userId, const std::string& amount,
-                     const std::string& password) const {
+    std::string body(const std::string& auctionId, const std::string& userId,
+                     const std::string& amount, const std::string& password) const {
         return ".challenge=" + challenge + "&ItemID=" + auctionId + "&itemStyles=&login=" + userId +
-               "&cc=jp&md5=&Quantity=1&Bid=" + amount + "&passwd=" + password + "&bidType=" + bidType;
+               "&cc=jp&md5=&Quantity=1&Bid=" + amount + "&passwd=" + password +
+               "&bidType=" + bidType;
     }
 };
 
@@ -180,9 +189,10 @@ inline std::optional<BidForm> readBidForm(std::string_view page) {
     site::PageCursor cursor(page, true);
     BidForm form;
     if (!cursor.Find("BIDDER ACTION BOX", true) || !cursor.Find("<FORM", true) ||
-        !cursor.Between("ACTION=\"", "\"", form.action) || !cursor.Find("name=\".challenge\"", true) ||
-        !cursor.Between("value=\"", "\"", form.challenge) || !cursor.Find("NAME=\"bidType\"", true) ||
-        !cursor.Between("VALUE=\"", "\"", form.bidType))
+        !cursor.Between("ACTION=\"", "\"", form.action) ||
+        !cursor.Find("name=\".challenge\"", true) ||
+        !cursor.Between("value=\"", "\"", form.challenge) ||
+        !cursor.Find("NAME=\"bidType\"", true) || !cursor.Between("VALUE=\"", "\"", form.bidType))
         return std::nullopt;
     if (form.action.empty() || form.challenge.empty() || form.bidType.empty() ||
         !core::splitAddress(form.action))
@@ -196,14 +206,15 @@ struct BidRun {
     std::optional<std::string> final;
 };
 
-inline BidRun runBidJob(ProgramSide& program, const std::string& auctionId, const std::string& userId,
-                        int amount, const std::string& password) {
+inline BidRun runBidJob(ProgramSide& program, const std::string& auctionId,
+                        const std::string& userId, int amount, const std::string& password) {
     BidRun run;
     auto item = program.get(core::itemPageUrl(program.config(), auctionId, 0));
     if (!item) return run;
     auto form = readBidForm(*item);
     if (!form) return run;
-    run.preview = program.post(form->action, form->body(auctionId, userId, std::to_string(amount), password));
+    run.preview =
+        program.post(form->action, form->body(auctionId, userId, std::to_string(amount), password));
     if (!run.preview) return run;
     auto confirm = readConfirmForm(*run.preview);
     if (!confirm) return run;

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-
 #include <nlohmann/json.hpp>
 
 #include "account_test_support.h"
@@ -16,7 +15,8 @@ class BidPagesTest : public AccountSiteTest {
 protected:
     void SetUp() override {
         AccountSiteTest::SetUp();
-        ASSERT_TRUE(contains(taro.login("taro", "tar0-pass").value_or(""), "マイ・オークション"_sj));
+        ASSERT_TRUE(
+            contains(taro.login("taro", "tar0-pass").value_or(""), "マイ・オークション"_sj));
     }
 
     std::vector<RecordedBid> recorded() {
@@ -122,7 +122,8 @@ TEST_F(BidPagesTest, ALateBidExtendsTheAuction) {
 
 TEST_F(BidPagesTest, PreviewRefusals) {
     ProgramSide seller(site, "seller1");
-    ASSERT_TRUE(contains(seller.login("seller1", "sell-pass").value_or(""), "マイ・オークション"_sj));
+    ASSERT_TRUE(
+        contains(seller.login("seller1", "sell-pass").value_or(""), "マイ・オークション"_sj));
     ProgramSide stranger(site, "nobody");
     struct Case {
         const char* what;
@@ -138,27 +139,35 @@ TEST_F(BidPagesTest, PreviewRefusals) {
     const Case cases[] = {
         {"not signed in", &stranger, "nobody", "1500", noChange, "", "not-signed-in"},
         {"below the start price", &taro, "taro", "900", noChange, "1,000円以上", "too-low"},
-        {"another account's name", &taro, "hanako", "1500", noChange, "一致しません", "wrong-account"},
+        {"another account's name", &taro, "hanako", "1500", noChange, "一致しません",
+         "wrong-account"},
         {"not a number", &taro, "taro", "15O0", noChange, "入札額が正しくありません", "bad-amount"},
         {"negative", &taro, "taro", "-1500", noChange, "入札額が正しくありません", "bad-amount"},
-        {"own auction", &seller, "seller1", "1500", noChange, "出品したオークション", "own-auction"},
+        {"own auction", &seller, "seller1", "1500", noChange, "出品したオークション",
+         "own-auction"},
         {"made-up challenge", &taro, "taro", "1500",
-         [](BidForm& form) { form.challenge = "0123456789abcdefABCDEF01"; }, "有効期限", "stale-form"},
+         [](BidForm& form) { form.challenge = "0123456789abcdefABCDEF01"; }, "有効期限",
+         "stale-form"},
         {"another auction's challenge", &taro, "taro", "1500",
          [&](BidForm& form) {
-             form.challenge = readBidForm(taro.get(core::itemPageUrl(taro.config(), "x1002", 0)).value_or(""))
-                                  ->challenge;
+             form.challenge =
+                 readBidForm(taro.get(core::itemPageUrl(taro.config(), "x1002", 0)).value_or(""))
+                     ->challenge;
          },
          "有効期限", "stale-form"},
         {"ended meanwhile", &taro, "taro", "1500",
-         [&](BidForm&) { withData([&](SiteData& data) { data.findAuction("x1001")->endTime = now() - 1; }); },
+         [&](BidForm&) {
+             withData([&](SiteData& data) { data.findAuction("x1001")->endTime = now() - 1; });
+         },
          "終了しています", "ended"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         site.server().setCatalogue(accountCatalogue(now()));
-        ASSERT_TRUE(contains(taro.login("taro", "tar0-pass").value_or(""), "マイ・オークション"_sj));
-        ASSERT_TRUE(contains(seller.login("seller1", "sell-pass").value_or(""), "マイ・オークション"_sj));
+        ASSERT_TRUE(
+            contains(taro.login("taro", "tar0-pass").value_or(""), "マイ・オークション"_sj));
+        ASSERT_TRUE(
+            contains(seller.login("seller1", "sell-pass").value_or(""), "マイ・オークション"_sj));
         auto item = c.program->get(core::itemPageUrl(taro.config(), "x1001", 0));
         ASSERT_TRUE(item);
         auto form = readBidForm(*item);
@@ -169,7 +178,8 @@ TEST_F(BidPagesTest, PreviewRefusals) {
         // The bid job finds no confirmation form and stops there.
         EXPECT_FALSE(readConfirmForm(*page));
         if (!c.expectedText.empty()) {
-            EXPECT_TRUE(contains(core::cp932::toUtf8(*page), c.expectedText)) << core::cp932::toUtf8(*page);
+            EXPECT_TRUE(contains(core::cp932::toUtf8(*page), c.expectedText))
+                << core::cp932::toUtf8(*page);
         }
         std::vector<RecordedBid> bids = recorded();
         ASSERT_FALSE(bids.empty());
@@ -202,12 +212,16 @@ TEST_F(BidPagesTest, ConfirmationRefusals) {
         std::string outcome;
     };
     const Case cases[] = {
-        {"amount changed", [](ConfirmForm& form) { form.values[6] = "150000"; }, "一致しません", "mismatch"},
-        {"bid type changed", [](ConfirmForm& form) { form.values[7] = "9"; }, "一致しません", "mismatch"},
-        {"unknown confirmation", [](ConfirmForm& form) { form.values[8] = "nothing-like-it"; }, "有効期限",
-         "stale-form"},
+        {"amount changed", [](ConfirmForm& form) { form.values[6] = "150000"; }, "一致しません",
+         "mismatch"},
+        {"bid type changed", [](ConfirmForm& form) { form.values[7] = "9"; }, "一致しません",
+         "mismatch"},
+        {"unknown confirmation", [](ConfirmForm& form) { form.values[8] = "nothing-like-it"; },
+         "有効期限", "stale-form"},
         {"confirmed too late",
-         [&](ConfirmForm&) { state().clock().shift(std::chrono::microseconds(kBidConfirmLifetime)); },
+         [&](ConfirmForm&) {
+             state().clock().shift(std::chrono::microseconds(kBidConfirmLifetime));
+         },
          "有効期限", "stale-form"},
         {"overtaken meanwhile",
          [&](ConfirmForm&) {
@@ -217,24 +231,30 @@ TEST_F(BidPagesTest, ConfirmationRefusals) {
          },
          "4,200円以上", "too-low"},
         {"ended meanwhile",
-         [&](ConfirmForm&) { withData([&](SiteData& data) { data.findAuction("x1001")->endTime = now() - 1; }); },
+         [&](ConfirmForm&) {
+             withData([&](SiteData& data) { data.findAuction("x1001")->endTime = now() - 1; });
+         },
          "終了しています", "ended"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         site.server().setCatalogue(accountCatalogue(now()));
-        ASSERT_TRUE(contains(taro.login("taro", "tar0-pass").value_or(""), "マイ・オークション"_sj));
-        ASSERT_TRUE(contains(hanako.login("hanako", "h&na ko%").value_or(""), "マイ・オークション"_sj));
+        ASSERT_TRUE(
+            contains(taro.login("taro", "tar0-pass").value_or(""), "マイ・オークション"_sj));
+        ASSERT_TRUE(
+            contains(hanako.login("hanako", "h&na ko%").value_or(""), "マイ・オークション"_sj));
         auto item = taro.get(core::itemPageUrl(taro.config(), "x1001", 0));
         auto form = readBidForm(item.value_or(""));
         ASSERT_TRUE(form);
-        auto confirm = readConfirmForm(taro.post(form->action, form->body("x1001", "taro", "4000", "pw")).value_or(""));
+        auto confirm = readConfirmForm(
+            taro.post(form->action, form->body("x1001", "taro", "4000", "pw")).value_or(""));
         ASSERT_TRUE(confirm);
         c.meanwhile(*confirm);
         const int countBefore = auction("x1001").bidCount;
         auto page = taro.post(confirm->action, confirm->body());
         ASSERT_TRUE(page);
-        EXPECT_TRUE(contains(core::cp932::toUtf8(*page), c.expectedText)) << core::cp932::toUtf8(*page);
+        EXPECT_TRUE(contains(core::cp932::toUtf8(*page), c.expectedText))
+            << core::cp932::toUtf8(*page);
         EXPECT_FALSE(contains(*page, "入札を受け付けました"_sj));
         EXPECT_EQ(recorded().back().outcome, c.outcome);
         EXPECT_EQ(auction("x1001").bidCount, countBefore);
@@ -245,10 +265,14 @@ TEST_F(BidPagesTest, ConfirmationRefusals) {
     ASSERT_TRUE(contains(taro.login("taro", "tar0-pass").value_or(""), "マイ・オークション"_sj));
     auto form = readBidForm(taro.get(core::itemPageUrl(taro.config(), "x1001", 0)).value_or(""));
     ASSERT_TRUE(form);
-    auto confirm = readConfirmForm(taro.post(form->action, form->body("x1001", "taro", "4000", "pw")).value_or(""));
+    auto confirm = readConfirmForm(
+        taro.post(form->action, form->body("x1001", "taro", "4000", "pw")).value_or(""));
     ASSERT_TRUE(confirm);
-    EXPECT_TRUE(contains(taro.post(confirm->action, confirm->body()).value_or(""), "入札を受け付けました"_sj));
-    EXPECT_FALSE(contains(taro.post(confirm->action, confirm->body()).value_or(""), "入札を受け付けました"_sj));
+    EXPECT_TRUE(contains(taro.post(confirm->action, confirm->body()).value_or(""),
+                         "入札を受け付けました"_sj));
+    EXPECT_FALSE(contains(taro.post(confirm->action, confirm->body()).value_or(""),
+                          "入札を受け付けました"_sj));
+    EXPECT_EQ(recorded().back().outcome, "stale-form");
     EXPECT_EQ(auction("x1001").bidCount, 1);
 }
 
@@ -257,20 +281,25 @@ TEST_F(BidPagesTest, BrowserPostsTheItemPageFormAsItIs) {
     auto item = taro.get(core::itemPageUrl(taro.config(), "x1001", 0));
     auto form = readBidForm(item.value_or(""));
     ASSERT_TRUE(form);
-    auto preview = taro.post(form->action, ".challenge=" + form->challenge +
-                                               "&ItemID=x1001&cc=jp&Bid=1200&Quantity=1&bidType=" + form->bidType);
+    auto preview = taro.post(
+        form->action, ".challenge=" + form->challenge +
+                          "&ItemID=x1001&cc=jp&Bid=1200&Quantity=1&bidType=" + form->bidType);
     auto confirm = readConfirmForm(preview.value_or(""));
     ASSERT_TRUE(confirm);
     EXPECT_EQ(confirm->values[3], "taro");
-    EXPECT_TRUE(contains(taro.post(confirm->action, confirm->body()).value_or(""), "入札を受け付けました"_sj));
+    EXPECT_TRUE(contains(taro.post(confirm->action, confirm->body()).value_or(""),
+                         "入札を受け付けました"_sj));
     EXPECT_EQ(auction("x1001").highestBidder, "taro");
 }
 
 TEST(FormNumbers, OnlyPlainDigits) {
     const std::pair<const char*, std::optional<int>> cases[] = {
-        {"1500", 1500}, {"0", 0},           {"999999999", 999999999}, {"1000000000", std::nullopt},
-        {"", std::nullopt}, {"-1", std::nullopt}, {"+1", std::nullopt}, {"1 500", std::nullopt},
-        {"1,500", std::nullopt}, {"15.0", std::nullopt}, {"０", std::nullopt},
+        {"1500", 1500},           {"0", 0},
+        {"999999999", 999999999}, {"1000000000", std::nullopt},
+        {"", std::nullopt},       {"-1", std::nullopt},
+        {"+1", std::nullopt},     {"1 500", std::nullopt},
+        {"1,500", std::nullopt},  {"15.0", std::nullopt},
+        {"０", std::nullopt},
     };
     for (auto [text, value] : cases) EXPECT_EQ(parseFormNumber(text), value) << text;
 }

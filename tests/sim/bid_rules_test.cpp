@@ -22,8 +22,8 @@ Auction freshAuction(int startPrice = 1000) {
 
 TEST(BidRules, PriceSteps) {
     const std::pair<int, int> steps[] = {
-        {1, 10},      {999, 10},     {1000, 100},    {4999, 100},       {5000, 250},
-        {9999, 250},  {10000, 500},  {49999, 500},   {50000, 1000},     {kMaxBidAmount, 1000},
+        {1, 10},     {999, 10},    {1000, 100},  {4999, 100},   {5000, 250},
+        {9999, 250}, {10000, 500}, {49999, 500}, {50000, 1000}, {kMaxBidAmount, 1000},
     };
     for (auto [price, step] : steps) EXPECT_EQ(bidIncrement(price), step) << price;
 }

@@ -10,7 +10,8 @@ namespace {
 
 // The watch-list reading the program does: the status page's link, then page after page
 // through the "次の" links. nullopt where the program would report an unreadable answer.
-std::optional<std::vector<std::string>> readWatchList(ProgramSide& program, int* pagesRead = nullptr) {
+std::optional<std::vector<std::string>> readWatchList(ProgramSide& program,
+                                                      int* pagesRead = nullptr) {
     auto status = program.get(core::myStatusUrl(program.config()));
     if (!status) return std::nullopt;
     site::PageCursor cursor(*status, true);
@@ -35,7 +36,8 @@ std::optional<std::vector<std::string>> readWatchList(ProgramSide& program, int*
         if (!contains(*page, ">\n次の"_sj)) return ids;
         site::PageCursor next(*page, true);
         link.clear();
-        if (next.Find(">\n次の"_sj, true) && next.FindBack("<A HREF=\"")) next.Between("<A HREF=\"", "\"", link);
+        if (next.Find(">\n次の"_sj, true) && next.FindBack("<A HREF=\""))
+            next.Between("<A HREF=\"", "\"", link);
         if (link.empty()) return ids;
         if (!link.starts_with("http")) link = "http://" + host + link;
     }
@@ -47,7 +49,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(site.started());
         site.server().setCatalogue(accountCatalogue(now(), 50));
-        ASSERT_TRUE(contains(taro.login("taro", "tar0-pass").value_or(""), "マイ・オークション"_sj));
+        ASSERT_TRUE(
+            contains(taro.login("taro", "tar0-pass").value_or(""), "マイ・オークション"_sj));
     }
     // The registration job: the item page's link, then the answer page.
     std::optional<std::string> registerAuction(ProgramSide& program, const std::string& id) {
@@ -117,8 +120,9 @@ TEST_F(WatchListPagesTest, RegistrationAnswers) {
     for (const Case& c : cases) {
         auto page = registerAuction(*c.program, c.id);
         ASSERT_TRUE(page) << c.what;
-        for (std::string_view answer : {"ウォッチリストに登録されました"_sj, "すでにウォッチリストに登録されています"_sj,
-                                         "開催中のオークションのみ登録できます"_sj})
+        for (std::string_view answer :
+             {"ウォッチリストに登録されました"_sj, "すでにウォッチリストに登録されています"_sj,
+              "開催中のオークションのみ登録できます"_sj})
             EXPECT_EQ(contains(*page, answer), answer == c.expected) << c.what;
     }
     EXPECT_EQ(withData([](SiteData& data) { return data.watchLists["taro"]; }),
@@ -130,8 +134,9 @@ TEST_F(WatchListPagesTest, RegistrationAnswers) {
 
 TEST_F(WatchListPagesTest, RemovingChosenEntries) {
     for (const char* id : {"x1001", "x1002", "x1003"}) ASSERT_TRUE(registerAuction(taro, id));
-    auto page = taro.post("http://" + taro.config().myStatusHost + std::string(kWatchListRemovePath),
-                          "aidlist=x1001&aidlist=x1003");
+    auto page =
+        taro.post("http://" + taro.config().myStatusHost + std::string(kWatchListRemovePath),
+                  "aidlist=x1001&aidlist=x1003");
     ASSERT_TRUE(page);
     EXPECT_EQ(readWatchList(taro), (std::vector<std::string>{"x1002"}));
 }
@@ -139,10 +144,16 @@ TEST_F(WatchListPagesTest, RemovingChosenEntries) {
 TEST(TimeLeftText, LargestWholeUnit) {
     constexpr WallMicros kMinute = 60 * kMicrosPerSecond;
     const std::pair<WallMicros, const char*> cases[] = {
-        {0, "終了"},        {-5, "終了"},           {1, "1分"},           {59 * kMinute, "59分"},
-        {60 * kMinute, "1時間"}, {47 * 60 * kMinute, "1日"}, {48 * 60 * kMinute, "2日"},
+        {0, "終了"},
+        {-5, "終了"},
+        {1, "1分"},
+        {59 * kMinute, "59分"},
+        {60 * kMinute, "1時間"},
+        {47 * 60 * kMinute, "1日"},
+        {48 * 60 * kMinute, "2日"},
     };
-    for (auto [left, text] : cases) EXPECT_EQ(timeLeftText(1000 * kMinute + left, 1000 * kMinute), text) << left;
+    for (auto [left, text] : cases)
+        EXPECT_EQ(timeLeftText(1000 * kMinute + left, 1000 * kMinute), text) << left;
 }
 
 }  // namespace

@@ -1,0 +1,54 @@
+#include "site/item_info_job.h"
+
+#include <utility>
+
+#include "core/auc_item.h"
+#include "core/ole_date.h"
+#include "core/text_table.h"
+#include "net/activity_log.h"
+#include "site/item_page_download.h"
+
+namespace sorvikan::site {
+
+ItemInfoJob::ItemInfoJob(net::ConnectionInfo connection, core::SiteConfig site, std::string auctionId,
+                         std::int32_t serverNumber, std::shared_ptr<const core::Clock> clock)
+    : WorkerJob(net::JobKind::AucItem, std::move(connection), std::move(auctionId)),
+      m_site(std::move(site)),
+      m_knownServer(serverNumber),
+      m_clock(clock ? std::move(clock) : std::make_shared<const core::SystemClock>()) {}
+
+bool ItemInfoJob::Run() {
+    net::ActivityTrace trace(activityLog(), key(), std::string(net::activityName(kind())));
+    if (!client()) {
+        setError(std::string(core::text(20030)));
+        return false;
+    }
+    ItemPageDownload download = downloadItemPage(*client(), m_site, key(), m_knownServer);
+    m_serverNumber = download.serverNumber;
+    m_pagePrefix = std::move(download.pagePrefix);
+    if (download.status == core::FetchStatus::Failed) {
+        setError(std::move(download.error));
+        return false;
+    }
+    if (download.status == core::FetchStatus::Succeeded) {
+        m_pageText = std::move(download.page);
+        addPage();
+        m_reading = readItemPage(m_pageText, m_clock->nowLocal());
+    }
+    trace.setSucceeded();
+    return true;
+}
+
+void applyItemInfo(core::AucItem& item, const ItemInfoJob& job) {
+    item.AucItemValue = 2;
+    item.AucItemMsg.clear();
+    if (job.IsCancelled()) return;
+    if (job.failed()) {
+        item.AucItemValue = 3;
+        item.AucItemMsg = job.errorMessage();
+        return;
+    }
+    applyItemPage(item, job.reading(), job.pageText(), job.serverNumber(), job.pagePrefix());
+}
+
+}  // namespace sorvikan::site
