@@ -1,7 +1,8 @@
 #pragma once
 
-// What the bidding side asks of the owner thread's job machinery: the class that runs the
-// document's jobs over the communication scheduler implements it and forwards to BidScheduler.
+// What the bidding side asks of the owner thread's job machinery beyond the document's own job
+// port (item refreshes go through the document): the class that runs the document's jobs over
+// the communication scheduler implements it and forwards their ends to BidScheduler.
 
 #include <memory>
 #include <string>
@@ -9,10 +10,6 @@
 #include "core/site_config.h"
 #include "net/connection_info.h"
 #include "site/login_job.h"
-
-namespace sorvikan::core {
-class AucItem;
-}
 
 namespace sorvikan::net {
 class ActivityLog;
@@ -27,8 +24,6 @@ public:
 
     // Hands a job that was never started to the communication scheduler.
     virtual void submit(std::unique_ptr<net::WorkerJob> job) = 0;
-    // Starts an item-information job for the item; its AucItemValue is already 1.
-    virtual void startItemInfo(core::AucItem& item) = 0;
     // LoginState or LoginMessage changed: the status display shows them again.
     virtual void loginStateChanged() {}
 };

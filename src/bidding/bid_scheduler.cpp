@@ -22,8 +22,7 @@ void BidScheduler::BidTick() {
         core::AucItem& item = *auctions[i];
         if (item.isMarker()) continue;
         if (NeedsPostEndRefresh(item, now)) {
-            item.AucItemValue = 1;
-            m_jobs.startItemInfo(item);
+            m_doc.startItemInfo(item);
             m_doc.redrawItem(item);
         }
         if (!IsBidDue(item, now)) continue;
@@ -83,8 +82,7 @@ void BidScheduler::onBidEnded(const net::WorkerJob& job, const net::CommSchedule
     site::applyBidResult(*item, *bid);
     // The price, the highest bidder and a possibly extended end time are read right after
     // every bid.
-    item->AucItemValue = 1;
-    m_jobs.startItemInfo(*item);
+    m_doc.startItemInfo(*item);
     m_doc.redrawItem(*item);
 }
 

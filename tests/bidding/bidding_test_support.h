@@ -14,6 +14,7 @@
 #include "bidding/bid_scheduler.h"
 #include "core/auc_item.h"
 #include "core/clock.h"
+#include "core/doc_jobs.h"
 #include "core/ole_date.h"
 #include "core/velto_doc.h"
 #include "net/comm_scheduler.h"
@@ -27,11 +28,19 @@ inline core::Clock::TimePoint localTime(int year, int month, int day, int hour, 
     return std::chrono::system_clock::from_time_t(*t);
 }
 
-class RecordingJobs : public BidJobs {
+class RecordingJobs : public BidJobs, public core::DocJobs {
 public:
     void submit(std::unique_ptr<net::WorkerJob> job) override { submitted.push_back(std::move(job)); }
-    void startItemInfo(core::AucItem& item) override { refreshed.push_back(item.AuctionId); }
     void loginStateChanged() override { ++loginChanges; }
+
+    void startItemInfo(core::AucItem& item) override { refreshed.push_back(item.AuctionId); }
+    void startThumbnail(core::AucItem&, int) override {}
+    void startPersonInfo(core::Person&) override {}
+    void ensureLogin(bool) override {}
+    void cancelJobsOf(const std::vector<core::AucItem*>&) override {}
+    void postFrameCommand(int) override {}
+    void beginWaitCursor() override {}
+    void endWaitCursor() override {}
 
     std::size_t count(net::JobKind kind) const {
         std::size_t n = 0;
@@ -70,7 +79,7 @@ private:
 
 class SchedulerFixture : public ::testing::Test {
 protected:
-    SchedulerFixture() : clock(localTime(2024, 5, 1, 11, 0, 0)), scheduler(doc, clock, jobs, JobSetup{}) {}
+    SchedulerFixture() : doc(&jobs), clock(localTime(2024, 5, 1, 11, 0, 0)), scheduler(doc, clock, jobs, JobSetup{}) {}
 
     // An item in the main group (or the named one, made when missing).
     core::AucItem& addItem(const std::string& id, core::OleDate endTime, std::int32_t bidTime, std::int32_t bidPrice,
@@ -98,9 +107,9 @@ protected:
         return core::OleDate::fromParts(2024, 5, 1, hour, minute, second);
     }
 
+    RecordingJobs jobs;
     core::CVeltoDoc doc;
     core::FakeClock clock;
-    RecordingJobs jobs;
     BidScheduler scheduler;
 };
 

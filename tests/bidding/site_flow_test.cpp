@@ -18,6 +18,7 @@
 #include "net/job_runner.h"
 #include "net/session_client_factory.h"
 #include "sim/page_families.h"
+#include "site/item_info_job.h"
 #include "sim/site_server.h"
 
 namespace sorvikan::bidding {
@@ -29,15 +30,24 @@ using core::CVeltoDoc;
 
 // The owner thread's side as a front end builds it: the scheduler runs the jobs, their ends
 // come back through the dispatcher and go to the bidding side.
-class Engine : public BidJobs, private net::JobEndHandler {
+class Engine : public testing::RecordingJobs, private net::JobEndHandler {
 public:
-    Engine(CVeltoDoc& doc, core::Clock& clock, JobSetup setup)
-        : scheduler(dispatcher, *this), bidding(doc, clock, *this, std::move(setup)) {}
+    struct BidEnd {
+        std::int32_t value;
+        std::string message;
+    };
+
+    Engine(CVeltoDoc& document, core::Clock& clock, JobSetup setup)
+        : doc(document), scheduler(dispatcher, *this), bidding(document, clock, *this, std::move(setup)) {
+        doc.setJobs(this);
+    }
 
     void submit(std::unique_ptr<net::WorkerJob> job) override { scheduler.Submit(std::move(job)); }
     void startItemInfo(core::AucItem& item) override {
-        refreshed.push_back(item.AuctionId);
-        item.AucItemValue = 2;
+        RecordingJobs::startItemInfo(item);
+        const JobSetup& setup = bidding.jobSetup();
+        submit(std::make_unique<site::ItemInfoJob>(setup.connection(doc.UserId), setup.site, item.AuctionId,
+                                                   item.ServerNumber));
     }
     // Delivers job ends until nothing runs or waits.
     void settle() {
@@ -45,15 +55,30 @@ public:
             [&] { return scheduler.runningCount() == 0 && scheduler.waitingCount() == 0; }, 30s));
     }
 
+    CVeltoDoc& doc;
     net::QueueDispatcher dispatcher;
     net::CommScheduler scheduler;
     BidScheduler bidding;
-    std::vector<std::string> refreshed;
+    // The bid status each bid job's end left, before the refresh that follows it.
+    std::vector<BidEnd> bidEnds;
 
 private:
     void onJobEnded(net::JobEnd end, net::WorkerJob& job) override {
-        if (end == net::JobEnd::Login) bidding.onLoginEnded(job, scheduler);
-        if (end == net::JobEnd::BidForItem) bidding.onBidEnded(job, scheduler);
+        core::AucItem* item = doc.findAuction(job.key());
+        switch (end) {
+        case net::JobEnd::Login:
+            bidding.onLoginEnded(job, scheduler);
+            break;
+        case net::JobEnd::BidForItem:
+            bidding.onBidEnded(job, scheduler);
+            if (item) bidEnds.push_back({item->BidValue, item->BidMsg});
+            break;
+        case net::JobEnd::AucItem:
+            if (item) site::applyItemInfo(*item, static_cast<const site::ItemInfoJob&>(job));
+            break;
+        default:
+            break;
+        }
     }
 };
 
@@ -234,9 +259,16 @@ TEST_F(SiteFlowTest, ReservationFiresThroughBothForms) {
     taro->engine->settle();
     EXPECT_EQ(item.BidValue, 2) << core::cp932::toUtf8(item.BidMsg);
     EXPECT_EQ(item.BidMsg, "");
+    // The refresh right after the bid shows the account leading.
     EXPECT_EQ(taro->engine->refreshed, (std::vector<std::string>{"x1001"}));
+    EXPECT_EQ(item.AucItemValue, 2) << core::cp932::toUtf8(item.AucItemMsg);
+    EXPECT_EQ(item.HighestBidder, "taro");
     EXPECT_EQ(siteAuction("x1001").highestBidder, "taro");
     EXPECT_EQ(item.BidStatusText(), core::text(10044));
+    // Past the end, the auction is refreshed until the site reports it ended.
+    clock.advance(60s);
+    taro->engine->bidding.BidTick();
+    EXPECT_EQ(taro->engine->refreshed.size(), 2u);
 }
 
 TEST_F(SiteFlowTest, BelowTheReservePriceTheFinalPageSetsThePrice) {
@@ -267,9 +299,12 @@ TEST_F(SiteFlowTest, RefusedBidsFail) {
         // The login is set aside so the bid meets the site as it is.
         taro->engine->bidding.StartBid(item, false);
         taro->engine->settle();
-        EXPECT_EQ(item.BidValue, 3) << c.what;
-        EXPECT_EQ(item.BidMsg, core::text(20031)) << c.what;
+        ASSERT_EQ(taro->engine->bidEnds.size(), 1u) << c.what;
+        EXPECT_EQ(taro->engine->bidEnds[0].value, 3) << c.what;
+        EXPECT_EQ(taro->engine->bidEnds[0].message, core::text(20031)) << c.what;
         EXPECT_EQ(siteAuction("x1001").bidCount, 0) << c.what;
+        // The refresh after it succeeded, so the reservation may fire again.
+        EXPECT_EQ(item.BidValue, 0) << c.what;
     }
 }
 
