@@ -1,7 +1,8 @@
 #pragma once
 
-// The frame of the pages around the user's account (sign-in, bidding, watch list): the head
-// with the page's code page and the footer a browser driver waits for before it reads a page.
+// The frame of the site's pages beside the item page (sign-in, bidding, watch list, lists,
+// sellers, bid histories, reports): the head with the page's code page and the footer a
+// browser driver waits for before it reads a page.
 
 #include <string>
 #include <string_view>

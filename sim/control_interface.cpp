@@ -52,6 +52,7 @@ void showState(Context& c) {
         out["users"] = users;
         out["sessions"] = data.sessions.size();
         out["bids"] = data.bids.size();
+        out["reports"] = data.reports.size();
         out["latestVersion"] = data.latestVersion;
     });
     for (const auto& rule : c.server.faults().rules()) out["faults"].push_back(faultToJson(rule));
@@ -211,6 +212,14 @@ void clearBids(Context& c) {
     answer(c.response, json{{"ok", true}});
 }
 
+void listReports(Context& c) {
+    json out = json::array();
+    c.server.state().access([&](const SiteData& data) {
+        for (const auto& report : data.reports) out.push_back(reportToJson(report));
+    });
+    answer(c.response, json{{"ok", true}, {"reports", out}});
+}
+
 void addFault(Context& c) {
     if (!c.body.is_object()) return refuse(c.response, "a fault is an object");
     FaultRule rule;
@@ -306,6 +315,7 @@ constexpr Command kCommands[] = {
     {Method::Post, "user", putUser},
     {Method::Get, "bids", listBids},
     {Method::Post, "bids/clear", clearBids},
+    {Method::Get, "reports", listReports},
     {Method::Get, "faults", listFaults},
     {Method::Post, "fault", addFault},
     {Method::Post, "faults/clear", clearFaults},

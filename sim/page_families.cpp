@@ -10,6 +10,10 @@ void registerPageFamilies(SiteServer& server) {
     registerLoginPages(server);
     registerBidPages(server);
     registerWatchListPages(server);
+    registerListingPages(server);
+    registerSellerPages(server);
+    registerBidHistoryPages(server);
+    registerReportPages(server);
 }
 
 }  // namespace sorvikan::sim

@@ -13,6 +13,14 @@ void registerPageFamilies(SiteServer& server);
 void registerItemPages(SiteServer& server);
 // The time page, the version file and the category page.
 void registerSmallPages(SiteServer& server);
+// Search results and sellers' listings.
+void registerListingPages(SiteServer& server);
+// Sellers' profile and rating pages.
+void registerSellerPages(SiteServer& server);
+// Bid histories with the detailed bid log.
+void registerBidHistoryPages(SiteServer& server);
+// The review form for reports, the guideline report form check.html and their answers.
+void registerReportPages(SiteServer& server);
 
 // The login form, sign-in and sign-out on the login host, and the portal's top page.
 void registerLoginPages(SiteServer& server);

@@ -335,6 +335,7 @@ bool sellerFromJson(const json& object, Seller& seller, std::string& error) {
     r.integer("bad", s.badRatings);
     r.flag("new", s.isNew);
     r.flag("store", s.isStore);
+    r.flag("suspended", s.suspended);
     if (!r.ok()) return false;
     if (!isMemberId(s.id)) {
         error = "seller: \"id\" must be 1 to 32 letters, digits, \".\", \"-\" or \"_\"";
@@ -346,7 +347,13 @@ bool sellerFromJson(const json& object, Seller& seller, std::string& error) {
 
 json sellerToJson(const Seller& s) {
     return json{{"id", s.id},        {"rating", s.rating}, {"good", s.goodRatings},
-                {"bad", s.badRatings}, {"new", s.isNew},     {"store", s.isStore}};
+                {"bad", s.badRatings}, {"new", s.isNew},     {"store", s.isStore},
+                {"suspended", s.suspended}};
+}
+
+json reportToJson(const ViolationReport& r) {
+    return json{{"sequence", r.sequence}, {"auction", r.auctionId}, {"user", r.userId},
+                {"category", r.category}, {"reason", r.reason},     {"arrivalWallMicros", r.arrivalWall}};
 }
 
 json bidToJson(const RecordedBid& b) {

@@ -26,6 +26,9 @@ nlohmann::json auctionToJson(const Auction& auction, WallMicros now);
 bool sellerFromJson(const nlohmann::json& json, Seller& seller, std::string& error);
 nlohmann::json sellerToJson(const Seller& seller);
 
+// A violation report; the arrival time as Unix microseconds.
+nlohmann::json reportToJson(const ViolationReport& report);
+
 // Times as Unix microseconds; the password never leaves.
 nlohmann::json bidToJson(const RecordedBid& bid);
 bool bidFromJson(const nlohmann::json& json, RecordedBid& bid, std::string& error);

@@ -181,6 +181,7 @@ HostRole SiteServer::roleOf(std::string_view hostHeader, int* serverNumber) cons
     for (const auto& [name, role] : named)
         if (equalsNoCase(host, *name)) return role;
     if (equalsNoCase(host, pictureHost())) return HostRole::Picture;
+    if (equalsNoCase(host, searchHost())) return HostRole::Search;
     if (equalsNoCase(host, kOutsidePictureHost)) return HostRole::OutsidePicture;
     return HostRole::Unknown;
 }

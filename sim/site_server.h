@@ -22,7 +22,8 @@
 namespace sorvikan::sim {
 
 // The parts the site plays. Picture hosts carry the item pictures: one inside the site's
-// domain, one outside it.
+// domain, one outside it. The search host answers searches over all running auctions; it is a
+// host of its own below the top host, so a search address is recognised as a page of the site.
 enum class HostRole {
     SiteTop,
     ItemPage,  // the plain item-page host and every numbered one
@@ -35,6 +36,7 @@ enum class HostRole {
     Product,
     Picture,
     OutsidePicture,
+    Search,
     Unknown,
 };
 
@@ -63,6 +65,7 @@ public:
     // Host names under which pictures are served; both answer on the one listener.
     std::string pictureHost() const { return "img." + m_site.siteTopHost; }
     static constexpr std::string_view kOutsidePictureHost = "pics.outside-gallery.test";
+    std::string searchHost() const { return "search." + m_site.siteTopHost; }
 
     explicit SiteServer(core::SiteConfig site);
     ~SiteServer();

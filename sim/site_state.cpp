@@ -91,6 +91,16 @@ RecordedBid& SiteData::recordBid(WallMicros wall, MonoMicros mono) {
     return bid;
 }
 
+ViolationReport& SiteData::addReport(WallMicros wall) {
+    // Reports come from outside at any rate; the oldest make room so memory stays bounded.
+    constexpr std::size_t kMaxReports = 10000;
+    if (reports.size() >= kMaxReports) reports.erase(reports.begin());
+    ViolationReport& report = reports.emplace_back();
+    report.sequence = nextReportSequence++;
+    report.arrivalWall = wall;
+    return report;
+}
+
 std::string SiteData::issueChallenge(const std::string& auctionId, WallMicros now) {
     if (challenges.size() >= kMaxChallenges) {
         std::erase_if(challenges, [&](const auto& entry) {

@@ -58,6 +58,8 @@ struct Seller {
     int badRatings = 0;
     bool isNew = false;
     bool isStore = false;
+    // The site has stopped the account: its pages say so and show neither ratings nor listings.
+    bool suspended = false;
 };
 
 // One line of an auction's public bid log.
@@ -141,6 +143,17 @@ struct RecordedBid {
     MonoMicros arrivalMono = 0;
 };
 
+// A report of a rule-breaking auction as the site took it: from the item's review form (with
+// its category code) or from the guideline form (with the reporter's reason).
+struct ViolationReport {
+    std::uint64_t sequence = 0;
+    std::string auctionId;
+    std::string userId;
+    int category = 0;    // the review form's category; 0 for the guideline form
+    std::string reason;  // the guideline form's reason text
+    WallMicros arrivalWall = 0;
+};
+
 // A challenge handed out with a form, so answers can be matched to it.
 struct IssuedChallenge {
     std::string auctionId;  // empty for the login form
@@ -178,6 +191,8 @@ struct SiteData {
     std::uint64_t nextBidSequence = 1;
     std::map<std::string, PendingBid> pendingBids;  // by confirmation key
     std::map<std::string, LoginLock> loginLocks;    // by user id
+    std::vector<ViolationReport> reports;
+    std::uint64_t nextReportSequence = 1;
     // What the product server's version file names as the newest release.
     std::string latestVersion;
 
@@ -189,6 +204,8 @@ struct SiteData {
     const User* sessionUser(const std::string& token) const;
     // Records a bid with its arrival times and returns it for the caller to complete.
     RecordedBid& recordBid(WallMicros wall, MonoMicros mono);
+    // Records a report with its arrival time and returns it for the caller to fill in.
+    ViolationReport& addReport(WallMicros wall);
     // Hands out a fresh random challenge and remembers it; old ones are forgotten.
     std::string issueChallenge(const std::string& auctionId, WallMicros now);
 };

@@ -16,11 +16,12 @@ Shows and edits auction list files. Every change is saved at once, atomically.
 
 Commands:
   show FILE.qvl                        print the list as JSON (UTF-8)
+  list FILE.qvl                        print the auctions as a table
   new FILE.qvl [--user ID] [--password-stdin] [--force]
                                        create an empty list (--force replaces a file)
   account FILE.qvl --user ID --password-stdin
                                        set the site ID and password
-  add FILE.qvl ID...                   add auctions by ID
+  add FILE.qvl ID... [--fetch]         add auctions by ID (--fetch: and read their pages)
   delete FILE.qvl ID...                remove auctions
   reserve FILE.qvl ID --amount N [--seconds S]
                                        reserve a bid of N yen, S seconds before the end
@@ -35,6 +36,13 @@ Commands:
   label FILE.qvl N ID...               give auctions label N (0 removes it)
   comment FILE.qvl TEXT ID... [--break]
                                        set the comment (--break: line break after it)
+  refresh FILE.qvl [ID...] [--thumbnails]
+                                       read the auctions' pages again (all when no ID is
+                                       given; --thumbnails: only their pictures); one line
+                                       per auction: ID, title, status
+  parse item|seller PAGE [--now "YYYY-MM-DD hh:mm:ss"] [--server-number N] [--page-url PREFIX]
+                                       read a saved page (as the site served it) the way
+                                       the program does and print what it finds as JSON
   fetch URL [--post BODY] [--body] [--dump]
                                        one exchange through the program's own session
                                        (site settings, ConnectTo, cookies, redirections):

@@ -2,15 +2,18 @@
 
 #include "cli/edit_commands.h"
 #include "cli/fetch_command.h"
+#include "cli/list_command.h"
+#include "cli/network_commands.h"
 #include "cli/show_command.h"
 
 namespace sorvikan::cli {
 
 const std::vector<CommandSpec>& commandTable() {
     static const std::vector<CommandSpec> table = [] {
-        std::vector<CommandSpec> all{showCommand()};
+        std::vector<CommandSpec> all{showCommand(), listCommand()};
         for (CommandSpec& c : editCommands()) all.push_back(std::move(c));
         all.push_back(fetchCommand());
+        for (CommandSpec& c : networkCommands()) all.push_back(std::move(c));
         return all;
     }();
     return table;

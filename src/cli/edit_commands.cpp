@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "cli/list_file_access.h"
+#include "cli/network_commands.h"
 #include "core/cp932.h"
 #include "core/text_table.h"
 
@@ -123,11 +124,18 @@ void runAdd(CliContext& context, const ParsedArgs& args) {
     for (std::size_t i = 1; i < args.positional.size(); ++i) ids.push_back(auctionIdFromArgument(args.positional[i]));
     CVeltoDoc doc;
     loadList(context, listPath(args), doc);
-    for (const std::string& id : ids) {
-        if (doc.findAuction(id)) context.err << "sorvikan-cli: " << id << " is already in the list\n";
-        doc.AddAuction(id);
-    }
+    auto add = [&] {
+        for (const std::string& id : ids) {
+            if (doc.findAuction(id)) context.err << "sorvikan-cli: " << id << " is already in the list\n";
+            doc.AddAuction(id);
+        }
+        return ids;
+    };
+    bool ok = true;
+    if (args.has("fetch")) ok = runJobsAndReport(context, doc, [&](JobSession&) { return add(); });
+    else add();
     saveList(context, listPath(args), doc);
+    if (!ok) fail("add: some auctions could not be fetched");
 }
 
 void runDelete(CliContext& context, const ParsedArgs& args) {
@@ -260,7 +268,7 @@ std::vector<CommandSpec> editCommands() {
     return {
         {"new", {{"user", true}, {"password-stdin", false}, {"force", false}}, runNew},
         {"account", {{"user", true}, {"password-stdin", false}}, runAccount},
-        {"add", {}, runAdd},
+        {"add", {{"fetch", false}}, runAdd},
         {"delete", {}, runDelete},
         {"reserve", {{"amount", true}, {"seconds", true}}, runReserve},
         {"cancel", {}, runCancel},

@@ -32,7 +32,7 @@ Json personListJson(const core::PersonList& list) {
 
 // Every stored field of the auction in the file's terms; the page and the picture by size and
 // digest, so the output stays readable and still shows when either changed.
-Json auctionJson(const core::AucItem& a) {
+Json auctionFields(const core::AucItem& a) {
     Json j;
     j["AuctionId"] = toUtf8(a.AuctionId);
     j["ServerNumber"] = a.ServerNumber;
@@ -88,7 +88,7 @@ std::string documentJson(const core::CVeltoDoc& doc, std::uint32_t schema) {
     j["UserId"] = toUtf8(doc.UserId);
     j["HasPassword"] = !doc.Password.empty();
     Json auctions = Json::array();
-    for (const core::AucItem* a : doc.auctions()) auctions.push_back(auctionJson(*a));
+    for (const core::AucItem* a : doc.auctions()) auctions.push_back(auctionFields(*a));
     j["auctions"] = std::move(auctions);
     j["sellers"] = personListJson(doc.sellers());
     j["favourites"] = personListJson(doc.favourites());
@@ -109,6 +109,8 @@ std::string documentJson(const core::CVeltoDoc& doc, std::uint32_t schema) {
     // toUtf8 already replaced every byte that is no character; replace guards the rest.
     return j.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
+
+nlohmann::ordered_json auctionJson(const core::AucItem& auction) { return auctionFields(auction); }
 
 CommandSpec showCommand() { return {"show", {}, runShow}; }
 

@@ -1,0 +1,133 @@
+#include "bidding/document_jobs.h"
+
+#include "core/settings.h"
+#include "core/velto_doc.h"
+#include "net/job_status.h"
+#include "site/item_info_job.h"
+#include "site/person_info_job.h"
+#include "site/thumbnail_job.h"
+#include "site/thumbnail_options.h"
+
+namespace sorvikan::bidding {
+
+DocumentJobs::DocumentJobs(core::CVeltoDoc& doc, net::Dispatcher& dispatcher, DocumentJobsServices services)
+    : m_doc(doc), m_services(std::move(services)),
+      m_scheduler(std::make_unique<net::CommScheduler>(dispatcher, *this)) {
+    m_doc.setJobs(this);
+}
+
+DocumentJobs::~DocumentJobs() {
+    m_doc.setJobs(nullptr);
+    // The scheduler joins its running jobs; ends still queued on the dispatcher are ignored.
+    m_scheduler.reset();
+}
+
+net::ConnectionInfo DocumentJobs::connection() const {
+    return {m_services.clients, m_doc.UserId, m_services.activityLog};
+}
+
+void DocumentJobs::cancelAll() { m_scheduler->CancelAll(m_doc.auctions()); }
+
+void DocumentJobs::startItemInfo(core::AucItem& item) {
+    m_scheduler->Submit(std::make_unique<site::ItemInfoJob>(connection(), m_services.site, item.AuctionId,
+                                                            item.ServerNumber, m_services.clock));
+}
+
+void DocumentJobs::startThumbnail(core::AucItem& item, int thumbnailOption) {
+    m_scheduler->Submit(std::make_unique<site::ThumbnailJob>(connection(), m_services.site, item.AuctionId,
+                                                             item.ServerNumber, thumbnailOption != 0,
+                                                             m_services.codec));
+}
+
+void DocumentJobs::startPersonInfo(core::Person& person) {
+    m_scheduler->Submit(std::make_unique<site::PersonInfoJob>(connection(), m_services.site, person.SellerId()));
+}
+
+void DocumentJobs::ensureLogin(bool) {
+    // The login job arrives with bidding; item, picture and seller pages need no login.
+}
+
+void DocumentJobs::cancelJobsOf(const std::vector<core::AucItem*>& items) { m_scheduler->CancelFor(items); }
+
+void DocumentJobs::postFrameCommand(int commandId) {
+    if (m_listener) m_listener->frameCommand(commandId);
+}
+
+void DocumentJobs::onJobEnded(net::JobEnd end, net::WorkerJob& job) {
+    switch (end) {
+        case net::JobEnd::AucItem: itemInfoEnded(job); break;
+        case net::JobEnd::Thumbnail: thumbnailEnded(job); break;
+        case net::JobEnd::PersonInfo: personInfoEnded(job); break;
+        default: break;
+    }
+}
+
+void DocumentJobs::onJobCountsChanged() {
+    if (m_listener) m_listener->jobCountsChanged(m_scheduler->runningCount(), m_scheduler->waitingCount());
+}
+
+void DocumentJobs::itemInfoEnded(net::WorkerJob& job) {
+    auto& info = static_cast<site::ItemInfoJob&>(job);
+    core::AucItem* item = m_doc.findAuction(info.auctionId());
+    if (!item) return;
+    const bool cancelled = job.IsCancelled();
+    site::applyItemInfo(*item, info);
+    if (cancelled) {
+        m_doc.redrawItem(*item);
+        if (m_listener) m_listener->itemInfoEnded(*item, true);
+        return;
+    }
+    if (!m_doc.applyTakeInVerdict(*item, false)) return;
+    m_doc.setModified();
+    if (!item->Excluded) {
+        site::ThumbnailOptions options;
+        if (m_services.settings) options = site::readThumbnailOptions(*m_services.settings);
+        if (options.HandleThumbnail && !item->Title.empty() && !item->hasThumbnail())
+            m_doc.startThumbnail(*item, options.OutOfYahooThumbnail ? 1 : 0);
+        if (!item->SellerId.key().empty()) {
+            core::Person* person = m_doc.sellers().findOrCreate(item->SellerId.key());
+            item->SellerId.reResolve();
+            m_doc.startPersonInfo(*person);
+        }
+    }
+    m_doc.redrawItem(*item);
+    if (m_listener) m_listener->itemInfoEnded(*item, false);
+}
+
+void DocumentJobs::thumbnailEnded(net::WorkerJob& job) {
+    auto& thumb = static_cast<site::ThumbnailJob&>(job);
+    core::AucItem* item = m_doc.findAuction(thumb.auctionId());
+    if (!item) return;
+    site::applyThumbnail(*item, thumb);
+    if (!job.IsCancelled()) m_doc.setModified();
+    m_doc.redrawItem(*item);
+    if (m_listener) m_listener->thumbnailEnded(*item, job.IsCancelled());
+}
+
+void DocumentJobs::personInfoEnded(net::WorkerJob& job) {
+    auto& info = static_cast<site::PersonInfoJob&>(job);
+    const bool cancelled = job.IsCancelled();
+    core::Person* first = nullptr;
+    core::Person* main = nullptr;
+    for (auto kind : {core::PersonListKind::Sellers, core::PersonListKind::Favourites,
+                      core::PersonListKind::Blacklist}) {
+        core::Person* person = m_doc.personList(kind).find(info.sellerId());
+        if (!person) continue;
+        // A cancelled job only ends the running status.
+        site::applyPersonInfo(*person, info);
+        if (!first) first = person;
+        if (kind == core::PersonListKind::Sellers) main = person;
+    }
+    if (!first) return;
+    if (!cancelled) {
+        if (main) {
+            for (core::AucItem* item : m_doc.auctions())
+                if (item->seller() == main) m_doc.redrawItem(*item);
+        }
+        m_doc.setModified();
+        m_doc.notify(nullptr, core::UpdateHint::SellerUpdated, core::UpdateObject(first));
+    }
+    if (m_listener) m_listener->personInfoEnded(*first, cancelled);
+}
+
+}  // namespace sorvikan::bidding

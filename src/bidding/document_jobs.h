@@ -1,0 +1,98 @@
+#pragma once
+
+// Runs the document's jobs: starts them on the communication scheduler when the document asks
+// (the DocJobs port) and applies their results when they end, on the owner thread.
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "core/clock.h"
+#include "core/doc_jobs.h"
+#include "core/site_config.h"
+#include "net/comm_scheduler.h"
+#include "net/connection_info.h"
+
+namespace sorvikan::core {
+class CVeltoDoc;
+class Settings;
+}  // namespace sorvikan::core
+
+namespace sorvikan::net {
+class ActivityLog;
+class Dispatcher;
+}  // namespace sorvikan::net
+
+namespace sorvikan::site {
+class ImageCodec;
+}
+
+namespace sorvikan::bidding {
+
+// What a front end hears of job ends, after the document took the results.
+class DocumentJobsListener {
+public:
+    virtual ~DocumentJobsListener() = default;
+    virtual void itemInfoEnded(core::AucItem& item, bool cancelled) { (void)item, (void)cancelled; }
+    virtual void thumbnailEnded(core::AucItem& item, bool cancelled) { (void)item, (void)cancelled; }
+    virtual void personInfoEnded(core::Person& person, bool cancelled) { (void)person, (void)cancelled; }
+    // The running and waiting counts changed (the communication pane).
+    virtual void jobCountsChanged(std::size_t running, std::size_t waiting) { (void)running, (void)waiting; }
+    // A frame command the document asked for (32811: show the auction list).
+    virtual void frameCommand(int commandId) { (void)commandId; }
+};
+
+struct DocumentJobsServices {
+    core::SiteConfig site;
+    std::shared_ptr<net::HttpClientFactory> clients;
+    std::shared_ptr<const core::Clock> clock;
+    std::shared_ptr<const site::ImageCodec> codec;
+    std::shared_ptr<net::ActivityLog> activityLog;
+    // The "Option" switches are read when a job is made, so the options dialog takes effect at
+    // once; must outlive this object.
+    const core::Settings* settings = nullptr;
+};
+
+class DocumentJobs : public core::DocJobs, public net::JobEndHandler {
+public:
+    // Becomes the document's jobs port until destroyed.
+    DocumentJobs(core::CVeltoDoc& doc, net::Dispatcher& dispatcher, DocumentJobsServices services);
+    ~DocumentJobs() override;
+    DocumentJobs(const DocumentJobs&) = delete;
+    DocumentJobs& operator=(const DocumentJobs&) = delete;
+
+    void setListener(DocumentJobsListener* listener) { m_listener = listener; }
+
+    net::CommScheduler& scheduler() { return *m_scheduler; }
+    std::size_t activeJobs() const { return m_scheduler->runningCount() + m_scheduler->waitingCount(); }
+    // Stops all communication; the statuses of dropped jobs are reset.
+    void cancelAll();
+
+    // core::DocJobs
+    void startItemInfo(core::AucItem& item) override;
+    void startThumbnail(core::AucItem& item, int thumbnailOption) override;
+    void startPersonInfo(core::Person& person) override;
+    void ensureLogin(bool force) override;
+    void cancelJobsOf(const std::vector<core::AucItem*>& items) override;
+    void postFrameCommand(int commandId) override;
+    void beginWaitCursor() override {}
+    void endWaitCursor() override {}
+
+    // net::JobEndHandler (the scheduler calls these on the owner thread)
+    void onJobEnded(net::JobEnd end, net::WorkerJob& job) override;
+    void onJobCountsChanged() override;
+
+private:
+
+    void itemInfoEnded(net::WorkerJob& job);
+    void thumbnailEnded(net::WorkerJob& job);
+    void personInfoEnded(net::WorkerJob& job);
+    net::ConnectionInfo connection() const;
+
+    core::CVeltoDoc& m_doc;
+    DocumentJobsServices m_services;
+    DocumentJobsListener* m_listener = nullptr;
+    std::unique_ptr<net::CommScheduler> m_scheduler;
+};
+
+}  // namespace sorvikan::bidding

@@ -1,0 +1,42 @@
+#pragma once
+
+// The document's jobs run from the companion: the program's HTTP session, the communication
+// scheduler and an owner loop on the calling thread that hands job ends to the document.
+
+#include <chrono>
+#include <memory>
+
+#include "bidding/document_jobs.h"
+#include "cli/cli_session.h"
+#include "cli/stream_activity_log.h"
+#include "core/clock.h"
+#include "net/queue_dispatcher.h"
+
+namespace sorvikan::cli {
+
+class JobSession {
+public:
+    // The document takes the session's jobs port while this object lives. With log set, the
+    // jobs' start and end lines go to the context's error stream.
+    JobSession(CliContext& context, core::CVeltoDoc& doc, bool log = false);
+    ~JobSession();
+    JobSession(const JobSession&) = delete;
+    JobSession& operator=(const JobSession&) = delete;
+
+    bidding::DocumentJobs& jobs() { return *m_jobs; }
+    net::QueueDispatcher& dispatcher() { return m_dispatcher; }
+    const core::SiteConfig& site() const { return m_session.site(); }
+    std::shared_ptr<core::Clock> clock() const { return m_clock; }
+
+    // Runs job ends on this thread until no job runs or waits; false when the limit passed first.
+    bool waitForJobs(std::chrono::milliseconds limit = std::chrono::minutes(30));
+
+private:
+    CliSession m_session;
+    std::shared_ptr<core::Clock> m_clock;
+    std::shared_ptr<StreamActivityLog> m_log;
+    net::QueueDispatcher m_dispatcher;
+    std::unique_ptr<bidding::DocumentJobs> m_jobs;
+};
+
+}  // namespace sorvikan::cli

@@ -1,0 +1,142 @@
+#include "bidding/document_jobs.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+
+#include "../sim/sim_test_support.h"
+#include "core/clock.h"
+#include "core/cp932.h"
+#include "core/memory_settings.h"
+#include "core/velto_doc.h"
+#include "net/cookie_jar.h"
+#include "net/internet_session.h"
+#include "net/queue_dispatcher.h"
+#include "net/session_client_factory.h"
+#include "qtimage/qt_image_codec.h"
+#include "sim/demo_catalogue.h"
+
+namespace sorvikan::bidding {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The document's own operations against the stand-in site: what a user gets from adding and
+// refreshing auctions.
+class DocumentJobsTest : public ::testing::Test {
+protected:
+    DocumentJobsTest()
+        : m_site(sim::demoCatalogue(sim::SiteClock().now(), {})),
+          m_config(routedConfig()),
+          m_session(sessionOptions(), {}, &m_jar),
+          m_jobs(m_doc, m_dispatcher,
+                 DocumentJobsServices{m_config, std::make_shared<net::SessionClientFactory>(m_session),
+                                      std::make_shared<core::SystemClock>(),
+                                      std::make_shared<qtimage::QtImageCodec>(), nullptr, &m_settings}) {
+        m_doc.setPageUrlPrefix("http://" + m_config.itemPageHost() + "/jp/auction/");
+    }
+
+    core::SiteConfig routedConfig() {
+        core::SiteConfig config = m_site.server().site();
+        config.connectTo = core::HostPort{"127.0.0.1", m_site.port()};
+        return config;
+    }
+    net::SessionOptions sessionOptions() {
+        net::SessionOptions options;
+        options.route = net::siteRoute(m_config);
+        options.route.hosts.push_back(std::string(sim::SiteServer::kOutsidePictureHost));
+        options.waitTimeout = 5s;
+        return options;
+    }
+    bool runJobs() { return m_dispatcher.runUntil([&] { return m_jobs.activeJobs() == 0; }, 60s); }
+
+    // An auction of the catalogue that its plain item host sends to a numbered page server.
+    std::string redirectedAuction() {
+        std::string id;
+        m_site.server().state().access([&](sim::SiteData& data) {
+            for (auto& [key, a] : data.auctions)
+                if (a.serverNumber != 0 && !a.sellerId.empty() && id.empty()) id = key;
+        });
+        return id;
+    }
+
+    sim::testing::RunningSite m_site;
+    core::SiteConfig m_config;
+    net::CookieJar m_jar;
+    net::InternetSession m_session;
+    core::MemorySettings m_settings;
+    core::CVeltoDoc m_doc;
+    net::QueueDispatcher m_dispatcher;
+    DocumentJobs m_jobs;
+};
+
+TEST_F(DocumentJobsTest, AddingAnAuctionFetchesItsPagePictureAndSeller) {
+    ASSERT_TRUE(m_site.started());
+    std::string id = redirectedAuction();
+    ASSERT_FALSE(id.empty());
+
+    core::AucItem* item = m_doc.AddAuction(id);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->AucItemValue, 1);
+    ASSERT_TRUE(runJobs());
+
+    EXPECT_EQ(item->AucItemValue, 2) << item->AucItemMsg;
+    EXPECT_FALSE(item->Title.empty());
+    EXPECT_GT(item->CurrentPrice, 0);
+    EXPECT_TRUE(item->EndTime.isValid());
+    // The plain host redirected to a numbered server, which the auction now remembers.
+    EXPECT_NE(item->ServerNumber, 0);
+    EXPECT_NE(item->PageUrl.find("page" + std::to_string(item->ServerNumber) + "."), std::string::npos);
+    EXPECT_FALSE(item->PageHtml.empty());
+    EXPECT_EQ(item->ThumbnailValue, 2) << item->ThumbnailMsg;
+    EXPECT_TRUE(item->hasThumbnail());
+    core::Person* seller = item->seller();
+    ASSERT_NE(seller, nullptr);
+    EXPECT_EQ(seller->PersonInfoValue, 2) << core::cp932::toUtf8(seller->PersonInfoMsg);
+    EXPECT_NE(seller->TotalRatings, 0x7FFFFFFF);
+    EXPECT_TRUE(m_doc.isModified());
+}
+
+TEST_F(DocumentJobsTest, FaultsShowTheirTextsAndRefreshRecovers) {
+    ASSERT_TRUE(m_site.started());
+    std::string id = redirectedAuction();
+    core::AucItem* item = m_doc.AddAuction(id);
+    ASSERT_TRUE(runJobs());
+    ASSERT_EQ(item->AucItemValue, 2);
+
+    // Every item page answers 500: the refresh fails with the communication text and keeps the
+    // data it had.
+    std::string title = item->Title;
+    sim::FaultRule rule;
+    rule.kind = sim::FaultKind::Status500;
+    rule.path = "/jp/auction/*";
+    m_site.server().faults().add(rule);
+    m_doc.RefreshAuctions({item}, false);
+    ASSERT_TRUE(runJobs());
+    EXPECT_EQ(item->AucItemValue, 3);
+    EXPECT_FALSE(item->AucItemMsg.empty());
+    EXPECT_EQ(item->Title, title);
+
+    m_site.server().faults().clear();
+    m_doc.RefreshAuctions({item}, false);
+    ASSERT_TRUE(runJobs());
+    EXPECT_EQ(item->AucItemValue, 2) << item->AucItemMsg;
+}
+
+TEST_F(DocumentJobsTest, CancelAllStopsWaitingJobsAndResetsTheirStatus) {
+    ASSERT_TRUE(m_site.started());
+    std::vector<std::string> ids;
+    m_site.server().state().access([&](sim::SiteData& data) {
+        for (auto& [key, a] : data.auctions) ids.push_back(key);
+    });
+    ASSERT_GT(ids.size(), 20u);
+    m_doc.AddAuctions(ids);
+    EXPECT_GT(m_jobs.activeJobs(), 10u);
+    m_jobs.cancelAll();
+    ASSERT_TRUE(runJobs());
+    for (core::AucItem* item : m_doc.auctions()) EXPECT_NE(item->AucItemValue, 1) << item->AuctionId;
+}
+
+}  // namespace
+}  // namespace sorvikan::bidding
