@@ -10,7 +10,7 @@
 
 namespace sorvikan::bidding {
 
-BidScheduler::BidScheduler(core::CVeltoDoc& doc, core::Clock& clock, BidJobs& jobs, JobSetup setup)
+BidScheduler::BidScheduler(core::CVeltoDoc& doc, const core::Clock& clock, BidJobs& jobs, JobSetup setup)
     : m_doc(doc), m_clock(clock), m_jobs(jobs), m_setup(std::move(setup)), m_login(doc, clock, jobs, m_setup) {}
 
 void BidScheduler::BidTick() {

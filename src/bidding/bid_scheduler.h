@@ -31,8 +31,8 @@ namespace sorvikan::bidding {
 
 class BidScheduler {
 public:
-    // doc, clock and jobs must outlive the scheduler.
-    BidScheduler(core::CVeltoDoc& doc, core::Clock& clock, BidJobs& jobs, JobSetup setup);
+    // doc, clock and jobs must outlive the scheduler; the clock is only read.
+    BidScheduler(core::CVeltoDoc& doc, const core::Clock& clock, BidJobs& jobs, JobSetup setup);
 
     const JobSetup& jobSetup() const { return m_setup; }
     void setJobSetup(JobSetup setup) { m_setup = std::move(setup); }
@@ -75,7 +75,7 @@ public:
 
 private:
     core::CVeltoDoc& m_doc;
-    core::Clock& m_clock;
+    const core::Clock& m_clock;
     BidJobs& m_jobs;
     JobSetup m_setup;
     LoginPolicy m_login;

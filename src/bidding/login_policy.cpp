@@ -31,7 +31,7 @@ bool fromYear2000(core::OleDate date) {
 
 }  // namespace
 
-LoginPolicy::LoginPolicy(core::CVeltoDoc& doc, core::Clock& clock, BidJobs& jobs, const JobSetup& setup)
+LoginPolicy::LoginPolicy(core::CVeltoDoc& doc, const core::Clock& clock, BidJobs& jobs, const JobSetup& setup)
     : m_doc(doc), m_clock(clock), m_jobs(jobs), m_setup(setup) {}
 
 bool LoginPolicy::EnsureLogin(bool force) {
