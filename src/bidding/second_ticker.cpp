@@ -18,7 +18,7 @@ void SecondTicker::run(const std::function<bool()>& tick) {
     while (!m_stopped.load()) {
         const TimePoint deadline = nextTick(m_clock.now(), m_margin);
         do {
-            if (!m_wait(deadline) && m_stopped.load()) return;
+            m_wait(deadline);
             if (m_stopped.load()) return;
         } while (m_clock.now() < deadline);
         if (!tick()) return;

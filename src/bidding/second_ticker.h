@@ -18,8 +18,9 @@ public:
     // How long past the second a tick comes: enough for the local time read in the tick to be
     // in the new second, however the clock rounds.
     static constexpr std::chrono::milliseconds kDefaultMargin{5};
-    // Waits until the moment; false when interrupted. A front end with work of its own to do
-    // while waiting (job ends to deliver) passes its own; the clock's sleepUntil by default.
+    // Waits until the moment, or less: the ticker checks the clock afterwards and waits again
+    // when it is early. A front end with work of its own to do while waiting (job ends to
+    // deliver) passes its own; the clock's sleepUntil by default. The result is not used.
     using Wait = std::function<bool(TimePoint deadline)>;
 
     explicit SecondTicker(core::Clock& clock, std::chrono::milliseconds margin = kDefaultMargin, Wait wait = {});
