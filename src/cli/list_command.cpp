@@ -15,7 +15,7 @@ using core::cp932::toUtf8;
 std::string endTimeText(const core::OleDate& end) {
     auto tm = end.toTm();
     if (!tm) return "-";
-    char text[64];
+    char text[80];  // room for any int the fields may hold, so the format never truncates
     std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", tm->tm_year + 1900, tm->tm_mon + 1,
                   tm->tm_mday, tm->tm_hour, tm->tm_min, tm->tm_sec);
     return text;
@@ -34,7 +34,7 @@ void runList(CliContext& context, const ParsedArgs& args) {
     for (const core::AucItem* a : doc.auctions()) {
         std::string status = a->BidStatusText();
         if (status.empty()) status = a->informationStatusText();
-        char line[256];
+        char line[160];
         std::snprintf(line, sizeof line, "%-12s %10s yen %4d bids  ends %s  %-20s ", a->AuctionId.c_str(),
                       withCommas(a->CurrentPrice).c_str(), a->BidCount, endTimeText(a->EndTime).c_str(),
                       toUtf8(a->sellerText()).c_str());
