@@ -43,6 +43,17 @@ Commands:
   parse item|seller PAGE [--now "YYYY-MM-DD hh:mm:ss"] [--server-number N] [--page-url PREFIX]
                                        read a saved page (as the site served it) the way
                                        the program does and print what it finds as JSON
+  run FILE.qvl [--until-done] [--no-refresh]
+                                       unattended sniping: refreshes the list, then places
+                                       every reserved bid at its moment (a tick on every
+                                       second), saving as it goes; one line per event.
+                                       --until-done: exit once no reservation can fire.
+                                       Ctrl+C stops all communication, saves and exits.
+  bid FILE.qvl ID... [--test] [--output FILE]
+                                       sign in and bid the reserved amounts now; --test
+                                       stops before the confirmation and prints the result
+                                       report (HTML), or writes it to --output
+  login FILE.qvl                       sign in with the list's account and report it
   fetch URL [--post BODY] [--body] [--dump]
                                        one exchange through the program's own session
                                        (site settings, ConnectTo, cookies, redirections):
