@@ -196,8 +196,9 @@ void runBid(CliContext& context, const ParsedArgs& args) {
         TerminalProgress progress(context.err);
         std::string report = session.jobs().bids().BidTest(items, progress);
         if (auto out = args.value("output")) {
+            // The page declares Shift_JIS, so the file keeps the program's own bytes.
             std::ofstream file(*out, std::ios::binary);
-            file << toUtf8(report);
+            file << report;
             if (!file) fail("bid: cannot write " + *out);
             context.out << "bid test report written to " << *out << '\n';
         } else {
