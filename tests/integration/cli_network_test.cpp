@@ -75,7 +75,9 @@ TEST_F(CliNetworkTest, AddFetchRefreshAndShow) {
     EXPECT_EQ(out.find(m_ids[1]), std::string::npos) << "only the named auction is refreshed";
     doc = show();
     for (const Json& a : doc["auctions"])
-        if (a["AuctionId"] == m_ids[0]) EXPECT_EQ(a["CurrentPrice"], 123450);
+        if (a["AuctionId"] == m_ids[0]) {
+            EXPECT_EQ(a["CurrentPrice"], 123450);
+        }
 
     // A dead site: the refresh reports the failure, exits 1 and keeps what the file had.
     m_site.server().stop();
