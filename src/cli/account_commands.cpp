@@ -1,12 +1,12 @@
 // The commands that act on the site as the list's account: importing and adding to the watch
-// list, and piracy reports.
+// list, and piracy reports. The account signs in with the document's own login job first.
 
+#include <chrono>
 #include <ostream>
 
-#include "cli/cli_session.h"
+#include "cli/job_session.h"
 #include "cli/list_file_access.h"
 #include "cli/network_commands.h"
-#include "cli/site_sign_in.h"
 #include "cli/tool_commands.h"
 #include "cli/tool_support.h"
 #include "core/cp932.h"
@@ -21,9 +21,15 @@ namespace {
 namespace fs = std::filesystem;
 using core::cp932::toUtf8;
 
-net::ConnectionInfo signedInConnection(CliSession& session, const core::CVeltoDoc& doc) {
-    signInToSite(session, doc.UserId, doc.Password);
-    return net::ConnectionInfo{session.clientFactory(), doc.UserId, nullptr};
+// The jobs that follow do not sign in themselves: the site answers them with the cookies of
+// this login.
+net::ConnectionInfo signedIn(JobSession& session, core::CVeltoDoc& doc, std::string_view command) {
+    if (doc.UserId.empty() || doc.Password.empty()) failWithText(core::text(20035));
+    doc.EnsureLogin(false);
+    if (!session.waitForJobs(std::chrono::minutes(5))) fail(std::string(command) + ": the site did not answer in time");
+    if (doc.LoginState != core::CVeltoDoc::kLoggedIn)
+        fail(std::string(command) + ": login failed: " + toUtf8(doc.LoginMessage));
+    return session.connection(doc.UserId);
 }
 
 void runWatchListImport(CliContext& context, const ParsedArgs& args) {
@@ -31,20 +37,17 @@ void runWatchListImport(CliContext& context, const ParsedArgs& args) {
     const fs::path path = args.positional[0];
     core::CVeltoDoc doc;
     loadList(context, path, doc);
-    tools::WatchListReading reading;
-    {
-        CliSession session(context);
-        reading = tools::readWatchList(signedInConnection(session, doc), session.site(), nullptr);
-    }
-    switch (reading.result) {
-        case tools::WatchListReading::Result::Cancelled: fail("watchlist: stopped");
-        case tools::WatchListReading::Result::Failed: failWithText(reading.message);
-        case tools::WatchListReading::Result::Empty:
-            context.out << toUtf8(reading.message) << '\n';
-            return;
-        case tools::WatchListReading::Result::Found: break;
-    }
-    const bool ok = runJobsAndReport(context, doc, [&](JobSession&) {
+    const bool ok = runJobsAndReport(context, doc, [&](JobSession& session) {
+        const tools::WatchListReading reading =
+            tools::readWatchList(signedIn(session, doc, "watchlist"), session.site(), nullptr);
+        switch (reading.result) {
+            case tools::WatchListReading::Result::Cancelled: fail("watchlist: stopped");
+            case tools::WatchListReading::Result::Failed: failWithText(reading.message);
+            case tools::WatchListReading::Result::Empty:
+                context.out << toUtf8(reading.message) << '\n';
+                return std::vector<std::string>();
+            case tools::WatchListReading::Result::Found: break;
+        }
         tools::importWatchList(doc, reading);
         return reading.auctionIds;
     });
@@ -57,11 +60,11 @@ void runWatchRegistration(CliContext& context, const ParsedArgs& args) {
     core::CVeltoDoc doc;
     loadList(context, args.positional[0], doc);
     const auto items = namedAuctions(doc, args, "watch");
-    CliSession session(context);
+    JobSession session(context, doc);
+    const net::ConnectionInfo connection = signedIn(session, doc, "watch");
     QuietProgress progress;
     BatchLines lines(context.out);
-    tools::runWatchListRegistration(tools::batchSubjects(items), signedInConnection(session, doc), session.site(),
-                                    progress, lines);
+    tools::runWatchListRegistration(tools::batchSubjects(items), connection, session.site(), progress, lines);
     if (!lines.allSucceeded()) fail("watch: some auctions were not added to the watch list");
 }
 
@@ -78,11 +81,11 @@ void runPirateReport(CliContext& context, const ParsedArgs& args) {
         context.out << "nothing was sent; add --yes to send the reports\n";
         return;
     }
-    CliSession session(context);
+    JobSession session(context, doc);
+    const net::ConnectionInfo connection = signedIn(session, doc, "report");
     QuietProgress progress;
     BatchLines lines(context.out);
-    tools::runPirateReports(tools::batchSubjects(items), signedInConnection(session, doc), session.site(), progress,
-                            lines);
+    tools::runPirateReports(tools::batchSubjects(items), connection, session.site(), progress, lines);
     if (!lines.allSucceeded()) fail("report: some auctions were not reported");
 }
 

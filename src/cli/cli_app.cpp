@@ -57,6 +57,17 @@ Commands:
   clock [--set]                        the offset between the time page and this clock
                                        (--set: set the clock, which needs the right to)
   version                              this version and the latest one
+  run FILE.qvl [--until-done] [--no-refresh]
+                                       unattended sniping: refreshes the list, then places
+                                       every reserved bid at its moment (a tick on every
+                                       second), saving as it goes; one line per event.
+                                       --until-done: exit once no reservation can fire.
+                                       Ctrl+C stops all communication, saves and exits.
+  bid FILE.qvl ID... [--test] [--output FILE]
+                                       sign in and bid the reserved amounts now; --test
+                                       stops before the confirmation and prints the result
+                                       report (HTML), or writes it to --output
+  login FILE.qvl                       sign in with the list's account and report it
   fetch URL [--post BODY] [--body] [--dump]
                                        one exchange through the program's own session
                                        (site settings, ConnectTo, cookies, redirections):

@@ -1,5 +1,6 @@
 #include "cli/commands.h"
 
+#include "cli/bidding_commands.h"
 #include "cli/edit_commands.h"
 #include "cli/fetch_command.h"
 #include "cli/list_command.h"
@@ -15,6 +16,7 @@ const std::vector<CommandSpec>& commandTable() {
         for (CommandSpec& c : editCommands()) all.push_back(std::move(c));
         all.push_back(fetchCommand());
         for (CommandSpec& c : networkCommands()) all.push_back(std::move(c));
+        for (CommandSpec& c : biddingCommands()) all.push_back(std::move(c));
         all.push_back(watchListCommand());
         all.push_back(watchCommand());
         all.push_back(historyCommand());

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bidding/batch_report.h"
 #include "core/site_config.h"
 #include "net/connection_info.h"
 #include "net/job_runner.h"
@@ -42,6 +43,24 @@ public:
     virtual void addInterrupted(std::string_view auctionId, std::string_view title) = 0;
     // After the last row.
     virtual void close() {}
+};
+
+// The result window's report.
+class BatchReportResults : public BatchResults {
+public:
+    explicit BatchReportResults(bidding::BatchReport& report) : m_report(report) {}
+
+    void addProcessed(std::string_view auctionId, std::string_view title, std::string_view answerPage,
+                      std::string_view errorText) override {
+        m_report.addProcessed(auctionId, title, answerPage, errorText);
+    }
+    void addInterrupted(std::string_view auctionId, std::string_view title) override {
+        m_report.addInterrupted(auctionId, title);
+    }
+    void close() override { m_report.close(); }
+
+private:
+    bidding::BatchReport& m_report;
 };
 
 class AuctionBatch : public net::JobList {

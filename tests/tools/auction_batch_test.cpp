@@ -92,5 +92,29 @@ TEST(AuctionBatch, EveryAuctionGetsARowWhateverHappens) {
     }
 }
 
+TEST(AuctionBatch, CancelledAfterTwoOfFiveInTheResultReport) {
+    bidding::BatchReport report;
+    BatchReportResults results(report);
+    Progress progress;
+    progress.cancelAt = 2;
+    AuctionBatch batch(
+        {{"a1", "A"}, {"a2", "B"}, {"a3", "C"}, {"a4", "D"}, {"a5", "E"}},
+        [&](const BatchSubject& s) -> std::unique_ptr<net::WorkerJob> {
+            ++progress.created;
+            return std::make_unique<AnswerJob>(s.auctionId, false);
+        },
+        results);
+    net::RunList(batch.size(), batch, progress);
+    ASSERT_TRUE(report.isClosed());
+    auto count = [&](std::string_view part) {
+        std::size_t n = 0;
+        for (auto at = report.text().find(part); at != std::string::npos; at = report.text().find(part, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count("answer a"), 2u);
+    EXPECT_EQ(count(core::text(10003)), 3u);
+    EXPECT_EQ(count("<TR BGCOLOR="), 5u) << "a title row for every auction";
+}
+
 }  // namespace
 }  // namespace sorvikan::tools
