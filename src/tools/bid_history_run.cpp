@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "core/auc_item.h"
-#include "core/text_table.h"
 #include "site/bid_history_job.h"
 
 namespace sorvikan::tools {
@@ -17,9 +16,7 @@ public:
         : m_items(items), m_connection(std::move(connection)), m_site(site), m_clock(std::move(clock)), m_run(run) {}
 
     std::unique_ptr<net::WorkerJob> createJob(std::size_t index) override {
-        auto job = site::makeBidHistoryJob(m_connection, m_site, *m_items[index], m_clock);
-        if (!job) m_run.failures.push_back({m_items[index]->AuctionId, std::string(core::text(50601))});
-        return job;
+        return site::makeBidHistoryJob(m_connection, m_site, *m_items[index], m_clock);
     }
     void readJob(std::size_t, net::WorkerJob& job) override {
         auto& history = static_cast<site::BidHistoryJob&>(job);
