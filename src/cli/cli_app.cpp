@@ -40,9 +40,23 @@ Commands:
                                        read the auctions' pages again (all when no ID is
                                        given; --thumbnails: only their pictures); one line
                                        per auction: ID, title, status
-  parse item|seller PAGE [--now "YYYY-MM-DD hh:mm:ss"] [--server-number N] [--page-url PREFIX]
+  parse item|seller|watchlist|bidhist PAGE [--now "YYYY-MM-DD hh:mm:ss"] [--server-number N]
+        [--page-url PREFIX] [--host H]
                                        read a saved page (as the site served it) the way
                                        the program does and print what it finds as JSON
+                                       (--host completes relative next-page links)
+  watchlist FILE.qvl                   add the account's watch list to the list and read
+                                       the new auctions' pages
+  watch FILE.qvl ID...                 add auctions to the account's watch list; one line
+                                       per auction: ID, title, outcome
+  history FILE.qvl ID... [--analyse]   the auctions' detailed bid logs as tables
+                                       (--analyse: and the bidder analysis over them)
+  report FILE.qvl ID... [--yes]        report auctions as pirated goods (without --yes
+                                       only show what would be sent)
+  combine FILE.qvl ID... -o OUT.html   the auctions' stored pages in one HTML file
+  clock [--set]                        the offset between the time page and this clock
+                                       (--set: set the clock, which needs the right to)
+  version                              this version and the latest one
   run FILE.qvl [--until-done] [--no-refresh]
                                        unattended sniping: refreshes the list, then places
                                        every reserved bid at its moment (a tick on every

@@ -6,6 +6,7 @@
 #include "cli/list_command.h"
 #include "cli/network_commands.h"
 #include "cli/show_command.h"
+#include "cli/tool_commands.h"
 
 namespace sorvikan::cli {
 
@@ -16,6 +17,13 @@ const std::vector<CommandSpec>& commandTable() {
         all.push_back(fetchCommand());
         for (CommandSpec& c : networkCommands()) all.push_back(std::move(c));
         for (CommandSpec& c : biddingCommands()) all.push_back(std::move(c));
+        all.push_back(watchListCommand());
+        all.push_back(watchCommand());
+        all.push_back(historyCommand());
+        all.push_back(reportCommand());
+        all.push_back(combineCommand());
+        all.push_back(clockCommand());
+        all.push_back(versionCommand());
         return all;
     }();
     return table;

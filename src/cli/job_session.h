@@ -27,6 +27,11 @@ public:
     net::QueueDispatcher& dispatcher() { return m_dispatcher; }
     const core::SiteConfig& site() const { return m_session.site(); }
     std::shared_ptr<core::Clock> clock() const { return m_clock; }
+    // For the jobs the tools run themselves, on the same session (and so with the cookies of
+    // the document's login).
+    net::ConnectionInfo connection(const std::string& userId) const {
+        return net::ConnectionInfo{m_session.clientFactory(), userId, m_log};
+    }
 
     // Runs job ends on this thread until no job runs or waits; false when the limit passed first.
     bool waitForJobs(std::chrono::milliseconds limit = std::chrono::minutes(30));

@@ -11,8 +11,11 @@
 #include "core/cp932.h"
 #include "core/text_table.h"
 #include "net/euc_to_sjis.h"
+#include "site/bid_log_reader.h"
 #include "site/item_page_reader.h"
+#include "site/link_address.h"
 #include "site/seller_rating_reader.h"
+#include "site/watch_list_reader.h"
 
 namespace sorvikan::cli {
 namespace {
@@ -111,7 +114,39 @@ void runParse(CliContext& context, const ParsedArgs& args) {
         context.out << j.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
         return;
     }
-    fail("parse: unknown page kind \"" + kind + "\" (item, seller)");
+    // A next link as the job would request it: relative ones completed with --host.
+    auto nextLink = [&](const std::string& link) {
+        auto host = args.value("host");
+        if (link.empty() || !host) return link;
+        return site::absoluteAddress("http://" + engineText(*host, "--host") + "/", link);
+    };
+    if (kind == "watchlist") {
+        site::WatchListPage reading = site::readWatchListPage(page);
+        if (reading.kind == site::WatchListPage::Kind::Invalid) failWithText(core::text(20031));
+        Json entries = Json::array();
+        for (const std::string& id : reading.auctionIds) entries.push_back({{"AuctionId", toUtf8(id)}});
+        Json j{{"entries", entries},
+               {"empty", reading.kind == site::WatchListPage::Kind::Empty},
+               {"next", toUtf8(nextLink(reading.nextLink))}};
+        context.out << j.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
+        return;
+    }
+    if (kind == "bidhist") {
+        site::BidLogPage reading = site::readBidLogPage(page, parseNow(args));
+        if (!reading.valid) failWithText(core::text(20031));
+        Json entries = Json::array();
+        for (const site::BidHistoryEntry& e : reading.entries) {
+            entries.push_back({{"time", {{"status", static_cast<int>(e.time.status())}, {"value", e.time.value()}}},
+                               {"type", e.type},
+                               {"bidder", toUtf8(e.bidder)},
+                               {"amount", e.amount},
+                               {"text", toUtf8(e.text)}});
+        }
+        Json j{{"entries", entries}, {"next", toUtf8(nextLink(reading.nextLink))}};
+        context.out << j.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
+        return;
+    }
+    fail("parse: unknown page kind \"" + kind + "\" (item, seller, watchlist, bidhist)");
 }
 
 }  // namespace
@@ -134,7 +169,7 @@ bool runJobsAndReport(CliContext& context, core::CVeltoDoc& doc,
 std::vector<CommandSpec> networkCommands() {
     return {
         {"refresh", {{"thumbnails", false}}, runRefresh},
-        {"parse", {{"now", true}, {"server-number", true}, {"page-url", true}}, runParse},
+        {"parse", {{"now", true}, {"server-number", true}, {"page-url", true}, {"host", true}}, runParse},
     };
 }
 
