@@ -120,7 +120,7 @@ void RefreshThousand(benchmark::State& state) {
     bidding::DocumentJobs jobs(doc, dispatcher,
                                {config, std::make_shared<net::SessionClientFactory>(session),
                                 std::make_shared<core::SystemClock>(), std::make_shared<qtimage::QtImageCodec>(),
-                                nullptr, &settings});
+                                nullptr, &settings, site::PreviousSignIn{true, &jar}});
     std::vector<std::string> ids, urls;
     for (int i = 0; i < kAuctions; ++i) {
         ids.push_back("b" + std::to_string(2000000000 + i));

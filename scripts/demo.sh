@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The program's main job on this machine: the stand-in auction site runs on loopback with its
-# demo catalogue, and the headless companion keeps an auction list fresh from the site's pages.
+# demo catalogue; the headless companion keeps an auction list fresh from the site's pages and
+# snipes: reserved bids are placed by themselves seconds before their auctions end.
 # Everything happens in a temporary folder (list, settings and the password key), so the
-# user's own settings are never touched.
+# user's own settings are never touched. Takes about a minute (the site's auctions end on
+# whole minutes).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/deps.sh"
@@ -20,7 +22,10 @@ cleanup() {
 trap cleanup EXIT
 
 # The stand-in site on a free loopback port.
-"$site" --port 0 >"$work/site.out" 2>&1 &
+# The demo account's password is the stand-in's setting and the list's account.
+password="demo-password-$RANDOM"
+printf '[StandInUsers]\nsorvi_buyer1=%s\n' "$password" >"$work/site.ini"
+"$site" --port 0 --config "$work/site.ini" >"$work/site.out" 2>&1 &
 site_pid=$!
 for _ in $(seq 1 100); do
   grep -q 'listening on' "$work/site.out" 2>/dev/null && break
@@ -46,7 +51,7 @@ ids="$("$cli" --config "$config" fetch "http://auctions.sorvikan.test/_control/a
   | grep -o '"id": *"s[0-9]*"' | head -n 8 | grep -o 's[0-9]*' | tr '\n' ' ')"
 [ -n "$ids" ] || { echo "no auctions on the stand-in site" >&2; exit 1; }
 
-printf 'demo-password\n' | run new "$list" --user sorvi_buyer1 --password-stdin
+printf '%s\n' "$password" | run new "$list" --user sorvi_buyer1 --password-stdin
 # shellcheck disable=SC2086
 run add "$list" $ids --fetch
 run group "$list" add "カメラ"
@@ -56,9 +61,29 @@ run set-group "$list" "カメラ" "$first"
 run comment "$list" "送料込みなら入札" "$first"
 run refresh "$list"
 run list "$list"
+
+# Two auctions end on the next whole minute (the site writes end times in minutes); bids are
+# reserved 5 seconds before the end. The stand-in's control interface moves their end times.
+now=$(date +%s)
+end=$(( (now + 20) / 60 * 60 + 60 ))
+snipe=""
+for id in $(echo "$ids" | cut -d' ' -f2-3); do
+  "$cli" --config "$config" fetch "http://auctions.sorvikan.test/_control/auction" \
+    --post "{\"id\":\"$id\",\"endTime\":$end}" >/dev/null
+  snipe="$snipe $id"
+done
+# shellcheck disable=SC2086
+run refresh "$list" $snipe >/dev/null
+for id in $snipe; do
+  run reserve "$list" "$id" --amount 95000 --seconds 5
+done
+echo "waiting for the reservations: the auctions end at $(date -d "@$end" +%H:%M:%S)" >&2
+run run "$list" --until-done
+run list "$list"
 run show "$list" >"$work/show.json"
+grep -q '"BidValue": 2' "$work/show.json"
 grep -q '"ThumbnailBytes": [1-9]' "$work/show.json"
-if grep -q 'demo-password' "$list"; then
+if grep -q "$password" "$list"; then
   echo "the password is in the list file in the clear" >&2
   exit 1
 fi

@@ -13,6 +13,10 @@ namespace sorvikan::bidding {
 DocumentJobs::DocumentJobs(core::CVeltoDoc& doc, net::Dispatcher& dispatcher, DocumentJobsServices services)
     : m_doc(doc), m_services(std::move(services)),
       m_scheduler(std::make_unique<net::CommScheduler>(dispatcher, *this)) {
+    if (!m_services.clock) m_services.clock = std::make_shared<core::SystemClock>();
+    m_bids = std::make_unique<BidScheduler>(
+        m_doc, *m_services.clock, *this,
+        JobSetup{m_services.clients, m_services.activityLog, m_services.site, m_services.previousSignIn});
     m_doc.setJobs(this);
 }
 
@@ -26,7 +30,18 @@ net::ConnectionInfo DocumentJobs::connection() const {
     return {m_services.clients, m_doc.UserId, m_services.activityLog};
 }
 
-void DocumentJobs::cancelAll() { m_scheduler->CancelAll(m_doc.auctions()); }
+void DocumentJobs::cancelAll() {
+    // The tick must not start new bids while everything is being stopped.
+    m_bids->setCancellingAll(true);
+    m_scheduler->CancelAll(m_doc.auctions());
+    m_bids->setCancellingAll(false);
+}
+
+void DocumentJobs::submit(std::unique_ptr<net::WorkerJob> job) { m_scheduler->Submit(std::move(job)); }
+
+void DocumentJobs::loginStateChanged() {
+    if (m_listener) m_listener->loginStateChanged();
+}
 
 void DocumentJobs::startItemInfo(core::AucItem& item) {
     m_scheduler->Submit(std::make_unique<site::ItemInfoJob>(connection(), m_services.site, item.AuctionId,
@@ -43,9 +58,7 @@ void DocumentJobs::startPersonInfo(core::Person& person) {
     m_scheduler->Submit(std::make_unique<site::PersonInfoJob>(connection(), m_services.site, person.SellerId()));
 }
 
-void DocumentJobs::ensureLogin(bool) {
-    // The login job arrives with bidding; item, picture and seller pages need no login.
-}
+void DocumentJobs::ensureLogin(bool force) { m_bids->EnsureLogin(force); }
 
 void DocumentJobs::cancelJobsOf(const std::vector<core::AucItem*>& items) { m_scheduler->CancelFor(items); }
 
@@ -58,6 +71,14 @@ void DocumentJobs::onJobEnded(net::JobEnd end, net::WorkerJob& job) {
         case net::JobEnd::AucItem: itemInfoEnded(job); break;
         case net::JobEnd::Thumbnail: thumbnailEnded(job); break;
         case net::JobEnd::PersonInfo: personInfoEnded(job); break;
+        case net::JobEnd::Login:
+            m_bids->onLoginEnded(job, *m_scheduler);
+            if (m_listener) m_listener->loginEnded(job.IsCancelled());
+            break;
+        case net::JobEnd::BidForItem:
+            m_bids->onBidEnded(job, *m_scheduler);
+            if (m_listener) m_listener->bidEnded(job.key(), m_doc.findAuction(job.key()), job.IsCancelled());
+            break;
         default: break;
     }
 }

@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "bidding/bid_jobs.h"
+#include "bidding/bid_scheduler.h"
 #include "core/clock.h"
 #include "core/doc_jobs.h"
 #include "core/site_config.h"
@@ -40,6 +42,14 @@ public:
     virtual void jobCountsChanged(std::size_t running, std::size_t waiting) { (void)running, (void)waiting; }
     // A frame command the document asked for (32811: show the auction list).
     virtual void frameCommand(int commandId) { (void)commandId; }
+    // LoginState or LoginMessage changed.
+    virtual void loginStateChanged() {}
+    // A login job ended (after the document took its outcome).
+    virtual void loginEnded(bool cancelled) { (void)cancelled; }
+    // A bid job ended (after the auction took its outcome; the auction may be gone: nullptr).
+    virtual void bidEnded(const std::string& auctionId, core::AucItem* item, bool cancelled) {
+        (void)auctionId, (void)item, (void)cancelled;
+    }
 };
 
 struct DocumentJobsServices {
@@ -51,9 +61,11 @@ struct DocumentJobsServices {
     // The "Option" switches are read when a job is made, so the options dialog takes effect at
     // once; must outlive this object.
     const core::Settings* settings = nullptr;
+    // How a login clears the previous sign-in (the session's MultiLogon and cookie jar).
+    site::PreviousSignIn previousSignIn;
 };
 
-class DocumentJobs : public core::DocJobs, public net::JobEndHandler {
+class DocumentJobs : public core::DocJobs, public net::JobEndHandler, public BidJobs {
 public:
     // Becomes the document's jobs port until destroyed.
     DocumentJobs(core::CVeltoDoc& doc, net::Dispatcher& dispatcher, DocumentJobsServices services);
@@ -64,6 +76,9 @@ public:
     void setListener(DocumentJobsListener* listener) { m_listener = listener; }
 
     net::CommScheduler& scheduler() { return *m_scheduler; }
+    // Reservations, immediate bids, the bid test and the login policy; the front end calls its
+    // BidTick once a second.
+    BidScheduler& bids() { return *m_bids; }
     std::size_t activeJobs() const { return m_scheduler->runningCount() + m_scheduler->waitingCount(); }
     // Stops all communication; the statuses of dropped jobs are reset.
     void cancelAll();
@@ -77,6 +92,10 @@ public:
     void postFrameCommand(int commandId) override;
     void beginWaitCursor() override {}
     void endWaitCursor() override {}
+
+    // BidJobs
+    void submit(std::unique_ptr<net::WorkerJob> job) override;
+    void loginStateChanged() override;
 
     // net::JobEndHandler (the scheduler calls these on the owner thread)
     void onJobEnded(net::JobEnd end, net::WorkerJob& job) override;
@@ -93,6 +112,7 @@ private:
     DocumentJobsServices m_services;
     DocumentJobsListener* m_listener = nullptr;
     std::unique_ptr<net::CommScheduler> m_scheduler;
+    std::unique_ptr<BidScheduler> m_bids;
 };
 
 }  // namespace sorvikan::bidding

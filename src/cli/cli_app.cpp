@@ -54,11 +54,35 @@ Commands:
   search FILE.qvl [--include TEXT] [--exclude TEXT] [--html]
                                        the auctions whose titles (--html: stored pages)
                                        match the keywords: ID and title per line
-  parse item|seller|listing PAGE [--now "YYYY-MM-DD hh:mm:ss"] [--server-number N]
+  parse item|seller|watchlist|bidhist|listing PAGE [--now "YYYY-MM-DD hh:mm:ss"]
+        [--server-number N]
         [--page-url PREFIX] [--host H]
                                        read a saved page (as the site served it) the way
                                        the program does and print what it finds as JSON
-                                       (listing: relative next links completed with H)
+                                       (--host completes relative next-page links)
+  watchlist FILE.qvl                   add the account's watch list to the list and read
+                                       the new auctions' pages
+  watch FILE.qvl ID...                 add auctions to the account's watch list; one line
+                                       per auction: ID, title, outcome
+  history FILE.qvl ID... [--analyse]   the auctions' detailed bid logs as tables
+                                       (--analyse: and the bidder analysis over them)
+  report FILE.qvl ID... [--yes]        report auctions as pirated goods (without --yes
+                                       only show what would be sent)
+  combine FILE.qvl ID... -o OUT.html   the auctions' stored pages in one HTML file
+  clock [--set]                        the offset between the time page and this clock
+                                       (--set: set the clock, which needs the right to)
+  version                              this version and the latest one
+  run FILE.qvl [--until-done] [--no-refresh]
+                                       unattended sniping: refreshes the list, then places
+                                       every reserved bid at its moment (a tick on every
+                                       second), saving as it goes; one line per event.
+                                       --until-done: exit once no reservation can fire.
+                                       Ctrl+C stops all communication, saves and exits.
+  bid FILE.qvl ID... [--test] [--output FILE]
+                                       sign in and bid the reserved amounts now; --test
+                                       stops before the confirmation and prints the result
+                                       report (HTML), or writes it to --output
+  login FILE.qvl                       sign in with the list's account and report it
   fetch URL [--post BODY] [--body] [--dump]
                                        one exchange through the program's own session
                                        (site settings, ConnectTo, cookies, redirections):

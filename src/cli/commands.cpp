@@ -1,5 +1,6 @@
 #include "cli/commands.h"
 
+#include "cli/bidding_commands.h"
 #include "cli/edit_commands.h"
 #include "cli/fetch_command.h"
 #include "cli/import_command.h"
@@ -7,6 +8,7 @@
 #include "cli/network_commands.h"
 #include "cli/search_command.h"
 #include "cli/show_command.h"
+#include "cli/tool_commands.h"
 
 namespace sorvikan::cli {
 
@@ -18,6 +20,14 @@ const std::vector<CommandSpec>& commandTable() {
         for (CommandSpec& c : networkCommands()) all.push_back(std::move(c));
         all.push_back(importCommand());
         all.push_back(searchCommand());
+        for (CommandSpec& c : biddingCommands()) all.push_back(std::move(c));
+        all.push_back(watchListCommand());
+        all.push_back(watchCommand());
+        all.push_back(historyCommand());
+        all.push_back(reportCommand());
+        all.push_back(combineCommand());
+        all.push_back(clockCommand());
+        all.push_back(versionCommand());
         return all;
     }();
     return table;

@@ -98,7 +98,7 @@ void runImport(CliContext& context, const ParsedArgs& args) {
     JobSession session(context, doc);
     const std::vector<std::string> addresses = listingAddresses(session.site(), args);
 
-    site::SearchResultJob listing(session.connection(doc), session.site(), addresses, maxPages);
+    site::SearchResultJob listing(session.connection(doc.UserId), session.site(), addresses, maxPages);
     listing.Start();
     listing.Wait();
     const std::vector<site::SearchResultEntry> entries = listing.takeEntries();

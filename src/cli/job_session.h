@@ -10,7 +10,6 @@
 #include "cli/cli_session.h"
 #include "cli/stream_activity_log.h"
 #include "core/clock.h"
-#include "core/velto_doc.h"
 #include "net/queue_dispatcher.h"
 
 namespace sorvikan::cli {
@@ -28,9 +27,10 @@ public:
     net::QueueDispatcher& dispatcher() { return m_dispatcher; }
     const core::SiteConfig& site() const { return m_session.site(); }
     std::shared_ptr<core::Clock> clock() const { return m_clock; }
-    // For the jobs a command runs itself rather than through the document.
-    net::ConnectionInfo connection(const core::CVeltoDoc& doc) const {
-        return {m_session.clientFactory(), doc.UserId, m_log};
+    // For the jobs the tools run themselves, on the same session (and so with the cookies of
+    // the document's login).
+    net::ConnectionInfo connection(const std::string& userId) const {
+        return net::ConnectionInfo{m_session.clientFactory(), userId, m_log};
     }
 
     // Runs job ends on this thread until no job runs or waits; false when the limit passed first.

@@ -15,7 +15,7 @@ using core::cp932::toUtf8;
 std::string endTimeText(const core::OleDate& end) {
     auto tm = end.toTm();
     if (!tm) return "-";
-    char text[80];
+    char text[80];  // room for any int the fields may hold, so the format never truncates
     std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", tm->tm_year + 1900, tm->tm_mon + 1,
                   tm->tm_mday, tm->tm_hour, tm->tm_min, tm->tm_sec);
     return text;

@@ -12,9 +12,12 @@
 #include "core/site_config.h"
 #include "core/text_table.h"
 #include "net/euc_to_sjis.h"
+#include "site/bid_log_reader.h"
 #include "site/item_page_reader.h"
+#include "site/link_address.h"
 #include "site/listing_page_reader.h"
 #include "site/seller_rating_reader.h"
+#include "site/watch_list_reader.h"
 
 namespace sorvikan::cli {
 namespace {
@@ -113,16 +116,40 @@ void runParse(CliContext& context, const ParsedArgs& args) {
         context.out << j.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
         return;
     }
-    if (kind == "listing") {
-        // The page's address as far as it matters: relative next links are completed with it.
-        std::string address;
-        if (auto host = args.value("host")) {
-            if (!core::isPlainHostName(*host) && !core::parseHostPort(*host))
-                fail("parse: --host takes a host name, optionally with :port");
-            address = "http://" + *host + "/";
+    // A next link as the job would request it: relative ones completed with --host.
+    auto nextLink = [&](const std::string& link) {
+        auto host = args.value("host");
+        if (link.empty() || !host) return link;
+        return site::absoluteAddress("http://" + engineText(*host, "--host") + "/", link);
+    };
+    if (kind == "watchlist") {
+        site::WatchListPage reading = site::readWatchListPage(page);
+        if (reading.kind == site::WatchListPage::Kind::Invalid) failWithText(core::text(20031));
+        Json entries = Json::array();
+        for (const std::string& id : reading.auctionIds) entries.push_back({{"AuctionId", toUtf8(id)}});
+        Json j{{"entries", entries},
+               {"empty", reading.kind == site::WatchListPage::Kind::Empty},
+               {"next", toUtf8(nextLink(reading.nextLink))}};
+        context.out << j.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
+        return;
+    }
+    if (kind == "bidhist") {
+        site::BidLogPage reading = site::readBidLogPage(page, parseNow(args));
+        if (!reading.valid) failWithText(core::text(20031));
+        Json entries = Json::array();
+        for (const site::BidHistoryEntry& e : reading.entries) {
+            entries.push_back({{"time", {{"status", static_cast<int>(e.time.status())}, {"value", e.time.value()}}},
+                               {"type", e.type},
+                               {"bidder", toUtf8(e.bidder)},
+                               {"amount", e.amount},
+                               {"text", toUtf8(e.text)}});
         }
-        site::ListingPageReading reading =
-            site::readListingPage(core::loadSiteConfig(context.settings), page, address);
+        Json j{{"entries", entries}, {"next", toUtf8(nextLink(reading.nextLink))}};
+        context.out << j.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
+        return;
+    }
+    if (kind == "listing") {
+        site::ListingPageReading reading = site::readListingPage(core::loadSiteConfig(context.settings), page, "");
         if (!reading.valid) failWithText(core::text(20031));
         site::SearchResultList found;
         for (site::SearchResultEntry& entry : reading.entries) found.add(std::move(entry));
@@ -132,11 +159,11 @@ void runParse(CliContext& context, const ParsedArgs& args) {
                                {"AuctionId", toUtf8(entry.AuctionId)},
                                {"Title", toUtf8(entry.Title)},
                                {"SellerId", toUtf8(entry.SellerId)}});
-        Json j{{"entries", entries}, {"next", toUtf8(reading.next)}};
+        Json j{{"entries", entries}, {"next", toUtf8(nextLink(reading.next))}};
         context.out << j.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
         return;
     }
-    fail("parse: unknown page kind \"" + kind + "\" (item, seller, listing)");
+    fail("parse: unknown page kind \"" + kind + "\" (item, seller, watchlist, bidhist, listing)");
 }
 
 }  // namespace

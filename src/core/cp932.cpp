@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "core/cp932_literal.h"
+#include "core/utf8.h"
 
 namespace sorvikan::core::cp932 {
 namespace {
@@ -12,48 +13,11 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-// Decodes one scalar; returns false (consuming one byte) on broken or overlong UTF-8.
+// Decodes one scalar; on broken or overlong UTF-8 consumes one byte and reports false.
 bool nextUtf8(std::string_view s, std::size_t& i, char32_t& c) {
-    auto b = static_cast<unsigned char>(s[i]);
-    int extra = b < 0x80 ? 0 : (b >> 5) == 6 ? 1 : (b >> 4) == 14 ? 2 : (b >> 3) == 30 ? 3 : -1;
-    if (extra < 0 || i + extra >= s.size() + (extra == 0)) {
-        ++i;
-        return false;
-    }
-    c = extra == 0 ? b : b & (0x3F >> extra);
-    for (int k = 1; k <= extra; ++k) {
-        auto t = static_cast<unsigned char>(s[i + k]);
-        if ((t & 0xC0) != 0x80) {
-            ++i;
-            return false;
-        }
-        c = (c << 6) | (t & 0x3F);
-    }
-    static constexpr char32_t kMin[] = {0, 0x80, 0x800, 0x10000};
-    if (c < kMin[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-        ++i;
-        return false;
-    }
-    i += extra + 1;
-    return true;
+    if (utf8::next(s, i, c)) return true;
+    ++i;
+    return false;
 }
 
 void appendCode(std::string& out, std::uint16_t code) {
@@ -90,11 +54,11 @@ std::string toUtf8(std::string_view s) {
         auto c = decodeCode(code);
         if (!c && len == 2) {
             // An undefined pair: keep the second byte, it may start the next character.
-            appendUtf8(out, kReplacement);
+            utf8::append(out, kReplacement);
             ++i;
             continue;
         }
-        appendUtf8(out, c.value_or(kReplacement));
+        utf8::append(out, c.value_or(kReplacement));
         i += len;
     }
     return out;

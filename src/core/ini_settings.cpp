@@ -5,53 +5,19 @@
 
 #include "core/atomic_file.h"
 #include "core/cp932.h"
+#include "core/utf8.h"
 
 namespace sorvikan::core {
 namespace {
 
 constexpr std::string_view kGeneral = "General";
 
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-// One scalar of well-formed UTF-8 starting at s[i]; false on anything else.
-bool nextScalar(std::string_view s, std::size_t& i, char32_t& c) {
-    auto b = static_cast<unsigned char>(s[i]);
-    int extra = b < 0x80 ? 0 : (b >> 5) == 6 ? 1 : (b >> 4) == 14 ? 2 : (b >> 3) == 30 ? 3 : -1;
-    if (extra < 0 || i + static_cast<std::size_t>(extra) >= s.size() + (extra == 0 ? 1 : 0)) return false;
-    c = extra == 0 ? b : b & (0x3F >> extra);
-    for (int k = 1; k <= extra; ++k) {
-        auto t = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
-        if ((t & 0xC0) != 0x80) return false;
-        c = (c << 6) | (t & 0x3F);
-    }
-    static constexpr char32_t kMin[] = {0, 0x80, 0x800, 0x10000};
-    if (c < kMin[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
-    i += static_cast<std::size_t>(extra) + 1;
-    return true;
-}
-
 // Where the text stops being well-formed UTF-8 without NULs, or npos.
 std::size_t firstBadByte(std::string_view s) {
     for (std::size_t i = 0; i < s.size();) {
         char32_t c = 0;
         std::size_t at = i;
-        if (!nextScalar(s, i, c) || c == 0) return at;
+        if (!utf8::next(s, i, c) || c == 0) return at;
     }
     return std::string_view::npos;
 }
@@ -82,7 +48,7 @@ bool equalsNoCase(std::string_view a, std::string_view b) {
 
 // A UTF-16 unit from an escape, as UTF-8 (a lone surrogate has no UTF-8 form).
 void appendUnit(std::string& out, unsigned unit) {
-    appendUtf8(out, unit >= 0xD800 && unit <= 0xDFFF ? char32_t{0xFFFD} : char32_t{unit});
+    utf8::append(out, unit >= 0xD800 && unit <= 0xDFFF ? char32_t{0xFFFD} : char32_t{unit});
 }
 
 // Keys: '\' separates groups; '%XX' and '%UXXXX' stand for characters (Qt writes every
@@ -128,7 +94,7 @@ std::string escapeKey(std::string_view utf8) {
     std::string out;
     for (std::size_t i = 0; i < utf8.size();) {
         char32_t c = 0;
-        if (!nextScalar(utf8, i, c)) {
+        if (!utf8::next(utf8, i, c)) {
             c = 0xFFFD;
             ++i;
         }
@@ -238,7 +204,7 @@ std::string escapeValue(std::string_view utf8) {
     for (std::size_t i = 0; i < utf8.size();) {
         std::size_t start = i;
         char32_t c = 0;
-        bool wellFormed = nextScalar(utf8, i, c);
+        bool wellFormed = utf8::next(utf8, i, c);
         if (!wellFormed) {
             c = 0xFFFD;
             i = start + 1;
@@ -268,7 +234,7 @@ std::string escapeValue(std::string_view utf8) {
                 hex(c);
                 escapeNextIfDigit = true;
             } else if (!wellFormed) {
-                appendUtf8(out, c);
+                utf8::append(out, c);
             } else {
                 out.append(utf8.substr(start, i - start));
             }

@@ -33,7 +33,8 @@ protected:
           m_jobs(m_doc, m_dispatcher,
                  DocumentJobsServices{m_config, std::make_shared<net::SessionClientFactory>(m_session),
                                       std::make_shared<core::SystemClock>(),
-                                      std::make_shared<qtimage::QtImageCodec>(), nullptr, &m_settings}) {
+                                      std::make_shared<qtimage::QtImageCodec>(), nullptr, &m_settings,
+                                      site::PreviousSignIn{true, &m_jar}}) {
         m_doc.setPageUrlPrefix("http://" + m_config.itemPageHost() + "/jp/auction/");
     }
 

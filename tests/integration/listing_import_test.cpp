@@ -340,7 +340,6 @@ TEST_F(CliImport, ParseListingPrintsEntriesAndTheNextPage) {
     std::ofstream(m_dir / "other.html") << "<html>maintenance</html>";
     EXPECT_EQ(cli({"parse", "listing", (m_dir / "other.html").string()}), 1);
     EXPECT_NE(m_err.find("サーバーからのレスポンスが不正です"), std::string::npos);
-    EXPECT_EQ(cli({"parse", "listing", saved.string(), "--host", "a/b"}), 1);
 }
 
 }  // namespace

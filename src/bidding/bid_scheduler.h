@@ -1,0 +1,85 @@
+#pragma once
+
+// The bid scheduler: turns reservations into bids. It has no thread and no timer of its own;
+// the front end calls BidTick once a second on the owner thread (SecondTicker aligns the calls
+// to the clock's seconds) and forwards the ends of login and bid jobs here.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bidding/bid_jobs.h"
+#include "bidding/login_policy.h"
+
+namespace sorvikan::core {
+class AucItem;
+class Clock;
+class CVeltoDoc;
+}  // namespace sorvikan::core
+
+namespace sorvikan::net {
+class CommScheduler;
+class JobProgress;
+class WorkerJob;
+}  // namespace sorvikan::net
+
+namespace sorvikan::site {
+class BidJob;
+}
+
+namespace sorvikan::bidding {
+
+class BidScheduler {
+public:
+    // doc, clock and jobs must outlive the scheduler; the clock is only read.
+    BidScheduler(core::CVeltoDoc& doc, const core::Clock& clock, BidJobs& jobs, JobSetup setup);
+
+    const JobSetup& jobSetup() const { return m_setup; }
+    void setJobSetup(JobSetup setup) { m_setup = std::move(setup); }
+
+    // While every job is being cancelled the tick does nothing.
+    void setCancellingAll(bool on) { m_cancellingAll = on; }
+    bool cancellingAll() const { return m_cancellingAll; }
+
+    // --- Login ---
+    bool EnsureLogin(bool force) { return m_login.EnsureLogin(force); }
+    void onLoginEnded(const net::WorkerJob& job, const net::CommScheduler& scheduler) {
+        m_login.onLoginEnded(job, scheduler);
+    }
+
+    // --- Bids ---
+    // One scheduler step: keeps the login usable, refreshes reserved auctions whose end has
+    // passed, and starts a bid for every reservation whose moment has come, within the group
+    // win limits. Never blocks and never asks the user anything.
+    void BidTick();
+
+    // Creates the item's bid job with the account and the reserved amount and submits it; a
+    // real bid first shows as running (BidValue 1).
+    void StartBid(core::AucItem& item, bool test);
+
+    // Immediate bids on the items, whatever their moments, limits or prices; a login that is
+    // due is started first but not waited for.
+    void BidNow(const std::vector<core::AucItem*>& items);
+
+    // The bid test: each item's bid taken to the site's preview, one after another under the
+    // window, outside the communication scheduler. Returns the result report (CP932 HTML); no
+    // item changes.
+    std::string BidTest(const std::vector<core::AucItem*>& items, net::JobProgress& progress);
+
+    // Owner thread, once the bid job's thread has ended: the outcome goes into the item, which
+    // is then refreshed from the site. A result for a removed item is dropped.
+    void onBidEnded(const net::WorkerJob& job, const net::CommScheduler& scheduler);
+
+    // A bid job for the item as it stands now.
+    std::unique_ptr<site::BidJob> makeBidJob(const core::AucItem& item, bool test) const;
+
+private:
+    core::CVeltoDoc& m_doc;
+    const core::Clock& m_clock;
+    BidJobs& m_jobs;
+    JobSetup m_setup;
+    LoginPolicy m_login;
+    bool m_cancellingAll = false;
+};
+
+}  // namespace sorvikan::bidding

@@ -1,0 +1,96 @@
+#include "bidding/login_policy.h"
+
+#include <optional>
+
+#include "bidding/bid_rules.h"
+#include "core/clock.h"
+#include "core/text_table.h"
+#include "core/velto_doc.h"
+#include "net/comm_scheduler.h"
+#include "net/worker_job.h"
+
+namespace sorvikan::bidding {
+namespace {
+
+using core::CVeltoDoc;
+
+constexpr int kNoAccount = 20035;
+
+// Whole seconds from `since` to `now`, the half second rounding as the date difference does.
+std::optional<std::int64_t> elapsedSeconds(core::OleDate since, core::OleDate now) {
+    const auto from = wholeSeconds(since);
+    const auto to = wholeSeconds(now);
+    if (!from || !to) return std::nullopt;
+    return *to - *from;
+}
+
+bool fromYear2000(core::OleDate date) {
+    const auto tm = date.toTm();
+    return tm && tm->tm_year + 1900 >= 2000;
+}
+
+}  // namespace
+
+LoginPolicy::LoginPolicy(core::CVeltoDoc& doc, const core::Clock& clock, BidJobs& jobs, const JobSetup& setup)
+    : m_doc(doc), m_clock(clock), m_jobs(jobs), m_setup(setup) {}
+
+bool LoginPolicy::EnsureLogin(bool force) {
+    if (m_doc.UserId.empty() || m_doc.Password.empty()) {
+        m_doc.LoginMessage = std::string(core::text(kNoAccount));
+        return false;
+    }
+    if (!force) {
+        // A login time ahead of the clock (the clock was set back since) counts as long ago:
+        // waiting for the clock to catch up could keep every bid from being placed.
+        const auto elapsed = elapsedSeconds(m_doc.LoginTime, m_clock.nowLocal());
+        const bool recent = elapsed && *elapsed >= 0;
+        switch (m_doc.LoginState) {
+        case CVeltoDoc::kLoginFailed:
+            if (recent && *elapsed < kRetryPauseSeconds) return false;
+            break;
+        case CVeltoDoc::kLoggingIn:
+            return false;
+        case CVeltoDoc::kLoggedIn:
+            if (recent && *elapsed < kValiditySeconds && fromYear2000(m_doc.LoginTime)) return true;
+            break;
+        default:
+            break;
+        }
+    }
+    m_doc.LoginState = CVeltoDoc::kLoggingIn;
+    m_doc.LoginMessage.clear();
+    m_jobs.loginStateChanged();
+    m_jobs.submit(std::make_unique<site::LoginJob>(m_setup.connection(m_doc.UserId), m_setup.site, m_doc.Password,
+                                                   m_setup.previousSignIn));
+    return false;
+}
+
+void LoginPolicy::onLoginEnded(const net::WorkerJob& job, const net::CommScheduler& scheduler) {
+    if (job.userKey() != m_doc.UserId) return;
+    if (job.IsCancelled()) {
+        if (scheduler.isWaiting(job.kind(), job.key())) return;
+        m_doc.LoginState = CVeltoDoc::kLoginFailed;
+    } else if (job.failed()) {
+        m_doc.LoginState = CVeltoDoc::kLoginFailed;
+        m_doc.LoginMessage = job.errorMessage();
+    } else {
+        m_doc.LoginState = CVeltoDoc::kLoggedIn;
+    }
+    m_doc.LoginTime = m_clock.nowLocal();
+    m_jobs.loginStateChanged();
+}
+
+LoginStatus loginStatus(std::int32_t loginState) {
+    switch (loginState) {
+    case CVeltoDoc::kLoginFailed:
+        return {core::text(10057), true};
+    case CVeltoDoc::kLoggingIn:
+        return {core::text(10059), false};
+    case CVeltoDoc::kLoggedIn:
+        return {core::text(10056), false};
+    default:
+        return {core::text(10058), true};
+    }
+}
+
+}  // namespace sorvikan::bidding

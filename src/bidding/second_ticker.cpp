@@ -1,0 +1,33 @@
+#include "bidding/second_ticker.h"
+
+namespace sorvikan::bidding {
+
+SecondTicker::SecondTicker(core::Clock& clock, std::chrono::milliseconds margin, Wait wait)
+    : m_clock(clock),
+      m_margin(margin),
+      m_wait(wait ? std::move(wait) : Wait([&clock](TimePoint deadline) { return clock.sleepUntil(deadline); })) {}
+
+SecondTicker::TimePoint SecondTicker::nextTick(TimePoint now, std::chrono::milliseconds margin) {
+    // Counted from now − margin: a tick just taken (now a little past second + margin) moves on
+    // to the next second, while a moment between the second and its margin still gets this one.
+    const TimePoint second = std::chrono::floor<std::chrono::seconds>(now - margin);
+    return second + std::chrono::seconds(1) + margin;
+}
+
+void SecondTicker::run(const std::function<bool()>& tick) {
+    while (!m_stopped.load()) {
+        const TimePoint deadline = nextTick(m_clock.now(), m_margin);
+        do {
+            m_wait(deadline);
+            if (m_stopped.load()) return;
+        } while (m_clock.now() < deadline);
+        if (!tick()) return;
+    }
+}
+
+void SecondTicker::stop() {
+    m_stopped.store(true);
+    m_clock.interrupt();
+}
+
+}  // namespace sorvikan::bidding

@@ -1,0 +1,289 @@
+#include "cli/bidding_commands.h"
+
+#include <pthread.h>
+#include <signal.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <map>
+#include <ostream>
+#include <thread>
+
+#include "bidding/reservation_rules.h"
+#include "bidding/second_ticker.h"
+#include "cli/job_session.h"
+#include "cli/list_file_access.h"
+#include "core/cp932.h"
+#include "core/velto_doc.h"
+#include "net/job_runner.h"
+
+namespace sorvikan::cli {
+namespace {
+
+namespace fs = std::filesystem;
+using core::cp932::toUtf8;
+using namespace std::chrono_literals;
+
+// A tick a little past the second: the local time read in the tick is in the new second, and a
+// reservation fires as early in its second as the machine allows.
+constexpr std::chrono::milliseconds kTickMargin{2};
+
+std::string clockText(const core::Clock& clock) {
+    auto now = clock.now();
+    std::time_t t = std::chrono::system_clock::to_time_t(now);
+    std::tm local{};
+    localtime_r(&t, &local);
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", local.tm_year + 1900, local.tm_mon + 1,
+                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(ms));
+    return text;
+}
+
+// One line per event: time, auction ID (or "-"), what happened.
+class EventPrinter : public bidding::DocumentJobsListener {
+public:
+    EventPrinter(std::ostream& out, const core::Clock& clock, core::CVeltoDoc& doc)
+        : m_out(out), m_clock(clock), m_doc(doc) {}
+
+    void line(std::string_view id, const std::string& what) {
+        m_out << clockText(m_clock) << "  " << (id.empty() ? "-" : id) << "  " << what << '\n' << std::flush;
+    }
+
+    void itemInfoEnded(core::AucItem& item, bool cancelled) override {
+        if (cancelled) return;
+        if (item.AucItemValue == 3) {
+            line(item.AuctionId, "refresh failed: " + toUtf8(item.AucItemMsg));
+            return;
+        }
+        std::string what = "refreshed: " + std::to_string(item.CurrentPrice) + " yen, " +
+                           std::to_string(item.BidCount) + " bids";
+        if (item.Ended) what += item.HighestBidder.empty() ? ", ended" : ", ended, won by " + toUtf8(item.HighestBidder);
+        line(item.AuctionId, what);
+    }
+    void loginEnded(bool cancelled) override {
+        if (cancelled) return;
+        if (m_doc.LoginState == core::CVeltoDoc::kLoggedIn) line({}, "login ok");
+        else line({}, "login failed: " + toUtf8(m_doc.LoginMessage));
+    }
+    void bidEnded(const std::string& id, core::AucItem* item, bool cancelled) override {
+        if (!item) return;
+        if (cancelled && item->BidValue != 3) return;
+        if (item->BidValue == 2) line(id, "bid placed: " + std::to_string(item->BidPrice) + " yen");
+        else if (item->BidValue == 3) line(id, "bid failed: " + toUtf8(item->BidMsg));
+    }
+
+    // What a tick changed: bids started, stopped by a win limit, or refused before they began.
+    void reportTick(const std::map<std::string, std::int32_t>& before) {
+        for (core::AucItem* item : m_doc.auctions()) {
+            auto it = before.find(item->AuctionId);
+            std::int32_t was = it == before.end() ? 0 : it->second;
+            if (item->BidValue == was) continue;
+            if (item->BidValue == 1) line(item->AuctionId, "bid started: " + std::to_string(item->BidPrice) + " yen");
+            else if (item->BidValue == 4) line(item->AuctionId, "win limit reached");
+            else if (item->BidValue == 3) line(item->AuctionId, "bid failed: " + toUtf8(item->BidMsg));
+        }
+    }
+
+private:
+    std::ostream& m_out;
+    const core::Clock& m_clock;
+    core::CVeltoDoc& m_doc;
+};
+
+std::map<std::string, std::int32_t> bidValues(const core::CVeltoDoc& doc) {
+    std::map<std::string, std::int32_t> values;
+    for (const core::AucItem* item : doc.auctions()) values[item->AuctionId] = item->BidValue;
+    return values;
+}
+
+// A reservation that may still fire: an amount, no bid placed or under way, and an auction that
+// has not ended (an end time not yet known counts as not ended).
+bool canStillFire(const core::AucItem& item, const core::OleDate& now) {
+    if (item.BidPrice <= 0 || item.BidValue == 1 || item.BidValue == 2 || item.Ended) return false;
+    return !item.EndTime.isValid() || now < item.EndTime;
+}
+
+// SIGINT and SIGTERM are taken by a thread of their own while the command runs, which hands
+// them to the owner loop as a posted task: a handler could not safely wake the loop.
+class StopSignals {
+public:
+    explicit StopSignals(std::function<void()> onStop) : m_onStop(std::move(onStop)) {
+        sigemptyset(&m_set);
+        sigaddset(&m_set, SIGINT);
+        sigaddset(&m_set, SIGTERM);
+        pthread_sigmask(SIG_BLOCK, &m_set, &m_previous);
+        m_thread = std::thread([this] {
+            timespec wait{0, 100'000'000};
+            while (!m_done.load()) {
+                if (sigtimedwait(&m_set, nullptr, &wait) > 0) {
+                    m_onStop();
+                    return;
+                }
+            }
+        });
+    }
+    ~StopSignals() {
+        m_done.store(true);
+        m_thread.join();
+        pthread_sigmask(SIG_SETMASK, &m_previous, nullptr);
+    }
+
+private:
+    std::function<void()> m_onStop;
+    sigset_t m_set{};
+    sigset_t m_previous{};
+    std::atomic<bool> m_done{false};
+    std::thread m_thread;
+};
+
+void requireAccount(const core::CVeltoDoc& doc, std::string_view command) {
+    if (doc.UserId.empty() || doc.Password.empty())
+        fail(std::string(command) + ": the list has no account; set one with: sorvikan-cli account FILE.qvl --user ID --password-stdin");
+}
+
+// Signs in and waits for the outcome; fails with the site's message.
+void signIn(JobSession& session, core::CVeltoDoc& doc, EventPrinter& events) {
+    session.jobs().setListener(&events);
+    session.jobs().ensureLogin(true);
+    if (!session.waitForJobs(5min)) fail("login: the site did not answer in time");
+    if (doc.LoginState != core::CVeltoDoc::kLoggedIn) fail("login failed: " + toUtf8(doc.LoginMessage));
+}
+
+void runLogin(CliContext& context, const ParsedArgs& args) {
+    if (args.positional.size() != 1) fail("login: give the list file (see sorvikan-cli --help)");
+    core::CVeltoDoc doc;
+    loadList(context, args.positional[0], doc);
+    requireAccount(doc, "login");
+    JobSession session(context, doc);
+    EventPrinter events(context.out, *session.clock(), doc);
+    signIn(session, doc, events);
+}
+
+class TerminalProgress : public net::JobProgress {
+public:
+    explicit TerminalProgress(std::ostream& err) : m_err(err) {}
+    void setText(std::string text) override { m_err << toUtf8(text) << '\n'; }
+    void setRange(int) override {}
+    void setPosition(int) override {}
+    bool isCancelRequested() override { return false; }
+
+private:
+    std::ostream& m_err;
+};
+
+void runBid(CliContext& context, const ParsedArgs& args) {
+    if (args.positional.size() < 2) fail("bid: give the list file and auction IDs (see sorvikan-cli --help)");
+    fs::path path = args.positional[0];
+    core::CVeltoDoc doc;
+    loadList(context, path, doc);
+    std::vector<core::AucItem*> items;
+    for (std::size_t i = 1; i < args.positional.size(); ++i) {
+        core::AucItem* item = doc.findAuction(args.positional[i]);
+        if (!item) fail("bid: no auction " + args.positional[i] + " in the list");
+        items.push_back(item);
+    }
+    if (auto refusal = bidding::bidNowRefusal(items)) failWithText(*refusal);
+    requireAccount(doc, "bid");
+    JobSession session(context, doc);
+    EventPrinter events(context.out, *session.clock(), doc);
+    signIn(session, doc, events);
+
+    if (args.has("test")) {
+        TerminalProgress progress(context.err);
+        std::string report = session.jobs().bids().BidTest(items, progress);
+        if (auto out = args.value("output")) {
+            // The page declares Shift_JIS, so the file keeps the program's own bytes.
+            std::ofstream file(*out, std::ios::binary);
+            file << report;
+            if (!file) fail("bid: cannot write " + *out);
+            context.out << "bid test report written to " << *out << '\n';
+        } else {
+            context.out << toUtf8(report);
+        }
+        return;
+    }
+    session.jobs().bids().BidNow(items);
+    if (!session.waitForJobs(10min)) fail("bid: the site did not answer in time");
+    saveList(context, path, doc);
+    bool ok = true;
+    for (const std::string& id : std::vector<std::string>(args.positional.begin() + 1, args.positional.end())) {
+        const core::AucItem* item = doc.findAuction(id);
+        if (item && item->BidValue == 3) ok = false;
+    }
+    if (!ok) fail("bid: not every bid was placed");
+}
+
+void runRun(CliContext& context, const ParsedArgs& args) {
+    if (args.positional.size() != 1) fail("run: give the list file (see sorvikan-cli --help)");
+    fs::path path = args.positional[0];
+    const bool untilDone = args.has("until-done");
+    core::CVeltoDoc doc;
+    loadList(context, path, doc);
+    JobSession session(context, doc);
+    core::Clock& clock = *session.clock();
+    EventPrinter events(context.out, clock, doc);
+    session.jobs().setListener(&events);
+    if (doc.UserId.empty() || doc.Password.empty())
+        events.line({}, "no account in the list: reservations cannot be bid");
+
+    std::atomic<bool> stopping{false};
+    net::QueueDispatcher& dispatcher = session.dispatcher();
+    // Job ends are delivered while the loop waits for the next second.
+    bidding::SecondTicker ticker(clock, kTickMargin, [&](core::Clock::TimePoint deadline) {
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - clock.now());
+        dispatcher.runUntil([&] { return stopping.load(); }, std::max(left, 0ms));
+        return true;
+    });
+    StopSignals signals([&] {
+        dispatcher.post([&] {
+            stopping.store(true);
+            ticker.stop();
+        });
+    });
+
+    if (!args.has("no-refresh")) {
+        std::vector<core::AucItem*> all(doc.auctions().begin(), doc.auctions().end());
+        doc.RefreshAuctions(all, false);
+    }
+    auto lastSave = std::chrono::steady_clock::now() - 1s;
+    ticker.run([&] {
+        if (stopping.load()) return false;
+        auto before = bidValues(doc);
+        session.jobs().bids().BidTick();
+        events.reportTick(before);
+        if (doc.isModified() && std::chrono::steady_clock::now() - lastSave >= 1s) {
+            saveList(context, path, doc);
+            lastSave = std::chrono::steady_clock::now();
+        }
+        if (untilDone && session.jobs().activeJobs() == 0) {
+            core::OleDate now = clock.nowLocal();
+            bool pending = false;
+            for (const core::AucItem* item : doc.auctions()) pending = pending || canStillFire(*item, now);
+            if (!pending) {
+                events.line({}, "no reservation can fire any more");
+                return false;
+            }
+        }
+        return true;
+    });
+    if (stopping.load()) events.line({}, "stopping: cancelling all communication");
+    session.jobs().cancelAll();
+    session.waitForJobs(2min);
+    saveList(context, path, doc);
+}
+
+}  // namespace
+
+std::vector<CommandSpec> biddingCommands() {
+    return {
+        {"run", {{"until-done", false}, {"no-refresh", false}}, runRun},
+        {"bid", {{"test", false}, {"output", true}}, runBid},
+        {"login", {}, runLogin},
+    };
+}
+
+}  // namespace sorvikan::cli

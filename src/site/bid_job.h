@@ -1,0 +1,57 @@
+#pragma once
+
+// The bid job: places one bid on one auction through the site's own two forms, as a browser
+// would. A test bid stops at the preview and places nothing. The account must already be
+// signed in; the job does not log in.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/site_config.h"
+#include "net/worker_job.h"
+#include "site/bid_page_reader.h"
+#include "site/secret_string.h"
+
+namespace sorvikan::core {
+class AucItem;
+}
+
+namespace sorvikan::site {
+
+class BidJob final : public net::WorkerJob {
+public:
+    BidJob(net::ConnectionInfo connection, core::SiteConfig site, std::string auctionId, std::string_view password,
+           std::int32_t amount, bool test);
+
+    const std::string& auctionId() const { return key(); }
+    std::int32_t amount() const { return m_amount; }
+    bool isTest() const { return m_test; }
+    // Once the thread has ended: the price the final page names when the bid stayed below the
+    // reserve price. pageText() holds the last page reached (the preview for a test).
+    const std::optional<std::int32_t>& belowReservePrice() const { return m_belowReservePrice; }
+
+protected:
+    bool Run() override;
+
+private:
+    const core::SiteConfig m_site;
+    const SecretString m_password;
+    const std::int32_t m_amount;
+    const bool m_test;
+    std::optional<std::int32_t> m_belowReservePrice;
+};
+
+// The bodies of the two forms. The values read from the site's pages go in as read; the
+// account's ID and password are form-encoded, so that a character such as "&" in them cannot
+// become a field of its own.
+void appendBidRequestBody(SecretString& body, const BidForm& form, std::string_view auctionId,
+                          std::string_view userId, std::int32_t amount, std::string_view password);
+std::string confirmRequestBody(const ConfirmForm& form);
+
+// Owner thread, after the job's thread has ended and unless it was cancelled: the bid status of
+// the item. A test bid changes nothing.
+void applyBidResult(core::AucItem& item, const BidJob& job);
+
+}  // namespace sorvikan::site

@@ -1,0 +1,359 @@
+#include "bidding/bid_scheduler.h"
+
+#include <gtest/gtest.h>
+
+#include "bidding_test_support.h"
+#include "core/text_table.h"
+#include "site/bid_job.h"
+#include "site/login_job.h"
+
+namespace sorvikan::bidding {
+namespace {
+
+using namespace std::chrono_literals;
+using net::JobKind;
+using testing::localTime;
+using testing::SchedulerFixture;
+
+class BidTickTest : public SchedulerFixture {
+protected:
+    const site::BidJob& lastBid() const {
+        for (auto it = jobs.submitted.rbegin(); it != jobs.submitted.rend(); ++it)
+            if ((*it)->kind() == JobKind::BidForItem) return static_cast<const site::BidJob&>(**it);
+        ADD_FAILURE() << "no bid job";
+        static const site::BidJob none({}, {}, "", "", 0, true);
+        return none;
+    }
+    static std::string loginFailureText(const std::string& reason) { return core::textf(10006, reason.c_str()); }
+};
+
+TEST_F(BidTickTest, FiresAtTheFirstTickInsideTheWindowAndNeverAfterTheEnd) {
+    struct Case {
+        int h, m, s;
+        bool fires;
+    } cases[] = {{11, 59, 29, false}, {11, 59, 30, true}, {12, 0, 0, true}, {12, 0, 1, false}};
+    for (const Case& c : cases) {
+        signIn();
+        core::AucItem& item = addItem("a1", today(12, 0, 0), 30, 5000);
+        at(c.h, c.m, c.s);
+        doc.LoginTime = clock.nowLocal();
+        scheduler.BidTick();
+        ASSERT_EQ(jobs.count(JobKind::BidForItem), c.fires ? 1u : 0u) << c.h << ":" << c.m << ":" << c.s;
+        if (c.fires) {
+            EXPECT_EQ(item.BidValue, 1);
+            EXPECT_EQ(lastBid().auctionId(), "a1");
+            EXPECT_EQ(lastBid().amount(), 5000);
+            EXPECT_FALSE(lastBid().isTest());
+            EXPECT_EQ(item.BidStatusText(), core::text(10047));
+        } else {
+            EXPECT_EQ(item.BidValue, 0);
+        }
+        doc.DeleteAuctions({&item});
+        jobs.clear();
+    }
+}
+
+TEST_F(BidTickTest, ARunningBidIsNotStartedAgain) {
+    signIn();
+    addItem("a1", today(12, 0, 0), 30, 5000);
+    at(11, 59, 40);
+    scheduler.BidTick();
+    clock.advance(1s);
+    scheduler.BidTick();
+    EXPECT_EQ(jobs.count(JobKind::BidForItem), 1u);
+}
+
+TEST_F(BidTickTest, WinLimitIsJudgedPerItemWithinOneTick) {
+    signIn();
+    core::AucItem& first = addItem("a1", today(12, 0, 0), 30, 5000, 1000, "g");
+    core::AucItem& second = addItem("a2", today(12, 0, 0), 30, 5000, 1000, "g");
+    doc.setGroupLimits("g", 1, false);
+    at(11, 59, 45);
+    doc.LoginTime = clock.nowLocal();
+    scheduler.BidTick();
+    // A bid started in this tick does not count: both go.
+    EXPECT_EQ(jobs.keys(JobKind::BidForItem), (std::vector<std::string>{"a1", "a2"}));
+    EXPECT_EQ(first.BidValue, 1);
+    EXPECT_EQ(second.BidValue, 1);
+}
+
+TEST_F(BidTickTest, AWonAuctionStopsLaterReservationsOfTheGroup) {
+    signIn();
+    core::AucItem& won = addItem("a0", today(10, 0, 0), 0, 0, 3000, "g");
+    won.HighestBidder = "taro";
+    won.Ended = 1;
+    core::AucItem& item = addItem("a1", today(12, 0, 0), 30, 5000, 1000, "g");
+    doc.setGroupLimits("g", 1, false);
+    at(11, 59, 45);
+    doc.LoginTime = clock.nowLocal();
+    scheduler.BidTick();
+    EXPECT_EQ(jobs.count(JobKind::BidForItem), 0u);
+    EXPECT_EQ(item.BidValue, 4);
+    EXPECT_EQ(item.BidStatusText(), core::text(10043));
+}
+
+TEST_F(BidTickTest, FailedLoginMarksDueBidsAndIsRetriedAfterAMinute) {
+    doc.UserId = "taro";
+    doc.Password = "pass";
+    doc.LoginState = core::CVeltoDoc::kLoginFailed;
+    doc.LoginMessage = "bad";
+    at(11, 59, 0);
+    doc.LoginTime = clock.nowLocal();
+    core::AucItem& item = addItem("a1", today(12, 0, 0), 90, 5000);
+
+    at(11, 59, 30);
+    scheduler.BidTick();
+    EXPECT_EQ(item.BidValue, 3);
+    EXPECT_EQ(item.BidMsg, loginFailureText("bad"));
+    at(11, 59, 59);
+    scheduler.BidTick();
+    EXPECT_EQ(jobs.count(JobKind::Login), 0u);
+    EXPECT_EQ(jobs.count(JobKind::BidForItem), 0u);
+
+    at(12, 0, 0);
+    scheduler.BidTick();
+    EXPECT_EQ(jobs.count(JobKind::Login), 1u);
+    EXPECT_EQ(doc.LoginState, core::CVeltoDoc::kLoggingIn);
+    // While the login runs, due bids wait with an empty reason.
+    EXPECT_EQ(item.BidMsg, loginFailureText(""));
+    EXPECT_EQ(jobs.count(JobKind::BidForItem), 0u);
+}
+
+TEST_F(BidTickTest, WithoutPasswordNoLoginIsEverStarted) {
+    doc.UserId = "taro";
+    core::AucItem& item = addItem("a1", today(12, 0, 0), 30, 5000);
+    for (int s = 30; s < 60; ++s) {
+        at(11, 59, s);
+        scheduler.BidTick();
+    }
+    EXPECT_TRUE(jobs.submitted.empty());
+    EXPECT_EQ(item.BidValue, 3);
+    EXPECT_EQ(item.BidMsg, loginFailureText(std::string(core::text(20035))));
+}
+
+TEST_F(BidTickTest, LoginIsTrustedForTwentyThreeHours) {
+    signIn();  // at 11:00:00
+    addItem("a1", today(12, 0, 0).addSeconds(23 * 3600), 30, 5000);
+    clock.set(localTime(2024, 5, 2, 9, 59, 59));
+    scheduler.BidTick();
+    EXPECT_EQ(jobs.count(JobKind::Login), 0u);
+    clock.set(localTime(2024, 5, 2, 10, 0, 0));
+    scheduler.BidTick();
+    EXPECT_EQ(jobs.count(JobKind::Login), 1u);
+}
+
+TEST_F(BidTickTest, BidFailingBeforeTheEndIsRetriedOnTheNextTick) {
+    signIn();
+    core::AucItem& item = addItem("a1", today(12, 0, 0), 60, 5000);
+    at(11, 59, 40);
+    scheduler.BidTick();
+    ASSERT_EQ(jobs.count(JobKind::BidForItem), 1u);
+
+    // The job has no connection, so it ends with an error.
+    net::WorkerJob& job = *jobs.submitted.back();
+    testing::runToEnd(job);
+    testing::IdleScheduler idle;
+    scheduler.onBidEnded(job, idle.get());
+    EXPECT_EQ(item.BidValue, 3);
+    EXPECT_EQ(item.BidMsg, core::text(20030));
+    EXPECT_EQ(item.AucItemValue, 1);
+    EXPECT_EQ(jobs.refreshed, (std::vector<std::string>{"a1"}));
+    EXPECT_TRUE(doc.isModified());
+
+    at(11, 59, 41);
+    scheduler.BidTick();
+    EXPECT_EQ(jobs.count(JobKind::BidForItem), 2u);
+    EXPECT_EQ(item.BidValue, 1);
+}
+
+TEST_F(BidTickTest, UnknownEndTimeIsRefreshedInsteadOfBid) {
+    signIn();
+    core::AucItem& item = addItem("a1", core::OleDate::invalid(), 30, 5000);
+    scheduler.BidTick();
+    EXPECT_TRUE(jobs.submitted.empty());
+    EXPECT_EQ(jobs.refreshed, (std::vector<std::string>{"a1"}));
+    EXPECT_EQ(item.AucItemValue, 1);
+    EXPECT_EQ(item.BidValue, 0);
+    // No second refresh while the first runs.
+    clock.advance(1s);
+    scheduler.BidTick();
+    EXPECT_EQ(jobs.refreshed.size(), 1u);
+}
+
+TEST_F(BidTickTest, NothingHappensWhileEveryJobIsBeingCancelled) {
+    doc.UserId = "taro";
+    doc.Password = "pass";
+    addItem("a1", today(12, 0, 0), 30, 5000);
+    at(11, 59, 45);
+    scheduler.setCancellingAll(true);
+    scheduler.BidTick();
+    EXPECT_TRUE(jobs.submitted.empty());
+    EXPECT_EQ(doc.LoginState, core::CVeltoDoc::kLoggedOut);
+    scheduler.setCancellingAll(false);
+    scheduler.BidTick();
+    EXPECT_EQ(jobs.count(JobKind::Login), 1u);
+}
+
+TEST_F(BidTickTest, ImmediateBidIgnoresMomentLimitAndPrice) {
+    signIn();
+    core::AucItem& overtaken = addItem("a1", today(18, 0, 0), 30, 500, 1000, "g");
+    core::AucItem& limited = addItem("a2", today(18, 0, 0), 30, 5000, 1000, "g");
+    core::AucItem& won = addItem("a3", today(10, 0, 0), 0, 0, 1000, "g");
+    won.HighestBidder = "taro";
+    won.Ended = 1;
+    doc.setGroupLimits("g", 1, false);
+    scheduler.BidNow({&overtaken, &limited});
+    EXPECT_EQ(jobs.keys(JobKind::BidForItem), (std::vector<std::string>{"a1", "a2"}));
+    EXPECT_EQ(overtaken.BidValue, 1);
+    EXPECT_EQ(limited.BidValue, 1);
+}
+
+TEST_F(BidTickTest, TestBidsLeaveTheItemAlone) {
+    signIn();
+    core::AucItem& item = addItem("a1", today(12, 0, 0), 30, 5000);
+    item.BidValue = 2;
+    scheduler.StartBid(item, true);
+    ASSERT_EQ(jobs.count(JobKind::BidForItem), 1u);
+    EXPECT_TRUE(lastBid().isTest());
+    EXPECT_EQ(item.BidValue, 2);
+
+    net::WorkerJob& job = *jobs.submitted.back();
+    testing::runToEnd(job);
+    testing::IdleScheduler idle;
+    scheduler.onBidEnded(job, idle.get());
+    EXPECT_EQ(item.BidValue, 2);
+    EXPECT_TRUE(jobs.refreshed.empty());
+}
+
+TEST_F(BidTickTest, BidEndsForRemovedOrCancelledItems) {
+    signIn();
+    testing::IdleScheduler idle;
+    core::AucItem& item = addItem("a1", today(12, 0, 0), 30, 5000);
+    at(11, 59, 45);
+    scheduler.BidTick();
+    ASSERT_EQ(jobs.count(JobKind::BidForItem), 1u);
+
+    // Cancelled: no longer running, and not placed either.
+    net::WorkerJob& cancelled = *jobs.submitted.back();
+    cancelled.Cancel();
+    testing::runToEnd(cancelled);
+    scheduler.onBidEnded(cancelled, idle.get());
+    EXPECT_EQ(item.BidValue, 3);
+    EXPECT_EQ(item.BidMsg, core::text(50603));
+    EXPECT_TRUE(jobs.refreshed.empty());
+
+    // Removed meanwhile: the result is dropped.
+    clock.advance(1s);
+    scheduler.BidTick();
+    net::WorkerJob& orphan = *jobs.submitted.back();
+    doc.DeleteAuctions({&item});
+    testing::runToEnd(orphan);
+    scheduler.onBidEnded(orphan, idle.get());
+    EXPECT_TRUE(jobs.refreshed.empty());
+}
+
+class LoginPolicyTest : public SchedulerFixture {
+protected:
+    void SetUp() override {
+        doc.UserId = "taro";
+        doc.Password = "pass";
+    }
+    // A login job of the account, run to its (failed: no connection) end.
+    std::unique_ptr<site::LoginJob> endedLogin(const std::string& user, bool cancel) {
+        auto job = std::make_unique<site::LoginJob>(JobSetup{}.connection(user), core::SiteConfig{}, "pass",
+                                                    site::PreviousSignIn{});
+        if (cancel) job->Cancel();
+        testing::runToEnd(*job);
+        return job;
+    }
+};
+
+TEST_F(LoginPolicyTest, RetryPauseAndForcedLogin) {
+    doc.LoginState = core::CVeltoDoc::kLoginFailed;
+    doc.LoginTime = clock.nowLocal();
+    clock.advance(30s);
+    EXPECT_FALSE(scheduler.EnsureLogin(false));
+    EXPECT_FALSE(scheduler.EnsureLogin(false));
+    EXPECT_EQ(jobs.count(JobKind::Login), 0u);
+    EXPECT_FALSE(scheduler.EnsureLogin(true));
+    EXPECT_EQ(jobs.count(JobKind::Login), 1u);
+    EXPECT_EQ(doc.LoginState, core::CVeltoDoc::kLoggingIn);
+    EXPECT_EQ(jobs.loginChanges, 1);
+    // Running: neither an unforced call nor the next tick starts another.
+    EXPECT_FALSE(scheduler.EnsureLogin(false));
+    EXPECT_EQ(jobs.count(JobKind::Login), 1u);
+}
+
+TEST_F(LoginPolicyTest, WhenALoginIsStillTrusted) {
+    struct Case {
+        const char* name;
+        std::int32_t state;
+        core::Clock::TimePoint loginTime;
+        bool usable;
+    } cases[] = {
+        {"22 hours ago", core::CVeltoDoc::kLoggedIn, localTime(2024, 4, 30, 13, 0, 0), true},
+        {"23 hours ago", core::CVeltoDoc::kLoggedIn, localTime(2024, 4, 30, 12, 0, 0), false},
+        {"before 2000", core::CVeltoDoc::kLoggedIn, localTime(1999, 12, 31, 23, 59, 59), false},
+        // The clock was set back since: waiting for it to catch up would block every bid.
+        {"in the future", core::CVeltoDoc::kLoggedIn, localTime(2024, 5, 1, 12, 0, 0), false},
+        {"failed in the future", core::CVeltoDoc::kLoginFailed, localTime(2024, 5, 1, 12, 0, 0), false},
+        {"never", core::CVeltoDoc::kLoggedOut, localTime(2024, 5, 1, 10, 59, 59), false},
+    };
+    for (const Case& c : cases) {
+        jobs.clear();
+        doc.LoginState = c.state;
+        doc.LoginTime = core::OleDate::fromTimeT(std::chrono::system_clock::to_time_t(c.loginTime));
+        EXPECT_EQ(scheduler.EnsureLogin(false), c.usable) << c.name;
+        EXPECT_EQ(jobs.count(JobKind::Login), c.usable ? 0u : 1u) << c.name;
+    }
+}
+
+TEST_F(LoginPolicyTest, NoAccountNoJob) {
+    doc.Password.clear();
+    EXPECT_FALSE(scheduler.EnsureLogin(true));
+    EXPECT_TRUE(jobs.submitted.empty());
+    EXPECT_EQ(doc.LoginMessage, core::text(20035));
+    EXPECT_EQ(doc.LoginState, core::CVeltoDoc::kLoggedOut);
+}
+
+TEST_F(LoginPolicyTest, LoginEndsInTheDocument) {
+    testing::IdleScheduler idle;
+    scheduler.EnsureLogin(true);
+    clock.advance(5s);
+
+    auto failed = endedLogin("taro", false);
+    scheduler.onLoginEnded(*failed, idle.get());
+    EXPECT_EQ(doc.LoginState, core::CVeltoDoc::kLoginFailed);
+    EXPECT_EQ(doc.LoginMessage, core::text(20030));
+    EXPECT_EQ(doc.LoginTime, clock.nowLocal());
+    EXPECT_EQ(loginStatus(doc.LoginState).text, core::text(10057));
+    EXPECT_TRUE(loginStatus(doc.LoginState).alert);
+
+    scheduler.EnsureLogin(true);
+    auto cancelled = endedLogin("taro", true);
+    scheduler.onLoginEnded(*cancelled, idle.get());
+    EXPECT_EQ(doc.LoginState, core::CVeltoDoc::kLoginFailed);
+    EXPECT_EQ(doc.LoginMessage, "");
+}
+
+TEST_F(LoginPolicyTest, EndsThatNoLongerSpeakForTheDocumentAreDropped) {
+    // Limit 1, taken by another job: the newer login of the account waits behind it.
+    testing::IdleScheduler busy(1);
+    busy.get().Submit(std::make_unique<site::LoginJob>(JobSetup{}.connection("other"), core::SiteConfig{}, "x",
+                                                       site::PreviousSignIn{}));
+    busy.get().Submit(std::make_unique<site::LoginJob>(JobSetup{}.connection("taro"), core::SiteConfig{}, "pass",
+                                                       site::PreviousSignIn{}));
+    ASSERT_TRUE(busy.get().isWaiting(JobKind::Login, "taro"));
+    doc.LoginState = core::CVeltoDoc::kLoggingIn;
+
+    auto superseded = endedLogin("taro", true);
+    scheduler.onLoginEnded(*superseded, busy.get());
+    EXPECT_EQ(doc.LoginState, core::CVeltoDoc::kLoggingIn);
+
+    auto otherAccount = endedLogin("jiro", false);
+    scheduler.onLoginEnded(*otherAccount, busy.get());
+    EXPECT_EQ(doc.LoginState, core::CVeltoDoc::kLoggingIn);
+}
+
+}  // namespace
+}  // namespace sorvikan::bidding

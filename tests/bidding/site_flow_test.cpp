@@ -1,0 +1,335 @@
+// Login and bids through the engine's own jobs, scheduler and HTTP session against the stand-in
+// site running in-process on a loopback port.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "bidding/bid_scheduler.h"
+#include "bidding_test_support.h"
+#include "core/cp932.h"
+#include "core/cp932_literal.h"
+#include "core/text_table.h"
+#include "net/cookie_jar.h"
+#include "net/internet_session.h"
+#include "net/job_runner.h"
+#include "net/session_client_factory.h"
+#include "sim/page_families.h"
+#include "site/item_info_job.h"
+#include "sim/site_server.h"
+
+namespace sorvikan::bidding {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace sorvikan::core::literals;
+using core::CVeltoDoc;
+
+// The owner thread's side as a front end builds it: the scheduler runs the jobs, their ends
+// come back through the dispatcher and go to the bidding side.
+class Engine : public testing::RecordingJobs, private net::JobEndHandler {
+public:
+    struct BidEnd {
+        std::int32_t value;
+        std::string message;
+    };
+
+    Engine(CVeltoDoc& document, const core::Clock& clock, JobSetup setup)
+        : doc(document), scheduler(dispatcher, *this), bidding(document, clock, *this, std::move(setup)) {
+        doc.setJobs(this);
+    }
+
+    void submit(std::unique_ptr<net::WorkerJob> job) override { scheduler.Submit(std::move(job)); }
+    void startItemInfo(core::AucItem& item) override {
+        RecordingJobs::startItemInfo(item);
+        const JobSetup& setup = bidding.jobSetup();
+        submit(std::make_unique<site::ItemInfoJob>(setup.connection(doc.UserId), setup.site, item.AuctionId,
+                                                   item.ServerNumber));
+    }
+    // Delivers job ends until nothing runs or waits.
+    void settle() {
+        ASSERT_TRUE(dispatcher.runUntil(
+            [&] { return scheduler.runningCount() == 0 && scheduler.waitingCount() == 0; }, 30s));
+    }
+
+    CVeltoDoc& doc;
+    net::QueueDispatcher dispatcher;
+    net::CommScheduler scheduler;
+    BidScheduler bidding;
+    // The bid status each bid job's end left, before the refresh that follows it.
+    std::vector<BidEnd> bidEnds;
+
+private:
+    void onJobEnded(net::JobEnd end, net::WorkerJob& job) override {
+        core::AucItem* item = doc.findAuction(job.key());
+        switch (end) {
+        case net::JobEnd::Login:
+            bidding.onLoginEnded(job, scheduler);
+            break;
+        case net::JobEnd::BidForItem:
+            bidding.onBidEnded(job, scheduler);
+            if (item) bidEnds.push_back({item->BidValue, item->BidMsg});
+            break;
+        case net::JobEnd::AucItem:
+            if (item) site::applyItemInfo(*item, static_cast<const site::ItemInfoJob&>(job));
+            break;
+        default:
+            break;
+        }
+    }
+};
+
+class SiteFlowTest : public ::testing::Test {
+protected:
+    SiteFlowTest() : server(core::SiteConfig{}) {}
+
+    void SetUp() override {
+        sim::registerPageFamilies(server);
+        const sim::WallMicros now = server.state().clock().now();
+        sim::SiteData data;
+        data.users["taro"] = sim::User{"taro", "tar0-pass"};
+        data.users["hanako"] = sim::User{"hanako", "h&na ko%"};
+        data.users["seller1"] = sim::User{"seller1", "sell-pass"};
+        data.sellers["seller1"] = sim::Seller{"seller1", 12, 12, 0, false, false};
+        for (const char* id : {"x1001", "x1002"}) {
+            sim::Auction auction;
+            auction.id = id;
+            auction.title = "テスト商品";
+            auction.sellerId = "seller1";
+            auction.startPrice = 1000;
+            auction.currentPrice = 1000;
+            auction.endTime = now + 2 * 24 * 3600 * sim::kMicrosPerSecond;
+            data.auctions[auction.id] = auction;
+        }
+        data.auctions["x1002"].reservePrice = 5000;
+        server.setCatalogue(std::move(data));
+        std::string error;
+        ASSERT_TRUE(server.start("127.0.0.1", 0, &error)) << error;
+        useSession(true);
+    }
+    void TearDown() override { server.stop(); }
+
+    void useSession(bool multiLogon) {
+        core::SiteConfig config = server.site();
+        config.connectTo = core::HostPort{"127.0.0.1", server.port()};
+        net::SessionOptions options;
+        options.route = net::siteRoute(config);
+        options.multiLogon = multiLogon;
+        options.waitTimeout = 10s;
+        session = std::make_unique<net::InternetSession>(options, std::filesystem::path(), &jar);
+        setup.session = std::make_shared<net::SessionClientFactory>(*session);
+        setup.site = server.site();
+        setup.previousSignIn = site::PreviousSignIn{multiLogon, session->cookieJar()};
+    }
+
+    // One user's document and engine on the shared session and cookie jar.
+    struct Account {
+        CVeltoDoc doc;
+        std::unique_ptr<Engine> engine;
+    };
+    std::unique_ptr<Account> account(const std::string& user, const std::string& password) {
+        auto a = std::make_unique<Account>();
+        a->doc.UserId = user;
+        a->doc.Password = password;
+        a->engine = std::make_unique<Engine>(a->doc, clock, setup);
+        return a;
+    }
+    std::unique_ptr<Account> signedIn(const std::string& user, const std::string& password) {
+        auto a = account(user, password);
+        a->engine->bidding.EnsureLogin(true);
+        a->engine->settle();
+        EXPECT_EQ(a->doc.LoginState, CVeltoDoc::kLoggedIn) << core::cp932::toUtf8(a->doc.LoginMessage);
+        return a;
+    }
+
+    // The auction in the document, ending when the site says, reserved for the amount.
+    core::AucItem& reserve(CVeltoDoc& doc, const std::string& id, std::int32_t amount, std::int32_t seconds = 30) {
+        core::AucItem* item = doc.insertAuction(doc.createAuction({id}));
+        item->GroupName.setKey("");
+        const sim::Auction auction = siteAuction(id);
+        item->EndTime = core::OleDate::fromTimeT(static_cast<std::time_t>(auction.endTime / sim::kMicrosPerSecond));
+        item->CurrentPrice = auction.currentPrice;
+        item->Title = "T";
+        item->setReservation(seconds, amount);
+        item->AucItemValue = 2;
+        return *item;
+    }
+    sim::Auction siteAuction(const std::string& id) {
+        return server.state().access([&](sim::SiteData& data) { return *data.findAuction(id); });
+    }
+    std::size_t bidsReceived() {
+        return server.state().access([](sim::SiteData& data) { return data.bids.size(); });
+    }
+    // Moves the program's clock to `seconds` before the auction's end.
+    void beforeEnd(const core::AucItem& item, int seconds) {
+        clock.set(std::chrono::system_clock::from_time_t(*item.EndTime.toTimeT()) - std::chrono::seconds(seconds));
+    }
+
+    sim::SiteServer server;
+    net::CookieJar jar;
+    std::unique_ptr<net::InternetSession> session;
+    JobSetup setup;
+    core::FakeClock clock{testing::localTime(2024, 5, 1, 11, 0, 0)};
+};
+
+TEST_F(SiteFlowTest, LoginOutcomes) {
+    struct Case {
+        const char* password;
+        std::int32_t state;
+        int message;  // 0: none
+    } cases[] = {
+        {"tar0-pass", CVeltoDoc::kLoggedIn, 0},
+        {"wrong", CVeltoDoc::kLoginFailed, 20018},
+        {"<b>tar0-pass</b>", CVeltoDoc::kLoggedIn, 0},  // markup never reaches the hash
+    };
+    for (const Case& c : cases) {
+        auto taro = account("taro", c.password);
+        taro->engine->bidding.EnsureLogin(true);
+        EXPECT_EQ(taro->doc.LoginState, CVeltoDoc::kLoggingIn);
+        taro->engine->settle();
+        EXPECT_EQ(taro->doc.LoginState, c.state) << c.password;
+        EXPECT_EQ(taro->doc.LoginMessage, c.message ? core::text(c.message) : std::string_view()) << c.password;
+        EXPECT_EQ(taro->doc.LoginTime, clock.nowLocal());
+    }
+}
+
+TEST_F(SiteFlowTest, ImageCodeRequestIsAFailure) {
+    auto taro = account("taro", "wrong");
+    for (int i = 0; i < 3; ++i) {
+        taro->engine->bidding.EnsureLogin(true);
+        taro->engine->settle();
+    }
+    taro->doc.Password = "tar0-pass";
+    taro->engine->bidding.EnsureLogin(true);
+    taro->engine->settle();
+    EXPECT_EQ(taro->doc.LoginState, CVeltoDoc::kLoginFailed);
+    EXPECT_EQ(taro->doc.LoginMessage, core::text(20017));
+}
+
+TEST_F(SiteFlowTest, WithoutMultiLogonAFailingLogoutEndsTheLogin) {
+    useSession(false);
+    server.faults().add(sim::FaultRule{"/config/login", "", sim::FaultKind::Status500, 0, 1});
+    auto taro = account("taro", "tar0-pass");
+    taro->engine->bidding.EnsureLogin(true);
+    taro->engine->settle();
+    EXPECT_EQ(taro->doc.LoginState, CVeltoDoc::kLoginFailed);
+    EXPECT_FALSE(taro->doc.LoginMessage.empty());
+    // Once the logout answers, the login goes through.
+    taro->engine->bidding.EnsureLogin(true);
+    taro->engine->settle();
+    EXPECT_EQ(taro->doc.LoginState, CVeltoDoc::kLoggedIn);
+}
+
+TEST_F(SiteFlowTest, TwoAccountsKeepTheirOwnCookies) {
+    const std::string page = "http://page.auctions.sorvikan.test/jp/auction/x1001";
+    auto taro = signedIn("taro", "tar0-pass");
+    EXPECT_NE(jar.cookieHeader("taro", page), "");
+    EXPECT_EQ(jar.cookieHeader("hanako", page), "");
+    auto hanako = signedIn("hanako", "h&na ko%");
+    EXPECT_NE(jar.cookieHeader("hanako", page), jar.cookieHeader("taro", page));
+
+    // Each bid reaches the site under its own account, the password with "&" in it included.
+    core::AucItem& first = reserve(taro->doc, "x1001", 1500);
+    core::AucItem& second = reserve(hanako->doc, "x1001", 1800);
+    taro->engine->bidding.BidNow({&first});
+    taro->engine->settle();
+    hanako->engine->bidding.BidNow({&second});
+    hanako->engine->settle();
+    EXPECT_EQ(first.BidValue, 2) << core::cp932::toUtf8(first.BidMsg);
+    EXPECT_EQ(second.BidValue, 2) << core::cp932::toUtf8(second.BidMsg);
+    const sim::Auction after = siteAuction("x1001");
+    EXPECT_EQ(after.highestBidder, "hanako");
+    EXPECT_EQ(after.maxBids.at("taro"), 1500);
+    EXPECT_EQ(after.maxBids.at("hanako"), 1800);
+}
+
+TEST_F(SiteFlowTest, ReservationFiresThroughBothForms) {
+    auto taro = signedIn("taro", "tar0-pass");
+    core::AucItem& item = reserve(taro->doc, "x1001", 1500);
+    beforeEnd(item, 31);
+    taro->doc.LoginTime = clock.nowLocal();
+    taro->engine->bidding.BidTick();
+    EXPECT_EQ(bidsReceived(), 0u);
+    clock.advance(1s);
+    taro->engine->bidding.BidTick();
+    EXPECT_EQ(item.BidValue, 1);
+    taro->engine->settle();
+    EXPECT_EQ(item.BidValue, 2) << core::cp932::toUtf8(item.BidMsg);
+    EXPECT_EQ(item.BidMsg, "");
+    // The refresh right after the bid shows the account leading.
+    EXPECT_EQ(taro->engine->refreshed, (std::vector<std::string>{"x1001"}));
+    EXPECT_EQ(item.AucItemValue, 2) << core::cp932::toUtf8(item.AucItemMsg);
+    EXPECT_EQ(item.HighestBidder, "taro");
+    EXPECT_EQ(siteAuction("x1001").highestBidder, "taro");
+    EXPECT_EQ(item.BidStatusText(), core::text(10044));
+    // Past the end, the auction is refreshed until the site reports it ended.
+    clock.advance(60s);
+    taro->engine->bidding.BidTick();
+    EXPECT_EQ(taro->engine->refreshed.size(), 2u);
+}
+
+TEST_F(SiteFlowTest, BelowTheReservePriceTheFinalPageSetsThePrice) {
+    auto taro = signedIn("taro", "tar0-pass");
+    core::AucItem& item = reserve(taro->doc, "x1002", 2000);
+    ASSERT_EQ(item.CurrentPrice, 1000);
+    taro->engine->bidding.BidNow({&item});
+    taro->engine->settle();
+    EXPECT_EQ(item.BidValue, 2) << core::cp932::toUtf8(item.BidMsg);
+    const sim::Auction after = siteAuction("x1002");
+    ASSERT_FALSE(after.reserveMet());
+    EXPECT_EQ(after.currentPrice, 2000);
+    EXPECT_EQ(item.CurrentPrice, 2000);
+}
+
+TEST_F(SiteFlowTest, RefusedBidsFail) {
+    struct Case {
+        const char* what;
+        bool signIn;
+        std::int32_t amount;
+    } cases[] = {
+        {"not signed in", false, 1500},
+        {"amount below the site's minimum", true, 10},
+    };
+    for (const Case& c : cases) {
+        auto taro = c.signIn ? signedIn("taro", "tar0-pass") : account("taro", "tar0-pass");
+        core::AucItem& item = reserve(taro->doc, "x1001", c.amount);
+        // The login is set aside so the bid meets the site as it is.
+        taro->engine->bidding.StartBid(item, false);
+        taro->engine->settle();
+        ASSERT_EQ(taro->engine->bidEnds.size(), 1u) << c.what;
+        EXPECT_EQ(taro->engine->bidEnds[0].value, 3) << c.what;
+        EXPECT_EQ(taro->engine->bidEnds[0].message, core::text(20031)) << c.what;
+        EXPECT_EQ(siteAuction("x1001").bidCount, 0) << c.what;
+        // The refresh after it succeeded, so the reservation may fire again.
+        EXPECT_EQ(item.BidValue, 0) << c.what;
+    }
+}
+
+class NoProgress : public net::JobProgress {
+public:
+    void setText(std::string) override {}
+    void setRange(int) override {}
+    void setPosition(int) override {}
+    bool isCancelRequested() override { return false; }
+};
+
+TEST_F(SiteFlowTest, BidTestStopsAtThePreview) {
+    auto taro = signedIn("taro", "tar0-pass");
+    core::AucItem& item = reserve(taro->doc, "x1001", 1500);
+    item.BidValue = 2;
+    NoProgress progress;
+    const std::string report = taro->engine->bidding.BidTest({&item}, progress);
+    EXPECT_NE(report.find("入札の確認"_sj), std::string::npos) << core::cp932::toUtf8(report);
+    EXPECT_EQ(report.find("<FONT COLOR=\"red\">"), std::string::npos);
+    EXPECT_EQ(item.BidValue, 2);
+    const sim::Auction after = siteAuction("x1001");
+    EXPECT_EQ(after.bidCount, 0);
+    EXPECT_EQ(after.highestBidder, "");
+    EXPECT_EQ(bidsReceived(), 1u);  // the preview only
+}
+
+}  // namespace
+}  // namespace sorvikan::bidding

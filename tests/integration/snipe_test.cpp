@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "../sim/sim_test_support.h"
+#include "cli/cli_app.h"
+#include "sim/demo_catalogue.h"
+
+extern char** environ;
+
+namespace sorvikan::cli {
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+constexpr const char* kPassword = "test-password";
+
+// Unattended runs of the companion against the stand-in, on the real clock over a few seconds.
+class SnipeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_site.started());
+        std::string pattern = (fs::temp_directory_path() / "snipe_test.XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        m_dir = pattern;
+        m_config = m_dir / "settings.ini";
+        std::ofstream(m_config) << "[Site]\nConnectTo=127.0.0.1:" << m_site.port()
+                                << "\n[Option]\nSecretKeyFolder=" << (m_dir / "keys").string() << "\n";
+        m_list = (m_dir / "list.qvl").string();
+        m_site.server().state().access([&](sim::SiteData& data) {
+            for (auto& [id, a] : data.auctions)
+                if (!a.deleted && !a.closedEarly && a.reservePrice == 0 && m_id.empty()) m_id = id;
+            // The site writes end times in minutes: end on the next whole minute at least 20 s away.
+            const sim::WallMicros minute = 60 * sim::kMicrosPerSecond;
+            m_end = ((m_site.server().state().clock().now() + 20 * sim::kMicrosPerSecond) / minute + 1) * minute;
+            data.findAuction(m_id)->endTime = m_end;
+        });
+        ASSERT_EQ(run({"new", m_list, "--user", sim::kDemoUser1, "--password-stdin"}, std::string(kPassword) + "\n"), 0)
+            << m_out;
+        ASSERT_EQ(run({"add", m_list, m_id, "--fetch"}), 0) << m_out;
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    int run(std::vector<std::string> args, const std::string& input = "") {
+        args.insert(args.begin(), {"--config", m_config.string()});
+        std::istringstream in(input);
+        std::ostringstream o, e;
+        int status = runCli(args, in, o, e);
+        m_out = o.str() + e.str();
+        return status;
+    }
+    Json auction() {
+        std::istringstream in;
+        std::ostringstream out, err;
+        EXPECT_EQ(runCli({"--config", m_config.string(), "show", m_list}, in, out, err), 0) << err.str();
+        const Json doc = Json::parse(out.str());
+        for (const Json& a : doc["auctions"])
+            if (a["AuctionId"].get<std::string>() == m_id) return a;
+        ADD_FAILURE() << "no auction " << m_id << " in " << out.str().substr(0, 300);
+        return {};
+    }
+    // Reserves the auction so that its moment comes `lead` seconds from now (a whole second).
+    sim::WallMicros reserveIn(int lead) {
+        sim::WallMicros now = std::chrono::duration_cast<std::chrono::microseconds>(
+                                  std::chrono::system_clock::now().time_since_epoch()).count();
+        sim::WallMicros due = (now / sim::kMicrosPerSecond + lead) * sim::kMicrosPerSecond;
+        long long seconds = (m_end - due) / sim::kMicrosPerSecond;
+        EXPECT_EQ(run({"reserve", m_list, m_id, "--amount", "90000", "--seconds", std::to_string(seconds)}), 0) << m_out;
+        return due;
+    }
+    std::vector<sim::RecordedBid> bids() {
+        std::vector<sim::RecordedBid> out;
+        m_site.server().state().access([&](sim::SiteData& data) {
+            for (const auto& b : data.bids)
+                if (b.auctionId == m_id) out.push_back(b);
+        });
+        return out;
+    }
+
+    sim::testing::RunningSite m_site{sim::demoCatalogue(sim::SiteClock().now(), {{sim::kDemoUser1, kPassword}})};
+    fs::path m_dir, m_config;
+    std::string m_list, m_id, m_out;
+    sim::WallMicros m_end = 0;
+};
+
+TEST_F(SnipeTest, ReservationFiresInItsSecondAndRunEndsWhenNothingCanFire) {
+    sim::WallMicros due = reserveIn(3);
+    ASSERT_EQ(run({"run", m_list, "--until-done"}), 0) << m_out;
+    EXPECT_NE(m_out.find("login ok"), std::string::npos) << m_out;
+    EXPECT_NE(m_out.find(m_id + "  bid started"), std::string::npos) << m_out;
+    EXPECT_NE(m_out.find(m_id + "  bid placed: 90000 yen"), std::string::npos) << m_out;
+
+    std::vector<sim::RecordedBid> recorded = bids();
+    ASSERT_EQ(recorded.size(), 2u);
+    EXPECT_EQ(recorded[0].stage, "preview");
+    EXPECT_EQ(recorded[1].stage, "place");
+    EXPECT_TRUE(recorded[1].accepted);
+    // Never before its second, never after the end: inside the window.
+    EXPECT_GE(recorded[0].arrivalWall, due);
+    EXPECT_LT(recorded[1].arrivalWall, m_end);
+    EXPECT_LT(recorded[1].arrivalWall, due + sim::kMicrosPerSecond);
+
+    Json a = auction();
+    EXPECT_EQ(a["BidValue"], 2);
+    EXPECT_EQ(a["HighestBidder"], sim::kDemoUser1);
+}
+
+TEST_F(SnipeTest, BidTestChangesNothingAndAWrongPasswordIsReported) {
+    reserveIn(10);
+    ASSERT_EQ(run({"bid", m_list, m_id, "--test", "--output", (m_dir / "result.html").string()}), 0) << m_out;
+    std::vector<sim::RecordedBid> recorded = bids();
+    ASSERT_EQ(recorded.size(), 1u);
+    EXPECT_EQ(recorded[0].stage, "preview");
+    EXPECT_EQ(auction()["BidValue"], 0);
+    EXPECT_TRUE(fs::file_size(m_dir / "result.html") > 0);
+
+    ASSERT_EQ(run({"account", m_list, "--user", sim::kDemoUser1, "--password-stdin"}, "wrong\n"), 0) << m_out;
+    EXPECT_EQ(run({"login", m_list}), 1);
+    EXPECT_NE(m_out.find("login failed"), std::string::npos) << m_out;
+}
+
+// The real program, stopped by SIGTERM while it waits: it stops its communication, saves the
+// list and exits 0.
+TEST_F(SnipeTest, TermSignalStopsARunCleanly) {
+    reserveIn(15);
+    std::string binary = SORVIKAN_CLI_BINARY;
+    std::vector<std::string> args{binary, "--config", m_config.string(), "run", m_list};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    fs::path log = m_dir / "run.out";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+
+    // Once it has signed in it is waiting for the reservation's moment.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::string text;
+    while (text.find("login ok") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::ifstream in(log);
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << text;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    std::ifstream in(log);
+    text.assign(std::istreambuf_iterator<char>(in), {});
+    EXPECT_NE(text.find("stopping"), std::string::npos) << text;
+    EXPECT_TRUE(bids().empty());
+    EXPECT_EQ(auction()["BidPrice"], 90000);
+}
+
+}  // namespace
+}  // namespace sorvikan::cli
