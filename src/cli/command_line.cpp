@@ -22,13 +22,13 @@ std::optional<ParsedArgs> parseArgs(const std::vector<std::string>& args, const 
         std::string_view body = std::string_view(arg).substr(2);
         auto eq = body.find('=');
         std::string_view name = body.substr(0, eq);
-        auto spec = std::find_if(specs.begin(), specs.end(), [&](const OptionSpec& s) { return s.name == name; });
-        if (spec == specs.end()) {
+        auto known = std::find_if(specs.begin(), specs.end(), [&](const OptionSpec& s) { return s.name == name; });
+        if (known == specs.end()) {
             error = "unknown option --" + std::string(name);
             return std::nullopt;
         }
         std::string value;
-        if (spec->takesValue) {
+        if (known->takesValue) {
             if (eq != std::string_view::npos) {
                 value = std::string(body.substr(eq + 1));
             } else if (i + 1 < args.size()) {
