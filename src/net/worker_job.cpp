@@ -14,6 +14,8 @@
 
 #include "core/cp932.h"
 #include "core/text_table.h"
+#include "net/activity_log.h"
+#include "net/http_client.h"
 
 namespace sorvikan::net {
 namespace {
@@ -45,6 +47,20 @@ WorkerJob::~WorkerJob() {
 int WorkerJob::Compare(const WorkerJob& other) const {
     if (m_kind != other.m_kind) return m_kind < other.m_kind ? -1 : 1;
     return core::cp932::compare(m_key, other.m_key);
+}
+
+HttpClient* WorkerJob::requireClient() {
+    if (!m_client) setError(std::string(core::text(20030)));
+    return m_client.get();
+}
+
+bool WorkerJob::endAfterFetchFailure(ActivityTrace& trace, std::string error) {
+    if (m_client && m_client->isCancelled()) {
+        trace.setSucceeded();
+        return true;
+    }
+    setError(std::move(error));
+    return false;
 }
 
 bool WorkerJob::Start() {

@@ -16,6 +16,8 @@
 
 namespace sorvikan::net {
 
+class ActivityTrace;
+
 class CommScheduler;
 
 // One exchange with the site, run once on a thread of its own. The job keeps its inputs and
@@ -78,6 +80,12 @@ protected:
     void setError(std::string message);
     void addPage() { m_pageCount.fetch_add(1, std::memory_order_relaxed); }
     HttpClient* client() const { return m_client.get(); }
+    // The job's client; without one the job fails with the no-connection text and gets nullptr.
+    HttpClient* requireClient();
+    // How a job ends after a fetch failed: a cancelled fetch carries no error text and ends
+    // quietly (true, and the trace counts the job as done); any other failure becomes the job's
+    // error (false).
+    bool endAfterFetchFailure(ActivityTrace& trace, std::string error);
     ActivityLog* activityLog() const { return m_connection.activityLog.get(); }
     CancelSignal& cancelSignal() { return m_cancel; }
 

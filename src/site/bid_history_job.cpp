@@ -26,11 +26,8 @@ BidHistoryJob::BidHistoryJob(net::ConnectionInfo connection, core::SiteConfig si
 
 bool BidHistoryJob::Run() {
     net::ActivityTrace trace(activityLog(), key(), std::string(net::activityName(kind())));
-    net::HttpClient* http = client();
-    if (!http) {
-        setError(std::string(core::text(20030)));
-        return false;
-    }
+    net::HttpClient* http = requireClient();
+    if (!http) return false;
     const core::OleDate now = m_clock->nowLocal();
     std::string address = "http://" + m_site.itemPageHost() + "/jp/show/bid_hist?aID=" + UrlEncode(key()) + "&typ=log";
     // A page that names itself, or an earlier one, as the next would make the loop endless.

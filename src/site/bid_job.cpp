@@ -13,7 +13,6 @@
 namespace sorvikan::site {
 namespace {
 
-constexpr int kNoConnection = 20030;
 constexpr int kBadResponse = 20031;
 
 }  // namespace
@@ -28,19 +27,9 @@ BidJob::BidJob(net::ConnectionInfo connection, core::SiteConfig site, std::strin
 
 bool BidJob::Run() {
     net::ActivityTrace trace(activityLog(), key(), std::string(net::activityName(kind())));
-    net::HttpClient* http = client();
-    if (!http) {
-        setError(std::string(core::text(kNoConnection)));
-        return false;
-    }
-    auto stopped = [&](std::string& error) {
-        if (http->isCancelled()) {
-            trace.setSucceeded();
-            return true;
-        }
-        setError(std::move(error));
-        return false;
-    };
+    net::HttpClient* http = requireClient();
+    if (!http) return false;
+    auto stopped = [&](std::string& error) { return endAfterFetchFailure(trace, std::move(error)); };
     auto refuse = [&] {
         setError(std::string(core::text(kBadResponse)));
         return false;

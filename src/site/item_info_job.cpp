@@ -19,10 +19,7 @@ ItemInfoJob::ItemInfoJob(net::ConnectionInfo connection, core::SiteConfig site, 
 
 bool ItemInfoJob::Run() {
     net::ActivityTrace trace(activityLog(), key(), std::string(net::activityName(kind())));
-    if (!client()) {
-        setError(std::string(core::text(20030)));
-        return false;
-    }
+    if (!requireClient()) return false;
     ItemPageDownload download = downloadItemPage(*client(), m_site, key(), m_knownServer);
     m_serverNumber = download.serverNumber;
     m_pagePrefix = std::move(download.pagePrefix);

@@ -15,7 +15,6 @@
 namespace sorvikan::site {
 namespace {
 
-constexpr int kNoConnection = 20030;
 constexpr int kCannotSignIn = 20017;
 constexpr int kWrongPassword = 20018;
 constexpr int kBadResponse = 20031;
@@ -34,20 +33,10 @@ LoginJob::LoginJob(net::ConnectionInfo connection, core::SiteConfig site, std::s
 
 bool LoginJob::Run() {
     net::ActivityTrace trace(activityLog(), key(), std::string(net::activityName(kind())));
-    net::HttpClient* http = client();
-    if (!http) {
-        setError(std::string(core::text(kNoConnection)));
-        return false;
-    }
+    net::HttpClient* http = requireClient();
+    if (!http) return false;
     // A cancelled request carries no text: the owner reads the cancel from the job.
-    auto stopped = [&](std::string& error) {
-        if (http->isCancelled()) {
-            trace.setSucceeded();
-            return true;
-        }
-        setError(std::move(error));
-        return false;
-    };
+    auto stopped = [&](std::string& error) { return endAfterFetchFailure(trace, std::move(error)); };
     auto refuse = [&](int textId) {
         setError(std::string(core::text(textId)));
         return false;

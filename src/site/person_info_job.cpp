@@ -18,20 +18,9 @@ PersonInfoJob::PersonInfoJob(net::ConnectionInfo connection, core::SiteConfig si
 
 bool PersonInfoJob::Run() {
     net::ActivityTrace trace(activityLog(), key(), std::string(net::activityName(kind())));
-    net::HttpClient* http = client();
-    if (!http) {
-        setError(std::string(core::text(20030)));
-        return false;
-    }
-    // A cancelled fetch carries no error text: the job then ends quietly.
-    auto stopped = [&](std::string& error) {
-        if (http->isCancelled()) {
-            trace.setSucceeded();
-            return true;
-        }
-        setError(std::move(error));
-        return false;
-    };
+    net::HttpClient* http = requireClient();
+    if (!http) return false;
+    auto stopped = [&](std::string& error) { return endAfterFetchFailure(trace, std::move(error)); };
 
     std::string profile, error;
     if (!net::fetchTextByGet(*http, m_site.sellerListHost, "/jp/user/" + key(), 80, profile, error))

@@ -34,19 +34,9 @@ PirateReportJob::PirateReportJob(net::ConnectionInfo connection, core::SiteConfi
 
 bool PirateReportJob::Run() {
     net::ActivityTrace trace(activityLog(), key(), std::string(net::activityName(kind())));
-    net::HttpClient* http = client();
-    if (!http) {
-        setError(std::string(core::text(20030)));
-        return false;
-    }
-    auto stopped = [&](std::string& error) {
-        if (http->isCancelled()) {
-            trace.setSucceeded();
-            return true;
-        }
-        setError(std::move(error));
-        return false;
-    };
+    net::HttpClient* http = requireClient();
+    if (!http) return false;
+    auto stopped = [&](std::string& error) { return endAfterFetchFailure(trace, std::move(error)); };
 
     std::string error;
     const std::string reviews = "http://" + m_site.itemPageHost() + "/jp/show/reviews?aID=" + UrlEncode(key());

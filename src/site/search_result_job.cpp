@@ -19,11 +19,8 @@ SearchResultJob::SearchResultJob(net::ConnectionInfo connection, core::SiteConfi
 
 bool SearchResultJob::Run() {
     net::ActivityTrace trace(activityLog(), key(), std::string(net::activityName(kind())));
-    net::HttpClient* http = client();
-    if (!http) {
-        setError(std::string(core::text(20030)));
-        return false;
-    }
+    net::HttpClient* http = requireClient();
+    if (!http) return false;
     for (const std::string& start : m_startAddresses) {
         std::string address = start;
         // A list whose next link leads back to a page already read would otherwise be read

@@ -28,10 +28,7 @@ bool ThumbnailJob::fail() {
 
 bool ThumbnailJob::Run() {
     net::ActivityTrace trace(activityLog(), key(), std::string(net::activityName(kind())));
-    if (!client()) {
-        setError(std::string(core::text(20030)));
-        return false;
-    }
+    if (!requireClient()) return false;
     ItemPageDownload download = downloadItemPage(*client(), m_site, key(), m_knownServer);
     m_serverNumber = download.serverNumber;
     m_pagePrefix = download.pagePrefix;

@@ -12,11 +12,8 @@ VersionCheckJob::VersionCheckJob(net::ConnectionInfo connection, core::SiteConfi
     : WorkerJob(net::JobKind::VersionCheck, std::move(connection), std::string()), m_site(std::move(site)) {}
 
 bool VersionCheckJob::Run() {
-    net::HttpClient* http = client();
-    if (!http) {
-        setError(std::string(core::text(20030)));
-        return false;
-    }
+    net::HttpClient* http = requireClient();
+    if (!http) return false;
     std::string error;
     if (!net::fetchTextByGet(*http, m_site.productServerHost, "/sorvikan_version.ini", 80, m_pageText, error)) {
         if (http->isCancelled()) return true;

@@ -18,20 +18,9 @@ WatchListGetJob::WatchListGetJob(net::ConnectionInfo connection, core::SiteConfi
 
 bool WatchListGetJob::Run() {
     net::ActivityTrace trace(activityLog(), key(), std::string(net::activityName(kind())));
-    net::HttpClient* http = client();
-    if (!http) {
-        setError(std::string(core::text(20030)));
-        return false;
-    }
-    // A cancelled fetch carries no error text: the job then ends quietly.
-    auto stopped = [&](std::string& error) {
-        if (http->isCancelled()) {
-            trace.setSucceeded();
-            return true;
-        }
-        setError(std::move(error));
-        return false;
-    };
+    net::HttpClient* http = requireClient();
+    if (!http) return false;
+    auto stopped = [&](std::string& error) { return endAfterFetchFailure(trace, std::move(error)); };
 
     std::string page, error;
     if (!net::fetchTextByGet(*http, m_site.myStatusHost, "/jp/show/mystatus", 80, page, error))
@@ -67,20 +56,9 @@ WatchListAddJob::WatchListAddJob(net::ConnectionInfo connection, core::SiteConfi
 
 bool WatchListAddJob::Run() {
     net::ActivityTrace trace(activityLog(), key(), std::string(net::activityName(kind())));
-    net::HttpClient* http = client();
-    if (!http) {
-        setError(std::string(core::text(20030)));
-        return false;
-    }
-    // A cancelled fetch carries no error text: the job then ends quietly.
-    auto stopped = [&](std::string& error) {
-        if (http->isCancelled()) {
-            trace.setSucceeded();
-            return true;
-        }
-        setError(std::move(error));
-        return false;
-    };
+    net::HttpClient* http = requireClient();
+    if (!http) return false;
+    auto stopped = [&](std::string& error) { return endAfterFetchFailure(trace, std::move(error)); };
 
     std::string error;
     if (!net::fetchTextByGet(*http, m_site.itemPageHost(), "/jp/auction/" + UrlEncode(key()), 80, m_pageText, error))
