@@ -99,6 +99,23 @@ TEST_F(DocumentJobsTest, AddingAnAuctionFetchesItsPagePictureAndSeller) {
     EXPECT_TRUE(m_doc.isModified());
 }
 
+TEST_F(DocumentJobsTest, OneSellerJobUpdatesTheSellerInEveryList) {
+    ASSERT_TRUE(m_site.started());
+    std::string id = redirectedAuction(), sellerId;
+    m_site.server().state().access([&](sim::SiteData& data) { sellerId = data.findAuction(id)->sellerId; });
+    core::Person* favourite = m_doc.addToList(core::PersonListKind::Favourites, sellerId);
+    ASSERT_NE(favourite, nullptr);
+    m_doc.AddAuction(id);
+    ASSERT_TRUE(runJobs());
+    core::Person* main = m_doc.sellers().find(sellerId);
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main->PersonInfoValue, 2);
+    EXPECT_EQ(favourite->PersonInfoValue, 2);
+    EXPECT_NE(main->TotalRatings, 0x7FFFFFFF);
+    EXPECT_EQ(favourite->TotalRatings, main->TotalRatings);
+    EXPECT_EQ(favourite->IsStore, main->IsStore);
+}
+
 TEST_F(DocumentJobsTest, FaultsShowTheirTextsAndRefreshRecovers) {
     ASSERT_TRUE(m_site.started());
     std::string id = redirectedAuction();
