@@ -1,0 +1,126 @@
+// The desktop program: sorvikan [--config FILE] [FILE.qvl]
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+#include "app/instance_lock.h"
+#include "app/qt_dispatcher.h"
+#include "app/qt_settings.h"
+#include "bidding/document_jobs.h"
+#include "core/clock.h"
+#include "core/cp932.h"
+#include "core/list_file_reader.h"
+#include "core/site_addresses.h"
+#include "core/site_config.h"
+#include "core/text_table.h"
+#include "core/velto_doc.h"
+#include "net/cookie_jar.h"
+#include "net/internet_session.h"
+#include "net/session_client_factory.h"
+#include "qtimage/qt_image_codec.h"
+#include "ui/main_window.h"
+
+using namespace sorvikan;
+
+namespace {
+
+struct Arguments {
+    QString config;
+    QString file;
+    QString error;
+};
+
+Arguments parseArguments(const QStringList& args) {
+    Arguments out;
+    for (int i = 1; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        if (arg == QStringLiteral("--config")) {
+            if (i + 1 >= args.size()) {
+                out.error = QStringLiteral("--config needs a file name");
+                return out;
+            }
+            out.config = args[++i];
+        } else if (arg.startsWith(QStringLiteral("--config="))) {
+            out.config = arg.mid(9);
+        } else if (arg.startsWith(QStringLiteral("--"))) {
+            out.error = QStringLiteral("unknown option: ") + arg;
+            return out;
+        } else if (out.file.isEmpty()) {
+            out.file = arg;
+        } else {
+            out.error = QStringLiteral("only one list file can be opened");
+            return out;
+        }
+    }
+    return out;
+}
+
+QString fromEngine(const std::string& cp932) { return QString::fromStdString(core::cp932::toUtf8(cp932)); }
+
+std::filesystem::path dumpFolder(const QString& settingsFile) {
+    return std::filesystem::path(QFile::encodeName(QFileInfo(settingsFile).absolutePath()).toStdString()) / "dumps";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(app::QtSettings::organisationName());
+    QApplication::setApplicationName(app::QtSettings::applicationName());
+
+    const Arguments args = parseArguments(QApplication::arguments());
+    if (!args.error.isEmpty()) {
+        QMessageBox::critical(nullptr, app::QtSettings::applicationName(), args.error);
+        return 2;
+    }
+    auto settings = args.config.isEmpty() ? std::make_unique<app::QtSettings>()
+                                          : std::make_unique<app::QtSettings>(args.config);
+    app::InstanceLock instance(*settings, QFileInfo(settings->fileName()).absolutePath());
+
+    auto clock = std::make_shared<core::SystemClock>();
+    core::SiteConfig site = core::loadSiteConfig(*settings);
+    net::CookieJar cookies;
+    net::InternetSession session(net::readSessionOptions(*settings, site), dumpFolder(settings->fileName()), &cookies);
+    auto clients = std::make_shared<net::SessionClientFactory>(session);
+
+    core::CVeltoDoc doc;
+    doc.setPageUrlPrefix(core::itemPagePrefix(site, 0));
+    QObject owner;
+    app::QtDispatcher dispatcher(&owner);
+    bidding::DocumentJobsServices services{site,
+                                           clients,
+                                           clock,
+                                           std::make_shared<qtimage::QtImageCodec>(),
+                                           nullptr,
+                                           settings.get(),
+                                           site::PreviousSignIn{session.multiLogon(), &cookies}};
+    auto jobs = std::make_unique<bidding::DocumentJobs>(doc, dispatcher, std::move(services));
+
+    if (!args.file.isEmpty()) {
+        const std::filesystem::path path(QFile::encodeName(args.file).toStdString());
+        const core::ListFileResult result = core::loadListFile(doc, path, nullptr);
+        if (!result.ok) {
+            std::string message(core::text(result.textId));
+            if (!result.detail.empty()) message += "\n" + result.detail;
+            QMessageBox::critical(nullptr, app::QtSettings::applicationName(), fromEngine(message));
+            return 1;
+        }
+        doc.notify(nullptr, core::UpdateHint::General);
+    }
+
+    int rc = 0;
+    {
+        ui::MainWindow window(doc, clock, *settings, jobs.get());
+        window.show();
+        rc = QApplication::exec();
+    }
+    // Running jobs are cancelled and joined before the session they use goes away.
+    jobs.reset();
+    instance.release();
+    settings->sync();
+    return rc;
+}

@@ -1,0 +1,217 @@
+#include "ui/main_window.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QStatusBar>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <chrono>
+
+#include "core/clock.h"
+#include "core/cp932.h"
+#include "core/settings.h"
+#include "core/text_table.h"
+#include "core/velto_doc.h"
+
+namespace sorvikan::ui {
+
+namespace {
+
+QString fromEngine(std::string_view cp932) { return QString::fromStdString(core::cp932::toUtf8(cp932)); }
+
+QString paneStyle(const core::PaneText& pane) {
+    return pane.highlighted ? QStringLiteral("color: #0000ff") : QString();
+}
+
+}  // namespace
+
+MainWindow::MainWindow(core::CVeltoDoc& doc, std::shared_ptr<const core::Clock> clock, core::Settings& settings,
+                       bidding::DocumentJobs* jobs, QWidget* parent)
+    : QMainWindow(parent), m_doc(doc), m_clock(std::move(clock)), m_settings(settings), m_jobs(jobs) {
+    setWindowTitle(fromEngine(core::CVeltoDoc::defaultTitle()));
+    m_model = std::make_unique<AuctionListModel>(doc, m_clock);
+    readLayout();
+
+    auto* central = new QWidget(this);
+    auto* column = new QVBoxLayout(central);
+    auto* header = new QHBoxLayout;
+    header->addWidget(new QLabel(QStringLiteral("Yahoo! JAPAN ID"), central));
+    m_userId = new QLabel(central);
+    m_userId->setFrameShape(QFrame::StyledPanel);
+    m_userId->setMinimumWidth(120);
+    header->addWidget(m_userId);
+    header->addWidget(new QLabel(QStringLiteral("ログイン状況"), central));
+    m_loginStatus = new QLabel(central);
+    m_loginStatus->setFrameShape(QFrame::Panel);
+    m_loginStatus->setFrameShadow(QFrame::Raised);
+    m_loginStatus->setMinimumWidth(110);
+    header->addWidget(m_loginStatus);
+    header->addWidget(new QLabel(QStringLiteral("現在時刻"), central));
+    m_clockLabel = new QLabel(central);
+    m_clockLabel->setMinimumWidth(140);
+    header->addWidget(m_clockLabel);
+    header->addStretch(1);
+    column->addLayout(header);
+
+    m_list = new QTableView(central);
+    m_list->setModel(m_model.get());
+    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_list->verticalHeader()->hide();
+    m_list->setWordWrap(true);
+    m_list->setShowGrid(false);
+    m_list->horizontalHeader()->setSectionsMovable(true);
+    // Header clicks sort through the model's own rule (same column reverses).
+    m_list->horizontalHeader()->setSectionsClickable(true);
+    connect(m_list->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int section) { m_model->sortByColumn(section); });
+    const int lineHeight = m_list->fontMetrics().height();
+    m_list->verticalHeader()->setDefaultSectionSize(lineHeight * m_model->linesPerRow() + 6);
+    // Marker rows are never part of a selection.
+    connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        QItemSelectionModel* selection = m_list->selectionModel();
+        const QModelIndex head = m_model->index(0, 0);
+        const QModelIndex tail = m_model->index(m_model->rowCount() - 1, 0);
+        for (const QModelIndex& marker : {head, tail}) {
+            if (marker.isValid() && selection->isRowSelected(marker.row(), {}))
+                selection->select(marker, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+        }
+        updateIdleText();
+    });
+    connect(m_model.get(), &QAbstractItemModel::modelReset, this, [this] { updateIdleText(); });
+    connect(m_model.get(), &QAbstractItemModel::rowsInserted, this, [this] { updateIdleText(); });
+    connect(m_model.get(), &QAbstractItemModel::rowsRemoved, this, [this] { updateIdleText(); });
+    column->addWidget(m_list, 1);
+    setCentralWidget(central);
+
+    m_message = new QLabel(this);
+    m_sellerPane = new QLabel(this);
+    m_groupPane = new QLabel(this);
+    m_commPane = new QLabel(this);
+    m_commPane->setFixedWidth(120);
+    statusBar()->addWidget(m_message, 1);
+    statusBar()->addPermanentWidget(m_sellerPane);
+    statusBar()->addPermanentWidget(m_groupPane);
+    statusBar()->addPermanentWidget(m_commPane);
+
+    m_doc.addObserver(this);
+    if (m_jobs) m_jobs->setListener(this);
+    jobCountsChanged(0, 0);
+    if (m_jobs) jobCountsChanged(m_jobs->scheduler().runningCount(), m_jobs->scheduler().waitingCount());
+    updatePanes();
+    updateLogin();
+    updateIdleText();
+
+    m_timer = new QTimer(this);
+    m_timer->setSingleShot(true);
+    m_timer->setTimerType(Qt::PreciseTimer);
+    connect(m_timer, &QTimer::timeout, this, [this] {
+        tick();
+        scheduleTick();
+    });
+    tick();
+    scheduleTick();
+    resize(1100, 600);
+}
+
+MainWindow::~MainWindow() {
+    if (m_jobs) m_jobs->setListener(nullptr);
+    m_doc.removeObserver(this);
+    m_settings.setInt("MainView", "DateFilter", m_model->filters().dateFilter);
+    m_settings.setInt("MainView", "LabelFilter", static_cast<int>(m_model->filters().labelFilter));
+    m_settings.setInt("MainView", "ViewLinesPerAuction", static_cast<int>(m_model->layout()));
+}
+
+void MainWindow::readLayout() {
+    int lines = m_settings.getInt("MainView", "ViewLinesPerAuction", 1);
+    if (lines < 0 || lines > 3) lines = 1;
+    ListFilters filters;
+    filters.dateFilter = m_settings.getInt("MainView", "DateFilter", -1);
+    filters.labelFilter = static_cast<std::uint32_t>(m_settings.getInt("MainView", "LabelFilter", -1));
+    m_model->setStyles(m_settings.getInt("MainList", "DateEndStyle", 0), m_settings.getInt("MainList", "TimeLeftStyle", 0));
+    m_model->setUserId(m_doc.UserId);
+    m_model->setFilters(filters);
+    m_model->setLayout(static_cast<ListLayout>(lines));
+}
+
+void MainWindow::scheduleTick() {
+    // Aligned to the next whole second of the clock, so the bids keep to their second.
+    using namespace std::chrono;
+    const auto now = m_clock->now();
+    const auto intoSecond = duration_cast<milliseconds>(now.time_since_epoch()) % 1000;
+    m_timer->start(static_cast<int>(1000 - intoSecond.count()) + 1);
+}
+
+void MainWindow::tick() {
+    m_clockLabel->setText(clockText());
+    if (m_jobs) m_jobs->bids().BidTick();
+    if (++m_tickCount % 10 == 0) m_model->refreshTimeLeft();
+}
+
+QString MainWindow::clockText() const {
+    const auto tm = m_clock->nowLocal().toTm();
+    if (!tm) return {};
+    const std::string day(core::textPiece(10014, static_cast<std::size_t>(tm->tm_wday)));
+    return fromEngine(core::textf(10011, tm->tm_mon + 1, tm->tm_mday, day.c_str(), tm->tm_hour, tm->tm_min, tm->tm_sec));
+}
+
+void MainWindow::updateIdleText() {
+    int selected = 0;
+    if (m_list->selectionModel()) {
+        for (const QModelIndex& row : m_list->selectionModel()->selectedRows()) {
+            const core::AucItem* item = m_model->itemAt(row.row());
+            if (item && !item->isMarker()) ++selected;
+        }
+    }
+    m_message->setText(fromEngine(core::textf(10060, static_cast<int>(m_model->auctionCount()), selected)));
+}
+
+void MainWindow::updatePanes() {
+    const core::PaneText seller = m_doc.sellerPane();
+    m_sellerPane->setText(fromEngine(seller.text));
+    m_sellerPane->setStyleSheet(paneStyle(seller));
+    const core::PaneText group = m_doc.groupPane();
+    m_groupPane->setText(fromEngine(group.text));
+    m_groupPane->setStyleSheet(paneStyle(group));
+}
+
+void MainWindow::updateLogin() {
+    const bool unset = m_doc.UserId.empty() || m_doc.Password.empty();
+    m_userId->setText(unset ? fromEngine(core::text(10091)) : fromEngine(m_doc.UserId));
+    m_model->setUserId(m_doc.UserId);
+    static constexpr const char* kStates[] = {"未ログイン", "ログイン失敗", "ログイン中・・・", "ログイン済み"};
+    const int state = m_doc.LoginState >= 0 && m_doc.LoginState <= 3 ? m_doc.LoginState : 0;
+    m_loginStatus->setText(QString::fromUtf8(kStates[state]));
+    QFont font = m_loginStatus->font();
+    font.setUnderline(state == 1);
+    m_loginStatus->setFont(font);
+    m_loginStatus->setStyleSheet(state <= 1 ? QStringLiteral("color: #ff0000") : QString());
+    m_loginStatus->setCursor(state == 1 ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+QString MainWindow::messagePaneText() const { return m_message->text(); }
+QString MainWindow::communicationPaneText() const { return m_commPane->text(); }
+QString MainWindow::groupPaneText() const { return m_groupPane->text(); }
+QString MainWindow::sellerPaneText() const { return m_sellerPane->text(); }
+QString MainWindow::userIdText() const { return m_userId->text(); }
+QString MainWindow::loginStatusText() const { return m_loginStatus->text(); }
+
+void MainWindow::jobCountsChanged(std::size_t running, std::size_t waiting) {
+    const core::PaneText pane = core::CVeltoDoc::communicationPane(static_cast<int>(running + waiting));
+    m_commPane->setText(fromEngine(pane.text));
+    m_commPane->setStyleSheet(paneStyle(pane));
+}
+
+void MainWindow::loginStateChanged() { updateLogin(); }
+
+void MainWindow::onUpdate(const void* sender, core::UpdateHint hint, const core::UpdateObject& object) {
+    (void)sender, (void)object;
+    using core::UpdateHint;
+    updatePanes();
+    if (hint == UpdateHint::General || hint == UpdateHint::ContentsDeleted) updateLogin();
+}
+
+}  // namespace sorvikan::ui

@@ -1,0 +1,76 @@
+#pragma once
+
+// The main window: the account and clock header, the auction list and the status bar panes.
+// It ticks once a second on the second, driving the bid scheduler.
+
+#include <QMainWindow>
+#include <memory>
+
+#include "bidding/document_jobs.h"
+#include "ui/auction_list_model.h"
+
+class QLabel;
+class QTableView;
+class QTimer;
+
+namespace sorvikan::core {
+class Clock;
+class CVeltoDoc;
+class Settings;
+}  // namespace sorvikan::core
+
+namespace sorvikan::ui {
+
+class MainWindow : public QMainWindow, public bidding::DocumentJobsListener, public core::DocObserver {
+public:
+    // jobs may be none (no network: the list is shown only).
+    MainWindow(core::CVeltoDoc& doc, std::shared_ptr<const core::Clock> clock, core::Settings& settings,
+               bidding::DocumentJobs* jobs, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    AuctionListModel& model() { return *m_model; }
+    QTableView& listView() { return *m_list; }
+
+    // One tick of the one-second timer; public so that tests drive it without waiting.
+    void tick();
+    // Texts of the header and the status panes, as shown.
+    QString clockText() const;
+    QString messagePaneText() const;
+    QString communicationPaneText() const;
+    QString groupPaneText() const;
+    QString sellerPaneText() const;
+    QString userIdText() const;
+    QString loginStatusText() const;
+
+    // DocumentJobsListener
+    void jobCountsChanged(std::size_t running, std::size_t waiting) override;
+    void loginStateChanged() override;
+
+    // DocObserver
+    void onUpdate(const void* sender, core::UpdateHint hint, const core::UpdateObject& object) override;
+
+private:
+    void scheduleTick();
+    void updateIdleText();
+    void updatePanes();
+    void updateLogin();
+    void readLayout();
+
+    core::CVeltoDoc& m_doc;
+    std::shared_ptr<const core::Clock> m_clock;
+    core::Settings& m_settings;
+    bidding::DocumentJobs* m_jobs;
+    std::unique_ptr<AuctionListModel> m_model;
+    QTableView* m_list = nullptr;
+    QLabel* m_userId = nullptr;
+    QLabel* m_loginStatus = nullptr;
+    QLabel* m_clockLabel = nullptr;
+    QLabel* m_message = nullptr;
+    QLabel* m_sellerPane = nullptr;
+    QLabel* m_groupPane = nullptr;
+    QLabel* m_commPane = nullptr;
+    QTimer* m_timer = nullptr;
+    int m_tickCount = 0;
+};
+
+}  // namespace sorvikan::ui
