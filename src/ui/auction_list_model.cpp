@@ -86,8 +86,10 @@ QString toQString(const std::string& cp932) { return QString::fromStdString(core
 AuctionListModel::AuctionListModel(core::CVeltoDoc& doc, std::shared_ptr<const core::Clock> clock, QObject* parent)
     : QAbstractTableModel(parent), m_doc(doc), m_clock(std::move(clock)) {
     m_head = doc.createAuction(core::AucItemCreation(std::string(AucItem::kHeadMarkerId)));
+    m_head->AuctionId = std::string(AucItem::kHeadMarkerId);
     m_head->MarkerKind = 1;
     m_tail = doc.createAuction(core::AucItemCreation(std::string(AucItem::kTailMarkerId)));
+    m_tail->AuctionId = std::string(AucItem::kTailMarkerId);
     m_tail->MarkerKind = 2;
     m_rows = {m_head.get(), m_tail.get()};
     reindex();
