@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QStringList>
+#include <QTimer>
 #include <memory>
 #include <vector>
 
@@ -31,6 +32,8 @@ namespace {
 struct Arguments {
     QString config;
     QString file;
+    // Renders the main window to this PNG file once the list is shown, then ends.
+    QString screenshot;
     QString error;
 };
 
@@ -44,6 +47,12 @@ Arguments parseArguments(const QStringList& args) {
                 return out;
             }
             out.config = args[++i];
+        } else if (arg == QStringLiteral("--screenshot")) {
+            if (i + 1 >= args.size()) {
+                out.error = QStringLiteral("--screenshot needs a file name");
+                return out;
+            }
+            out.screenshot = args[++i];
         } else if (arg.startsWith(QStringLiteral("--config="))) {
             out.config = arg.mid(9);
         } else if (arg.startsWith(QStringLiteral("--"))) {
@@ -116,7 +125,14 @@ int main(int argc, char** argv) {
     {
         ui::MainWindow window(doc, clock, *settings, jobs.get());
         window.show();
-        rc = QApplication::exec();
+        if (!args.screenshot.isEmpty()) {
+            QTimer::singleShot(1500, &window, [&window, &args, &rc] {
+                if (!window.grab().save(args.screenshot, "PNG")) rc = 1;
+                QApplication::quit();
+            });
+        }
+        const int loopRc = QApplication::exec();
+        if (rc == 0) rc = loopRc;
     }
     // Running jobs are cancelled and joined before the session they use goes away.
     jobs.reset();
