@@ -120,9 +120,30 @@ int AuctionListModel::imageColumn() const {
 void AuctionListModel::setLayout(ListLayout layout) {
     beginResetModel();
     m_layout = layout;
-    m_sortKey = layout == ListLayout::OneLine ? 19 : (layout == ListLayout::TwoLines ? 9 : 6);
+    m_sortKey = initialSortKey(layout);
     endResetModel();
     rebuild();
+}
+
+void AuctionListModel::switchLayout(ListLayout layout) {
+    beginResetModel();
+    m_layout = layout;
+    m_sortKey = initialSortKey(layout);
+    endResetModel();
+}
+
+int AuctionListModel::initialSortKey(ListLayout layout) {
+    return layout == ListLayout::OneLine ? 19 : (layout == ListLayout::TwoLines ? 9 : 6);
+}
+
+std::string AuctionListModel::columnSection(ListLayout layout) {
+    switch (layout) {
+    case ListLayout::OneLine: return "VeltoMainViewSingle800";
+    case ListLayout::TwoLines: return "VeltoMainViewDouble700";
+    case ListLayout::FiveLines: return "VeltoMainViewFive_5_700";
+    case ListLayout::SevenLines: return "VeltoMainViewFive_7_700";
+    }
+    return {};
 }
 
 void AuctionListModel::setStyles(int dateEndStyle, int timeLeftStyle) {

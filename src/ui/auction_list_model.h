@@ -44,6 +44,12 @@ public:
     int imageColumn() const;
     // Rebuilds the rows; the sort key becomes the layout's initial one.
     void setLayout(ListLayout layout);
+    // Another layout over the same rows in their present order (a layout switch keeps the
+    // user's place); the new layout's sort key applies from the next sort on.
+    void switchLayout(ListLayout layout);
+    // The settings section of the layout's column widths and order.
+    static std::string columnSection(ListLayout layout);
+    static int initialSortKey(ListLayout layout);
     void setUserId(std::string userId) { m_userId = std::move(userId); }
     void setStyles(int dateEndStyle, int timeLeftStyle);
     const ListFilters& filters() const { return m_filters; }

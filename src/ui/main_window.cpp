@@ -1,6 +1,10 @@
 #include "ui/main_window.h"
 
+#include <QActionGroup>
+#include <QComboBox>
 #include <QHBoxLayout>
+#include <QMenuBar>
+#include <QStandardItemModel>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -54,6 +58,7 @@ MainWindow::MainWindow(core::CVeltoDoc& doc, std::shared_ptr<const core::Clock> 
     m_clockLabel->setMinimumWidth(140);
     header->addWidget(m_clockLabel);
     header->addStretch(1);
+    buildFilterBoxes(header);
     column->addLayout(header);
 
     m_list = new QTableView(central);
@@ -68,8 +73,6 @@ MainWindow::MainWindow(core::CVeltoDoc& doc, std::shared_ptr<const core::Clock> 
     m_list->horizontalHeader()->setSectionsClickable(true);
     connect(m_list->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int section) { m_model->sortByColumn(section); });
-    const int lineHeight = m_list->fontMetrics().height();
-    m_list->verticalHeader()->setDefaultSectionSize(lineHeight * m_model->linesPerRow() + 6);
     // Marker rows are never part of a selection.
     connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         QItemSelectionModel* selection = m_list->selectionModel();
@@ -86,6 +89,8 @@ MainWindow::MainWindow(core::CVeltoDoc& doc, std::shared_ptr<const core::Clock> 
     connect(m_model.get(), &QAbstractItemModel::rowsRemoved, this, [this] { updateIdleText(); });
     column->addWidget(m_list, 1);
     setCentralWidget(central);
+    applyColumns();
+    buildMenus();
 
     m_message = new QLabel(this);
     m_sellerPane = new QLabel(this);
@@ -120,6 +125,7 @@ MainWindow::MainWindow(core::CVeltoDoc& doc, std::shared_ptr<const core::Clock> 
 MainWindow::~MainWindow() {
     if (m_jobs) m_jobs->setListener(nullptr);
     m_doc.removeObserver(this);
+    saveColumns();
     m_settings.setInt("MainView", "DateFilter", m_model->filters().dateFilter);
     m_settings.setInt("MainView", "LabelFilter", static_cast<int>(m_model->filters().labelFilter));
     m_settings.setInt("MainView", "ViewLinesPerAuction", static_cast<int>(m_model->layout()));
@@ -135,6 +141,171 @@ void MainWindow::readLayout() {
     m_model->setUserId(m_doc.UserId);
     m_model->setFilters(filters);
     m_model->setLayout(static_cast<ListLayout>(lines));
+}
+
+void MainWindow::buildMenus() {
+    QMenu* view = menuBar()->addMenu(QStringLiteral("表示(&V)"));
+    m_layoutActions = new QActionGroup(this);
+    const std::pair<ListLayout, const char*> layouts[] = {
+        {ListLayout::SevenLines, "1オークション&7行で表示"},
+        {ListLayout::FiveLines, "1オークション&5行で表示"},
+        {ListLayout::TwoLines, "1オークション&2行で表示"},
+        {ListLayout::OneLine, "1オークション&1行で表示"},
+    };
+    for (const auto& [layout, title] : layouts) {
+        QAction* action = view->addAction(QString::fromUtf8(title));
+        action->setCheckable(true);
+        action->setChecked(layout == m_model->layout());
+        action->setData(static_cast<int>(layout));
+        m_layoutActions->addAction(action);
+        connect(action, &QAction::triggered, this, [this, layout = layout] { setListLayout(layout); });
+    }
+    view->addSeparator();
+    connect(view->addAction(QStringLiteral("カラムの幅を最適にする(&B)")), &QAction::triggered, this, [this] { fitColumns(); });
+    connect(view->addAction(QStringLiteral("表示順を初期状態に戻す(&R)")), &QAction::triggered, this,
+            [this] { resetColumnOrder(); });
+}
+
+void MainWindow::buildFilterBoxes(QHBoxLayout* header) {
+    m_dateFilter = new QComboBox(this);
+    for (int id = 10019; id <= 10027; ++id) m_dateFilter->addItem(fromEngine(core::text(id)));
+    m_dateFilter->setCurrentIndex(std::clamp(m_model->filters().dateFilter + 1, 0, 8));
+    connect(m_dateFilter, &QComboBox::activated, this, [this](int index) { setDateFilter(index - 1); });
+    header->addWidget(m_dateFilter);
+
+    // A list of tick boxes: "all" first, then one entry per label in its colour.
+    m_labelFilter = new QComboBox(this);
+    auto* items = new QStandardItemModel(m_labelFilter);
+    const std::uint32_t mask = m_model->filters().labelFilter;
+    auto* all = new QStandardItem(fromEngine(core::text(51027)));
+    all->setCheckable(true);
+    items->appendRow(all);
+    bool everyLabel = true;
+    for (const core::LabelDef& label : m_doc.labels()) {
+        const std::string name = core::textf(51028, static_cast<int>(label.Number), label.Name.c_str());
+        auto* entry = new QStandardItem(fromEngine(name));
+        entry->setCheckable(true);
+        const bool on = mask & (1u << (static_cast<std::uint32_t>(label.Number) % 32));
+        everyLabel = everyLabel && on;
+        entry->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+        const auto bgr = static_cast<std::uint32_t>(label.Colour);
+        entry->setForeground(QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF),
+                                    static_cast<int>((bgr >> 16) & 0xFF)));
+        entry->setData(label.Number, Qt::UserRole);
+        items->appendRow(entry);
+    }
+    all->setCheckState(everyLabel ? Qt::Checked : Qt::Unchecked);
+    m_labelFilter->setModel(items);
+    connect(m_labelFilter, &QComboBox::activated, this, [this, items](int index) {
+        QStandardItem* entry = items->item(index);
+        if (!entry) return;
+        const bool on = entry->checkState() != Qt::Checked;
+        ListFilters filters = m_model->filters();
+        if (index == 0) {
+            filters.labelFilter = on ? 0xFFFFFFFFu : 0u;
+        } else {
+            const std::uint32_t bit = 1u << (static_cast<std::uint32_t>(entry->data(Qt::UserRole).toInt()) % 32);
+            filters.labelFilter = on ? (filters.labelFilter | bit) : (filters.labelFilter & ~bit);
+        }
+        bool everyOn = true;
+        for (int row = 1; row < items->rowCount(); ++row) {
+            QStandardItem* e = items->item(row);
+            const std::uint32_t bit = 1u << (static_cast<std::uint32_t>(e->data(Qt::UserRole).toInt()) % 32);
+            const bool set = filters.labelFilter & bit;
+            e->setCheckState(set ? Qt::Checked : Qt::Unchecked);
+            everyOn = everyOn && set;
+        }
+        items->item(0)->setCheckState(everyOn ? Qt::Checked : Qt::Unchecked);
+        m_model->setFilters(filters);
+        filtersChanged();
+    });
+    header->addWidget(m_labelFilter);
+}
+
+void MainWindow::setDateFilter(int dateFilter) {
+    ListFilters filters = m_model->filters();
+    filters.dateFilter = dateFilter;
+    m_model->setFilters(filters);
+    if (m_dateFilter) m_dateFilter->setCurrentIndex(std::clamp(dateFilter + 1, 0, 8));
+    filtersChanged();
+}
+
+void MainWindow::filtersChanged() {
+    m_settings.setInt("MainView", "DateFilter", m_model->filters().dateFilter);
+    m_settings.setInt("MainView", "LabelFilter", static_cast<int>(m_model->filters().labelFilter));
+    updateIdleText();
+}
+
+void MainWindow::applyColumns() {
+    const int lineHeight = m_list->fontMetrics().height();
+    m_list->verticalHeader()->setDefaultSectionSize(lineHeight * m_model->linesPerRow() + 6);
+    const std::string section = AuctionListModel::columnSection(m_model->layout());
+    const int columns = m_model->columnCount();
+    bool missing = false;
+    for (int c = 0; c < columns; ++c) {
+        const int width = m_settings.getInt(section, core::formatText("ColumnWidth%02d", c), -1);
+        if (width < 0) missing = true;
+        else m_list->setColumnWidth(c, width);
+    }
+    if (missing) fitColumns();
+    QHeaderView* header = m_list->horizontalHeader();
+    for (int c = 0; c < columns; ++c) {
+        const int position = m_settings.getInt(section, core::formatText("ColumnOrder%02d", c), c);
+        if (position >= 0 && position < columns && header->visualIndex(c) != position)
+            header->moveSection(header->visualIndex(c), position);
+    }
+}
+
+void MainWindow::fitColumns() {
+    m_list->resizeColumnsToContents();
+    const ListLayout layout = m_model->layout();
+    const int image = layout == ListLayout::OneLine ? 82 : (layout == ListLayout::TwoLines ? 162 : 120);
+    m_list->setColumnWidth(m_model->imageColumn(), image);
+    std::vector<int> prices;
+    if (layout == ListLayout::OneLine) prices = {12, 13, 14, 22};
+    else if (layout == ListLayout::TwoLines) prices = {9, 10};
+    for (int c : prices) m_list->setColumnWidth(c, m_list->columnWidth(c) + 4);
+}
+
+void MainWindow::resetColumnOrder() {
+    QHeaderView* header = m_list->horizontalHeader();
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        if (header->visualIndex(c) != c) header->moveSection(header->visualIndex(c), c);
+}
+
+void MainWindow::saveColumns() {
+    const std::string section = AuctionListModel::columnSection(m_model->layout());
+    QHeaderView* header = m_list->horizontalHeader();
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        m_settings.setInt(section, core::formatText("ColumnWidth%02d", c), m_list->columnWidth(c));
+        m_settings.setInt(section, core::formatText("ColumnOrder%02d", c), header->visualIndex(c));
+    }
+}
+
+void MainWindow::setListLayout(ListLayout layout) {
+    if (layout == m_model->layout()) return;
+    m_settings.setInt("MainView", "ViewLinesPerAuction", static_cast<int>(layout));
+    std::vector<core::AucItem*> selected;
+    for (const QModelIndex& row : m_list->selectionModel()->selectedRows()) selected.push_back(m_model->itemAt(row.row()));
+    const int top = m_list->rowAt(0);
+    core::AucItem* topItem = m_model->itemAt(top);
+    saveColumns();
+    resetColumnOrder();
+    m_model->switchLayout(layout);
+    applyColumns();
+    QItemSelection selection;
+    for (core::AucItem* item : selected) {
+        const int row = m_model->rowOf(item);
+        if (row > 0 && item && !item->isMarker())
+            selection.select(m_model->index(row, 0), m_model->index(row, m_model->columnCount() - 1));
+    }
+    m_list->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    if (topItem) m_list->scrollTo(m_model->index(m_model->rowOf(topItem), 0), QAbstractItemView::PositionAtTop);
+    if (m_layoutActions) {
+        for (QAction* action : m_layoutActions->actions())
+            action->setChecked(action->data().toInt() == static_cast<int>(layout));
+    }
+    updateIdleText();
 }
 
 void MainWindow::scheduleTick() {

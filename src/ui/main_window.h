@@ -9,6 +9,9 @@
 #include "bidding/document_jobs.h"
 #include "ui/auction_list_model.h"
 
+class QActionGroup;
+class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QTableView;
 class QTimer;
@@ -30,6 +33,15 @@ public:
 
     AuctionListModel& model() { return *m_model; }
     QTableView& listView() { return *m_list; }
+
+    // Switches the list to another layout, keeping the selected auctions and the top row.
+    void setListLayout(ListLayout layout);
+    // Stores the layout's column widths and display order.
+    void saveColumns();
+    // All columns to their automatic widths; display order back to column order.
+    void fitColumns();
+    void resetColumnOrder();
+    void setDateFilter(int dateFilter);
 
     // One tick of the one-second timer; public so that tests drive it without waiting.
     void tick();
@@ -55,6 +67,10 @@ private:
     void updatePanes();
     void updateLogin();
     void readLayout();
+    void applyColumns();
+    void buildMenus();
+    void buildFilterBoxes(QHBoxLayout* header);
+    void filtersChanged();
 
     core::CVeltoDoc& m_doc;
     std::shared_ptr<const core::Clock> m_clock;
@@ -70,6 +86,9 @@ private:
     QLabel* m_groupPane = nullptr;
     QLabel* m_commPane = nullptr;
     QTimer* m_timer = nullptr;
+    QComboBox* m_dateFilter = nullptr;
+    QComboBox* m_labelFilter = nullptr;
+    QActionGroup* m_layoutActions = nullptr;
     int m_tickCount = 0;
 };
 

@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include <QItemSelectionModel>
+#include <QTableView>
+#include <memory>
+
+#include "core/clock.h"
+#include "core/memory_settings.h"
+#include "core/velto_doc.h"
+#include "ui/main_window.h"
+
+using namespace sorvikan;
+using core::OleDate;
+
+namespace {
+
+const OleDate kNow = OleDate::fromParts(2026, 12, 17, 12, 0, 5);
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    MainWindowTest() : m_clock(std::make_shared<core::FakeClock>(std::chrono::system_clock::from_time_t(*kNow.toTimeT()))) {
+        for (const char* id : {"a1", "b2", "c3"}) {
+            auto item = m_doc.createAuction(core::AucItemCreation(id));
+            item->EndTime = kNow.addSeconds(3600);
+            m_doc.insertAuction(std::move(item));
+        }
+    }
+    std::unique_ptr<ui::MainWindow> open() {
+        return std::make_unique<ui::MainWindow>(m_doc, m_clock, m_settings, nullptr);
+    }
+
+    std::shared_ptr<core::FakeClock> m_clock;
+    core::MemorySettings m_settings;
+    core::CVeltoDoc m_doc;
+};
+
+TEST_F(MainWindowTest, HeaderAndStatusPanes) {
+    m_doc.UserId = "buyer";
+    auto window = open();
+    EXPECT_EQ(window->userIdText(), QStringLiteral("(未設定)"));
+    EXPECT_EQ(window->loginStatusText(), QStringLiteral("未ログイン"));
+    EXPECT_EQ(window->clockText(), QStringLiteral("12/17(木) 12:00:05"));
+    EXPECT_EQ(window->messagePaneText(), QStringLiteral("3 行中 0 行選択"));
+    EXPECT_EQ(window->communicationPaneText(), QStringLiteral("通信中データ： 0 件"));
+    EXPECT_EQ(window->groupPaneText(), QStringLiteral("全てのグループ　　　"));
+    EXPECT_EQ(window->sellerPaneText(), QStringLiteral("全ての出品者　　　"));
+    window->jobCountsChanged(2, 3);
+    EXPECT_EQ(window->communicationPaneText(), QStringLiteral("通信中データ： 5 件"));
+    m_doc.Password = "secret";
+    m_doc.LoginState = core::CVeltoDoc::kLoggedIn;
+    window->loginStateChanged();
+    EXPECT_EQ(window->userIdText(), QStringLiteral("buyer"));
+    EXPECT_EQ(window->loginStatusText(), QStringLiteral("ログイン済み"));
+}
+
+TEST_F(MainWindowTest, SelectionCountSkipsMarkerRows) {
+    auto window = open();
+    QTableView& list = window->listView();
+    list.selectAll();
+    EXPECT_EQ(window->messagePaneText(), QStringLiteral("3 行中 3 行選択"));
+    EXPECT_FALSE(list.selectionModel()->isRowSelected(0, {}));
+    EXPECT_FALSE(list.selectionModel()->isRowSelected(4, {}));
+}
+
+TEST_F(MainWindowTest, LayoutSwitchKeepsSelectionAndStoresColumns) {
+    auto window = open();
+    ASSERT_EQ(window->model().layout(), ui::ListLayout::TwoLines);
+    QTableView& list = window->listView();
+    core::AucItem* b2 = m_doc.findAuction("b2");
+    const int row = window->model().rowOf(b2);
+    list.selectionModel()->select(window->model().index(row, 0),
+                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    window->setListLayout(ui::ListLayout::SevenLines);
+    EXPECT_EQ(window->model().layout(), ui::ListLayout::SevenLines);
+    EXPECT_EQ(window->model().columnCount(), 8);
+    const QModelIndexList selected = list.selectionModel()->selectedRows();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(window->model().itemAt(selected[0].row()), b2);
+    EXPECT_EQ(m_settings.getInt("MainView", "ViewLinesPerAuction", -1), 3);
+    EXPECT_EQ(m_settings.getInt("VeltoMainViewDouble700", "ColumnWidth03", -1), 162);
+    EXPECT_EQ(m_settings.getInt("VeltoMainViewDouble700", "ColumnOrder11", -1), 11);
+    window.reset();
+    EXPECT_EQ(m_settings.getInt("VeltoMainViewFive_7_700", "ColumnWidth02", -1), 120);
+}
+
+TEST_F(MainWindowTest, DateFilterIsStoredAndApplied) {
+    core::AucItem* a1 = m_doc.findAuction("a1");
+    a1->EndTime = kNow.addSeconds(-1);
+    auto window = open();
+    window->setDateFilter(0);
+    EXPECT_EQ(window->model().auctionCount(), 2u);
+    EXPECT_EQ(m_settings.getInt("MainView", "DateFilter", -5), 0);
+    EXPECT_EQ(window->messagePaneText(), QStringLiteral("2 行中 0 行選択"));
+}
+
+}  // namespace
