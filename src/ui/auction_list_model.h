@@ -79,6 +79,8 @@ public:
     // 0x00RRGGBB, or nothing.
     std::optional<std::uint32_t> squareColour(int row, int column) const;
 
+    core::OleDate nowLocal() const { return now(); }
+
     // The time-left texts change with the clock.
     void refreshTimeLeft();
 

@@ -19,6 +19,7 @@
 #include "core/settings.h"
 #include "core/text_table.h"
 #include "core/velto_doc.h"
+#include "ui/auction_list_delegate.h"
 
 namespace sorvikan::ui {
 
@@ -63,6 +64,7 @@ MainWindow::MainWindow(core::CVeltoDoc& doc, std::shared_ptr<const core::Clock> 
 
     m_list = new QTableView(central);
     m_list->setModel(m_model.get());
+    m_list->setItemDelegate(new AuctionListDelegate(*m_model, m_list));
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_list->verticalHeader()->hide();
@@ -258,6 +260,9 @@ void MainWindow::applyColumns() {
 
 void MainWindow::fitColumns() {
     m_list->resizeColumnsToContents();
+    // A long description must not push the other columns off the screen.
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        if (m_list->columnWidth(c) > 360) m_list->setColumnWidth(c, 360);
     const ListLayout layout = m_model->layout();
     const int image = layout == ListLayout::OneLine ? 82 : (layout == ListLayout::TwoLines ? 162 : 120);
     m_list->setColumnWidth(m_model->imageColumn(), image);
