@@ -1,7 +1,12 @@
 #include "ui/main_window.h"
 
 #include <QActionGroup>
+#include <QApplication>
 #include <QComboBox>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QUrl>
 #include <QHBoxLayout>
 #include <QMenuBar>
 #include <QStandardItemModel>
@@ -86,9 +91,21 @@ MainWindow::MainWindow(core::CVeltoDoc& doc, std::shared_ptr<const core::Clock> 
         }
         updateIdleText();
     });
-    connect(m_model.get(), &QAbstractItemModel::modelReset, this, [this] { updateIdleText(); });
-    connect(m_model.get(), &QAbstractItemModel::rowsInserted, this, [this] { updateIdleText(); });
-    connect(m_model.get(), &QAbstractItemModel::rowsRemoved, this, [this] { updateIdleText(); });
+    connect(m_model.get(), &QAbstractItemModel::modelReset, this, [this] {
+        hideMarkerRows();
+        scrollToFirstOpen();
+        updateIdleText();
+    });
+    connect(m_model.get(), &QAbstractItemModel::layoutChanged, this, [this] { hideMarkerRows(); });
+    connect(m_model.get(), &QAbstractItemModel::rowsInserted, this, [this] {
+        hideMarkerRows();
+        updateIdleText();
+    });
+    connect(m_model.get(), &QAbstractItemModel::rowsRemoved, this, [this] {
+        hideMarkerRows();
+        updateIdleText();
+    });
+    connect(m_list, &QAbstractItemView::doubleClicked, this, [this] { openSelectedPages(); });
     column->addWidget(m_list, 1);
     setCentralWidget(central);
     applyColumns();
@@ -112,6 +129,10 @@ MainWindow::MainWindow(core::CVeltoDoc& doc, std::shared_ptr<const core::Clock> 
     updateLogin();
     updateIdleText();
 
+    hideMarkerRows();
+    scrollToFirstOpen();
+    restorePlacement();
+
     m_timer = new QTimer(this);
     m_timer->setSingleShot(true);
     m_timer->setTimerType(Qt::PreciseTimer);
@@ -121,13 +142,13 @@ MainWindow::MainWindow(core::CVeltoDoc& doc, std::shared_ptr<const core::Clock> 
     });
     tick();
     scheduleTick();
-    resize(1100, 600);
 }
 
 MainWindow::~MainWindow() {
     if (m_jobs) m_jobs->setListener(nullptr);
     m_doc.removeObserver(this);
     saveColumns();
+    savePlacement();
     m_settings.setInt("MainView", "DateFilter", m_model->filters().dateFilter);
     m_settings.setInt("MainView", "LabelFilter", static_cast<int>(m_model->filters().labelFilter));
     m_settings.setInt("MainView", "ViewLinesPerAuction", static_cast<int>(m_model->layout()));
@@ -313,6 +334,80 @@ void MainWindow::setListLayout(ListLayout layout) {
     updateIdleText();
 }
 
+void MainWindow::hideMarkerRows() {
+    // The marker rows keep the model's order; they carry nothing to show.
+    const int rows = m_model->rowCount();
+    for (int row = 0; row < rows; ++row) m_list->setRowHidden(row, row == 0 || row == rows - 1);
+}
+
+void MainWindow::scrollToFirstOpen() {
+    const int key = m_model->sortKey();
+    const ListLayout layout = m_model->layout();
+    const bool byEnd = layout == ListLayout::OneLine ? (key == 19 || key == 20)
+                                                     : (layout == ListLayout::TwoLines ? key == 9 : key == 6);
+    if (!byEnd || m_model->rowCount() <= 2) return;
+    const core::OleDate now = m_model->nowLocal();
+    // To the last row first, so that the open auction ends up at the top where it can.
+    m_list->scrollTo(m_model->index(m_model->rowCount() - 2, 0));
+    for (int row = 1; row < m_model->rowCount() - 1; ++row) {
+        if (m_model->itemAt(row)->EndTime > now) {
+            m_list->scrollTo(m_model->index(row, 0), QAbstractItemView::PositionAtTop);
+            return;
+        }
+    }
+}
+
+bool MainWindow::isOpenableAddress(const std::string& url) {
+    const QUrl parsed(QString::fromStdString(core::cp932::toUtf8(url)), QUrl::StrictMode);
+    const QString scheme = parsed.scheme().toLower();
+    return parsed.isValid() && !parsed.host().isEmpty() &&
+           (scheme == QStringLiteral("http") || scheme == QStringLiteral("https"));
+}
+
+void MainWindow::openSelectedPages() {
+    std::vector<int> rows;
+    for (const QModelIndex& row : m_list->selectionModel()->selectedRows()) rows.push_back(row.row());
+    const std::vector<core::AucItem*> items = m_model->auctionsAt(rows);
+    if (items.empty()) {
+        QApplication::beep();
+        return;
+    }
+    for (const core::AucItem* item : items) {
+        if (isOpenableAddress(item->PageUrl))
+            QDesktopServices::openUrl(QUrl(QString::fromStdString(core::cp932::toUtf8(item->PageUrl))));
+    }
+}
+
+void MainWindow::restorePlacement() {
+    const int left = m_settings.getInt("VeltoMainWindow", "PosLeft", INT32_MIN);
+    const int top = m_settings.getInt("VeltoMainWindow", "PosTop", INT32_MIN);
+    const int right = m_settings.getInt("VeltoMainWindow", "PosRight", INT32_MIN);
+    const int bottom = m_settings.getInt("VeltoMainWindow", "PosBottom", INT32_MIN);
+    if (left == INT32_MIN || top == INT32_MIN || right <= left || bottom <= top) {
+        // No stored placement: centred and maximised.
+        resize(1100, 600);
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            move(screen->availableGeometry().center() - rect().center());
+        setWindowState(windowState() | Qt::WindowMaximized);
+        return;
+    }
+    setGeometry(left, top, right - left, bottom - top);
+    if (m_settings.getInt("VeltoMainWindow", "Maximized", 0) == 1) setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void MainWindow::savePlacement() {
+    // A minimised window keeps the placement stored before.
+    if (isMinimized()) return;
+    const QRect normal = isMaximized() ? normalGeometry() : geometry();
+    if (normal.isValid()) {
+        m_settings.setInt("VeltoMainWindow", "PosLeft", normal.left());
+        m_settings.setInt("VeltoMainWindow", "PosTop", normal.top());
+        m_settings.setInt("VeltoMainWindow", "PosRight", normal.left() + normal.width());
+        m_settings.setInt("VeltoMainWindow", "PosBottom", normal.top() + normal.height());
+    }
+    m_settings.setInt("VeltoMainWindow", "Maximized", isMaximized() ? 1 : 0);
+}
+
 void MainWindow::scheduleTick() {
     // Aligned to the next whole second of the clock, so the bids keep to their second.
     using namespace std::chrono;
@@ -384,10 +479,20 @@ void MainWindow::jobCountsChanged(std::size_t running, std::size_t waiting) {
 void MainWindow::loginStateChanged() { updateLogin(); }
 
 void MainWindow::onUpdate(const void* sender, core::UpdateHint hint, const core::UpdateObject& object) {
-    (void)sender, (void)object;
+    (void)sender;
     using core::UpdateHint;
     updatePanes();
     if (hint == UpdateHint::General || hint == UpdateHint::ContentsDeleted) updateLogin();
+    if (hint == UpdateHint::AuctionAdded) {
+        // The model has taken the change already (it registered first): select the new row alone.
+        core::AucItem* const* added = std::get_if<core::AucItem*>(&object);
+        const int row = added && *added ? m_model->rowOf(*added) : -1;
+        if (row > 0) {
+            m_list->selectionModel()->select(m_model->index(row, 0),
+                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            m_list->scrollTo(m_model->index(row, 0));
+        }
+    }
 }
 
 }  // namespace sorvikan::ui

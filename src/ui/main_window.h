@@ -43,6 +43,11 @@ public:
     void resetColumnOrder();
     void setDateFilter(int dateFilter);
 
+    // The page addresses the double click opens: http and https only, since the address comes
+    // from the list file.
+    static bool isOpenableAddress(const std::string& url);
+    void openSelectedPages();
+
     // One tick of the one-second timer; public so that tests drive it without waiting.
     void tick();
     // Texts of the header and the status panes, as shown.
@@ -71,6 +76,10 @@ private:
     void buildMenus();
     void buildFilterBoxes(QHBoxLayout* header);
     void filtersChanged();
+    void hideMarkerRows();
+    void scrollToFirstOpen();
+    void restorePlacement();
+    void savePlacement();
 
     core::CVeltoDoc& m_doc;
     std::shared_ptr<const core::Clock> m_clock;

@@ -93,4 +93,40 @@ TEST_F(MainWindowTest, DateFilterIsStoredAndApplied) {
     EXPECT_EQ(window->messagePaneText(), QStringLiteral("2 行中 0 行選択"));
 }
 
+TEST_F(MainWindowTest, AnAddedAuctionIsSelectedAlone) {
+    auto window = open();
+    window->listView().selectAll();
+    core::AucItem* added = m_doc.AddAuction("z9");
+    ASSERT_NE(added, nullptr);
+    const QModelIndexList selected = window->listView().selectionModel()->selectedRows();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(window->model().itemAt(selected[0].row()), added);
+    EXPECT_EQ(window->messagePaneText(), QStringLiteral("4 行中 1 行選択"));
+}
+
+TEST_F(MainWindowTest, PlacementIsStoredAndMarkerRowsHidden) {
+    {
+        auto window = open();
+        EXPECT_TRUE(window->listView().isRowHidden(0));
+        EXPECT_TRUE(window->listView().isRowHidden(window->model().rowCount() - 1));
+        EXPECT_FALSE(window->listView().isRowHidden(1));
+        window->setWindowState(Qt::WindowNoState);
+        window->setGeometry(40, 50, 700, 500);
+    }
+    EXPECT_EQ(m_settings.getInt("VeltoMainWindow", "PosRight", 0) - m_settings.getInt("VeltoMainWindow", "PosLeft", 0), 700);
+    EXPECT_EQ(m_settings.getInt("VeltoMainWindow", "Maximized", -1), 0);
+}
+
+TEST(MainWindowAddresses, OnlyWebAddressesAreOpened) {
+    const std::pair<const char*, bool> cases[] = {
+        {"http://page.auctions.sorvikan.test/jp/auction/a1", true},
+        {"https://example.com/x?a=1", true},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"-new http://x", false},
+        {"", false},
+    };
+    for (const auto& [url, ok] : cases) EXPECT_EQ(ui::MainWindow::isOpenableAddress(url), ok) << url;
+}
+
 }  // namespace
