@@ -1,10 +1,13 @@
 // The desktop program: sorvikan [--config FILE] [FILE.qvl]
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QStringList>
 #include <QTimer>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -22,6 +25,7 @@
 #include "net/cookie_jar.h"
 #include "net/internet_session.h"
 #include "net/session_client_factory.h"
+#include "net/temp_folder.h"
 #include "qtimage/qt_image_codec.h"
 #include "ui/main_window.h"
 
@@ -74,6 +78,19 @@ std::filesystem::path dumpFolder(const QString& settingsFile) {
     return std::filesystem::path(QFile::encodeName(QFileInfo(settingsFile).absolutePath()).toStdString()) / "dumps";
 }
 
+// The recent-file list keeps ten entries, the newest first.
+void rememberRecentFile(core::Settings& settings, const QString& path) {
+    const std::string entry = core::cp932::fromUtf8(path.toStdString());
+    std::vector<std::string> files{entry};
+    for (int i = 1; i <= 10; ++i) {
+        std::string f = settings.getString("Recent File List", core::formatText("File%d", i), "");
+        if (!f.empty() && f != entry) files.push_back(std::move(f));
+    }
+    files.resize(std::min<std::size_t>(files.size(), 10));
+    for (std::size_t i = 0; i < files.size(); ++i)
+        settings.setString("Recent File List", core::formatText("File%d", static_cast<int>(i + 1)), files[i]);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -86,9 +103,18 @@ int main(int argc, char** argv) {
         QMessageBox::critical(nullptr, app::QtSettings::applicationName(), args.error);
         return 2;
     }
+    // Only its existence at start-up matters.
+    const bool screenshotMode = QFileInfo::exists(QDir(QApplication::applicationDirPath()).filePath(QStringLiteral("DebugScreenShot")));
+    // Without the folder the display pages are simply not written.
+    std::string tempError;
+    std::unique_ptr<net::TempFolder> tempFolder = net::TempFolder::create(tempError);
+
     auto settings = args.config.isEmpty() ? std::make_unique<app::QtSettings>()
                                           : std::make_unique<app::QtSettings>(args.config);
     app::InstanceLock instance(*settings, QFileInfo(settings->fileName()).absolutePath());
+
+    const int debugLogFile = settings->getInt("Option", "DebugLogFile", 0);
+    const int multiLogon = settings->getInt("Option", "MultiLogon", 1) != 0 ? 1 : 0;
 
     auto clock = std::make_shared<core::SystemClock>();
     core::SiteConfig site = core::loadSiteConfig(*settings);
@@ -109,8 +135,15 @@ int main(int argc, char** argv) {
                                            site::PreviousSignIn{session.multiLogon(), &cookies}};
     auto jobs = std::make_unique<bidding::DocumentJobs>(doc, dispatcher, std::move(services));
 
-    if (!args.file.isEmpty()) {
-        const std::filesystem::path path(QFile::encodeName(args.file).toStdString());
+    // Without a file named, the most recent one opens unless Shift is held.
+    QString file = args.file;
+    if (file.isEmpty() && !(QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier)) {
+        const QString recent = QString::fromStdString(
+            core::cp932::toUtf8(settings->getString("Recent File List", "File1", "")));
+        if (!recent.isEmpty() && QFileInfo(recent).isFile()) file = recent;
+    }
+    if (!file.isEmpty()) {
+        const std::filesystem::path path(QFile::encodeName(file).toStdString());
         const core::ListFileResult result = core::loadListFile(doc, path, nullptr);
         if (!result.ok) {
             std::string message(core::text(result.textId));
@@ -119,11 +152,13 @@ int main(int argc, char** argv) {
             return 1;
         }
         doc.notify(nullptr, core::UpdateHint::General);
+        rememberRecentFile(*settings, QFileInfo(file).absoluteFilePath());
     }
 
     int rc = 0;
     {
         ui::MainWindow window(doc, clock, *settings, jobs.get());
+        window.setScreenshotMode(screenshotMode);
         window.show();
         if (!args.screenshot.isEmpty()) {
             QTimer::singleShot(1500, &window, [&window, &args, &rc] {
@@ -137,6 +172,9 @@ int main(int argc, char** argv) {
     // Running jobs are cancelled and joined before the session they use goes away.
     jobs.reset();
     instance.release();
+    settings->setInt("Option", "DebugLogFile", debugLogFile);
+    settings->setInt("Option", "MultiLogon", multiLogon);
     settings->sync();
+    tempFolder.reset();
     return rc;
 }

@@ -422,7 +422,14 @@ void MainWindow::tick() {
     if (++m_tickCount % 10 == 0) m_model->refreshTimeLeft();
 }
 
+void MainWindow::setScreenshotMode(bool on) {
+    m_screenshotMode = on;
+    updateLogin();
+    m_clockLabel->setText(clockText());
+}
+
 QString MainWindow::clockText() const {
+    if (m_screenshotMode) return QStringLiteral("11/11(土) 23:59:59");
     const auto tm = m_clock->nowLocal().toTm();
     if (!tm) return {};
     const std::string day(core::textPiece(10014, static_cast<std::size_t>(tm->tm_wday)));
@@ -451,7 +458,8 @@ void MainWindow::updatePanes() {
 
 void MainWindow::updateLogin() {
     const bool unset = m_doc.UserId.empty() || m_doc.Password.empty();
-    m_userId->setText(unset ? fromEngine(core::text(10091)) : fromEngine(m_doc.UserId));
+    m_userId->setText(m_screenshotMode ? QStringLiteral("abcdefg")
+                                       : (unset ? fromEngine(core::text(10091)) : fromEngine(m_doc.UserId)));
     m_model->setUserId(m_doc.UserId);
     static constexpr const char* kStates[] = {"未ログイン", "ログイン失敗", "ログイン中・・・", "ログイン済み"};
     const int state = m_doc.LoginState >= 0 && m_doc.LoginState <= 3 ? m_doc.LoginState : 0;

@@ -48,6 +48,9 @@ public:
     static bool isOpenableAddress(const std::string& url);
     void openSelectedPages();
 
+    // Fixed sample texts instead of the account and the clock, for pictures of the window.
+    void setScreenshotMode(bool on);
+
     // One tick of the one-second timer; public so that tests drive it without waiting.
     void tick();
     // Texts of the header and the status panes, as shown.
@@ -99,6 +102,7 @@ private:
     QComboBox* m_labelFilter = nullptr;
     QActionGroup* m_layoutActions = nullptr;
     int m_tickCount = 0;
+    bool m_screenshotMode = false;
 };
 
 }  // namespace sorvikan::ui

@@ -53,6 +53,15 @@ TEST_F(MainWindowTest, HeaderAndStatusPanes) {
     EXPECT_EQ(window->loginStatusText(), QStringLiteral("ログイン済み"));
 }
 
+TEST_F(MainWindowTest, ScreenshotModeHidesAccountAndClock) {
+    m_doc.UserId = "buyer";
+    m_doc.Password = "secret";
+    auto window = open();
+    window->setScreenshotMode(true);
+    EXPECT_EQ(window->userIdText(), QStringLiteral("abcdefg"));
+    EXPECT_EQ(window->clockText(), QStringLiteral("11/11(土) 23:59:59"));
+}
+
 TEST_F(MainWindowTest, SelectionCountSkipsMarkerRows) {
     auto window = open();
     QTableView& list = window->listView();
