@@ -17,7 +17,9 @@
 #include "bidding/document_jobs.h"
 #include "core/clock.h"
 #include "core/cp932.h"
+#include "core/key_file_secret_protector.h"
 #include "core/list_file_reader.h"
+#include "core/list_file_writer.h"
 #include "core/site_addresses.h"
 #include "core/site_config.h"
 #include "core/text_table.h"
@@ -113,6 +115,15 @@ int main(int argc, char** argv) {
                                           : std::make_unique<app::QtSettings>(args.config);
     app::InstanceLock instance(*settings, QFileInfo(settings->fileName()).absolutePath());
 
+    // The password key stays beside the user's own settings even with --config, so the
+    // companion and this program open each other's lists.
+    const std::string keyFolderSetting = core::cp932::toUtf8(settings->getString("Option", "SecretKeyFolder", ""));
+    const std::filesystem::path keyFolder =
+        keyFolderSetting.empty()
+            ? std::filesystem::path(QFile::encodeName(QFileInfo(app::QtSettings().fileName()).absolutePath()).toStdString())
+            : std::filesystem::path(keyFolderSetting);
+    core::KeyFileSecretProtector protector(keyFolder);
+
     const int debugLogFile = settings->getInt("Option", "DebugLogFile", 0);
     const int multiLogon = settings->getInt("Option", "MultiLogon", 1) != 0 ? 1 : 0;
 
@@ -144,7 +155,7 @@ int main(int argc, char** argv) {
     }
     if (!file.isEmpty()) {
         const std::filesystem::path path(QFile::encodeName(file).toStdString());
-        const core::ListFileResult result = core::loadListFile(doc, path, nullptr);
+        const core::ListFileResult result = core::loadListFile(doc, path, &protector);
         if (!result.ok) {
             std::string message(core::text(result.textId));
             if (!result.detail.empty()) message += "\n" + result.detail;
@@ -159,6 +170,20 @@ int main(int argc, char** argv) {
     {
         ui::MainWindow window(doc, clock, *settings, jobs.get());
         window.setScreenshotMode(screenshotMode);
+        const QString savePath = file.isEmpty() ? QString() : QFileInfo(file).absoluteFilePath();
+        window.setSaveHandler([&window, &doc, &protector, savePath] {
+            // A new list gets its name from the save-as command of a later version.
+            if (savePath.isEmpty()) return false;
+            const core::ListFileResult result =
+                core::saveListFile(doc, std::filesystem::path(QFile::encodeName(savePath).toStdString()), protector);
+            if (!result.ok) {
+                std::string message(core::text(result.textId));
+                if (!result.detail.empty()) message += "\n" + result.detail;
+                QMessageBox::critical(&window, app::QtSettings::applicationName(), fromEngine(message));
+                return false;
+            }
+            return true;
+        });
         window.show();
         if (!args.screenshot.isEmpty()) {
             QTimer::singleShot(1500, &window, [&window, &args, &rc] {

@@ -167,6 +167,14 @@ void MainWindow::readLayout() {
 }
 
 void MainWindow::buildMenus() {
+    QMenu* file = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
+    QAction* save = file->addAction(QStringLiteral("上書き保存(&S)"));
+    save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    connect(save, &QAction::triggered, this, [this] {
+        if (m_save) m_save();
+    });
+    file->addSeparator();
+    connect(file->addAction(QStringLiteral("アプリケーションの終了(&X)")), &QAction::triggered, this, [this] { close(); });
     QMenu* view = menuBar()->addMenu(QStringLiteral("表示(&V)"));
     m_layoutActions = new QActionGroup(this);
     const std::pair<ListLayout, const char*> layouts[] = {

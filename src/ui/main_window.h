@@ -4,6 +4,7 @@
 // It ticks once a second on the second, driving the bid scheduler.
 
 #include <QMainWindow>
+#include <functional>
 #include <memory>
 
 #include "bidding/document_jobs.h"
@@ -47,6 +48,9 @@ public:
     // from the list file.
     static bool isOpenableAddress(const std::string& url);
     void openSelectedPages();
+
+    // What "上書き保存" does; false when the file could not be written (the handler tells why).
+    void setSaveHandler(std::function<bool()> save) { m_save = std::move(save); }
 
     // Fixed sample texts instead of the account and the clock, for pictures of the window.
     void setScreenshotMode(bool on);
@@ -103,6 +107,7 @@ private:
     QActionGroup* m_layoutActions = nullptr;
     int m_tickCount = 0;
     bool m_screenshotMode = false;
+    std::function<bool()> m_save;
 };
 
 }  // namespace sorvikan::ui
