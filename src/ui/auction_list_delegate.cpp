@@ -49,11 +49,7 @@ void AuctionListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
         painter->drawRect(box.adjusted(0, 0, -1, -1));
         area.setLeft(box.right() + 4);
     }
-    QFont font = option.font;
-    if (column == 0) font.setBold(true);
-    painter->setFont(font);
     const QStringList lines = index.data(Qt::DisplayRole).toString().split(QLatin1Char('\n'));
-    const auto alignment = Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt()) & Qt::AlignHorizontal_Mask;
     const bool single = m_model.linesPerRow() == 1;
     const std::uint32_t base = hasEnded(*item, m_model.nowLocal()) ? 0x808080 : 0x000000;
     int y = single ? area.center().y() - metrics.height() / 2 : area.top();
@@ -66,12 +62,13 @@ void AuctionListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
         // The comment and the description fill the cell's remaining lines, word-wrapped; the
         // description in a smaller font, under the title in bold.
         const bool wrapped = multi && ((column == 3 && i == 2) || (column == 4 && i >= 1));
-        if (multi && column == 4) {
-            QFont f = option.font;
-            if (i == 0) f.setBold(true);
-            else f.setPointSizeF(option.font.pointSizeF() * 6 / 7);
-            painter->setFont(f);
-        }
+        QFont f = option.font;
+        f.setBold(m_model.lineBold(row, column, i));
+        if (multi && column == 4 && i > 0) f.setPointSizeF(option.font.pointSizeF() * 6 / 7);
+        painter->setFont(f);
+        const char lineAlign = m_model.lineAlignment(column, i);
+        const Qt::Alignment alignment =
+            lineAlign == 'R' ? Qt::AlignRight : (lineAlign == 'C' ? Qt::AlignHCenter : Qt::AlignLeft);
         if (wrapped) {
             const QRect rest(area.left(), y, area.width(), option.rect.bottom() - y);
             painter->drawText(rest, static_cast<int>(alignment | Qt::AlignTop | Qt::TextWordWrap),

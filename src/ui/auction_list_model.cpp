@@ -488,6 +488,26 @@ std::uint32_t AuctionListModel::lineColour(const AucItem& item, int row, int col
     }
 }
 
+char AuctionListModel::lineAlignment(int column, int line) const {
+    if (column < 0 || column >= columnCount()) return 'L';
+    if (m_layout == ListLayout::TwoLines && (column == 1 || column == 2) && line == 1) return 'R';
+    if (m_layout != ListLayout::OneLine && m_layout != ListLayout::TwoLines && column == 5 && line >= 3) return 'L';
+    const std::string_view align =
+        m_layout == ListLayout::OneLine ? kOneLineAlign : (m_layout == ListLayout::TwoLines ? kTwoLineAlign : kMultiLineAlign);
+    return align[static_cast<std::size_t>(column)];
+}
+
+bool AuctionListModel::lineBold(int row, int column, int line) const {
+    const AucItem* item = itemAt(row);
+    if (!item || item->isMarker()) return false;
+    if (column == 0) return true;
+    if (m_layout == ListLayout::OneLine || m_layout == ListLayout::TwoLines) return false;
+    if (column == 1 && line == 1) return hasPoorRating(*item);
+    if (column == 4 && line == 0) return true;
+    if (column == 6 && line >= 2) return item->BidPrice >= 1;
+    return false;
+}
+
 std::uint32_t AuctionListModel::rowBackground(int row) const {
     const AucItem* item = itemAt(row);
     if (!item || item->isMarker()) return kWhite;

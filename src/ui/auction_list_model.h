@@ -76,6 +76,9 @@ public:
     // Text colour of one line of a cell before selection lightening, 0x00RRGGBB.
     std::uint32_t cellColour(int row, int column, int line = 0) const;
     std::uint32_t rowBackground(int row) const;
+    // 'L', 'R' or 'C' for one line of a cell: some lines differ from their column.
+    char lineAlignment(int column, int line) const;
+    bool lineBold(int row, int column, int line) const;
     // 0x00RRGGBB, or nothing.
     std::optional<std::uint32_t> squareColour(int row, int column) const;
 

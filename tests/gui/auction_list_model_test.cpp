@@ -217,6 +217,23 @@ TEST_F(ListModelTest, Colours) {
     EXPECT_EQ(model->rowBackground(2), 0x404040u);
 }
 
+TEST_F(ListModelTest, LineAlignmentAndBoldLines) {
+    AucItem& item = add("a", 100);
+    item.BidPrice = 500;
+    auto two = make(ui::ListLayout::TwoLines);
+    EXPECT_EQ(two->lineAlignment(1, 0), 'L');
+    EXPECT_EQ(two->lineAlignment(1, 1), 'R');
+    EXPECT_EQ(two->lineAlignment(8, 0), 'R');
+    EXPECT_FALSE(two->lineBold(1, 10, 1));
+    auto five = make(ui::ListLayout::FiveLines);
+    EXPECT_EQ(five->lineAlignment(5, 1), 'R');
+    EXPECT_EQ(five->lineAlignment(5, 3), 'L');
+    EXPECT_TRUE(five->lineBold(1, 6, 2));
+    EXPECT_FALSE(five->lineBold(1, 6, 1));
+    EXPECT_TRUE(five->lineBold(1, 4, 0));
+    EXPECT_FALSE(five->lineBold(0, 0, 0));
+}
+
 TEST_F(ListModelTest, PoorRatingIsRedFromOnePercent) {
     struct Case {
         std::int32_t good, bad;
