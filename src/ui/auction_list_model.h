@@ -52,6 +52,8 @@ public:
     static int initialSortKey(ListLayout layout);
     void setUserId(std::string userId) { m_userId = std::move(userId); }
     void setStyles(int dateEndStyle, int timeLeftStyle);
+    int dateEndStyle() const { return m_dateEndStyle; }
+    int timeLeftStyle() const { return m_timeLeftStyle; }
     const ListFilters& filters() const { return m_filters; }
     void setFilters(const ListFilters& filters);
 

@@ -149,6 +149,8 @@ MainWindow::~MainWindow() {
     m_doc.removeObserver(this);
     saveColumns();
     savePlacement();
+    m_settings.setInt("MainList", "DateEndStyle", m_model->dateEndStyle());
+    m_settings.setInt("MainList", "TimeLeftStyle", m_model->timeLeftStyle());
     m_settings.setInt("MainView", "DateFilter", m_model->filters().dateFilter);
     m_settings.setInt("MainView", "LabelFilter", static_cast<int>(m_model->filters().labelFilter));
     m_settings.setInt("MainView", "ViewLinesPerAuction", static_cast<int>(m_model->layout()));
