@@ -304,6 +304,21 @@ std::vector<AucItem*> AuctionListModel::allAuctions() const {
     return std::vector<AucItem*>(m_rows.begin() + 1, m_rows.end() - 1);
 }
 
+std::vector<AucItem*> AuctionListModel::unsettledAuctions() const {
+    std::vector<AucItem*> out;
+    for (AucItem* item : allAuctions())
+        if (!(item->Ended && !item->HighestBidder.empty())) out.push_back(item);
+    return out;
+}
+
+std::vector<AucItem*> AuctionListModel::overdueAuctions() const {
+    const core::OleDate t = now();
+    std::vector<AucItem*> out;
+    for (AucItem* item : unsettledAuctions())
+        if (item->EndTime < t) out.push_back(item);
+    return out;
+}
+
 bool AuctionListModel::isBlacklisted(const AucItem& item) const {
     return !item.SellerId.key().empty() && m_doc.blacklist().find(item.SellerId.key()) != nullptr;
 }

@@ -71,6 +71,10 @@ public:
     // The auctions of the given rows in row order; marker rows are skipped.
     std::vector<core::AucItem*> auctionsAt(std::vector<int> rows) const;
     std::vector<core::AucItem*> allAuctions() const;
+    // All auction rows except ended auctions that have a highest bidder (nothing left to learn).
+    std::vector<core::AucItem*> unsettledAuctions() const;
+    // Of those, the rows whose end time has passed.
+    std::vector<core::AucItem*> overdueAuctions() const;
     std::size_t auctionCount() const { return m_rows.size() - 2; }
 
     // The cell as engine text, lines separated by '\n'.

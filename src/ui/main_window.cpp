@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <QHBoxLayout>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QStandardItemModel>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -177,6 +178,12 @@ void MainWindow::buildMenus() {
     });
     file->addSeparator();
     connect(file->addAction(QStringLiteral("アプリケーションの終了(&X)")), &QAction::triggered, this, [this] { close(); });
+    addCommands(menuBar()->addMenu(QStringLiteral("編集(&E)")));
+    auto* context = new QMenu(this);
+    addCommands(context);
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_list, &QWidget::customContextMenuRequested, this,
+            [this, context](const QPoint& at) { context->popup(m_list->viewport()->mapToGlobal(at)); });
     QMenu* view = menuBar()->addMenu(QStringLiteral("表示(&V)"));
     m_layoutActions = new QActionGroup(this);
     const std::pair<ListLayout, const char*> layouts[] = {
@@ -197,6 +204,78 @@ void MainWindow::buildMenus() {
     connect(view->addAction(QStringLiteral("カラムの幅を最適にする(&B)")), &QAction::triggered, this, [this] { fitColumns(); });
     connect(view->addAction(QStringLiteral("表示順を初期状態に戻す(&R)")), &QAction::triggered, this,
             [this] { resetColumnOrder(); });
+}
+
+void MainWindow::addCommands(QMenu* menu) {
+    QAction* refreshAction = menu->addAction(QStringLiteral("最新情報に更新(&R)"));
+    connect(refreshAction, &QAction::triggered, this, [this] { refresh(QGuiApplication::keyboardModifiers(), false); });
+    QAction* pictures = menu->addAction(QStringLiteral("画像を最新状態に更新(&R)"));
+    connect(pictures, &QAction::triggered, this, [this] { refresh(QGuiApplication::keyboardModifiers(), true); });
+    QAction* stop = menu->addAction(QStringLiteral("全ての通信を中止(X)"));
+    connect(stop, &QAction::triggered, this, [this] {
+        if (m_jobs) m_jobs->cancelAll();
+        m_model->rebuild();
+    });
+    menu->addSeparator();
+    QAction* remove = menu->addAction(QStringLiteral("一覧から削除(&D)"));
+    remove->setShortcut(QKeySequence::Delete);
+    remove->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    m_list->addAction(remove);
+    connect(remove, &QAction::triggered, this, [this] { deleteSelected(); });
+    menu->addSeparator();
+    QMenu* labels = menu->addMenu(QStringLiteral("ラベル"));
+    for (int label = 0; label <= 5; ++label) {
+        const core::LabelDef* def = m_doc.labels().find(label);
+        const QString name = label == 0 ? QStringLiteral("（なし）") : (def ? fromEngine(def->Name) : QString());
+        QAction* action = labels->addAction(QStringLiteral("&%1. ").arg(label) + name);
+        connect(action, &QAction::triggered, this, [this, label] { setLabelOfSelected(label); });
+    }
+    // Enabled with a selection, ticked when exactly one auction is selected and carries the label.
+    connect(labels, &QMenu::aboutToShow, this, [this, labels] {
+        const std::vector<core::AucItem*> selected = selectedAuctions();
+        const QList<QAction*> actions = labels->actions();
+        for (int label = 0; label < actions.size(); ++label) {
+            actions[label]->setEnabled(!selected.empty());
+            actions[label]->setCheckable(true);
+            actions[label]->setChecked(selected.size() == 1 && selected[0]->Label == label);
+        }
+    });
+}
+
+std::vector<core::AucItem*> MainWindow::selectedAuctions() const {
+    std::vector<int> rows;
+    for (const QModelIndex& row : m_list->selectionModel()->selectedRows()) rows.push_back(row.row());
+    return m_model->auctionsAt(rows);
+}
+
+void MainWindow::refresh(Qt::KeyboardModifiers modifiers, bool thumbnailsOnly) {
+    std::vector<core::AucItem*> targets;
+    if (modifiers & Qt::ControlModifier) targets = m_model->allAuctions();
+    else if (modifiers & Qt::ShiftModifier) targets = m_model->unsettledAuctions();
+    else if (modifiers & Qt::AltModifier) targets = m_model->overdueAuctions();
+    else targets = selectedAuctions();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_doc.RefreshAuctions(targets, thumbnailsOnly);
+    QApplication::restoreOverrideCursor();
+}
+
+void MainWindow::deleteSelected() {
+    const std::vector<core::AucItem*> selected = selectedAuctions();
+    if (selected.empty()) {
+        QApplication::beep();
+        return;
+    }
+    const auto answer = QMessageBox::question(
+        this, windowTitle(), QStringLiteral("選択されているオークションを一覧から削除します。\nよろしいですか？"),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (answer == QMessageBox::Yes) m_doc.DeleteAuctions(selected);
+}
+
+void MainWindow::setLabelOfSelected(int label) {
+    const std::vector<core::AucItem*> selected = selectedAuctions();
+    if (selected.empty()) return;
+    m_doc.setLabels(selected, label);
+    for (core::AucItem* item : selected) m_model->onRedrawItem(*item);
 }
 
 void MainWindow::buildFilterBoxes(QHBoxLayout* header) {

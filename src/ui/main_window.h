@@ -14,6 +14,7 @@ class QActionGroup;
 class QComboBox;
 class QHBoxLayout;
 class QLabel;
+class QMenu;
 class QTableView;
 class QTimer;
 
@@ -52,6 +53,15 @@ public:
     // What "上書き保存" does; false when the file could not be written (the handler tells why).
     void setSaveHandler(std::function<bool()> save) { m_save = std::move(save); }
 
+    // The auctions of the selected rows, in row order.
+    std::vector<core::AucItem*> selectedAuctions() const;
+    // "最新情報に更新" and "画像を最新状態に更新": the selected rows; with Ctrl every row; with
+    // Shift every row but the settled ones; with Alt the overdue ones.
+    void refresh(Qt::KeyboardModifiers modifiers, bool thumbnailsOnly);
+    // "一覧から削除" after the question; without a selection a beep.
+    void deleteSelected();
+    void setLabelOfSelected(int label);
+
     // Fixed sample texts instead of the account and the clock, for pictures of the window.
     void setScreenshotMode(bool on);
 
@@ -81,6 +91,7 @@ private:
     void readLayout();
     void applyColumns();
     void buildMenus();
+    void addCommands(QMenu* menu);
     void buildFilterBoxes(QHBoxLayout* header);
     void filtersChanged();
     void hideMarkerRows();

@@ -126,6 +126,27 @@ TEST_F(MainWindowTest, PlacementIsStoredAndMarkerRowsHidden) {
     EXPECT_EQ(m_settings.getInt("VeltoMainWindow", "Maximized", -1), 0);
 }
 
+TEST_F(MainWindowTest, RefreshTargetsAndLabels) {
+    core::AucItem* a1 = m_doc.findAuction("a1");
+    core::AucItem* b2 = m_doc.findAuction("b2");
+    a1->EndTime = kNow.addSeconds(-10);
+    a1->Ended = 1;
+    a1->HighestBidder = "winner";
+    b2->EndTime = kNow.addSeconds(-10);
+    auto window = open();
+    EXPECT_EQ(window->model().allAuctions().size(), 3u);
+    EXPECT_EQ(window->model().unsettledAuctions().size(), 2u);
+    ASSERT_EQ(window->model().overdueAuctions().size(), 1u);
+    EXPECT_EQ(window->model().overdueAuctions()[0], b2);
+
+    QTableView& list = window->listView();
+    list.selectionModel()->select(window->model().index(window->model().rowOf(b2), 0),
+                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    window->setLabelOfSelected(3);
+    EXPECT_EQ(b2->Label, 3);
+    EXPECT_EQ(a1->Label, 0);
+}
+
 TEST(MainWindowAddresses, OnlyWebAddressesAreOpened) {
     const std::pair<const char*, bool> cases[] = {
         {"http://page.auctions.sorvikan.test/jp/auction/a1", true},
