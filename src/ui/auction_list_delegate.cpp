@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "core/auc_item.h"
+#include "site/builtin_pictures.h"
 #include "ui/auction_list_model.h"
 #include "ui/list_cell_texts.h"
 
@@ -85,11 +86,15 @@ void AuctionListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
 
 void AuctionListDelegate::paintThumbnail(QPainter* painter, const QRect& cell, const QModelIndex& index) const {
     const core::AucItem* item = m_model.itemAt(index.row());
-    if (!item || !item->hasThumbnail()) return;
+    if (!item) return;
+    // Excluded auctions show the built-in card instead of their own picture.
+    const std::string_view bytes =
+        item->Excluded ? site::builtinPicture(site::kExcludedCard)
+                       : (item->hasThumbnail() ? std::string_view(*item->ThumbnailData) : std::string_view());
+    if (bytes.empty()) return;
     QRect area = cell.adjusted(4, 1, -4, -1);
     if (m_model.linesPerRow() > 2) area = area.adjusted(1, 1, -1, -1);
     if (area.width() < 10 || area.height() < 4) return;
-    const std::string& bytes = *item->ThumbnailData;
     const QString key = QString::number(qHash(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())))) +
                         QLatin1Char(':') + QString::number(bytes.size());
     QImage* picture = m_pictures.object(key);

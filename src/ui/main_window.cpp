@@ -3,6 +3,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QComboBox>
+#include <QEvent>
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QScreen>
@@ -106,6 +107,16 @@ MainWindow::MainWindow(core::CVeltoDoc& doc, std::shared_ptr<const core::Clock> 
         hideMarkerRows();
         updateIdleText();
     });
+    // The pointer over the list gives it the focus (so the wheel scrolls it) when this window is
+    // the active one.
+    m_hoverTimer = new QTimer(this);
+    m_hoverTimer->setSingleShot(true);
+    m_hoverTimer->setInterval(100);
+    connect(m_hoverTimer, &QTimer::timeout, this, [this] {
+        if (QApplication::activeWindow() == this) m_list->setFocus(Qt::MouseFocusReason);
+    });
+    m_list->viewport()->setMouseTracking(true);
+    m_list->viewport()->installEventFilter(this);
     connect(m_list, &QAbstractItemView::doubleClicked, this, [this] { openSelectedPages(); });
     column->addWidget(m_list, 1);
     setCentralWidget(central);
@@ -421,6 +432,11 @@ void MainWindow::setListLayout(ListLayout layout) {
             action->setChecked(action->data().toInt() == static_cast<int>(layout));
     }
     updateIdleText();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_list->viewport() && event->type() == QEvent::MouseMove) m_hoverTimer->start();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::hideMarkerRows() {

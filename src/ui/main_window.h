@@ -83,6 +83,9 @@ public:
     // DocObserver
     void onUpdate(const void* sender, core::UpdateHint hint, const core::UpdateObject& object) override;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void scheduleTick();
     void updateIdleText();
@@ -113,6 +116,7 @@ private:
     QLabel* m_groupPane = nullptr;
     QLabel* m_commPane = nullptr;
     QTimer* m_timer = nullptr;
+    QTimer* m_hoverTimer = nullptr;
     QComboBox* m_dateFilter = nullptr;
     QComboBox* m_labelFilter = nullptr;
     QActionGroup* m_layoutActions = nullptr;
