@@ -219,10 +219,13 @@ void MainWindow::buildMenus() {
 
 void MainWindow::addCommands(QMenu* menu) {
     QAction* refreshAction = menu->addAction(QStringLiteral("最新情報に更新(&R)"));
+    // While an entry is highlighted the message pane shows its prompt.
+    refreshAction->setStatusTip(fromEngine(core::text(32800)));
     connect(refreshAction, &QAction::triggered, this, [this] { refresh(QGuiApplication::keyboardModifiers(), false); });
     QAction* pictures = menu->addAction(QStringLiteral("画像を最新状態に更新(&R)"));
     connect(pictures, &QAction::triggered, this, [this] { refresh(QGuiApplication::keyboardModifiers(), true); });
     QAction* stop = menu->addAction(QStringLiteral("全ての通信を中止(X)"));
+    stop->setStatusTip(fromEngine(core::text(32788)));
     connect(stop, &QAction::triggered, this, [this] {
         if (m_jobs) m_jobs->cancelAll();
         m_model->rebuild();
@@ -230,6 +233,7 @@ void MainWindow::addCommands(QMenu* menu) {
     menu->addSeparator();
     QAction* remove = menu->addAction(QStringLiteral("一覧から削除(&D)"));
     remove->setShortcut(QKeySequence::Delete);
+    remove->setStatusTip(fromEngine(core::text(32796)));
     remove->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     m_list->addAction(remove);
     connect(remove, &QAction::triggered, this, [this] { deleteSelected(); });
@@ -239,6 +243,7 @@ void MainWindow::addCommands(QMenu* menu) {
         const core::LabelDef* def = m_doc.labels().find(label);
         const QString name = label == 0 ? QStringLiteral("（なし）") : (def ? fromEngine(def->Name) : QString());
         QAction* action = labels->addAction(QStringLiteral("&%1. ").arg(label) + name);
+        action->setStatusTip(fromEngine(core::text(32777)));
         connect(action, &QAction::triggered, this, [this, label] { setLabelOfSelected(label); });
     }
     // Enabled with a selection, ticked when exactly one auction is selected and carries the label.
