@@ -62,7 +62,8 @@ void AuctionListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
         painter->setPen(toQColor(colour));
         // The comment and the description fill the cell's remaining lines, word-wrapped; the
         // description in a smaller font, under the title in bold.
-        const bool wrapped = multi && ((column == 3 && i == 2) || (column == 4 && i >= 1));
+        const bool wrapped = (multi && ((column == 3 && i == 2) || (column == 4 && i >= 1))) ||
+                             (m_model.linesPerRow() == 2 && column == 5);
         QFont f = option.font;
         f.setBold(m_model.lineBold(row, column, i));
         if (multi && column == 4 && i > 0) f.setPointSizeF(option.font.pointSizeF() * 6 / 7);
