@@ -17,8 +17,22 @@ QString keyPath(std::string_view section, std::string_view key) {
 QString QtSettings::organisationName() { return QStringLiteral("Sorvi-kan"); }
 QString QtSettings::applicationName() { return QStringLiteral("!!クォルバ!!ソルビカン"); }
 
+namespace {
+
+// The registry on Windows; elsewhere the INI file the companion reads too
+// (~/.config/Sorvi-kan/<title>.ini), not Qt's native ".conf".
+QSettings::Format storeFormat() {
+#ifdef Q_OS_WIN
+    return QSettings::NativeFormat;
+#else
+    return QSettings::IniFormat;
+#endif
+}
+
+}  // namespace
+
 QtSettings::QtSettings()
-    : m_settings(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, organisationName(),
+    : m_settings(std::make_unique<QSettings>(storeFormat(), QSettings::UserScope, organisationName(),
                                              applicationName())) {}
 
 QtSettings::QtSettings(const QString& iniPath)

@@ -14,7 +14,7 @@ namespace sorvikan::app {
 
 class QtSettings : public core::Settings {
 public:
-    // The per-user store of the program.
+    // The per-user store of the program, shared with the companion.
     QtSettings();
     // An INI file (--config FILE).
     explicit QtSettings(const QString& iniPath);

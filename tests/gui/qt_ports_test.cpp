@@ -51,6 +51,12 @@ TEST_F(PortsTest, SettingsKeepCp932TextAndDefaults) {
     EXPECT_TRUE(file.readAll().contains(QStringLiteral("ソルビカン").toUtf8()));
 }
 
+TEST_F(PortsTest, UserStoreIsTheCompanionsIniFile) {
+    // Only the name is looked at; nothing is written to the user's store.
+    const app::QtSettings user;
+    EXPECT_TRUE(user.fileName().endsWith(QStringLiteral("/Sorvi-kan/!!クォルバ!!ソルビカン.ini"))) << user.fileName().toStdString();
+}
+
 TEST_F(PortsTest, NonNumericIntTakesTheDefault) {
     auto s = store();
     s->setString("Option", "MultiLogon", "yes");
