@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Renders the desktop program's main window to PNG files under Xvfb, with a list the companion
+# fetched from the stand-in site on loopback: one picture per list layout.
+# Usage: scripts/screenshots.sh [OUTPUT_FOLDER]   (default: build/screenshots)
+# Needs xvfb and fonts-noto-cjk. The user's own settings are never touched.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${SORVIKAN_BUILD_DIR:-$root/build}"
+out="${1:-$build/screenshots}"
+cli="$build/src/cli/sorvikan-cli"
+site="$build/sim/sorvikan-site"
+gui="$build/src/app/sorvikan"
+for tool in "$cli" "$site" "$gui"; do
+  [ -x "$tool" ] || { echo "build first: $tool is missing" >&2; exit 1; }
+done
+command -v xvfb-run >/dev/null || { echo "xvfb-run is missing (apt: xvfb)" >&2; exit 1; }
+mkdir -p "$out"
+
+work="$(mktemp -d)"
+site_pid=""
+cleanup() {
+  if [ -n "$site_pid" ]; then kill "$site_pid" 2>/dev/null || true; wait "$site_pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+password="shot-password-$RANDOM"
+printf '[StandInUsers]\nsorvi_buyer1=%s\n' "$password" >"$work/site.ini"
+"$site" --port 0 --config "$work/site.ini" >"$work/site.out" 2>&1 &
+site_pid=$!
+for _ in $(seq 1 100); do
+  grep -q 'listening on' "$work/site.out" 2>/dev/null && break
+  sleep 0.1
+done
+address="$(grep -o '127\.0\.0\.1:[0-9]*' "$work/site.out" | head -n 1)"
+[ -n "$address" ] || { cat "$work/site.out" >&2; echo "the stand-in site did not start" >&2; exit 1; }
+
+config="$work/settings.ini"
+printf '[Site]\nConnectTo=%s\n[Option]\nSecretKeyFolder=%s\n' "$address" "$work/keys" >"$config"
+list="$work/shots.qvl"
+ids="$("$cli" --config "$config" fetch "http://auctions.sorvikan.test/_control/auctions" --body \
+  | grep -o '"id": *"s[0-9]*"' | head -n 12 | grep -o 's[0-9]*' | tr '\n' ' ')"
+[ -n "$ids" ] || { echo "no auctions on the stand-in site" >&2; exit 1; }
+printf '%s\n' "$password" | "$cli" --config "$config" new "$list" --user sorvi_buyer1 --password-stdin
+# shellcheck disable=SC2086
+"$cli" --config "$config" add "$list" $ids --fetch >/dev/null
+first="${ids%% *}"
+"$cli" --config "$config" comment "$list" "送料込みなら入札" "$first" >/dev/null
+"$cli" --config "$config" reserve "$list" "$first" --amount 95000 --seconds 5 >/dev/null || true
+
+# The site stops answering before the window opens, so the pictures show the list as stored.
+kill "$site_pid" 2>/dev/null || true
+wait "$site_pid" 2>/dev/null || true
+site_pid=""
+
+for layout in 0 1 2 3; do
+  shot_config="$work/view$layout.ini"
+  cp "$config" "$shot_config"
+  printf '[MainView]\nViewLinesPerAuction=%s\n' "$layout" >>"$shot_config"
+  QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x800x24" \
+    "$gui" --config "$shot_config" --screenshot "$out/main_window_layout$layout.png" "$list"
+  echo "$out/main_window_layout$layout.png"
+done

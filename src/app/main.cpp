@@ -1,0 +1,205 @@
+// The desktop program: sorvikan [--config FILE] [FILE.qvl]
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QStringList>
+#include <QTimer>
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "app/instance_lock.h"
+#include "app/qt_dispatcher.h"
+#include "app/qt_settings.h"
+#include "bidding/document_jobs.h"
+#include "core/clock.h"
+#include "core/cp932.h"
+#include "core/key_file_secret_protector.h"
+#include "core/list_file_reader.h"
+#include "core/list_file_writer.h"
+#include "core/site_addresses.h"
+#include "core/site_config.h"
+#include "core/text_table.h"
+#include "core/velto_doc.h"
+#include "net/cookie_jar.h"
+#include "net/internet_session.h"
+#include "net/session_client_factory.h"
+#include "net/temp_folder.h"
+#include "qtimage/qt_image_codec.h"
+#include "ui/main_window.h"
+
+using namespace sorvikan;
+
+namespace {
+
+struct Arguments {
+    QString config;
+    QString file;
+    // Renders the main window to this PNG file once the list is shown, then ends.
+    QString screenshot;
+    QString error;
+};
+
+Arguments parseArguments(const QStringList& args) {
+    Arguments out;
+    for (int i = 1; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        if (arg == QStringLiteral("--config")) {
+            if (i + 1 >= args.size()) {
+                out.error = QStringLiteral("--config needs a file name");
+                return out;
+            }
+            out.config = args[++i];
+        } else if (arg == QStringLiteral("--screenshot")) {
+            if (i + 1 >= args.size()) {
+                out.error = QStringLiteral("--screenshot needs a file name");
+                return out;
+            }
+            out.screenshot = args[++i];
+        } else if (arg.startsWith(QStringLiteral("--config="))) {
+            out.config = arg.mid(9);
+        } else if (arg.startsWith(QStringLiteral("--"))) {
+            out.error = QStringLiteral("unknown option: ") + arg;
+            return out;
+        } else if (out.file.isEmpty()) {
+            out.file = arg;
+        } else {
+            out.error = QStringLiteral("only one list file can be opened");
+            return out;
+        }
+    }
+    return out;
+}
+
+QString fromEngine(const std::string& cp932) { return QString::fromStdString(core::cp932::toUtf8(cp932)); }
+
+std::filesystem::path dumpFolder(const QString& settingsFile) {
+    return std::filesystem::path(QFile::encodeName(QFileInfo(settingsFile).absolutePath()).toStdString()) / "dumps";
+}
+
+// The recent-file list keeps ten entries, the newest first.
+void rememberRecentFile(core::Settings& settings, const QString& path) {
+    const std::string entry = core::cp932::fromUtf8(path.toStdString());
+    std::vector<std::string> files{entry};
+    for (int i = 1; i <= 10; ++i) {
+        std::string f = settings.getString("Recent File List", core::formatText("File%d", i), "");
+        if (!f.empty() && f != entry) files.push_back(std::move(f));
+    }
+    files.resize(std::min<std::size_t>(files.size(), 10));
+    for (std::size_t i = 0; i < files.size(); ++i)
+        settings.setString("Recent File List", core::formatText("File%d", static_cast<int>(i + 1)), files[i]);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(app::QtSettings::organisationName());
+    QApplication::setApplicationName(app::QtSettings::applicationName());
+
+    const Arguments args = parseArguments(QApplication::arguments());
+    if (!args.error.isEmpty()) {
+        QMessageBox::critical(nullptr, app::QtSettings::applicationName(), args.error);
+        return 2;
+    }
+    // Only its existence at start-up matters.
+    const bool screenshotMode = QFileInfo::exists(QDir(QApplication::applicationDirPath()).filePath(QStringLiteral("DebugScreenShot")));
+    // Without the folder the display pages are simply not written.
+    std::string tempError;
+    std::unique_ptr<net::TempFolder> tempFolder = net::TempFolder::create(tempError);
+
+    auto settings = args.config.isEmpty() ? std::make_unique<app::QtSettings>()
+                                          : std::make_unique<app::QtSettings>(args.config);
+    app::InstanceLock instance(*settings, QFileInfo(settings->fileName()).absolutePath());
+
+    // The password key stays beside the user's own settings even with --config, so the
+    // companion and this program open each other's lists.
+    const std::string keyFolderSetting = core::cp932::toUtf8(settings->getString("Option", "SecretKeyFolder", ""));
+    const std::filesystem::path keyFolder =
+        keyFolderSetting.empty()
+            ? std::filesystem::path(QFile::encodeName(QFileInfo(app::QtSettings().fileName()).absolutePath()).toStdString())
+            : std::filesystem::path(keyFolderSetting);
+    core::KeyFileSecretProtector protector(keyFolder);
+
+    const int debugLogFile = settings->getInt("Option", "DebugLogFile", 0);
+    const int multiLogon = settings->getInt("Option", "MultiLogon", 1) != 0 ? 1 : 0;
+
+    auto clock = std::make_shared<core::SystemClock>();
+    core::SiteConfig site = core::loadSiteConfig(*settings);
+    net::CookieJar cookies;
+    net::InternetSession session(net::readSessionOptions(*settings, site), dumpFolder(settings->fileName()), &cookies);
+    auto clients = std::make_shared<net::SessionClientFactory>(session);
+
+    core::CVeltoDoc doc;
+    doc.setPageUrlPrefix(core::itemPagePrefix(site, 0));
+    QObject owner;
+    app::QtDispatcher dispatcher(&owner);
+    bidding::DocumentJobsServices services{site,
+                                           clients,
+                                           clock,
+                                           std::make_shared<qtimage::QtImageCodec>(),
+                                           nullptr,
+                                           settings.get(),
+                                           site::PreviousSignIn{session.multiLogon(), &cookies}};
+    auto jobs = std::make_unique<bidding::DocumentJobs>(doc, dispatcher, std::move(services));
+
+    // Without a file named, the most recent one opens unless Shift is held.
+    QString file = args.file;
+    if (file.isEmpty() && !(QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier)) {
+        const QString recent = QString::fromStdString(
+            core::cp932::toUtf8(settings->getString("Recent File List", "File1", "")));
+        if (!recent.isEmpty() && QFileInfo(recent).isFile()) file = recent;
+    }
+    if (!file.isEmpty()) {
+        const std::filesystem::path path(QFile::encodeName(file).toStdString());
+        const core::ListFileResult result = core::loadListFile(doc, path, &protector);
+        if (!result.ok) {
+            std::string message(core::text(result.textId));
+            if (!result.detail.empty()) message += "\n" + result.detail;
+            QMessageBox::critical(nullptr, app::QtSettings::applicationName(), fromEngine(message));
+            return 1;
+        }
+        doc.notify(nullptr, core::UpdateHint::General);
+        rememberRecentFile(*settings, QFileInfo(file).absoluteFilePath());
+    }
+
+    int rc = 0;
+    {
+        ui::MainWindow window(doc, clock, *settings, jobs.get());
+        window.setScreenshotMode(screenshotMode);
+        const QString savePath = file.isEmpty() ? QString() : QFileInfo(file).absoluteFilePath();
+        window.setSaveHandler([&window, &doc, &protector, savePath] {
+            // A new list gets its name from the save-as command of a later version.
+            if (savePath.isEmpty()) return false;
+            const core::ListFileResult result =
+                core::saveListFile(doc, std::filesystem::path(QFile::encodeName(savePath).toStdString()), protector);
+            if (!result.ok) {
+                std::string message(core::text(result.textId));
+                if (!result.detail.empty()) message += "\n" + result.detail;
+                QMessageBox::critical(&window, app::QtSettings::applicationName(), fromEngine(message));
+                return false;
+            }
+            return true;
+        });
+        window.show();
+        if (!args.screenshot.isEmpty()) {
+            QTimer::singleShot(1500, &window, [&window, &args, &rc] {
+                if (!window.grab().save(args.screenshot, "PNG")) rc = 1;
+                QApplication::quit();
+            });
+        }
+        const int loopRc = QApplication::exec();
+        if (rc == 0) rc = loopRc;
+    }
+    // Running jobs are cancelled and joined before the session they use goes away.
+    jobs.reset();
+    instance.release();
+    settings->setInt("Option", "DebugLogFile", debugLogFile);
+    settings->setInt("Option", "MultiLogon", multiLogon);
+    settings->sync();
+    tempFolder.reset();
+    return rc;
+}

@@ -1,0 +1,616 @@
+#include "ui/main_window.h"
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QUrl>
+#include <QHBoxLayout>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QStandardItemModel>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QStatusBar>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <chrono>
+
+#include "core/clock.h"
+#include "core/cp932.h"
+#include "core/settings.h"
+#include "core/text_table.h"
+#include "core/velto_doc.h"
+#include "ui/auction_list_delegate.h"
+
+namespace sorvikan::ui {
+
+namespace {
+
+QString fromEngine(std::string_view cp932) { return QString::fromStdString(core::cp932::toUtf8(cp932)); }
+
+QString paneStyle(const core::PaneText& pane) {
+    return pane.highlighted ? QStringLiteral("color: #0000ff") : QString();
+}
+
+}  // namespace
+
+MainWindow::MainWindow(core::CVeltoDoc& doc, std::shared_ptr<const core::Clock> clock, core::Settings& settings,
+                       bidding::DocumentJobs* jobs, QWidget* parent)
+    : QMainWindow(parent), m_doc(doc), m_clock(std::move(clock)), m_settings(settings), m_jobs(jobs) {
+    setWindowTitle(fromEngine(core::CVeltoDoc::defaultTitle()));
+    m_model = std::make_unique<AuctionListModel>(doc, m_clock);
+    readLayout();
+
+    auto* central = new QWidget(this);
+    auto* column = new QVBoxLayout(central);
+    auto* header = new QHBoxLayout;
+    header->addWidget(new QLabel(QStringLiteral("Yahoo! JAPAN ID"), central));
+    m_userId = new QLabel(central);
+    m_userId->setFrameShape(QFrame::StyledPanel);
+    m_userId->setMinimumWidth(120);
+    header->addWidget(m_userId);
+    header->addWidget(new QLabel(QStringLiteral("ログイン状況"), central));
+    m_loginStatus = new QLabel(central);
+    m_loginStatus->setFrameShape(QFrame::Panel);
+    m_loginStatus->setFrameShadow(QFrame::Raised);
+    m_loginStatus->setMinimumWidth(110);
+    header->addWidget(m_loginStatus);
+    header->addWidget(new QLabel(QStringLiteral("現在時刻"), central));
+    m_clockLabel = new QLabel(central);
+    m_clockLabel->setMinimumWidth(140);
+    header->addWidget(m_clockLabel);
+    header->addStretch(1);
+    buildFilterBoxes(header);
+    column->addLayout(header);
+
+    m_list = new QTableView(central);
+    m_list->setModel(m_model.get());
+    m_list->setItemDelegate(new AuctionListDelegate(*m_model, m_list));
+    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_list->verticalHeader()->hide();
+    m_list->setWordWrap(true);
+    m_list->setShowGrid(false);
+    m_list->horizontalHeader()->setSectionsMovable(true);
+    // Header clicks sort through the model's own rule (same column reverses).
+    m_list->horizontalHeader()->setSectionsClickable(true);
+    connect(m_list->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int section) { m_model->sortByColumn(section); });
+    // Marker rows are never part of a selection.
+    connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        QItemSelectionModel* selection = m_list->selectionModel();
+        const QModelIndex head = m_model->index(0, 0);
+        const QModelIndex tail = m_model->index(m_model->rowCount() - 1, 0);
+        for (const QModelIndex& marker : {head, tail}) {
+            if (marker.isValid() && selection->isRowSelected(marker.row(), {}))
+                selection->select(marker, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+        }
+        updateIdleText();
+    });
+    connect(m_model.get(), &QAbstractItemModel::modelReset, this, [this] {
+        hideMarkerRows();
+        scrollToFirstOpen();
+        updateIdleText();
+    });
+    connect(m_model.get(), &QAbstractItemModel::layoutChanged, this, [this] { hideMarkerRows(); });
+    connect(m_model.get(), &QAbstractItemModel::rowsInserted, this, [this] {
+        hideMarkerRows();
+        updateIdleText();
+    });
+    connect(m_model.get(), &QAbstractItemModel::rowsRemoved, this, [this] {
+        hideMarkerRows();
+        updateIdleText();
+    });
+    // The pointer over the list gives it the focus (so the wheel scrolls it) when this window is
+    // the active one.
+    m_hoverTimer = new QTimer(this);
+    m_hoverTimer->setSingleShot(true);
+    m_hoverTimer->setInterval(100);
+    connect(m_hoverTimer, &QTimer::timeout, this, [this] {
+        if (QApplication::activeWindow() == this) m_list->setFocus(Qt::MouseFocusReason);
+    });
+    m_list->viewport()->setMouseTracking(true);
+    m_list->viewport()->installEventFilter(this);
+    connect(m_list, &QAbstractItemView::doubleClicked, this, [this] { openSelectedPages(); });
+    column->addWidget(m_list, 1);
+    setCentralWidget(central);
+    applyColumns();
+    buildMenus();
+
+    m_message = new QLabel(this);
+    m_sellerPane = new QLabel(this);
+    m_groupPane = new QLabel(this);
+    m_commPane = new QLabel(this);
+    m_commPane->setFixedWidth(120);
+    statusBar()->addWidget(m_message, 1);
+    statusBar()->addPermanentWidget(m_sellerPane);
+    statusBar()->addPermanentWidget(m_groupPane);
+    statusBar()->addPermanentWidget(m_commPane);
+
+    m_doc.addObserver(this);
+    if (m_jobs) m_jobs->setListener(this);
+    jobCountsChanged(0, 0);
+    if (m_jobs) jobCountsChanged(m_jobs->scheduler().runningCount(), m_jobs->scheduler().waitingCount());
+    updatePanes();
+    updateLogin();
+    updateIdleText();
+
+    hideMarkerRows();
+    scrollToFirstOpen();
+    restorePlacement();
+
+    m_timer = new QTimer(this);
+    m_timer->setSingleShot(true);
+    m_timer->setTimerType(Qt::PreciseTimer);
+    connect(m_timer, &QTimer::timeout, this, [this] {
+        tick();
+        scheduleTick();
+    });
+    tick();
+    scheduleTick();
+}
+
+MainWindow::~MainWindow() {
+    if (m_jobs) m_jobs->setListener(nullptr);
+    m_doc.removeObserver(this);
+    saveColumns();
+    savePlacement();
+    m_settings.setInt("MainList", "DateEndStyle", m_model->dateEndStyle());
+    m_settings.setInt("MainList", "TimeLeftStyle", m_model->timeLeftStyle());
+    m_settings.setInt("MainView", "DateFilter", m_model->filters().dateFilter);
+    m_settings.setInt("MainView", "LabelFilter", static_cast<int>(m_model->filters().labelFilter));
+    m_settings.setInt("MainView", "ViewLinesPerAuction", static_cast<int>(m_model->layout()));
+}
+
+void MainWindow::readLayout() {
+    int lines = m_settings.getInt("MainView", "ViewLinesPerAuction", 1);
+    if (lines < 0 || lines > 3) lines = 1;
+    ListFilters filters;
+    filters.dateFilter = m_settings.getInt("MainView", "DateFilter", -1);
+    filters.labelFilter = static_cast<std::uint32_t>(m_settings.getInt("MainView", "LabelFilter", -1));
+    m_model->setStyles(m_settings.getInt("MainList", "DateEndStyle", 0), m_settings.getInt("MainList", "TimeLeftStyle", 0));
+    m_model->setUserId(m_doc.UserId);
+    m_model->setFilters(filters);
+    m_model->setLayout(static_cast<ListLayout>(lines));
+}
+
+void MainWindow::buildMenus() {
+    QMenu* file = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
+    QAction* save = file->addAction(QStringLiteral("上書き保存(&S)"));
+    save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    connect(save, &QAction::triggered, this, [this] {
+        if (m_save) m_save();
+    });
+    file->addSeparator();
+    connect(file->addAction(QStringLiteral("アプリケーションの終了(&X)")), &QAction::triggered, this, [this] { close(); });
+    addCommands(menuBar()->addMenu(QStringLiteral("編集(&E)")));
+    auto* context = new QMenu(this);
+    addCommands(context);
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_list, &QWidget::customContextMenuRequested, this,
+            [this, context](const QPoint& at) { context->popup(m_list->viewport()->mapToGlobal(at)); });
+    QMenu* view = menuBar()->addMenu(QStringLiteral("表示(&V)"));
+    m_layoutActions = new QActionGroup(this);
+    const std::pair<ListLayout, const char*> layouts[] = {
+        {ListLayout::SevenLines, "1オークション&7行で表示"},
+        {ListLayout::FiveLines, "1オークション&5行で表示"},
+        {ListLayout::TwoLines, "1オークション&2行で表示"},
+        {ListLayout::OneLine, "1オークション&1行で表示"},
+    };
+    for (const auto& [layout, title] : layouts) {
+        QAction* action = view->addAction(QString::fromUtf8(title));
+        action->setCheckable(true);
+        action->setChecked(layout == m_model->layout());
+        action->setData(static_cast<int>(layout));
+        m_layoutActions->addAction(action);
+        connect(action, &QAction::triggered, this, [this, layout = layout] { setListLayout(layout); });
+    }
+    view->addSeparator();
+    connect(view->addAction(QStringLiteral("カラムの幅を最適にする(&B)")), &QAction::triggered, this, [this] { fitColumns(); });
+    connect(view->addAction(QStringLiteral("表示順を初期状態に戻す(&R)")), &QAction::triggered, this,
+            [this] { resetColumnOrder(); });
+}
+
+void MainWindow::addCommands(QMenu* menu) {
+    QAction* refreshAction = menu->addAction(QStringLiteral("最新情報に更新(&R)"));
+    // While an entry is highlighted the message pane shows its prompt.
+    refreshAction->setStatusTip(fromEngine(core::text(32800)));
+    connect(refreshAction, &QAction::triggered, this, [this] { refresh(QGuiApplication::keyboardModifiers(), false); });
+    QAction* pictures = menu->addAction(QStringLiteral("画像を最新状態に更新(&R)"));
+    connect(pictures, &QAction::triggered, this, [this] { refresh(QGuiApplication::keyboardModifiers(), true); });
+    QAction* stop = menu->addAction(QStringLiteral("全ての通信を中止(X)"));
+    stop->setStatusTip(fromEngine(core::text(32788)));
+    connect(stop, &QAction::triggered, this, [this] {
+        if (m_jobs) m_jobs->cancelAll();
+        m_model->rebuild();
+    });
+    menu->addSeparator();
+    QAction* remove = menu->addAction(QStringLiteral("一覧から削除(&D)"));
+    remove->setShortcut(QKeySequence::Delete);
+    remove->setStatusTip(fromEngine(core::text(32796)));
+    remove->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    m_list->addAction(remove);
+    connect(remove, &QAction::triggered, this, [this] { deleteSelected(); });
+    menu->addSeparator();
+    QMenu* labels = menu->addMenu(QStringLiteral("ラベル"));
+    for (int label = 0; label <= 5; ++label) {
+        const core::LabelDef* def = m_doc.labels().find(label);
+        const QString name = label == 0 ? QStringLiteral("（なし）") : (def ? fromEngine(def->Name) : QString());
+        QAction* action = labels->addAction(QStringLiteral("&%1. ").arg(label) + name);
+        action->setStatusTip(fromEngine(core::text(32777)));
+        connect(action, &QAction::triggered, this, [this, label] { setLabelOfSelected(label); });
+    }
+    // Enabled with a selection, ticked when exactly one auction is selected and carries the label.
+    connect(labels, &QMenu::aboutToShow, this, [this, labels] {
+        const std::vector<core::AucItem*> selected = selectedAuctions();
+        const QList<QAction*> actions = labels->actions();
+        for (int label = 0; label < actions.size(); ++label) {
+            actions[label]->setEnabled(!selected.empty());
+            actions[label]->setCheckable(true);
+            actions[label]->setChecked(selected.size() == 1 && selected[0]->Label == label);
+        }
+    });
+}
+
+std::vector<core::AucItem*> MainWindow::selectedAuctions() const {
+    std::vector<int> rows;
+    for (const QModelIndex& row : m_list->selectionModel()->selectedRows()) rows.push_back(row.row());
+    return m_model->auctionsAt(rows);
+}
+
+void MainWindow::refresh(Qt::KeyboardModifiers modifiers, bool thumbnailsOnly) {
+    std::vector<core::AucItem*> targets;
+    if (modifiers & Qt::ControlModifier) targets = m_model->allAuctions();
+    else if (modifiers & Qt::ShiftModifier) targets = m_model->unsettledAuctions();
+    else if (modifiers & Qt::AltModifier) targets = m_model->overdueAuctions();
+    else targets = selectedAuctions();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_doc.RefreshAuctions(targets, thumbnailsOnly);
+    QApplication::restoreOverrideCursor();
+}
+
+void MainWindow::deleteSelected() {
+    const std::vector<core::AucItem*> selected = selectedAuctions();
+    if (selected.empty()) {
+        QApplication::beep();
+        return;
+    }
+    const auto answer = QMessageBox::question(
+        this, windowTitle(), QStringLiteral("選択されているオークションを一覧から削除します。\nよろしいですか？"),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (answer == QMessageBox::Yes) m_doc.DeleteAuctions(selected);
+}
+
+void MainWindow::setLabelOfSelected(int label) {
+    const std::vector<core::AucItem*> selected = selectedAuctions();
+    if (selected.empty()) return;
+    m_doc.setLabels(selected, label);
+    for (core::AucItem* item : selected) m_model->onRedrawItem(*item);
+}
+
+void MainWindow::buildFilterBoxes(QHBoxLayout* header) {
+    m_dateFilter = new QComboBox(this);
+    for (int id = 10019; id <= 10027; ++id) m_dateFilter->addItem(fromEngine(core::text(id)));
+    m_dateFilter->setCurrentIndex(std::clamp(m_model->filters().dateFilter + 1, 0, 8));
+    connect(m_dateFilter, &QComboBox::activated, this, [this](int index) { setDateFilter(index - 1); });
+    header->addWidget(m_dateFilter);
+
+    // A list of tick boxes: "all" first, then one entry per label in its colour.
+    m_labelFilter = new QComboBox(this);
+    auto* items = new QStandardItemModel(m_labelFilter);
+    const std::uint32_t mask = m_model->filters().labelFilter;
+    auto* all = new QStandardItem(fromEngine(core::text(51027)));
+    all->setCheckable(true);
+    items->appendRow(all);
+    bool everyLabel = true;
+    for (const core::LabelDef& label : m_doc.labels()) {
+        const std::string name = core::textf(51028, static_cast<int>(label.Number), label.Name.c_str());
+        auto* entry = new QStandardItem(fromEngine(name));
+        entry->setCheckable(true);
+        const bool on = mask & (1u << (static_cast<std::uint32_t>(label.Number) % 32));
+        everyLabel = everyLabel && on;
+        entry->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+        const auto bgr = static_cast<std::uint32_t>(label.Colour);
+        entry->setForeground(QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF),
+                                    static_cast<int>((bgr >> 16) & 0xFF)));
+        entry->setData(label.Number, Qt::UserRole);
+        items->appendRow(entry);
+    }
+    all->setCheckState(everyLabel ? Qt::Checked : Qt::Unchecked);
+    m_labelFilter->setModel(items);
+    connect(m_labelFilter, &QComboBox::activated, this, [this, items](int index) {
+        QStandardItem* entry = items->item(index);
+        if (!entry) return;
+        const bool on = entry->checkState() != Qt::Checked;
+        ListFilters filters = m_model->filters();
+        if (index == 0) {
+            filters.labelFilter = on ? 0xFFFFFFFFu : 0u;
+        } else {
+            const std::uint32_t bit = 1u << (static_cast<std::uint32_t>(entry->data(Qt::UserRole).toInt()) % 32);
+            filters.labelFilter = on ? (filters.labelFilter | bit) : (filters.labelFilter & ~bit);
+        }
+        bool everyOn = true;
+        for (int row = 1; row < items->rowCount(); ++row) {
+            QStandardItem* e = items->item(row);
+            const std::uint32_t bit = 1u << (static_cast<std::uint32_t>(e->data(Qt::UserRole).toInt()) % 32);
+            const bool set = filters.labelFilter & bit;
+            e->setCheckState(set ? Qt::Checked : Qt::Unchecked);
+            everyOn = everyOn && set;
+        }
+        items->item(0)->setCheckState(everyOn ? Qt::Checked : Qt::Unchecked);
+        m_model->setFilters(filters);
+        filtersChanged();
+    });
+    header->addWidget(m_labelFilter);
+}
+
+void MainWindow::setDateFilter(int dateFilter) {
+    ListFilters filters = m_model->filters();
+    filters.dateFilter = dateFilter;
+    m_model->setFilters(filters);
+    if (m_dateFilter) m_dateFilter->setCurrentIndex(std::clamp(dateFilter + 1, 0, 8));
+    filtersChanged();
+}
+
+void MainWindow::filtersChanged() {
+    m_settings.setInt("MainView", "DateFilter", m_model->filters().dateFilter);
+    m_settings.setInt("MainView", "LabelFilter", static_cast<int>(m_model->filters().labelFilter));
+    updateIdleText();
+}
+
+void MainWindow::applyColumns() {
+    const int lineHeight = m_list->fontMetrics().height();
+    m_list->verticalHeader()->setDefaultSectionSize(lineHeight * m_model->linesPerRow() + 6);
+    const std::string section = AuctionListModel::columnSection(m_model->layout());
+    const int columns = m_model->columnCount();
+    bool missing = false;
+    for (int c = 0; c < columns; ++c) {
+        const int width = m_settings.getInt(section, core::formatText("ColumnWidth%02d", c), -1);
+        if (width < 0) missing = true;
+        else m_list->setColumnWidth(c, width);
+    }
+    if (missing) fitColumns();
+    QHeaderView* header = m_list->horizontalHeader();
+    for (int c = 0; c < columns; ++c) {
+        const int position = m_settings.getInt(section, core::formatText("ColumnOrder%02d", c), c);
+        if (position >= 0 && position < columns && header->visualIndex(c) != position)
+            header->moveSection(header->visualIndex(c), position);
+    }
+}
+
+void MainWindow::fitColumns() {
+    m_list->resizeColumnsToContents();
+    // A long description must not push the other columns off the screen.
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        if (m_list->columnWidth(c) > 360) m_list->setColumnWidth(c, 360);
+    const ListLayout layout = m_model->layout();
+    const int image = layout == ListLayout::OneLine ? 82 : (layout == ListLayout::TwoLines ? 162 : 120);
+    m_list->setColumnWidth(m_model->imageColumn(), image);
+    std::vector<int> prices;
+    if (layout == ListLayout::OneLine) prices = {12, 13, 14, 22};
+    else if (layout == ListLayout::TwoLines) prices = {9, 10};
+    for (int c : prices) m_list->setColumnWidth(c, m_list->columnWidth(c) + 4);
+}
+
+void MainWindow::resetColumnOrder() {
+    QHeaderView* header = m_list->horizontalHeader();
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        if (header->visualIndex(c) != c) header->moveSection(header->visualIndex(c), c);
+}
+
+void MainWindow::saveColumns() {
+    const std::string section = AuctionListModel::columnSection(m_model->layout());
+    QHeaderView* header = m_list->horizontalHeader();
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        m_settings.setInt(section, core::formatText("ColumnWidth%02d", c), m_list->columnWidth(c));
+        m_settings.setInt(section, core::formatText("ColumnOrder%02d", c), header->visualIndex(c));
+    }
+}
+
+void MainWindow::setListLayout(ListLayout layout) {
+    if (layout == m_model->layout()) return;
+    m_settings.setInt("MainView", "ViewLinesPerAuction", static_cast<int>(layout));
+    std::vector<core::AucItem*> selected;
+    for (const QModelIndex& row : m_list->selectionModel()->selectedRows()) selected.push_back(m_model->itemAt(row.row()));
+    const int top = m_list->rowAt(0);
+    core::AucItem* topItem = m_model->itemAt(top);
+    saveColumns();
+    resetColumnOrder();
+    m_model->switchLayout(layout);
+    applyColumns();
+    QItemSelection selection;
+    for (core::AucItem* item : selected) {
+        const int row = m_model->rowOf(item);
+        if (row > 0 && item && !item->isMarker())
+            selection.select(m_model->index(row, 0), m_model->index(row, m_model->columnCount() - 1));
+    }
+    m_list->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    if (topItem) m_list->scrollTo(m_model->index(m_model->rowOf(topItem), 0), QAbstractItemView::PositionAtTop);
+    if (m_layoutActions) {
+        for (QAction* action : m_layoutActions->actions())
+            action->setChecked(action->data().toInt() == static_cast<int>(layout));
+    }
+    updateIdleText();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_list->viewport() && event->type() == QEvent::MouseMove) m_hoverTimer->start();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::hideMarkerRows() {
+    // The marker rows keep the model's order; they carry nothing to show.
+    const int rows = m_model->rowCount();
+    for (int row = 0; row < rows; ++row) m_list->setRowHidden(row, row == 0 || row == rows - 1);
+}
+
+void MainWindow::scrollToFirstOpen() {
+    const int key = m_model->sortKey();
+    const ListLayout layout = m_model->layout();
+    const bool byEnd = layout == ListLayout::OneLine ? (key == 19 || key == 20)
+                                                     : (layout == ListLayout::TwoLines ? key == 9 : key == 6);
+    if (!byEnd || m_model->rowCount() <= 2) return;
+    const core::OleDate now = m_model->nowLocal();
+    // To the last row first, so that the open auction ends up at the top where it can.
+    m_list->scrollTo(m_model->index(m_model->rowCount() - 2, 0));
+    for (int row = 1; row < m_model->rowCount() - 1; ++row) {
+        if (m_model->itemAt(row)->EndTime > now) {
+            m_list->scrollTo(m_model->index(row, 0), QAbstractItemView::PositionAtTop);
+            return;
+        }
+    }
+}
+
+bool MainWindow::isOpenableAddress(const std::string& url) {
+    const QUrl parsed(QString::fromStdString(core::cp932::toUtf8(url)), QUrl::StrictMode);
+    const QString scheme = parsed.scheme().toLower();
+    return parsed.isValid() && !parsed.host().isEmpty() &&
+           (scheme == QStringLiteral("http") || scheme == QStringLiteral("https"));
+}
+
+void MainWindow::openSelectedPages() {
+    std::vector<int> rows;
+    for (const QModelIndex& row : m_list->selectionModel()->selectedRows()) rows.push_back(row.row());
+    const std::vector<core::AucItem*> items = m_model->auctionsAt(rows);
+    if (items.empty()) {
+        QApplication::beep();
+        return;
+    }
+    for (const core::AucItem* item : items) {
+        if (isOpenableAddress(item->PageUrl))
+            QDesktopServices::openUrl(QUrl(QString::fromStdString(core::cp932::toUtf8(item->PageUrl))));
+    }
+}
+
+void MainWindow::restorePlacement() {
+    const int left = m_settings.getInt("VeltoMainWindow", "PosLeft", INT32_MIN);
+    const int top = m_settings.getInt("VeltoMainWindow", "PosTop", INT32_MIN);
+    const int right = m_settings.getInt("VeltoMainWindow", "PosRight", INT32_MIN);
+    const int bottom = m_settings.getInt("VeltoMainWindow", "PosBottom", INT32_MIN);
+    if (left == INT32_MIN || top == INT32_MIN || right <= left || bottom <= top) {
+        // No stored placement: centred and maximised.
+        resize(1100, 600);
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            move(screen->availableGeometry().center() - rect().center());
+        setWindowState(windowState() | Qt::WindowMaximized);
+        return;
+    }
+    setGeometry(left, top, right - left, bottom - top);
+    if (m_settings.getInt("VeltoMainWindow", "Maximized", 0) == 1) setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void MainWindow::savePlacement() {
+    // A minimised window keeps the placement stored before.
+    if (isMinimized()) return;
+    const QRect normal = isMaximized() ? normalGeometry() : geometry();
+    if (normal.isValid()) {
+        m_settings.setInt("VeltoMainWindow", "PosLeft", normal.left());
+        m_settings.setInt("VeltoMainWindow", "PosTop", normal.top());
+        m_settings.setInt("VeltoMainWindow", "PosRight", normal.left() + normal.width());
+        m_settings.setInt("VeltoMainWindow", "PosBottom", normal.top() + normal.height());
+    }
+    m_settings.setInt("VeltoMainWindow", "Maximized", isMaximized() ? 1 : 0);
+}
+
+void MainWindow::scheduleTick() {
+    // Aligned to the next whole second of the clock, so the bids keep to their second.
+    using namespace std::chrono;
+    const auto now = m_clock->now();
+    const auto intoSecond = duration_cast<milliseconds>(now.time_since_epoch()) % 1000;
+    m_timer->start(static_cast<int>(1000 - intoSecond.count()) + 1);
+}
+
+void MainWindow::tick() {
+    m_clockLabel->setText(clockText());
+    if (m_jobs) m_jobs->bids().BidTick();
+    if (++m_tickCount % 10 == 0) m_model->refreshTimeLeft();
+}
+
+void MainWindow::setScreenshotMode(bool on) {
+    m_screenshotMode = on;
+    updateLogin();
+    m_clockLabel->setText(clockText());
+}
+
+QString MainWindow::clockText() const {
+    if (m_screenshotMode) return QStringLiteral("11/11(土) 23:59:59");
+    const auto tm = m_clock->nowLocal().toTm();
+    if (!tm) return {};
+    const std::string day(core::textPiece(10014, static_cast<std::size_t>(tm->tm_wday)));
+    return fromEngine(core::textf(10011, tm->tm_mon + 1, tm->tm_mday, day.c_str(), tm->tm_hour, tm->tm_min, tm->tm_sec));
+}
+
+void MainWindow::updateIdleText() {
+    int selected = 0;
+    if (m_list->selectionModel()) {
+        for (const QModelIndex& row : m_list->selectionModel()->selectedRows()) {
+            const core::AucItem* item = m_model->itemAt(row.row());
+            if (item && !item->isMarker()) ++selected;
+        }
+    }
+    m_message->setText(fromEngine(core::textf(10060, static_cast<int>(m_model->auctionCount()), selected)));
+}
+
+void MainWindow::updatePanes() {
+    const core::PaneText seller = m_doc.sellerPane();
+    m_sellerPane->setText(fromEngine(seller.text));
+    m_sellerPane->setStyleSheet(paneStyle(seller));
+    const core::PaneText group = m_doc.groupPane();
+    m_groupPane->setText(fromEngine(group.text));
+    m_groupPane->setStyleSheet(paneStyle(group));
+}
+
+void MainWindow::updateLogin() {
+    const bool unset = m_doc.UserId.empty() || m_doc.Password.empty();
+    m_userId->setText(m_screenshotMode ? QStringLiteral("abcdefg")
+                                       : (unset ? fromEngine(core::text(10091)) : fromEngine(m_doc.UserId)));
+    m_model->setUserId(m_doc.UserId);
+    static constexpr const char* kStates[] = {"未ログイン", "ログイン失敗", "ログイン中・・・", "ログイン済み"};
+    const int state = m_doc.LoginState >= 0 && m_doc.LoginState <= 3 ? m_doc.LoginState : 0;
+    m_loginStatus->setText(QString::fromUtf8(kStates[state]));
+    QFont font = m_loginStatus->font();
+    font.setUnderline(state == 1);
+    m_loginStatus->setFont(font);
+    m_loginStatus->setStyleSheet(state <= 1 ? QStringLiteral("color: #ff0000") : QString());
+    m_loginStatus->setCursor(state == 1 ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+QString MainWindow::messagePaneText() const { return m_message->text(); }
+QString MainWindow::communicationPaneText() const { return m_commPane->text(); }
+QString MainWindow::groupPaneText() const { return m_groupPane->text(); }
+QString MainWindow::sellerPaneText() const { return m_sellerPane->text(); }
+QString MainWindow::userIdText() const { return m_userId->text(); }
+QString MainWindow::loginStatusText() const { return m_loginStatus->text(); }
+
+void MainWindow::jobCountsChanged(std::size_t running, std::size_t waiting) {
+    const core::PaneText pane = core::CVeltoDoc::communicationPane(static_cast<int>(running + waiting));
+    m_commPane->setText(fromEngine(pane.text));
+    m_commPane->setStyleSheet(paneStyle(pane));
+}
+
+void MainWindow::loginStateChanged() { updateLogin(); }
+
+void MainWindow::onUpdate(const void* sender, core::UpdateHint hint, const core::UpdateObject& object) {
+    (void)sender;
+    using core::UpdateHint;
+    updatePanes();
+    if (hint == UpdateHint::General || hint == UpdateHint::ContentsDeleted) updateLogin();
+    if (hint == UpdateHint::AuctionAdded) {
+        // The model has taken the change already (it registered first): select the new row alone.
+        core::AucItem* const* added = std::get_if<core::AucItem*>(&object);
+        const int row = added && *added ? m_model->rowOf(*added) : -1;
+        if (row > 0) {
+            m_list->selectionModel()->select(m_model->index(row, 0),
+                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            m_list->scrollTo(m_model->index(row, 0));
+        }
+    }
+}
+
+}  // namespace sorvikan::ui
