@@ -14,30 +14,10 @@ cli="$build/src/cli/sorvikan-cli"
 site="$build/sim/sorvikan-site"
 
 work="$(mktemp -d)"
-site_pid=""
-cleanup() {
-  if [ -n "$site_pid" ]; then kill "$site_pid" 2>/dev/null || true; wait "$site_pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# The stand-in site on a free loopback port.
-# The demo account's password is the stand-in's setting and the list's account.
 password="demo-password-$RANDOM"
-printf '[StandInUsers]\nsorvi_buyer1=%s\n' "$password" >"$work/site.ini"
-"$site" --port 0 --config "$work/site.ini" >"$work/site.out" 2>&1 &
-site_pid=$!
-for _ in $(seq 1 100); do
-  grep -q 'listening on' "$work/site.out" 2>/dev/null && break
-  sleep 0.1
-done
-address="$(grep -o '127\.0\.0\.1:[0-9]*' "$work/site.out" | head -n 1)"
-[ -n "$address" ] || { cat "$work/site.out" >&2; echo "the stand-in site did not start" >&2; exit 1; }
+# shellcheck source=scripts/stand_in_site.sh
+. "$root/scripts/stand_in_site.sh"
 echo "stand-in site listening on $address" >&2
-
-# The program reaches the site's own host names through ConnectTo.
-config="$work/settings.ini"
-printf '[Site]\nConnectTo=%s\n[Option]\nSecretKeyFolder=%s\n' "$address" "$work/keys" >"$config"
 list="$work/demo.qvl"
 
 run() {

@@ -19,7 +19,10 @@ for target in "${targets[@]}"; do
   corpus="$build/corpus/$target"
   artifacts="$build/fuzz-artifacts/$target"
   mkdir -p "$corpus" "$artifacts"
-  for seed in "$root/fuzz/corpus/$target"/*; do
+  # The page readers also start from the saved pages their tests read.
+  seeds=("$root/fuzz/corpus/$target"/*)
+  [ "$target" = page_readers ] && seeds+=("$root/tests/data/pages"/*)
+  for seed in "${seeds[@]}"; do
     [ -e "$corpus/$(basename "$seed")" ] || cp "$seed" "$corpus/"
   done
   echo "Fuzzing ${target} for ${seconds}s"

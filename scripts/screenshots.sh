@@ -17,26 +17,10 @@ command -v xvfb-run >/dev/null || { echo "xvfb-run is missing (apt: xvfb)" >&2; 
 mkdir -p "$out"
 
 work="$(mktemp -d)"
-site_pid=""
-cleanup() {
-  if [ -n "$site_pid" ]; then kill "$site_pid" 2>/dev/null || true; wait "$site_pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
 password="shot-password-$RANDOM"
-printf '[StandInUsers]\nsorvi_buyer1=%s\n' "$password" >"$work/site.ini"
-"$site" --port 0 --config "$work/site.ini" >"$work/site.out" 2>&1 &
-site_pid=$!
-for _ in $(seq 1 100); do
-  grep -q 'listening on' "$work/site.out" 2>/dev/null && break
-  sleep 0.1
-done
-address="$(grep -o '127\.0\.0\.1:[0-9]*' "$work/site.out" | head -n 1)"
-[ -n "$address" ] || { cat "$work/site.out" >&2; echo "the stand-in site did not start" >&2; exit 1; }
-
-config="$work/settings.ini"
-printf '[Site]\nConnectTo=%s\n[Option]\nSecretKeyFolder=%s\n' "$address" "$work/keys" >"$config"
+# shellcheck source=scripts/stand_in_site.sh
+. "$root/scripts/stand_in_site.sh"
+echo "stand-in site listening on $address" >&2
 list="$work/shots.qvl"
 ids="$("$cli" --config "$config" fetch "http://auctions.sorvikan.test/_control/auctions" --body \
   | grep -o '"id": *"s[0-9]*"' | head -n 12 | grep -o 's[0-9]*' | tr '\n' ' ')"
