@@ -230,6 +230,32 @@ void send(const PageRequest& request, httplib::Response& response, const StepAns
     sendPage(response, answer.page);
 }
 
+// Every bid step is recorded as it arrived, before anything is checked, so that the control
+// interface shows refused steps with their arrival times too.
+RecordedBid& recordStep(SiteData& data, const char* stage, WallMicros wall, MonoMicros mono,
+                        const std::string& auctionId, const std::string& login, std::optional<int> amount,
+                        std::optional<int> quantity, const std::string& bidType) {
+    RecordedBid& record = data.recordBid(wall, mono);
+    record.stage = stage;
+    record.auctionId = auctionId;
+    record.userId = login;
+    record.amount = amount.value_or(0);
+    record.quantity = quantity.value_or(0);
+    record.bidType = bidType;
+    return record;
+}
+
+StepAnswer refuseStep(const PageRequest& request, const SiteData& data, RecordedBid& record,
+                      const std::string& auctionId, Refusal refusal, int minimum = 0) {
+    StepAnswer out;
+    record.outcome = outcomeWord(refusal);
+    if (refusal == Refusal::NotSignedIn)
+        out.signInFirst = true;
+    else
+        out.page = refusalPage(request.site, data.findAuction(auctionId) ? auctionId : "", refusal, minimum);
+    return out;
+}
+
 void answerPreview(const PageRequest& request, httplib::Response& response) {
     // Taken first, before any lock: the moment the bid reached the site.
     const WallMicros arrivalWall = request.state.clock().now();
@@ -248,21 +274,10 @@ void answerPreview(const PageRequest& request, httplib::Response& response) {
 
     StepAnswer answer = request.state.access([&](SiteData& data) {
         StepAnswer out;
-        RecordedBid& record = data.recordBid(arrivalWall, arrivalMono);
-        record.stage = "preview";
-        record.auctionId = auctionId;
-        record.userId = postedLogin;
-        record.amount = amount.value_or(0);
-        record.quantity = quantity.value_or(0);
-        record.bidType = bidType;
+        RecordedBid& record =
+            recordStep(data, "preview", arrivalWall, arrivalMono, auctionId, postedLogin, amount, quantity, bidType);
         auto refuse = [&](Refusal refusal, int minimum = 0) {
-            record.outcome = outcomeWord(refusal);
-            if (refusal == Refusal::NotSignedIn)
-                out.signInFirst = true;
-            else
-                out.page = refusalPage(request.site, data.findAuction(auctionId) ? auctionId : "",
-                                       refusal, minimum);
-            return out;
+            return refuseStep(request, data, record, auctionId, refusal, minimum);
         };
 
         const LoginSession* session = liveSession(data, token, arrivalWall);
@@ -311,21 +326,10 @@ void answerPlace(const PageRequest& request, httplib::Response& response) {
     bool changed = false;
     StepAnswer answer = request.state.access([&](SiteData& data) {
         StepAnswer out;
-        RecordedBid& record = data.recordBid(arrivalWall, arrivalMono);
-        record.stage = "place";
-        record.auctionId = auctionId;
-        record.userId = login;
-        record.amount = amount.value_or(0);
-        record.quantity = quantity.value_or(0);
-        record.bidType = bidType;
+        RecordedBid& record =
+            recordStep(data, "place", arrivalWall, arrivalMono, auctionId, login, amount, quantity, bidType);
         auto refuse = [&](Refusal refusal, int minimum = 0) {
-            record.outcome = outcomeWord(refusal);
-            if (refusal == Refusal::NotSignedIn)
-                out.signInFirst = true;
-            else
-                out.page = refusalPage(request.site, data.findAuction(auctionId) ? auctionId : "",
-                                       refusal, minimum);
-            return out;
+            return refuseStep(request, data, record, auctionId, refusal, minimum);
         };
 
         const LoginSession* session = liveSession(data, token, arrivalWall);
