@@ -6,6 +6,8 @@
 #include <curl/curl.h>
 #include <httplib.h>
 
+#include "loopback_page_server.h"
+
 #include <chrono>
 #include <memory>
 #include <string>
@@ -22,32 +24,11 @@ using namespace sorvikan::net;
 constexpr int kPages = 16;
 constexpr std::size_t kPageSize = 100 * 1024;
 
-class PageServer {
+class PageServer : public LoopbackPageServer {
 public:
-    PageServer() {
-        std::string page(kPageSize, 'x');
-        m_server.set_tcp_nodelay(true);
-        m_server.Get(R"(/page/(\d+))", [page](const httplib::Request&, httplib::Response& res) {
-            res.set_content(page, "text/html");
-        });
-        m_port = m_server.bind_to_any_port("127.0.0.1");
-        m_thread = std::thread([this] { m_server.listen_after_bind(); });
-        while (!m_server.is_running()) std::this_thread::yield();
-    }
-    ~PageServer() {
-        m_server.stop();
-        m_thread.join();
-    }
-    int port() const { return m_port; }
+    PageServer() : LoopbackPageServer(kPageSize) {}
     std::string object(int i) const { return "/page/" + std::to_string(i % kPages); }
-    std::string url(int i) const {
-        return "http://127.0.0.1:" + std::to_string(m_port) + object(i);
-    }
-
-private:
-    httplib::Server m_server;
-    int m_port = 0;
-    std::thread m_thread;
+    std::string url(int i) const { return LoopbackPageServer::url(object(i)); }
 };
 
 PageServer& server() {

@@ -9,6 +9,8 @@
 #include <curl/curl.h>
 #include <httplib.h>
 
+#include "loopback_page_server.h"
+
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -33,29 +35,10 @@ constexpr int kPages = 10000;
 constexpr int kConcurrency = 10;
 constexpr std::size_t kPageSize = 100 * 1024;
 
-class PageServer {
+class PageServer : public LoopbackPageServer {
 public:
-    PageServer() {
-        std::string page(kPageSize, 'x');
-        m_server.set_tcp_nodelay(true);
-        m_server.new_task_queue = [] { return new httplib::ThreadPool(32); };
-        m_server.Get(R"(/page/(\d+))", [page](const httplib::Request&, httplib::Response& res) {
-            res.set_content(page, "text/html");
-        });
-        m_port = m_server.bind_to_any_port("127.0.0.1");
-        m_thread = std::thread([this] { m_server.listen_after_bind(); });
-        while (!m_server.is_running()) std::this_thread::yield();
-    }
-    ~PageServer() {
-        m_server.stop();
-        m_thread.join();
-    }
-    std::string url(int i) const { return "http://127.0.0.1:" + std::to_string(m_port) + "/page/" + std::to_string(i); }
-
-private:
-    httplib::Server m_server;
-    int m_port = 0;
-    std::thread m_thread;
+    PageServer() : LoopbackPageServer(kPageSize) {}
+    std::string url(int i) const { return LoopbackPageServer::url("/page/" + std::to_string(i)); }
 };
 
 std::size_t collect(char* data, std::size_t size, std::size_t count, void* out) {
