@@ -1,6 +1,9 @@
 #include "ui/main_window.h"
 
-#include <QActionGroup>
+#include <QAction>
+#include <QIcon>
+#include <QPixmap>
+#include <QTabWidget>
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
@@ -27,12 +30,14 @@
 #include "core/text_table.h"
 #include "core/velto_doc.h"
 #include "ui/auction_list_delegate.h"
+#include "ui/command_ids.h"
+#include "ui/command_table.h"
+#include "ui/qt_text.h"
+#include "ui/message_box.h"
 
 namespace sorvikan::ui {
 
 namespace {
-
-QString fromEngine(std::string_view cp932) { return QString::fromStdString(core::cp932::toUtf8(cp932)); }
 
 QString paneStyle(const core::PaneText& pane) {
     return pane.highlighted ? QStringLiteral("color: #0000ff") : QString();
@@ -69,7 +74,7 @@ MainWindow::MainWindow(core::CVeltoDoc& doc, std::shared_ptr<const core::Clock> 
     buildFilterBoxes(header);
     column->addLayout(header);
 
-    m_list = new QTableView(central);
+    m_list = new QTableView;
     m_list->setModel(m_model.get());
     m_list->setItemDelegate(new AuctionListDelegate(*m_model, m_list));
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -118,7 +123,9 @@ MainWindow::MainWindow(core::CVeltoDoc& doc, std::shared_ptr<const core::Clock> 
     m_list->viewport()->setMouseTracking(true);
     m_list->viewport()->installEventFilter(this);
     connect(m_list, &QAbstractItemView::doubleClicked, this, [this] { openSelectedPages(); });
-    column->addWidget(m_list, 1);
+    m_tabs = new QTabWidget(central);
+    m_tabs->addTab(m_list, QStringLiteral("オークション一覧"));
+    column->addWidget(m_tabs, 1);
     setCentralWidget(central);
     applyColumns();
     buildMenus();
@@ -181,81 +188,139 @@ void MainWindow::readLayout() {
 }
 
 void MainWindow::buildMenus() {
-    QMenu* file = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
-    QAction* save = file->addAction(QStringLiteral("上書き保存(&S)"));
-    save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    connect(save, &QAction::triggered, this, [this] {
-        if (m_save) m_save();
-    });
-    file->addSeparator();
-    connect(file->addAction(QStringLiteral("アプリケーションの終了(&X)")), &QAction::triggered, this, [this] { close(); });
-    addCommands(menuBar()->addMenu(QStringLiteral("編集(&E)")));
-    auto* context = new QMenu(this);
-    addCommands(context);
+    m_commands = new CommandTable(this);
+    using namespace cmd;
+    struct TopMenu {
+        const char* title;
+        std::vector<int> ids;
+    };
+    const TopMenu menus[] = {
+        {"ファイル(&F)", {FileNew, FileOpen, FileSave, FileSaveAs, 0, RecentFiles, 0, AppExit}},
+        {"編集(&E)",
+         {Refresh, RefreshPictures, StopAll, 0, Delete, PurgeBlacklisted, 0, Comment, -1, ReplacePicture, 0, Search}},
+        {"表示(&V)",
+         {ShowList, ShowDetail, 0, SevenLines, FiveLines, TwoLines, OneLine, 0, GroupWindow, SellerWindow, StatusWindow,
+          StatusBar, 0, SellerInternal1, SellerInternal2, 0, FitColumns, ResetColumnOrder}},
+        {"入札(&B)", {Reserve, ReserveMany, CancelReservation, 0, BidNow, BidTest}},
+        {"ツール(&T)",
+         {OpenPages, CompositePage, 0, WatchRegister, WatchImport, 0, -2, 0, PiracyReport, ViolationForm, 0, BidHistory,
+          BidderAnalysis, 0, Options, Gestures, DebugLog}},
+        {"ヘルプ(&H)", {Help, VersionCheck, 0, About}},
+    };
+    auto fill = [this](QMenu& menu, const std::vector<int>& ids) {
+        for (int id : ids) {
+            if (id == -1) {
+                QMenu* labels = menu.addMenu(QStringLiteral("ラベル(&L)"));
+                m_commands->fill(*labels, {32777, 32778, 32779, 32780, 32781, 32782, 0, EditLabels});
+                tidyOnShow(labels);
+            } else if (id == -2) {
+                QMenu* seller = menu.addMenu(QStringLiteral("出品者(&P)"));
+                m_commands->fill(*seller,
+                                 {OpenSellerRating, OpenSellerListing, ImportSeller, 0, Favourite, Blacklist});
+                tidyOnShow(seller);
+            } else {
+                m_commands->fill(menu, {id});
+            }
+        }
+    };
+    for (const TopMenu& top : menus) {
+        QMenu* menu = menuBar()->addMenu(QString::fromUtf8(top.title));
+        fill(*menu, top.ids);
+        tidyOnShow(menu);
+    }
+    m_context = new QMenu(this);
+    fill(*m_context, {OpenPages, CompositePage, 0, Refresh, RefreshPictures, 0, Reserve, ReserveMany,
+                      CancelReservation, BidNow, 0, Comment, -1, ReplacePicture, 0, -2, 0, Delete});
+    // The context menu calls it "IEで開く(I)..."; the action is shared, so the text is swapped
+    // while the menu is open.
+    connect(m_context, &QMenu::aboutToShow, this,
+            [this] { m_commands->action(OpenPages)->setText(QStringLiteral("IEで開く(I)...")); });
+    connect(m_context, &QMenu::aboutToHide, this,
+            [this] { m_commands->action(OpenPages)->setText(QStringLiteral("選択商品をIEで開く(&I)")); });
+    tidyOnShow(m_context);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_list, &QWidget::customContextMenuRequested, this,
-            [this, context](const QPoint& at) { context->popup(m_list->viewport()->mapToGlobal(at)); });
-    QMenu* view = menuBar()->addMenu(QStringLiteral("表示(&V)"));
-    m_layoutActions = new QActionGroup(this);
-    const std::pair<ListLayout, const char*> layouts[] = {
-        {ListLayout::SevenLines, "1オークション&7行で表示"},
-        {ListLayout::FiveLines, "1オークション&5行で表示"},
-        {ListLayout::TwoLines, "1オークション&2行で表示"},
-        {ListLayout::OneLine, "1オークション&1行で表示"},
-    };
-    for (const auto& [layout, title] : layouts) {
-        QAction* action = view->addAction(QString::fromUtf8(title));
-        action->setCheckable(true);
-        action->setChecked(layout == m_model->layout());
-        action->setData(static_cast<int>(layout));
-        m_layoutActions->addAction(action);
-        connect(action, &QAction::triggered, this, [this, layout = layout] { setListLayout(layout); });
-    }
-    view->addSeparator();
-    connect(view->addAction(QStringLiteral("カラムの幅を最適にする(&B)")), &QAction::triggered, this, [this] { fitColumns(); });
-    connect(view->addAction(QStringLiteral("表示順を初期状態に戻す(&R)")), &QAction::triggered, this,
-            [this] { resetColumnOrder(); });
+            [this](const QPoint& at) { m_context->popup(m_list->viewport()->mapToGlobal(at)); });
+    // Delete belongs to the list, so that it never removes auctions while typing elsewhere.
+    QAction* remove = m_commands->action(Delete);
+    removeAction(remove);
+    remove->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    m_list->addAction(remove);
+    installOwnCommands();
 }
 
-void MainWindow::addCommands(QMenu* menu) {
-    QAction* refreshAction = menu->addAction(QStringLiteral("最新情報に更新(&R)"));
-    // While an entry is highlighted the message pane shows its prompt.
-    refreshAction->setStatusTip(fromEngine(core::text(32800)));
-    connect(refreshAction, &QAction::triggered, this, [this] { refresh(QGuiApplication::keyboardModifiers(), false); });
-    QAction* pictures = menu->addAction(QStringLiteral("画像を最新状態に更新(&R)"));
-    connect(pictures, &QAction::triggered, this, [this] { refresh(QGuiApplication::keyboardModifiers(), true); });
-    QAction* stop = menu->addAction(QStringLiteral("全ての通信を中止(X)"));
-    stop->setStatusTip(fromEngine(core::text(32788)));
-    connect(stop, &QAction::triggered, this, [this] {
+void MainWindow::tidyOnShow(QMenu* menu) {
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+        m_commands->updateAll();
+        CommandTable::tidyMenu(*menu);
+        updateLabelEntries();
+    });
+}
+
+void MainWindow::updateLabelEntries() {
+    // "&n." with a square in the label's colour and the label's name.
+    for (int label = 0; label <= 5; ++label) {
+        QAction* entry = m_commands->action(cmd::Label0 + label);
+        const core::LabelDef* def = m_doc.labels().find(label);
+        const QString name = label == 0 ? QStringLiteral("（なし）") : (def ? fromEngine(def->Name) : QString());
+        entry->setText(QStringLiteral("&%1. ").arg(label) + name);
+        QPixmap square(12, 12);
+        if (def) {
+            const auto bgr = static_cast<std::uint32_t>(def->Colour);
+            square.fill(QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF),
+                               static_cast<int>((bgr >> 16) & 0xFF)));
+        } else {
+            square.fill(Qt::transparent);
+        }
+        entry->setIcon(QIcon(square));
+    }
+}
+
+void MainWindow::installOwnCommands() {
+    using namespace cmd;
+    CommandTable& t = *m_commands;
+    const auto anySelected = [this](QAction& a) { a.setEnabled(!selectedAuctions().empty()); };
+    t.setHandler(FileSave, [this] {
+        if (m_save) m_save();
+    });
+    t.setHandler(AppExit, [this] { close(); });
+    t.setHandler(Refresh, [this] { refresh(QGuiApplication::keyboardModifiers(), false); });
+    t.setHandler(RefreshPictures, [this] { refresh(QGuiApplication::keyboardModifiers(), true); });
+    t.setHandler(StopAll, [this] {
         if (m_jobs) m_jobs->cancelAll();
         m_model->rebuild();
     });
-    menu->addSeparator();
-    QAction* remove = menu->addAction(QStringLiteral("一覧から削除(&D)"));
-    remove->setShortcut(QKeySequence::Delete);
-    remove->setStatusTip(fromEngine(core::text(32796)));
-    remove->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    m_list->addAction(remove);
-    connect(remove, &QAction::triggered, this, [this] { deleteSelected(); });
-    menu->addSeparator();
-    QMenu* labels = menu->addMenu(QStringLiteral("ラベル"));
+    t.setHandler(Delete, [this] { deleteSelected(); });
     for (int label = 0; label <= 5; ++label) {
-        const core::LabelDef* def = m_doc.labels().find(label);
-        const QString name = label == 0 ? QStringLiteral("（なし）") : (def ? fromEngine(def->Name) : QString());
-        QAction* action = labels->addAction(QStringLiteral("&%1. ").arg(label) + name);
-        action->setStatusTip(fromEngine(core::text(32777)));
-        connect(action, &QAction::triggered, this, [this, label] { setLabelOfSelected(label); });
+        t.action(Label0 + label)->setCheckable(true);
+        // Enabled with a selection, ticked when exactly one auction is selected and carries it.
+        t.setHandler(
+            Label0 + label, [this, label] { setLabelOfSelected(label); },
+            [this, label](QAction& a) {
+                const std::vector<core::AucItem*> selected = selectedAuctions();
+                a.setEnabled(!selected.empty());
+                a.setChecked(selected.size() == 1 && selected[0]->Label == label);
+            });
     }
-    // Enabled with a selection, ticked when exactly one auction is selected and carries the label.
-    connect(labels, &QMenu::aboutToShow, this, [this, labels] {
-        const std::vector<core::AucItem*> selected = selectedAuctions();
-        const QList<QAction*> actions = labels->actions();
-        for (int label = 0; label < actions.size(); ++label) {
-            actions[label]->setEnabled(!selected.empty());
-            actions[label]->setCheckable(true);
-            actions[label]->setChecked(selected.size() == 1 && selected[0]->Label == label);
-        }
-    });
+    const std::pair<int, ListLayout> layouts[] = {{SevenLines, ListLayout::SevenLines},
+                                                  {FiveLines, ListLayout::FiveLines},
+                                                  {TwoLines, ListLayout::TwoLines},
+                                                  {OneLine, ListLayout::OneLine}};
+    for (const auto& [id, layout] : layouts) {
+        t.action(id)->setCheckable(true);
+        t.setHandler(
+            id, [this, layout = layout] { setListLayout(layout); },
+            [this, layout = layout](QAction& a) { a.setChecked(m_model->layout() == layout); });
+    }
+    t.setHandler(FitColumns, [this] { fitColumns(); });
+    t.setHandler(ResetColumnOrder, [this] { resetColumnOrder(); });
+    t.setHandler(OpenPages, [this] { openSelectedPages(); }, anySelected);
+    t.action(StatusBar)->setCheckable(true);
+    t.setHandler(
+        StatusBar, [this] { statusBar()->setVisible(!statusBar()->isVisible()); },
+        [this](QAction& a) { a.setChecked(statusBar()->isVisible()); });
+    t.setHandler(NextPane, [this] { focusNextChild(); });
+    t.setHandler(PrevPane, [this] { focusPreviousChild(); });
 }
 
 std::vector<core::AucItem*> MainWindow::selectedAuctions() const {
@@ -281,8 +346,8 @@ void MainWindow::deleteSelected() {
         QApplication::beep();
         return;
     }
-    const auto answer = QMessageBox::question(
-        this, windowTitle(), QStringLiteral("選択されているオークションを一覧から削除します。\nよろしいですか？"),
+    const auto answer = MessageBox::ask(
+        this, QStringLiteral("選択されているオークションを一覧から削除します。\nよろしいですか？"),
         QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     if (answer == QMessageBox::Yes) m_doc.DeleteAuctions(selected);
 }
@@ -432,10 +497,7 @@ void MainWindow::setListLayout(ListLayout layout) {
     }
     m_list->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
     if (topItem) m_list->scrollTo(m_model->index(m_model->rowOf(topItem), 0), QAbstractItemView::PositionAtTop);
-    if (m_layoutActions) {
-        for (QAction* action : m_layoutActions->actions())
-            action->setChecked(action->data().toInt() == static_cast<int>(layout));
-    }
+    m_commands->updateAll();
     updateIdleText();
 }
 

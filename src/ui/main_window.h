@@ -16,6 +16,7 @@ class QHBoxLayout;
 class QLabel;
 class QMenu;
 class QTableView;
+class QTabWidget;
 class QTimer;
 
 namespace sorvikan::core {
@@ -26,6 +27,8 @@ class Settings;
 
 namespace sorvikan::ui {
 
+class CommandTable;
+
 class MainWindow : public QMainWindow, public bidding::DocumentJobsListener, public core::DocObserver {
 public:
     // jobs may be none (no network: the list is shown only).
@@ -35,6 +38,12 @@ public:
 
     AuctionListModel& model() { return *m_model; }
     QTableView& listView() { return *m_list; }
+    // Every command of the window; menus, buttons and accelerators act through it.
+    CommandTable& commands() { return *m_commands; }
+    // The view's tabs: the auction list first; the detail page adds its own.
+    QTabWidget& tabs() { return *m_tabs; }
+    // The main menu (menu bar) and the list's context menu, as built from the command table.
+    QMenu& contextMenu() { return *m_context; }
 
     // Switches the list to another layout, keeping the selected auctions and the top row.
     void setListLayout(ListLayout layout);
@@ -94,7 +103,9 @@ private:
     void readLayout();
     void applyColumns();
     void buildMenus();
-    void addCommands(QMenu* menu);
+    void installOwnCommands();
+    void tidyOnShow(QMenu* menu);
+    void updateLabelEntries();
     void buildFilterBoxes(QHBoxLayout* header);
     void filtersChanged();
     void hideMarkerRows();
@@ -119,7 +130,9 @@ private:
     QTimer* m_hoverTimer = nullptr;
     QComboBox* m_dateFilter = nullptr;
     QComboBox* m_labelFilter = nullptr;
-    QActionGroup* m_layoutActions = nullptr;
+    CommandTable* m_commands = nullptr;
+    QTabWidget* m_tabs = nullptr;
+    QMenu* m_context = nullptr;
     int m_tickCount = 0;
     bool m_screenshotMode = false;
     std::function<bool()> m_save;

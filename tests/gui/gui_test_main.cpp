@@ -2,10 +2,13 @@
 
 #include <QApplication>
 
+#include "ui/message_box.h"
+
 // Widgets and queued calls need an application object; the tests run without a display.
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    sorvikan::ui::MessageBox::setUnattended(true);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

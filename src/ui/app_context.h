@@ -1,0 +1,46 @@
+#pragma once
+
+// What the commands of the desktop program work with. The program builds one at start-up;
+// tests build their own over memory settings and a loopback site.
+
+#include <filesystem>
+#include <memory>
+
+#include "core/clock.h"
+#include "core/site_config.h"
+
+namespace sorvikan::core {
+class CVeltoDoc;
+class SecretProtector;
+class Settings;
+}  // namespace sorvikan::core
+namespace sorvikan::net {
+class Dispatcher;
+class HttpClientFactory;
+}  // namespace sorvikan::net
+namespace sorvikan::site {
+class ImageCodec;
+}
+namespace sorvikan::bidding {
+class DocumentJobs;
+}
+
+namespace sorvikan::ui {
+
+struct AppContext {
+    core::CVeltoDoc& doc;
+    core::Settings& settings;
+    std::shared_ptr<const core::Clock> clock;
+    // None when the program runs without network (the list is only shown).
+    bidding::DocumentJobs* jobs = nullptr;
+    core::SiteConfig site;
+    std::shared_ptr<net::HttpClientFactory> clients;
+    std::shared_ptr<const site::ImageCodec> codec;
+    net::Dispatcher* dispatcher = nullptr;
+    // Protects the password in the list file.
+    const core::SecretProtector* protector = nullptr;
+    // The private temporary folder of this copy; empty when it could not be made.
+    std::filesystem::path tempFolder;
+};
+
+}  // namespace sorvikan::ui
