@@ -29,7 +29,14 @@
 #include "net/session_client_factory.h"
 #include "net/temp_folder.h"
 #include "qtimage/qt_image_codec.h"
+#include "app/command_setup.h"
+#include "ui/app_context.h"
+#include "ui/command_ids.h"
+#include "ui/command_table.h"
+#include "ui/list_file_commands.h"
 #include "ui/main_window.h"
+#include "ui/message_box.h"
+#include "ui/qt_text.h"
 
 using namespace sorvikan;
 
@@ -74,23 +81,8 @@ Arguments parseArguments(const QStringList& args) {
     return out;
 }
 
-QString fromEngine(const std::string& cp932) { return QString::fromStdString(core::cp932::toUtf8(cp932)); }
-
 std::filesystem::path dumpFolder(const QString& settingsFile) {
     return std::filesystem::path(QFile::encodeName(QFileInfo(settingsFile).absolutePath()).toStdString()) / "dumps";
-}
-
-// The recent-file list keeps ten entries, the newest first.
-void rememberRecentFile(core::Settings& settings, const QString& path) {
-    const std::string entry = core::cp932::fromUtf8(path.toStdString());
-    std::vector<std::string> files{entry};
-    for (int i = 1; i <= 10; ++i) {
-        std::string f = settings.getString("Recent File List", core::formatText("File%d", i), "");
-        if (!f.empty() && f != entry) files.push_back(std::move(f));
-    }
-    files.resize(std::min<std::size_t>(files.size(), 10));
-    for (std::size_t i = 0; i < files.size(); ++i)
-        settings.setString("Recent File List", core::formatText("File%d", static_cast<int>(i + 1)), files[i]);
 }
 
 }  // namespace
@@ -146,45 +138,41 @@ int main(int argc, char** argv) {
                                            site::PreviousSignIn{session.multiLogon(), &cookies}};
     auto jobs = std::make_unique<bidding::DocumentJobs>(doc, dispatcher, std::move(services));
 
-    // Without a file named, the most recent one opens unless Shift is held.
-    QString file = args.file;
-    if (file.isEmpty() && !(QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier)) {
-        const QString recent = QString::fromStdString(
-            core::cp932::toUtf8(settings->getString("Recent File List", "File1", "")));
-        if (!recent.isEmpty() && QFileInfo(recent).isFile()) file = recent;
-    }
-    if (!file.isEmpty()) {
-        const std::filesystem::path path(QFile::encodeName(file).toStdString());
-        const core::ListFileResult result = core::loadListFile(doc, path, &protector);
-        if (!result.ok) {
-            std::string message(core::text(result.textId));
-            if (!result.detail.empty()) message += "\n" + result.detail;
-            QMessageBox::critical(nullptr, app::QtSettings::applicationName(), fromEngine(message));
-            return 1;
-        }
-        doc.notify(nullptr, core::UpdateHint::General);
-        rememberRecentFile(*settings, QFileInfo(file).absoluteFilePath());
-    }
+    ui::AppContext context{doc, *settings, clock};
+    context.jobs = jobs.get();
+    context.site = site;
+    context.clients = clients;
+    context.codec = std::make_shared<qtimage::QtImageCodec>();
+    context.dispatcher = &dispatcher;
+    context.protector = &protector;
+    if (tempFolder) context.tempFolder = tempFolder->path();
+    context.instanceNumber = instance.number();
+    context.instanceColour = app::InstanceLock::colour(instance.number());
 
     int rc = 0;
     {
         ui::MainWindow window(doc, clock, *settings, jobs.get());
         window.setScreenshotMode(screenshotMode);
-        const QString savePath = file.isEmpty() ? QString() : QFileInfo(file).absoluteFilePath();
-        window.setSaveHandler([&window, &doc, &protector, savePath] {
-            // A new list gets its name from the save-as command of a later version.
-            if (savePath.isEmpty()) return false;
-            const core::ListFileResult result =
-                core::saveListFile(doc, std::filesystem::path(QFile::encodeName(savePath).toStdString()), protector);
-            if (!result.ok) {
-                std::string message(core::text(result.textId));
-                if (!result.detail.empty()) message += "\n" + result.detail;
-                QMessageBox::critical(&window, app::QtSettings::applicationName(), fromEngine(message));
-                return false;
-            }
-            return true;
-        });
+        ui::ListFileCommands files(window.commands(), window, context);
+        window.setCloseGuard([&files] { return files.mayDiscard(); });
+        app::installCommands(window, context);
+
+        if (!args.file.isEmpty()) {
+            // A named file that cannot be opened ends the start (the box has said why).
+            if (!files.open(args.file)) return 1;
+        }
         window.show();
+        // Without a file named, the most recent one opens unless Shift is held.
+        if (args.file.isEmpty() && !(QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier)) {
+            const QStringList recent = files.recentFiles();
+            if (!recent.isEmpty() && QFileInfo(recent.first()).isFile()) files.open(recent.first());
+        }
+        if (doc.UserId.empty() && args.screenshot.isEmpty()) {
+            QTimer::singleShot(0, &window, [&window] {
+                ui::MessageBox::inform(&window, ui::uiText(51030));
+                window.commands().trigger(ui::cmd::EditAccount);
+            });
+        }
         if (!args.screenshot.isEmpty()) {
             QTimer::singleShot(1500, &window, [&window, &args, &rc] {
                 if (!window.grab().save(args.screenshot, "PNG")) rc = 1;

@@ -3,6 +3,7 @@
 // What the commands of the desktop program work with. The program builds one at start-up;
 // tests build their own over memory settings and a loopback site.
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 
@@ -33,14 +34,18 @@ struct AppContext {
     std::shared_ptr<const core::Clock> clock;
     // None when the program runs without network (the list is only shown).
     bidding::DocumentJobs* jobs = nullptr;
-    core::SiteConfig site;
-    std::shared_ptr<net::HttpClientFactory> clients;
-    std::shared_ptr<const site::ImageCodec> codec;
+    core::SiteConfig site{};
+    std::shared_ptr<net::HttpClientFactory> clients{};
+    std::shared_ptr<const site::ImageCodec> codec{};
     net::Dispatcher* dispatcher = nullptr;
     // Protects the password in the list file.
-    const core::SecretProtector* protector = nullptr;
+    core::SecretProtector* protector = nullptr;
     // The private temporary folder of this copy; empty when it could not be made.
-    std::filesystem::path tempFolder;
+    std::filesystem::path tempFolder{};
+    // This copy's number among the running copies (0 when all ten were taken); its colour marks
+    // the copy's windows.
+    int instanceNumber = 0;
+    std::uint32_t instanceColour = 0x8080FF;  // 0x00RRGGBB
 };
 
 }  // namespace sorvikan::ui

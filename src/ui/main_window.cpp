@@ -18,6 +18,8 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QPushButton>
+#include <QCloseEvent>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTimer>
@@ -61,18 +63,23 @@ MainWindow::MainWindow(core::CVeltoDoc& doc, std::shared_ptr<const core::Clock> 
     m_userId->setMinimumWidth(120);
     header->addWidget(m_userId);
     header->addWidget(new QLabel(QStringLiteral("ログイン状況"), central));
-    m_loginStatus = new QLabel(central);
-    m_loginStatus->setFrameShape(QFrame::Panel);
-    m_loginStatus->setFrameShadow(QFrame::Raised);
+    // A flat button: its text and colour tell the login state, a click explains a failure.
+    m_loginStatus = new QPushButton(central);
     m_loginStatus->setMinimumWidth(110);
+    m_loginStatus->setFocusPolicy(Qt::NoFocus);
     header->addWidget(m_loginStatus);
     header->addWidget(new QLabel(QStringLiteral("現在時刻"), central));
     m_clockLabel = new QLabel(central);
     m_clockLabel->setMinimumWidth(140);
     header->addWidget(m_clockLabel);
+    m_headerButtons = new QHBoxLayout;
     header->addStretch(1);
-    buildFilterBoxes(header);
     column->addLayout(header);
+    auto* second = new QHBoxLayout;
+    second->addLayout(m_headerButtons);
+    second->addStretch(1);
+    buildFilterBoxes(second);
+    column->addLayout(second);
 
     m_list = new QTableView;
     m_list->setModel(m_model.get());
@@ -247,6 +254,45 @@ void MainWindow::buildMenus() {
     remove->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     m_list->addAction(remove);
     installOwnCommands();
+    buildButtons();
+}
+
+void MainWindow::buildButtons() {
+    using namespace cmd;
+    struct Button {
+        int id;
+        const char* text;
+        int tip;  // 0: none
+    };
+    const Button buttons[] = {
+        {Refresh, "最新の情報に更新", 10088}, {StopAll, "中止", 10083},       {Delete, "一覧から削除", 10086},
+        {Reserve, "入札予約", 10084},         {CancelReservation, "予約取消", 10085}, {OpenPages, "IEで開く", 10087},
+        {GroupWindow, "グループ", 0},          {SellerWindow, "出品者", 0},    {SyncClock, "時刻合わせ", 10089},
+        {EditAccount, "ID設定", 10090},       {Login, "ログイン", 0},         {VersionCheck, "最新バージョンチェック", 0},
+    };
+    for (const Button& b : buttons) {
+        auto* button = new QPushButton(QString::fromUtf8(b.text), this);
+        button->setFocusPolicy(Qt::NoFocus);
+        if (b.tip) {
+            // Tool tips wrap at 300 pixels.
+            button->setToolTip(QStringLiteral("<p style='white-space:pre-wrap; max-width:300px'>%1</p>")
+                                   .arg(uiText(b.tip).toHtmlEscaped()));
+        }
+        connect(button, &QPushButton::clicked, this, [this, id = b.id] { m_commands->trigger(id); });
+        m_headerButtons->addWidget(button);
+        m_buttons[b.id] = button;
+    }
+    // Present in the form but never offered.
+    auto* bidNow = new QPushButton(QStringLiteral("今入札してしまう"), this);
+    bidNow->setVisible(false);
+    bidNow->setEnabled(false);
+    m_headerButtons->addWidget(bidNow);
+    connect(m_loginStatus, &QPushButton::clicked, this, [this] { m_commands->trigger(cmd::LoginStatus); });
+}
+
+QPushButton* MainWindow::headerButton(int commandId) const {
+    const auto it = m_buttons.find(commandId);
+    return it == m_buttons.end() ? nullptr : it->second;
 }
 
 void MainWindow::tidyOnShow(QMenu* menu) {
@@ -280,9 +326,6 @@ void MainWindow::installOwnCommands() {
     using namespace cmd;
     CommandTable& t = *m_commands;
     const auto anySelected = [this](QAction& a) { a.setEnabled(!selectedAuctions().empty()); };
-    t.setHandler(FileSave, [this] {
-        if (m_save) m_save();
-    });
     t.setHandler(AppExit, [this] { close(); });
     t.setHandler(Refresh, [this] { refresh(QGuiApplication::keyboardModifiers(), false); });
     t.setHandler(RefreshPictures, [this] { refresh(QGuiApplication::keyboardModifiers(), true); });
@@ -501,6 +544,14 @@ void MainWindow::setListLayout(ListLayout layout) {
     updateIdleText();
 }
 
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (m_closeGuard && !m_closeGuard()) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
+
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_list->viewport() && event->type() == QEvent::MouseMove) m_hoverTimer->start();
     return QMainWindow::eventFilter(watched, event);
@@ -639,7 +690,8 @@ void MainWindow::updateLogin() {
     QFont font = m_loginStatus->font();
     font.setUnderline(state == 1);
     m_loginStatus->setFont(font);
-    m_loginStatus->setStyleSheet(state <= 1 ? QStringLiteral("color: #ff0000") : QString());
+    m_loginStatus->setStyleSheet(state <= 1 ? QStringLiteral("QPushButton { color: #ff0000; text-align: left; padding-left: 3px; }")
+                                            : QStringLiteral("QPushButton { text-align: left; padding-left: 3px; }"));
     m_loginStatus->setCursor(state == 1 ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 

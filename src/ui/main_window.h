@@ -5,6 +5,7 @@
 
 #include <QMainWindow>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "bidding/document_jobs.h"
@@ -15,6 +16,7 @@ class QComboBox;
 class QHBoxLayout;
 class QLabel;
 class QMenu;
+class QPushButton;
 class QTableView;
 class QTabWidget;
 class QTimer;
@@ -44,6 +46,11 @@ public:
     QTabWidget& tabs() { return *m_tabs; }
     // The main menu (menu bar) and the list's context menu, as built from the command table.
     QMenu& contextMenu() { return *m_context; }
+    // The header's command button of a command id; nullptr when it has none.
+    QPushButton* headerButton(int commandId) const;
+    QPushButton& loginStatusButton() { return *m_loginStatus; }
+    // Asked before the window closes; false keeps it open (unsaved changes).
+    void setCloseGuard(std::function<bool()> guard) { m_closeGuard = std::move(guard); }
 
     // Switches the list to another layout, keeping the selected auctions and the top row.
     void setListLayout(ListLayout layout);
@@ -59,8 +66,6 @@ public:
     static bool isOpenableAddress(const std::string& url);
     void openSelectedPages();
 
-    // What "上書き保存" does; false when the file could not be written (the handler tells why).
-    void setSaveHandler(std::function<bool()> save) { m_save = std::move(save); }
 
     // The auctions of the selected rows, in row order.
     std::vector<core::AucItem*> selectedAuctions() const;
@@ -93,6 +98,7 @@ public:
     void onUpdate(const void* sender, core::UpdateHint hint, const core::UpdateObject& object) override;
 
 protected:
+    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -104,6 +110,7 @@ private:
     void applyColumns();
     void buildMenus();
     void installOwnCommands();
+    void buildButtons();
     void tidyOnShow(QMenu* menu);
     void updateLabelEntries();
     void buildFilterBoxes(QHBoxLayout* header);
@@ -120,7 +127,10 @@ private:
     std::unique_ptr<AuctionListModel> m_model;
     QTableView* m_list = nullptr;
     QLabel* m_userId = nullptr;
-    QLabel* m_loginStatus = nullptr;
+    QPushButton* m_loginStatus = nullptr;
+    QHBoxLayout* m_headerButtons = nullptr;
+    std::map<int, QPushButton*> m_buttons;
+    std::function<bool()> m_closeGuard;
     QLabel* m_clockLabel = nullptr;
     QLabel* m_message = nullptr;
     QLabel* m_sellerPane = nullptr;
@@ -135,7 +145,6 @@ private:
     QMenu* m_context = nullptr;
     int m_tickCount = 0;
     bool m_screenshotMode = false;
-    std::function<bool()> m_save;
 };
 
 }  // namespace sorvikan::ui

@@ -1,0 +1,56 @@
+#pragma once
+
+// The file commands of the main window: new, open, save, save as, the recent-file list and the
+// question about unsaved changes before the list is replaced or the program ends.
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QMenu;
+
+namespace sorvikan::ui {
+
+class CommandTable;
+class MainWindow;
+struct AppContext;
+
+class ListFileCommands : public QObject {
+public:
+    ListFileCommands(CommandTable& table, MainWindow& window, AppContext& context);
+
+    // Opens a list file into the document, keeping the current list when the file cannot be
+    // read; false (after telling why) on failure.
+    bool open(const QString& path);
+    // Writes the document to path; false (after telling why) on failure.
+    bool saveTo(const QString& path);
+    // Asks about unsaved changes; false when the user cancelled or the save failed.
+    bool mayDiscard();
+
+    QString currentPath() const { return m_path; }
+    void setCurrentPath(const QString& path);
+    QStringList recentFiles() const;
+
+    // Test seam for the file dialogs: given the dialog's kind (true for save) returns the chosen
+    // path, empty for cancel.
+    using FileChooser = std::function<QString(bool save)>;
+    void setFileChooser(FileChooser chooser) { m_choose = std::move(chooser); }
+
+    static constexpr int kRecentFiles = 10;
+
+private:
+    void rememberRecent(const QString& path);
+    void fillRecentMenu();
+    void updateTitle();
+    QString choose(bool save);
+
+    CommandTable& m_table;
+    MainWindow& m_window;
+    AppContext& m_context;
+    QString m_path;
+    QMenu* m_recentMenu = nullptr;
+    FileChooser m_choose;
+};
+
+}  // namespace sorvikan::ui
