@@ -483,7 +483,11 @@ void MainWindow::applyColumns() {
         if (width < 0) missing = true;
         else m_list->setColumnWidth(c, width);
     }
-    if (missing) fitColumns();
+    if (missing) {
+        fitColumns();
+        // The widths come from the rows on screen, so they are taken again once it shows.
+        m_fitOnShow = !isVisible();
+    }
     QHeaderView* header = m_list->horizontalHeader();
     for (int c = 0; c < columns; ++c) {
         const int position = m_settings.getInt(section, core::formatText("ColumnOrder%02d", c), c);
@@ -542,6 +546,14 @@ void MainWindow::setListLayout(ListLayout layout) {
     if (topItem) m_list->scrollTo(m_model->index(m_model->rowOf(topItem), 0), QAbstractItemView::PositionAtTop);
     m_commands->updateAll();
     updateIdleText();
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (m_fitOnShow) {
+        m_fitOnShow = false;
+        QTimer::singleShot(0, this, [this] { fitColumns(); });
+    }
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -99,6 +99,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -131,6 +132,7 @@ private:
     QHBoxLayout* m_headerButtons = nullptr;
     std::map<int, QPushButton*> m_buttons;
     std::function<bool()> m_closeGuard;
+    bool m_fitOnShow = false;
     QLabel* m_clockLabel = nullptr;
     QLabel* m_message = nullptr;
     QLabel* m_sellerPane = nullptr;
