@@ -29,6 +29,7 @@
 #include "net/session_client_factory.h"
 #include "net/temp_folder.h"
 #include "qtimage/qt_image_codec.h"
+#include "app/app_icon.h"
 #include "app/command_setup.h"
 #include "ui/app_context.h"
 #include "ui/command_ids.h"
@@ -91,6 +92,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setOrganizationName(app::QtSettings::organisationName());
     QApplication::setApplicationName(app::QtSettings::applicationName());
+    QApplication::setWindowIcon(app::applicationIcon());
+    QGuiApplication::setDesktopFileName(QStringLiteral("sorvikan"));
 
     const Arguments args = parseArguments(QApplication::arguments());
     if (!args.error.isEmpty()) {
