@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The program's main job on this machine: the stand-in auction site runs on loopback with its
-# demo catalogue; the headless companion keeps an auction list fresh from the site's pages and
-# snipes: reserved bids are placed by themselves seconds before their auctions end.
+# demo catalogue; an auction list is made fresh from the site's pages, and reserved bids are
+# placed by themselves seconds before their auctions end: by the desktop program when there is
+# a display (it opens on the demo list), otherwise by the headless companion.
 # Everything happens in a temporary folder (list, settings and the password key), so the
 # user's own settings are never touched. Takes about a minute (the site's auctions end on
 # whole minutes).
@@ -57,6 +58,16 @@ run refresh "$list" $snipe >/dev/null
 for id in $snipe; do
   run reserve "$list" "$id" --amount 95000 --seconds 5
 done
+gui="$build/src/app/sorvikan"
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -x "$gui" ] && [ -z "${SORVIKAN_DEMO_HEADLESS:-}" ]; then
+  echo "opening the desktop program on the demo list; the reserved bids fire by themselves at" \
+       "$(date -d "@$((end - 5))" +%H:%M:%S); close its window to end the demo" >&2
+  "$gui" --config "$config" "$list"
+  run list "$list"
+  echo "demo: done" >&2
+  exit 0
+fi
+echo "no display here (DISPLAY is not set): the headless companion keeps the list and snipes" >&2
 echo "waiting for the reservations: the auctions end at $(date -d "@$end" +%H:%M:%S)" >&2
 run run "$list" --until-done
 run list "$list"
