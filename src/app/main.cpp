@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -96,8 +97,13 @@ int main(int argc, char** argv) {
     QGuiApplication::setDesktopFileName(QStringLiteral("sorvikan"));
 
     const Arguments args = parseArguments(QApplication::arguments());
+    // A picture run, or one without a screen, never waits for a person: its questions take
+    // their default answers.
+    if (!args.screenshot.isEmpty() || QGuiApplication::platformName() == QStringLiteral("offscreen"))
+        ui::MessageBox::setUnattended(true);
     if (!args.error.isEmpty()) {
-        QMessageBox::critical(nullptr, app::QtSettings::applicationName(), args.error);
+        std::fprintf(stderr, "sorvikan: %s\n", args.error.toLocal8Bit().constData());
+        ui::MessageBox::warn(nullptr, args.error);
         return 2;
     }
     // Only its existence at start-up matters.
