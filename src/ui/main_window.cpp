@@ -104,11 +104,20 @@ MainWindow::MainWindow(core::CVeltoDoc& doc, std::shared_ptr<const core::Clock> 
                 selection->select(marker, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
         }
         updateIdleText();
+        // A new or closed file clears the list: that is no choice of the user's.
+        if (!m_doc.isClearing()) m_selectionTimer->start();
     });
+    // The views that follow the selection (the detail page) hear of it once the user has
+    // settled, 200 ms after the last change, and after every rebuild.
+    m_selectionTimer = new QTimer(this);
+    m_selectionTimer->setSingleShot(true);
+    m_selectionTimer->setInterval(200);
+    connect(m_selectionTimer, &QTimer::timeout, this, [this] { runSelectionStep(); });
     connect(m_model.get(), &QAbstractItemModel::modelReset, this, [this] {
         hideMarkerRows();
         scrollToFirstOpen();
         updateIdleText();
+        m_selectionTimer->start();
     });
     connect(m_model.get(), &QAbstractItemModel::layoutChanged, this, [this] { hideMarkerRows(); });
     connect(m_model.get(), &QAbstractItemModel::rowsInserted, this, [this] {
@@ -118,6 +127,7 @@ MainWindow::MainWindow(core::CVeltoDoc& doc, std::shared_ptr<const core::Clock> 
     connect(m_model.get(), &QAbstractItemModel::rowsRemoved, this, [this] {
         hideMarkerRows();
         updateIdleText();
+        m_selectionTimer->start();
     });
     // The pointer over the list gives it the focus (so the wheel scrolls it) when this window is
     // the active one.
@@ -545,6 +555,13 @@ void MainWindow::setListLayout(ListLayout layout) {
     m_list->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
     if (topItem) m_list->scrollTo(m_model->index(m_model->rowOf(topItem), 0), QAbstractItemView::PositionAtTop);
     m_commands->updateAll();
+    updateIdleText();
+}
+
+void MainWindow::runSelectionStep() {
+    m_selectionTimer->stop();
+    const std::vector<core::AucItem*> selected = selectedAuctions();
+    for (const auto& listener : m_selectionListeners) listener(selected);
     updateIdleText();
 }
 

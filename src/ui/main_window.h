@@ -49,6 +49,13 @@ public:
     // The header's command button of a command id; nullptr when it has none.
     QPushButton* headerButton(int commandId) const;
     QPushButton& loginStatusButton() { return *m_loginStatus; }
+    // Called with the selected auctions 200 ms after the selection last changed, and after every
+    // rebuild of the list.
+    void addSelectionListener(std::function<void(const std::vector<core::AucItem*>&)> listener) {
+        m_selectionListeners.push_back(std::move(listener));
+    }
+    // The pending selection step at once (tests, and commands that need it now).
+    void runSelectionStep();
     // Asked before the window closes; false keeps it open (unsaved changes).
     void setCloseGuard(std::function<bool()> guard) { m_closeGuard = std::move(guard); }
 
@@ -133,6 +140,8 @@ private:
     std::map<int, QPushButton*> m_buttons;
     std::function<bool()> m_closeGuard;
     bool m_fitOnShow = false;
+    QTimer* m_selectionTimer = nullptr;
+    std::vector<std::function<void(const std::vector<core::AucItem*>&)>> m_selectionListeners;
     QLabel* m_clockLabel = nullptr;
     QLabel* m_message = nullptr;
     QLabel* m_sellerPane = nullptr;

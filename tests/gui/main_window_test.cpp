@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QItemSelectionModel>
 #include <QTableView>
 #include <memory>
@@ -157,6 +159,36 @@ TEST(MainWindowAddresses, OnlyWebAddressesAreOpened) {
         {"", false},
     };
     for (const auto& [url, ok] : cases) EXPECT_EQ(ui::MainWindow::isOpenableAddress(url), ok) << url;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainWindowTest, SelectionStepWaitsForTheUserToSettle) {
+    auto window = open();
+    std::vector<std::vector<std::string>> heard;
+    window->addSelectionListener([&heard](const std::vector<core::AucItem*>& items) {
+        std::vector<std::string> ids;
+        for (const core::AucItem* item : items) ids.push_back(item->AuctionId);
+        heard.push_back(ids);
+    });
+    QCoreApplication::processEvents();
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    heard.clear();
+    QTableView& list = window->listView();
+    // Three quick changes make one step, with the last selection.
+    list.selectRow(window->model().rowOf(m_doc.findAuction("a1")));
+    list.selectRow(window->model().rowOf(m_doc.findAuction("b2")));
+    list.selectRow(window->model().rowOf(m_doc.findAuction("c3")));
+    EXPECT_TRUE(heard.empty());
+    QElapsedTimer wait;
+    wait.start();
+    while (heard.empty() && wait.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0], std::vector<std::string>{"c3"});
 }
 
 }  // namespace
