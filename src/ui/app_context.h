@@ -17,6 +17,7 @@ class Settings;
 namespace sorvikan::net {
 class Dispatcher;
 class HttpClientFactory;
+class TrafficDump;
 }  // namespace sorvikan::net
 namespace sorvikan::site {
 class ImageCodec;
@@ -41,6 +42,9 @@ struct AppContext {
     const core::SecretProtector* protector = nullptr;
     // The private temporary folder of this copy; empty when it could not be made.
     std::filesystem::path tempFolder;
+    // The HTTP session's traffic dump, switched on and off while the program runs; none without
+    // network.
+    net::TrafficDump* trafficDump = nullptr;
 };
 
 }  // namespace sorvikan::ui
