@@ -106,7 +106,7 @@ private:
     }
 
     void about() {
-        const QString title = fromEngine(core::CVeltoDoc::defaultTitle()) + QStringLiteral(" Version ") +
+        const QString title = QStringLiteral("!!クォルバ!!ソルビカン Version ") +
                               fromEngine(tools::runningVersionText());
         DlgAbout dialog(title, homePage(), opener(), &m_window);
         m_ports.runDialog(dialog);
