@@ -95,5 +95,25 @@ TEST_F(InfoVersion, TheHomePageFollowsTheProductServerSetting) {
     EXPECT_EQ(opened[0].url, QUrl(QStringLiteral("http://www.example.test/")));
 }
 
+TEST_F(InfoVersion, TheDesktopInstallTakesOnEveryInformationCommand) {
+    window = std::make_unique<ui::MainWindow>(doc, clock, settings, nullptr);
+    context = std::make_unique<ui::AppContext>(ui::AppContext{.doc = doc,
+                                                              .settings = settings,
+                                                              .clock = clock,
+                                                              .jobs = nullptr,
+                                                              .site = site,
+                                                              .clients = nullptr,
+                                                              .codec = nullptr,
+                                                              .dispatcher = nullptr,
+                                                              .protector = nullptr,
+                                                              .tempFolder = {},
+                                                              .trafficDump = nullptr});
+    ui::installInfoCommands(window->commands(), *window, *context);
+    using namespace ui::cmd;
+    for (int id : {BidHistory, BidderAnalysis, VersionCheck, About, Help, CompositePage, OpenSellerRating,
+                   OpenSellerListing, SyncClock, DebugLog})
+        EXPECT_TRUE(window->commands().hasHandler(id)) << id;
+}
+
 }  // namespace
 }  // namespace sorvikan::infotest
