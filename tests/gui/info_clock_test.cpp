@@ -17,7 +17,8 @@ using core::OleDate;
 using Clock = core::Clock;
 
 Clock::TimePoint localTime(int year, int month, int day, int hour, int minute, int second) {
-    return std::chrono::system_clock::from_time_t(*OleDate::fromParts(year, month, day, hour, minute, second).toTimeT());
+    return std::chrono::system_clock::from_time_t(
+        *OleDate::fromParts(year, month, day, hour, minute, second).toTimeT());
 }
 
 class InfoClock : public InfoFixture {
@@ -54,8 +55,11 @@ TEST_F(InfoClock, TheClockTakesThePagesTimeOrStaysWithTheReason) {
         open();
         window->commands().trigger(ui::cmd::SyncClock);
         EXPECT_EQ(clock->now(), c.after);
-        if (c.message) EXPECT_EQ(ui::MessageBox::shown(), QStringList{ui::uiText(c.message)});
-        else EXPECT_TRUE(ui::MessageBox::shown().isEmpty()) << ui::MessageBox::shown().join(u'\n').toStdString();
+        if (c.message)
+            EXPECT_EQ(ui::MessageBox::shown(), QStringList{ui::uiText(c.message)});
+        else
+            EXPECT_TRUE(ui::MessageBox::shown().isEmpty())
+                << ui::MessageBox::shown().join(u'\n').toStdString();
         window.reset();
     }
 }
@@ -75,7 +79,8 @@ TEST_F(InfoClock, TheStandInsTimePageSetsTheFakeClock) {
     }();
     open();
     window->commands().trigger(ui::cmd::SyncClock);
-    EXPECT_TRUE(ui::MessageBox::shown().isEmpty()) << ui::MessageBox::shown().join(u'\n').toStdString();
+    EXPECT_TRUE(ui::MessageBox::shown().isEmpty())
+        << ui::MessageBox::shown().join(u'\n').toStdString();
     const auto offset = std::chrono::duration_cast<std::chrono::seconds>(clock->now() - realNow);
     EXPECT_LE(std::abs(offset.count()), 5) << offset.count();
 }
@@ -106,7 +111,8 @@ TEST_F(InfoClock, DebugLogSwitchIsTickedStoredAndActsAtOnce) {
     EXPECT_TRUE(dump.enabled());
     EXPECT_EQ(settings.getInt("Option", "DebugLogFile", -1), 1);
     ASSERT_EQ(ui::MessageBox::shown().size(), 1);
-    EXPECT_TRUE(ui::MessageBox::shown()[0].startsWith(QStringLiteral("この機能を有効にすると、通信データがファイルに保存されるようになります。\n\n")));
+    EXPECT_TRUE(ui::MessageBox::shown()[0].startsWith(QStringLiteral(
+        "この機能を有効にすると、通信データがファイルに保存されるようになります。\n\n")));
 }
 
 }  // namespace

@@ -1,14 +1,17 @@
 // The detailed bid history and the bidder analysis against the stand-in site: the logs of the
 // selected auctions, read through all their pages, shown one at a time and counted per bidder.
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 
 #include "info_test_support.h"
 #include "ui/command_ids.h"
 #include "ui/info/DlgBidHistDetail.h"
 #include "ui/info/DlgCheckWhooper.h"
+#include "ui/info/ProgressWindow.h"
 #include "ui/qt_text.h"
 
 namespace sorvikan::infotest {
@@ -51,8 +54,9 @@ protected:
         site_ = std::make_unique<StandInSite>(catalogue());
         ASSERT_TRUE(site_->ok()) << site_->error();
         connect(site_->port());
-        for (const auto& [id, title, winner] : {std::tuple{"h1", "履歴一", "alice"}, std::tuple{"h2", "履歴二", "carol"},
-                                                std::tuple{"h3", "履歴三", "dave"}}) {
+        for (const auto& [id, title, winner] :
+             {std::tuple{"h1", "履歴一", "alice"}, std::tuple{"h2", "履歴二", "carol"},
+              std::tuple{"h3", "履歴三", "dave"}}) {
             core::AucItem& item = addAuction(id, ui::toEngine(QString::fromUtf8(title)));
             item.Ended = 1;
             item.HighestBidder = winner;
@@ -110,12 +114,14 @@ TEST_F(InfoHistory, DetailedHistoryShowsEachAuctionsLogByBidder) {
     };
     window->commands().trigger(ui::cmd::BidHistory);
     ASSERT_EQ(dialogsShown, 1);
-    EXPECT_TRUE(ui::MessageBox::shown().isEmpty()) << ui::MessageBox::shown().join(u'\n').toStdString();
+    EXPECT_TRUE(ui::MessageBox::shown().isEmpty())
+        << ui::MessageBox::shown().join(u'\n').toStdString();
     ASSERT_EQ(seen.size(), 3u);
 
     EXPECT_EQ(seen[0].caption, QStringLiteral("1/3 履歴一"));
     // The start line has no bidder: its column has no name and shows the type's name.
-    EXPECT_EQ(seen[0].headers, (QStringList{QStringLiteral("日時"), QString(), QStringLiteral("alice"), QStringLiteral("bob")}));
+    EXPECT_EQ(seen[0].headers, (QStringList{QStringLiteral("日時"), QString(),
+                                            QStringLiteral("alice"), QStringLiteral("bob")}));
     const std::vector<QStringList> h1 = {{QStringLiteral("開始"), QString(), QString()},
                                          {QString(), QStringLiteral("1,200"), QString()},
                                          {QString(), QString(), QStringLiteral("1,300")},
@@ -144,7 +150,8 @@ TEST(InfoHistoryColours, RowsAlternateAndTheSelectionKeepsRedAndBlue) {
     EXPECT_EQ(DlgBidHistDetail::background(0, false), QColor(255, 255, 255));
     EXPECT_EQ(DlgBidHistDetail::background(1, false), QColor(220, 255, 255));
     EXPECT_EQ(DlgBidHistDetail::background(1, true), QColor(49, 106, 197));
-    EXPECT_EQ(DlgBidHistDetail::textColour(BidHistoryTable::Colour::Black, true), QColor(255, 255, 255));
+    EXPECT_EQ(DlgBidHistDetail::textColour(BidHistoryTable::Colour::Black, true),
+              QColor(255, 255, 255));
     EXPECT_EQ(DlgBidHistDetail::textColour(BidHistoryTable::Colour::Red, true), QColor(255, 0, 0));
     EXPECT_EQ(DlgBidHistDetail::textColour(BidHistoryTable::Colour::Blue, true), QColor(0, 0, 255));
 }
@@ -160,7 +167,8 @@ TEST_F(InfoHistory, AnalysisCountsBiddersOverTheSelectedAuctions) {
         auto rows = [&] {
             std::vector<QStringList> out;
             for (int r = 0; r < analysis.table().rowCount(); ++r)
-                out.push_back({analysis.table().item(r, 0)->text(), analysis.table().item(r, 1)->text(),
+                out.push_back({analysis.table().item(r, 0)->text(),
+                               analysis.table().item(r, 1)->text(),
                                analysis.table().item(r, 2)->text()});
             return out;
         };
@@ -174,10 +182,11 @@ TEST_F(InfoHistory, AnalysisCountsBiddersOverTheSelectedAuctions) {
     ASSERT_EQ(dialogsShown, 1);
     EXPECT_EQ(count, QStringLiteral("オークション件数：3"));
     // alice bid in all three and won one; carol and dave won theirs; bob lost his.
-    const std::vector<QStringList> byId = {{QStringLiteral("alice"), QStringLiteral("3"), QStringLiteral("2")},
-                                           {QStringLiteral("bob"), QStringLiteral("1"), QStringLiteral("1")},
-                                           {QStringLiteral("carol"), QStringLiteral("1"), QStringLiteral("0")},
-                                           {QStringLiteral("dave"), QStringLiteral("1"), QStringLiteral("0")}};
+    const std::vector<QStringList> byId = {
+        {QStringLiteral("alice"), QStringLiteral("3"), QStringLiteral("2")},
+        {QStringLiteral("bob"), QStringLiteral("1"), QStringLiteral("1")},
+        {QStringLiteral("carol"), QStringLiteral("1"), QStringLiteral("0")},
+        {QStringLiteral("dave"), QStringLiteral("1"), QStringLiteral("0")}};
     ASSERT_EQ(orders.size(), 3u);
     EXPECT_EQ(orders[0], byId);
     EXPECT_EQ(orders[1].front()[2], QStringLiteral("0"));
@@ -191,13 +200,34 @@ TEST_F(InfoHistory, AnAuctionWhoseLogCannotBeReadIsNamedAndTheOthersShown) {
     window->model().rebuild();
     select({"h1", "gone1"});
     int rows = 0;
-    onDialog = [&](QDialog& dialog) { rows = dynamic_cast<ui::DlgCheckWhooper&>(dialog).table().rowCount(); };
+    onDialog = [&](QDialog& dialog) {
+        rows = dynamic_cast<ui::DlgCheckWhooper&>(dialog).table().rowCount();
+    };
     window->commands().trigger(ui::cmd::BidderAnalysis);
     ASSERT_EQ(ui::MessageBox::shown().size(), 1);
     EXPECT_TRUE(ui::MessageBox::shown()[0].startsWith(ui::uiText(51450)));
     EXPECT_TRUE(ui::MessageBox::shown()[0].contains(QStringLiteral("gone1")));
     EXPECT_EQ(dialogsShown, 1);
     EXPECT_EQ(rows, 2);  // alice and bob of h1
+}
+
+TEST_F(InfoHistory, CancellingTheProgressWindowShowsNothing) {
+    select({"h1", "h2", "h3"});
+    bool cancelled = false;
+    // The first chance the window gives: the user presses "キャンセル" at once.
+    QTimer::singleShot(0, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* progress = dynamic_cast<ui::ProgressWindow*>(top);
+                progress && progress->isVisible()) {
+                progress->requestCancel();
+                cancelled = true;
+            }
+        }
+    });
+    window->commands().trigger(ui::cmd::BidHistory);
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(dialogsShown, 0);
+    EXPECT_TRUE(ui::MessageBox::shown().isEmpty());
 }
 
 TEST_F(InfoHistory, WithoutASelectionNothingIsFetched) {

@@ -6,6 +6,7 @@
 #include "info_test_support.h"
 #include "net/temp_folder.h"
 #include "ui/command_ids.h"
+#include "ui/info/DlgCheckWhooper.h"
 #include "ui/info/window_placement.h"
 #include "ui/qt_text.h"
 
@@ -33,7 +34,8 @@ protected:
 TEST_F(InfoPages, CombinedPageIsWrittenPrivatelyAndOpenedInANewWindow) {
     select({"p1", "p2", "p3"});
     window->commands().trigger(ui::cmd::CompositePage);
-    EXPECT_TRUE(ui::MessageBox::shown().isEmpty()) << ui::MessageBox::shown().join(u'\n').toStdString();
+    EXPECT_TRUE(ui::MessageBox::shown().isEmpty())
+        << ui::MessageBox::shown().join(u'\n').toStdString();
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_TRUE(opened[0].newWindow);
     ASSERT_TRUE(opened[0].url.isLocalFile());
@@ -47,7 +49,8 @@ TEST_F(InfoPages, CombinedPageIsWrittenPrivatelyAndOpenedInANewWindow) {
     const qsizetype second = page.indexOf("<tr><td class=\"myclass2\">\r\npage p2</td></tr>");
     const qsizetype third = page.indexOf("<tr><td class=\"myclass1\">\r\npage p3</td></tr>");
     EXPECT_TRUE(first >= 0 && second > first && third > second) << page.toStdString();
-    EXPECT_EQ(QFile::permissions(path) & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
+    EXPECT_EQ(QFile::permissions(path) & (QFile::ReadOther | QFile::ReadGroup),
+              QFile::Permissions());
 
     // A second page in the same second gets a name of its own.
     window->commands().trigger(ui::cmd::CompositePage);
@@ -74,8 +77,10 @@ TEST_F(InfoPages, SellerPagesOfExactlyOneAuction) {
         const char* url;
     };
     const Case cases[] = {
-        {ui::cmd::OpenSellerRating, "http://rating.auctions.sorvikan.test/jp/show/rating?userID=seller_p2"},
-        {ui::cmd::OpenSellerListing, "http://sellers.auctions.sorvikan.test/jp/show/auctions?userID=seller_p2"},
+        {ui::cmd::OpenSellerRating,
+         "http://rating.auctions.sorvikan.test/jp/show/rating?userID=seller_p2"},
+        {ui::cmd::OpenSellerListing,
+         "http://sellers.auctions.sorvikan.test/jp/show/auctions?userID=seller_p2"},
     };
     const QString onlyOne = QStringLiteral("対象となる出品者の商品をひとつだけ選んでください。");
     for (const Case& c : cases) {
@@ -88,7 +93,8 @@ TEST_F(InfoPages, SellerPagesOfExactlyOneAuction) {
         EXPECT_EQ(opened[0].url, QUrl(QString::fromLatin1(c.url)));
         EXPECT_TRUE(opened[0].newWindow);
 
-        for (const std::vector<std::string>& selection : {std::vector<std::string>{}, {"p1", "p3"}}) {
+        for (const std::vector<std::string>& selection :
+             {std::vector<std::string>{}, {"p1", "p3"}}) {
             select(selection);
             window->commands().trigger(c.command);
         }
@@ -112,16 +118,29 @@ TEST(InfoPlacement, KeptOnScreenWithoutChangingSize) {
     };
     const Case cases[] = {
         {{100, 100, 300, 200}, {100, 100}},
-        {{990, 100, 300, 200}, {960, 100}},   // left edge beyond W - m
-        {{-400, 100, 300, 200}, {-260, 100}}, // right edge before m
-        {{100, 790, 300, 200}, {100, 760}},   // top below H - m
-        {{100, -50, 300, 200}, {100, 0}},     // top above the screen
+        {{990, 100, 300, 200}, {960, 100}},    // left edge beyond W - m
+        {{-400, 100, 300, 200}, {-260, 100}},  // right edge before m
+        {{100, 790, 300, 200}, {100, 760}},    // top below H - m
+        {{100, -50, 300, 200}, {100, 0}},      // top above the screen
     };
     for (const Case& c : cases) {
         const QRect out = ui::keptOnScreen(c.in, screen, 40);
         EXPECT_EQ(out.topLeft(), c.topLeft) << c.in.x() << "," << c.in.y();
         EXPECT_EQ(out.size(), c.in.size());
     }
+}
+
+TEST(InfoPlacement, ADialogReopensWhereItWasClosed) {
+    core::MemorySettings settings;
+    {
+        ui::DlgCheckWhooper dialog({}, settings);
+        dialog.setGeometry(100, 120, 500, 400);
+        dialog.accept();
+    }
+    EXPECT_EQ(settings.getInt("DlgCheckWhooper", "WndPosLeft", -1), 100);
+    EXPECT_EQ(settings.getInt("DlgCheckWhooper", "WndPosBottom", -1), 520);
+    ui::DlgCheckWhooper again({}, settings);
+    EXPECT_EQ(again.geometry(), QRect(100, 120, 500, 400));
 }
 
 }  // namespace

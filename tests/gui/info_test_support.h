@@ -45,21 +45,23 @@ public:
             m_error = "no temporary folder";
             return;
         }
-        const QString program =
-            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../sim/sorvikan-site"));
+        const QString program = QDir(QCoreApplication::applicationDirPath())
+                                    .filePath(QStringLiteral("../sim/sorvikan-site"));
         if (!QFile::exists(program)) {
             m_error = "build sorvikan-site first: " + program.toStdString();
             return;
         }
         const QString catalogue = m_dir.filePath(QStringLiteral("catalogue.json"));
         QFile file(catalogue);
-        if (!file.open(QIODevice::WriteOnly) || file.write(catalogueJson.data(), static_cast<qint64>(catalogueJson.size())) < 0) {
+        if (!file.open(QIODevice::WriteOnly) ||
+            file.write(catalogueJson.data(), static_cast<qint64>(catalogueJson.size())) < 0) {
             m_error = "cannot write the catalogue";
             return;
         }
         file.close();
         m_process.setProgram(program);
-        m_process.setArguments({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--catalogue"), catalogue});
+        m_process.setArguments({QStringLiteral("--port"), QStringLiteral("0"),
+                                QStringLiteral("--catalogue"), catalogue});
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         m_process.start();
         if (!m_process.waitForStarted(10000)) {
@@ -100,7 +102,8 @@ private:
 // A time page that answers what the test says.
 class FixedTimePage : public tools::TimePageSource {
 public:
-    FixedTimePage(std::optional<std::string> page, std::string error) : m_page(std::move(page)), m_error(std::move(error)) {}
+    FixedTimePage(std::optional<std::string> page, std::string error)
+        : m_page(std::move(page)), m_error(std::move(error)) {}
     std::optional<std::string> fetch(std::string& error) override {
         if (!m_page) error = m_error;
         return m_page;
@@ -144,7 +147,9 @@ protected:
                                                                   .tempFolder = tempFolder,
                                                                   .trafficDump = trafficDump});
         ui::InfoPorts ports;
-        ports.openUrl = [this](const QUrl& url, bool newWindow) { opened.push_back({url, newWindow}); };
+        ports.openUrl = [this](const QUrl& url, bool newWindow) {
+            opened.push_back({url, newWindow});
+        };
         ports.runDialog = [this](QDialog& dialog) {
             ++dialogsShown;
             if (onDialog) onDialog(dialog);
@@ -171,7 +176,8 @@ protected:
         selection.clearSelection();
         for (const std::string& id : ids) {
             const int row = window->model().rowOf(doc.findAuction(id));
-            selection.select(window->model().index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            selection.select(window->model().index(row, 0),
+                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
         }
     }
 
@@ -180,7 +186,8 @@ protected:
         bool newWindow;
     };
 
-    std::shared_ptr<core::FakeClock> clock = std::make_shared<core::FakeClock>(std::chrono::system_clock::now());
+    std::shared_ptr<core::FakeClock> clock =
+        std::make_shared<core::FakeClock>(std::chrono::system_clock::now());
     core::MemorySettings settings;
     core::CVeltoDoc doc;
     core::SiteConfig site;

@@ -78,7 +78,8 @@ TEST_F(InfoVersion, AboutBoxAndHelpLeadToTheHomePage) {
         emit about.link().linkActivated(about.link().text());
     };
     window->commands().trigger(ui::cmd::About);
-    EXPECT_EQ(title, QStringLiteral("!!クォルバ!!ソルビカン Version ") + QString::fromStdString(tools::runningVersionText()));
+    EXPECT_EQ(title, QStringLiteral("!!クォルバ!!ソルビカン Version ") +
+                         QString::fromStdString(tools::runningVersionText()));
     window->commands().trigger(ui::cmd::Help);
     ASSERT_EQ(opened.size(), 2u);
     for (const Opened& o : opened) {
@@ -110,8 +111,8 @@ TEST_F(InfoVersion, TheDesktopInstallTakesOnEveryInformationCommand) {
                                                               .trafficDump = nullptr});
     ui::installInfoCommands(window->commands(), *window, *context);
     using namespace ui::cmd;
-    for (int id : {BidHistory, BidderAnalysis, VersionCheck, About, Help, CompositePage, OpenSellerRating,
-                   OpenSellerListing, SyncClock, DebugLog})
+    for (int id : {BidHistory, BidderAnalysis, VersionCheck, About, Help, CompositePage,
+                   OpenSellerRating, OpenSellerListing, SyncClock, DebugLog})
         EXPECT_TRUE(window->commands().hasHandler(id)) << id;
 }
 

@@ -29,8 +29,10 @@ protected:
         QStyledItemDelegate::initStyleOption(option, index);
         const auto colour = static_cast<Colour>(index.siblingAtColumn(0).data(kColourRole).toInt());
         for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-            option->palette.setColor(group, QPalette::Highlight, DlgBidHistDetail::background(index.row(), true));
-            option->palette.setColor(group, QPalette::HighlightedText, DlgBidHistDetail::textColour(colour, true));
+            option->palette.setColor(group, QPalette::Highlight,
+                                     DlgBidHistDetail::background(index.row(), true));
+            option->palette.setColor(group, QPalette::HighlightedText,
+                                     DlgBidHistDetail::textColour(colour, true));
         }
     }
 };
@@ -54,8 +56,11 @@ QColor DlgBidHistDetail::background(int row, bool selected) {
     return row % 2 == 1 ? QColor(220, 255, 255) : QColor(255, 255, 255);
 }
 
-DlgBidHistDetail::DlgBidHistDetail(std::vector<site::BidHistory> histories, core::Settings& settings, QWidget* parent)
-    : QDialog(parent), m_histories(std::move(histories)), m_placement(settings, "DlgBidHistDetail") {
+DlgBidHistDetail::DlgBidHistDetail(std::vector<site::BidHistory> histories,
+                                   core::Settings& settings, QWidget* parent)
+    : QDialog(parent),
+      m_histories(std::move(histories)),
+      m_placement(settings, "DlgBidHistDetail") {
     setWindowTitle(QStringLiteral("詳細な入札履歴"));
     setSizeGripEnabled(true);
     auto* column = new QVBoxLayout(this);
@@ -77,11 +82,14 @@ DlgBidHistDetail::DlgBidHistDetail(std::vector<site::BidHistory> histories, core
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->verticalHeader()->hide();
+    m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 6);
     m_table->setShowGrid(true);
     m_table->setItemDelegate(new RowColourDelegate(m_table));
     column->addWidget(m_table, 1);
 
-    auto* note = new QLabel(QStringLiteral("※黒文字の価格は自動入札を、赤文字は手動入札を、青文字は即買を表します。"), this);
+    auto* note = new QLabel(
+        QStringLiteral("※黒文字の価格は自動入札を、赤文字は手動入札を、青文字は即買を表します。"),
+        this);
     note->setWordWrap(true);
     column->addWidget(note);
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
@@ -110,7 +118,8 @@ void DlgBidHistDetail::showHistory(int index) {
         return;
     }
     const site::BidHistory& history = m_histories[static_cast<std::size_t>(m_current)];
-    m_caption->setText(fromEngine(core::formatText("%d/%d %s", m_current + 1, count, history.Title.c_str())));
+    m_caption->setText(
+        fromEngine(core::formatText("%d/%d %s", m_current + 1, count, history.Title.c_str())));
 
     const tools::BidHistoryTable laid = tools::bidHistoryTable(history);
     // Columns of a previous history that has more bidders go.
@@ -124,7 +133,8 @@ void DlgBidHistDetail::showHistory(int index) {
         const tools::BidHistoryTable::Row& source = laid.rows[static_cast<std::size_t>(row)];
         for (int col = 0; col < m_table->columnCount(); ++col) {
             const std::size_t at = static_cast<std::size_t>(col);
-            auto* item = new QTableWidgetItem(at < source.cells.size() ? fromEngine(source.cells[at]) : QString());
+            auto* item = new QTableWidgetItem(
+                at < source.cells.size() ? fromEngine(source.cells[at]) : QString());
             item->setForeground(textColour(source.colour, false));
             item->setBackground(background(row, false));
             // Amounts line up on the right; the time and the words on the left.

@@ -18,7 +18,8 @@ namespace sorvikan::ui {
 
 class DlgBidHistDetail : public QDialog {
 public:
-    DlgBidHistDetail(std::vector<site::BidHistory> histories, core::Settings& settings, QWidget* parent = nullptr);
+    DlgBidHistDetail(std::vector<site::BidHistory> histories, core::Settings& settings,
+                     QWidget* parent = nullptr);
     ~DlgBidHistDetail() override;
 
     // 0-based; clamped to the histories.

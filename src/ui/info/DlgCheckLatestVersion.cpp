@@ -14,17 +14,20 @@ namespace sorvikan::ui {
 
 QLabel* makeLinkLabel(const QUrl& url, std::function<void(const QUrl&)> open, QWidget* parent) {
     const QString shown = url.toString().toHtmlEscaped();
-    auto* label = new QLabel(QStringLiteral("<a href=\"%1\">%2</a>").arg(QString::fromLatin1(url.toEncoded()).toHtmlEscaped(), shown),
+    auto* label = new QLabel(QStringLiteral("<a href=\"%1\">%2</a>")
+                                 .arg(QString::fromLatin1(url.toEncoded()).toHtmlEscaped(), shown),
                              parent);
     label->setTextFormat(Qt::RichText);
     label->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     label->setOpenExternalLinks(false);
     // The address is the one given, whatever the label's text holds.
-    QObject::connect(label, &QLabel::linkActivated, label, [url, open = std::move(open)](const QString&) { open(url); });
+    QObject::connect(label, &QLabel::linkActivated, label,
+                     [url, open = std::move(open)](const QString&) { open(url); });
     return label;
 }
 
-DlgCheckLatestVersion::DlgCheckLatestVersion(const tools::VersionVerdict& verdict, const QUrl& homePage,
+DlgCheckLatestVersion::DlgCheckLatestVersion(const tools::VersionVerdict& verdict,
+                                             const QUrl& homePage,
                                              std::function<void(const QUrl&)> open, QWidget* parent)
     : QDialog(parent) {
     setWindowTitle(QStringLiteral("最新バージョン有無"));
@@ -52,19 +55,22 @@ DlgCheckLatestVersion::DlgCheckLatestVersion(const tools::VersionVerdict& verdic
     m_message->setTextFormat(Qt::PlainText);
     column->addWidget(m_message);
     column->addSpacing(8);
-    column->addWidget(new QLabel(QStringLiteral("最新版はこちらからダウンロードしてください。"), this));
+    column->addWidget(
+        new QLabel(QStringLiteral("最新版はこちらからダウンロードしてください。"), this));
     m_link = makeLinkLabel(homePage, std::move(open), this);
     column->addWidget(m_link);
-    column->addWidget(
-        new QLabel(QStringLiteral("お手数ですが、\n変更点については上記サイトの「ダウンロード」ページ等をご覧ください。"), this));
+    column->addWidget(new QLabel(
+        QStringLiteral(
+            "お手数ですが、\n変更点については上記サイトの「ダウンロード」ページ等をご覧ください。"),
+        this));
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     column->addWidget(ok, 0, Qt::AlignRight);
 }
 
-DlgAbout::DlgAbout(const QString& nameAndVersion, const QUrl& homePage, std::function<void(const QUrl&)> open,
-                   QWidget* parent)
+DlgAbout::DlgAbout(const QString& nameAndVersion, const QUrl& homePage,
+                   std::function<void(const QUrl&)> open, QWidget* parent)
     : QDialog(parent) {
     setWindowTitle(QStringLiteral("バージョン情報"));
     auto* row = new QHBoxLayout(this);
@@ -79,7 +85,8 @@ DlgAbout::DlgAbout(const QString& nameAndVersion, const QUrl& homePage, std::fun
     m_title->setTextFormat(Qt::PlainText);
     column->addWidget(m_title);
     column->addSpacing(8);
-    column->addWidget(new QLabel(QStringLiteral("最新版のダウンロード、ご意見ご要望などはこちらから"), this));
+    column->addWidget(
+        new QLabel(QStringLiteral("最新版のダウンロード、ご意見ご要望などはこちらから"), this));
     m_link = makeLinkLabel(homePage, std::move(open), this);
     column->addWidget(m_link);
     row->addLayout(column, 1);

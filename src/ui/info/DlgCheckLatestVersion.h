@@ -42,8 +42,8 @@ private:
 // "バージョン情報": the program's name and version and the way to its home page.
 class DlgAbout : public QDialog {
 public:
-    DlgAbout(const QString& nameAndVersion, const QUrl& homePage, std::function<void(const QUrl&)> open,
-             QWidget* parent = nullptr);
+    DlgAbout(const QString& nameAndVersion, const QUrl& homePage,
+             std::function<void(const QUrl&)> open, QWidget* parent = nullptr);
 
     QLabel& title() { return *m_title; }
     QLabel& link() { return *m_link; }

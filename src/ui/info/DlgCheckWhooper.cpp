@@ -12,14 +12,16 @@ namespace sorvikan::ui {
 
 namespace {
 
-constexpr tools::BidderColumn kColumns[] = {tools::BidderColumn::Id, tools::BidderColumn::AuctionsBid,
-                                            tools::BidderColumn::AuctionsLost};
+constexpr tools::BidderColumn kColumns[] = {
+    tools::BidderColumn::Id, tools::BidderColumn::AuctionsBid, tools::BidderColumn::AuctionsLost};
 
 }  // namespace
 
-DlgCheckWhooper::DlgCheckWhooper(const std::vector<site::BidHistory>& histories, core::Settings& settings,
-                                 QWidget* parent)
-    : QDialog(parent), m_stats(tools::analyseBidders(histories)), m_placement(settings, "DlgCheckWhooper") {
+DlgCheckWhooper::DlgCheckWhooper(const std::vector<site::BidHistory>& histories,
+                                 core::Settings& settings, QWidget* parent)
+    : QDialog(parent),
+      m_stats(tools::analyseBidders(histories)),
+      m_placement(settings, "DlgCheckWhooper") {
     setWindowTitle(QStringLiteral("入札者分析"));
     setSizeGripEnabled(true);
     auto* column = new QVBoxLayout(this);
@@ -31,10 +33,14 @@ DlgCheckWhooper::DlgCheckWhooper(const std::vector<site::BidHistory>& histories,
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->verticalHeader()->hide();
     m_table->horizontalHeader()->setSectionsClickable(true);
-    m_table->horizontalHeader()->setStretchLastSection(true);
+    m_table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    m_table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    m_table->horizontalHeader()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+    m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 6);
     // The order is the analysis' own (IDs without case, counts as numbers), not the widget's.
     m_table->setSortingEnabled(false);
-    connect(m_table->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) { clickColumn(section); });
+    connect(m_table->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int section) { clickColumn(section); });
     column->addWidget(m_table, 1);
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setDefault(true);
@@ -58,13 +64,13 @@ void DlgCheckWhooper::fill() {
     for (int row = 0; row < static_cast<int>(m_stats.size()); ++row) {
         const tools::BidderStats& stats = m_stats[static_cast<std::size_t>(row)];
         m_table->setItem(row, 0, new QTableWidgetItem(fromEngine(stats.bidderId)));
-        for (const auto& [col, value] : {std::pair{1, stats.auctionsBid}, std::pair{2, stats.auctionsLost}}) {
+        for (const auto& [col, value] :
+             {std::pair{1, stats.auctionsBid}, std::pair{2, stats.auctionsLost}}) {
             auto* item = new QTableWidgetItem(QString::number(value));
             item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             m_table->setItem(row, col, item);
         }
     }
-    m_table->resizeColumnToContents(0);
 }
 
 void DlgCheckWhooper::done(int result) {

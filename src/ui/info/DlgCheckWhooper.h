@@ -17,7 +17,8 @@ namespace sorvikan::ui {
 
 class DlgCheckWhooper : public QDialog {
 public:
-    DlgCheckWhooper(const std::vector<site::BidHistory>& histories, core::Settings& settings, QWidget* parent = nullptr);
+    DlgCheckWhooper(const std::vector<site::BidHistory>& histories, core::Settings& settings,
+                    QWidget* parent = nullptr);
 
     QLabel& countText() { return *m_count; }
     QTableWidget& table() { return *m_table; }

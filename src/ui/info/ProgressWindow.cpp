@@ -19,7 +19,8 @@ constexpr int kBarScale = 10;
 
 }  // namespace
 
-ProgressWindow::ProgressWindow(QWidget* parent, core::Settings& settings) : QDialog(parent), m_settings(settings) {
+ProgressWindow::ProgressWindow(QWidget* parent, core::Settings& settings)
+    : QDialog(parent), m_settings(settings) {
     setWindowTitle(QStringLiteral("処理中..."));
     setWindowModality(Qt::ApplicationModal);
     auto* column = new QVBoxLayout(this);
@@ -49,11 +50,17 @@ ProgressWindow::~ProgressWindow() {
     m_settings.setInt("ProgressDlg", "PosTop", pos().y());
 }
 
-void ProgressWindow::setText(std::string text) { m_text->setText(fromEngine(text)); }
+void ProgressWindow::setText(std::string text) {
+    m_text->setText(fromEngine(text));
+}
 
-void ProgressWindow::setRange(int count) { m_bar->setRange(0, count * kBarScale); }
+void ProgressWindow::setRange(int count) {
+    m_bar->setRange(0, count * kBarScale);
+}
 
-void ProgressWindow::setPosition(int position) { m_bar->setValue(position * kBarScale); }
+void ProgressWindow::setPosition(int position) {
+    m_bar->setValue(position * kBarScale);
+}
 
 bool ProgressWindow::isCancelRequested() {
     QApplication::processEvents();
@@ -63,10 +70,14 @@ bool ProgressWindow::isCancelRequested() {
 void ProgressWindow::setWaitCursor(bool on) {
     if (on == m_waitCursor) return;
     m_waitCursor = on;
-    if (on) QApplication::setOverrideCursor(Qt::WaitCursor);
-    else QApplication::restoreOverrideCursor();
+    if (on)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
 }
 
-QString ProgressWindow::text() const { return m_text->text(); }
+QString ProgressWindow::text() const {
+    return m_text->text();
+}
 
 }  // namespace sorvikan::ui

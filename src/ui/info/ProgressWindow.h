@@ -33,6 +33,10 @@ public:
     // As if the user pressed "キャンセル".
     void requestCancel() { m_cancelled = true; }
 
+protected:
+    // Escape cancels the job; the window stays until the job has ended.
+    void reject() override { m_cancelled = true; }
+
 private:
     core::Settings& m_settings;
     QLabel* m_text = nullptr;

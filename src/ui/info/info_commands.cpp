@@ -7,8 +7,8 @@
 
 #include "core/clock.h"
 #include "core/cp932.h"
-#include "core/site_addresses.h"
 #include "core/settings.h"
+#include "core/site_addresses.h"
 #include "core/text_table.h"
 #include "core/velto_doc.h"
 #include "net/traffic_dump.h"
@@ -31,19 +31,28 @@ namespace sorvikan::ui {
 
 namespace {
 
-QUrl engineUrl(const std::string& cp932) { return QUrl(fromEngine(cp932), QUrl::TolerantMode); }
+QUrl engineUrl(const std::string& cp932) {
+    return QUrl(fromEngine(cp932), QUrl::TolerantMode);
+}
 
 class InfoCommands : public QObject {
 public:
     InfoCommands(MainWindow& window, AppContext& context, InfoPorts ports)
-        : QObject(&window), m_window(window), m_context(context), m_ports(std::move(ports)),
+        : QObject(&window),
+          m_window(window),
+          m_context(context),
+          m_ports(std::move(ports)),
           m_debugLog(context.settings.getInt("Option", "DebugLogFile", 0) != 0) {}
 
     void install(CommandTable& table) {
         using namespace cmd;
-        const auto anySelected = [this](QAction& a) { a.setEnabled(!m_window.selectedAuctions().empty()); };
-        table.setHandler(BidHistory, [this] { bidHistories(false); }, anySelected);
-        table.setHandler(BidderAnalysis, [this] { bidHistories(true); }, anySelected);
+        const auto anySelected = [this](QAction& a) {
+            a.setEnabled(!m_window.selectedAuctions().empty());
+        };
+        table.setHandler(
+            BidHistory, [this] { bidHistories(false); }, anySelected);
+        table.setHandler(
+            BidderAnalysis, [this] { bidHistories(true); }, anySelected);
         table.setHandler(VersionCheck, [this] { checkVersion(); });
         table.setHandler(About, [this] { about(); });
         table.setHandler(Help, [this] { m_ports.openUrl(homePage(), false); });
@@ -52,12 +61,16 @@ public:
         table.setHandler(OpenSellerListing, [this] { openSellerPage(&core::sellerListingUrl); });
         table.setHandler(SyncClock, [this] { syncClock(); });
         table.action(DebugLog)->setCheckable(true);
-        table.setHandler(DebugLog, [this] { toggleDebugLog(); }, [this](QAction& a) { a.setChecked(m_debugLog); });
+        table.setHandler(
+            DebugLog, [this] { toggleDebugLog(); },
+            [this](QAction& a) { a.setChecked(m_debugLog); });
         if (m_context.trafficDump) m_context.trafficDump->setEnabled(m_debugLog);
     }
 
 private:
-    net::ConnectionInfo connection() const { return {m_context.clients, m_context.doc.UserId, nullptr}; }
+    net::ConnectionInfo connection() const {
+        return {m_context.clients, m_context.doc.UserId, nullptr};
+    }
     QUrl homePage() const { return engineUrl(core::productHomeUrl(m_context.site)); }
     std::function<void(const QUrl&)> opener() {
         return [this](const QUrl& url) { m_ports.openUrl(url, false); };
@@ -73,7 +86,8 @@ private:
         tools::BidHistoryRun run;
         {
             ProgressWindow progress(&m_window, m_context.settings);
-            run = tools::runBidHistories(items, connection(), m_context.site, progress, m_context.clock);
+            run = tools::runBidHistories(items, connection(), m_context.site, progress,
+                                         m_context.clock);
         }
         // The user stopped the batch: nothing more is wanted.
         if (run.outcome == net::RunOutcome::Stopped) return;
@@ -81,7 +95,8 @@ private:
             // A history cut short by a failed page would otherwise pass for the whole log.
             QString text = uiText(51450);
             for (const auto& failure : run.failures)
-                text += QStringLiteral("\n") + fromEngine(failure.auctionId) + QStringLiteral("：") + fromEngine(failure.error);
+                text += QStringLiteral("\n") + fromEngine(failure.auctionId) +
+                        QStringLiteral("：") + fromEngine(failure.error);
             MessageBox::warn(&m_window, text);
         }
         if (run.histories.empty()) return;
@@ -118,8 +133,11 @@ private:
         const tools::CombinedPageFile file =
             tools::writeCombinedPage(m_context.tempFolder, m_pageCounter, items, m_context.site);
         if (!file.path) {
-            if (items.empty()) MessageBox::inform(&m_window, fromEngine(file.message));
-            else MessageBox::ask(&m_window, fromEngine(file.message), QMessageBox::Ok, QMessageBox::Ok, QMessageBox::NoIcon);
+            if (items.empty())
+                MessageBox::inform(&m_window, fromEngine(file.message));
+            else
+                MessageBox::ask(&m_window, fromEngine(file.message), QMessageBox::Ok,
+                                QMessageBox::Ok, QMessageBox::NoIcon);
             return;
         }
         m_ports.openUrl(QUrl::fromLocalFile(QString::fromStdString(file.path->string())), true);
@@ -128,8 +146,9 @@ private:
     void openSellerPage(std::string (*address)(const core::SiteConfig&, std::string_view)) {
         const std::vector<core::AucItem*> selected = m_window.selectedAuctions();
         if (selected.size() != 1) {
-            MessageBox::ask(&m_window, QStringLiteral("対象となる出品者の商品をひとつだけ選んでください。"), QMessageBox::Ok,
-                            QMessageBox::Ok, QMessageBox::NoIcon);
+            MessageBox::ask(&m_window,
+                            QStringLiteral("対象となる出品者の商品をひとつだけ選んでください。"),
+                            QMessageBox::Ok, QMessageBox::Ok, QMessageBox::NoIcon);
             return;
         }
         const std::string& seller = selected.front()->SellerId.key();
@@ -144,10 +163,12 @@ private:
     void syncClock() {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         std::unique_ptr<tools::TimePageSource> page = m_ports.timePage();
-        const tools::ClockReading reading = tools::synchroniseClock(*page, *m_ports.settableClock, *m_ports.zone);
+        const tools::ClockReading reading =
+            tools::synchroniseClock(*page, *m_ports.settableClock, *m_ports.zone);
         QApplication::restoreOverrideCursor();
         if (!reading.clockSet) {
-            MessageBox::ask(&m_window, fromEngine(reading.message), QMessageBox::Ok, QMessageBox::Ok, QMessageBox::NoIcon);
+            MessageBox::ask(&m_window, fromEngine(reading.message), QMessageBox::Ok,
+                            QMessageBox::Ok, QMessageBox::NoIcon);
             return;
         }
         // The time left of every row moved with the clock.
@@ -160,10 +181,13 @@ private:
         m_context.settings.setInt("Option", "DebugLogFile", m_debugLog ? 1 : 0);
         if (m_context.trafficDump) m_context.trafficDump->setEnabled(m_debugLog);
         if (m_debugLog)
-            MessageBox::inform(&m_window, QStringLiteral(
-                                              "この機能を有効にすると、通信データがファイルに保存されるようになります。\n\n"
-                                              "プログラムフォルダにファイルを書き込むため、管理者権限が必要です。\n"
-                                              "大量のファイルが生成される可能性があるため、適宜削除するようにしてください。"));
+            MessageBox::inform(
+                &m_window,
+                QStringLiteral(
+                    "この機能を有効にすると、通信データがファイルに保存されるようになります。\n\n"
+                    "プログラムフォルダにファイルを書き込むため、管理者権限が必要です。\n"
+                    "大量のファイルが生成される可能性があるため、適宜削除するようにしてください"
+                    "。"));
     }
 
     MainWindow& m_window;
@@ -189,7 +213,8 @@ void installInfoCommands(CommandTable& table, MainWindow& window, AppContext& co
     installInfoCommands(table, window, context, desktopInfoPorts(context));
 }
 
-void installInfoCommands(CommandTable& table, MainWindow& window, AppContext& context, InfoPorts ports) {
+void installInfoCommands(CommandTable& table, MainWindow& window, AppContext& context,
+                         InfoPorts ports) {
     // The commands live as long as the window that holds their actions.
     auto* commands = new InfoCommands(window, context, std::move(ports));
     commands->install(table);

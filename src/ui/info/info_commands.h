@@ -44,6 +44,7 @@ struct InfoPorts {
 InfoPorts desktopInfoPorts(const AppContext& context);
 
 void installInfoCommands(CommandTable& table, MainWindow& window, AppContext& context);
-void installInfoCommands(CommandTable& table, MainWindow& window, AppContext& context, InfoPorts ports);
+void installInfoCommands(CommandTable& table, MainWindow& window, AppContext& context,
+                         InfoPorts ports);
 
 }  // namespace sorvikan::ui

@@ -18,28 +18,37 @@ constexpr int kShowDefault = 5;
 }  // namespace
 
 QRect keptOnScreen(QRect rect, QSize screen, int margin) {
-    if (rect.left() > screen.width() - margin) rect.moveLeft(screen.width() - margin);
-    else if (rect.right() + 1 < margin) rect.moveLeft(margin - rect.width());
-    if (rect.top() > screen.height() - margin) rect.moveTop(screen.height() - margin);
-    else if (rect.top() < 0) rect.moveTop(0);
+    if (rect.left() > screen.width() - margin)
+        rect.moveLeft(screen.width() - margin);
+    else if (rect.right() + 1 < margin)
+        rect.moveLeft(margin - rect.width());
+    if (rect.top() > screen.height() - margin)
+        rect.moveTop(screen.height() - margin);
+    else if (rect.top() < 0)
+        rect.moveTop(0);
     return rect;
 }
 
 void WindowPlacement::restore(QWidget& window, bool sizable) const {
     QRect rect = window.geometry();
-    auto read = [this](const char* key, int current) { return m_settings.getInt(m_section, key, current); };
+    auto read = [this](const char* key, int current) {
+        return m_settings.getInt(m_section, key, current);
+    };
     const int left = read("WndPosLeft", rect.left());
     const int top = read("WndPosTop", rect.top());
     const int right = read("WndPosRight", rect.right() + 1);
     const int bottom = read("WndPosBottom", rect.bottom() + 1);
-    if (sizable && right > left && bottom > top) rect = QRect(left, top, right - left, bottom - top);
-    else rect.moveTo(left, top);
+    if (sizable && right > left && bottom > top)
+        rect = QRect(left, top, right - left, bottom - top);
+    else
+        rect.moveTo(left, top);
     QSize screen(1280, 1024);
     if (const QScreen* primary = QGuiApplication::primaryScreen()) screen = primary->size();
     const int menuHeight = window.style()->pixelMetric(QStyle::PM_TitleBarHeight);
     rect = keptOnScreen(rect, screen, 2 * menuHeight);
     window.setGeometry(rect);
-    if (sizable && read("WndShowCmd", kShowDefault) == kShowMaximized) window.setWindowState(Qt::WindowMaximized);
+    if (sizable && read("WndShowCmd", kShowDefault) == kShowMaximized)
+        window.setWindowState(Qt::WindowMaximized);
 }
 
 void WindowPlacement::save(const QWidget& window) const {

@@ -21,7 +21,8 @@ QRect keptOnScreen(QRect rect, QSize screen, int margin);
 
 class WindowPlacement {
 public:
-    WindowPlacement(core::Settings& settings, std::string section) : m_settings(settings), m_section(std::move(section)) {}
+    WindowPlacement(core::Settings& settings, std::string section)
+        : m_settings(settings), m_section(std::move(section)) {}
 
     // A missing value keeps the window's own; a window without a sizing border takes only the
     // position.
