@@ -67,6 +67,8 @@ DlgCheckLatestVersion::DlgCheckLatestVersion(const tools::VersionVerdict& verdic
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     column->addWidget(ok, 0, Qt::AlignRight);
+    // No sizing border: the dialog keeps the size of its contents.
+    column->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 DlgAbout::DlgAbout(const QString& nameAndVersion, const QUrl& homePage,
@@ -94,6 +96,7 @@ DlgAbout::DlgAbout(const QString& nameAndVersion, const QUrl& homePage,
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     row->addWidget(ok, 0, Qt::AlignTop);
+    row->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 }  // namespace sorvikan::ui
