@@ -156,6 +156,7 @@ int main(int argc, char** argv) {
     context.protector = &protector;
     if (tempFolder) context.tempFolder = tempFolder->path();
     context.instanceNumber = instance.number();
+    context.trafficDump = &session.dump();
     context.instanceColour = app::InstanceLock::colour(instance.number());
 
     int rc = 0;
@@ -194,7 +195,8 @@ int main(int argc, char** argv) {
     // Running jobs are cancelled and joined before the session they use goes away.
     jobs.reset();
     instance.release();
-    settings->setInt("Option", "DebugLogFile", debugLogFile);
+    // The switch command stores its change at once; what is stored now is the run's last word.
+    settings->setInt("Option", "DebugLogFile", settings->getInt("Option", "DebugLogFile", debugLogFile));
     settings->setInt("Option", "MultiLogon", multiLogon);
     settings->sync();
     tempFolder.reset();

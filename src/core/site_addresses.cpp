@@ -206,6 +206,8 @@ std::string siteCheckUrl(const SiteConfig& site) {
     return concat({"http://", site.siteTopHost, "/html/check.html"});
 }
 
+std::string productHomeUrl(const SiteConfig& site) { return concat({"http://", site.productServerHost, "/"}); }
+
 std::string productCategoryUrl(const SiteConfig& site, std::string_view category1,
                                std::string_view category2) {
     std::string url = concat({"http://", site.productServerHost, "/category/myadv.cgi?"});

@@ -43,6 +43,8 @@ std::string sellerListingUrl(const SiteConfig& site, std::string_view sellerId);
 std::string sellerPageUrl(const SiteConfig& site, std::string_view sellerId);
 std::string sellerRatingUrl(const SiteConfig& site, std::string_view sellerId);
 std::string siteCheckUrl(const SiteConfig& site);
+// The product's home page on its own server.
+std::string productHomeUrl(const SiteConfig& site);
 // The product server's page of a category; category2 may be empty. The category texts are
 // percent-encoded byte by byte.
 std::string productCategoryUrl(const SiteConfig& site, std::string_view category1,

@@ -49,14 +49,19 @@ TempFolder::~TempFolder() {
 }
 
 std::optional<std::filesystem::path> TempFolder::uniquePageFile(std::string_view suffix) {
-    if (suffix.find('/') != std::string_view::npos) return std::nullopt;
     std::lock_guard lock(m_mutex);
+    return makeUniquePageFile(m_path, m_counter, suffix);
+}
+
+std::optional<std::filesystem::path> makeUniquePageFile(const std::filesystem::path& folder, unsigned& counter,
+                                                        std::string_view suffix) {
+    if (folder.empty() || suffix.find('/') != std::string_view::npos) return std::nullopt;
     std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
     for (unsigned attempt = 0; attempt < kCounterModulo; ++attempt) {
-        m_counter = (m_counter + 1) % kCounterModulo;
-        std::filesystem::path candidate = m_path / pageFileName(local, m_counter, suffix);
+        counter = (counter + 1) % kCounterModulo;
+        std::filesystem::path candidate = folder / pageFileName(local, counter, suffix);
         int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0) {
             ::close(fd);

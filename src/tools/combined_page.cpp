@@ -63,14 +63,17 @@ std::string combinedPage(const std::vector<const core::AucItem*>& items, const c
     return page;
 }
 
-CombinedPageFile writeCombinedPage(net::TempFolder& folder, const std::vector<const core::AucItem*>& items,
-                                   const core::SiteConfig& site) {
+namespace {
+
+template <typename NewFile>
+CombinedPageFile writeInto(NewFile newFile, const std::vector<const core::AucItem*>& items,
+                           const core::SiteConfig& site) {
     CombinedPageFile result;
     if (items.empty()) {
         result.message = core::text(20053);
         return result;
     }
-    std::optional<std::filesystem::path> path = folder.uniquePageFile(".html");
+    std::optional<std::filesystem::path> path = newFile();
     if (!path) {
         result.message = core::text(20054);
         return result;
@@ -84,6 +87,18 @@ CombinedPageFile writeCombinedPage(net::TempFolder& folder, const std::vector<co
     }
     result.path = std::move(path);
     return result;
+}
+
+}  // namespace
+
+CombinedPageFile writeCombinedPage(net::TempFolder& folder, const std::vector<const core::AucItem*>& items,
+                                   const core::SiteConfig& site) {
+    return writeInto([&folder] { return folder.uniquePageFile(".html"); }, items, site);
+}
+
+CombinedPageFile writeCombinedPage(const std::filesystem::path& folder, unsigned& counter,
+                                   const std::vector<const core::AucItem*>& items, const core::SiteConfig& site) {
+    return writeInto([&] { return net::makeUniquePageFile(folder, counter, ".html"); }, items, site);
 }
 
 }  // namespace sorvikan::tools

@@ -37,5 +37,9 @@ struct CombinedPageFile {
 // there for the browser. No auction: 20053; no file: 20054.
 CombinedPageFile writeCombinedPage(net::TempFolder& folder, const std::vector<const core::AucItem*>& items,
                                    const core::SiteConfig& site);
+// The same in a private folder given by its path, with the caller's name counter (see
+// net::makeUniquePageFile); an empty path has no file (20054).
+CombinedPageFile writeCombinedPage(const std::filesystem::path& folder, unsigned& counter,
+                                   const std::vector<const core::AucItem*>& items, const core::SiteConfig& site);
 
 }  // namespace sorvikan::tools

@@ -18,6 +18,7 @@ class Settings;
 namespace sorvikan::net {
 class Dispatcher;
 class HttpClientFactory;
+class TrafficDump;
 }  // namespace sorvikan::net
 namespace sorvikan::site {
 class ImageCodec;
@@ -46,6 +47,9 @@ struct AppContext {
     // the copy's windows.
     int instanceNumber = 0;
     std::uint32_t instanceColour = 0x8080FF;  // 0x00RRGGBB
+    // The HTTP session's traffic dump, switched on and off while the program runs; none without
+    // network.
+    net::TrafficDump* trafficDump = nullptr;
 };
 
 }  // namespace sorvikan::ui

@@ -138,6 +138,7 @@ TEST(Endpoints, BuildFromTheHostRoles) {
         {sellerPageUrl(site, "abc"), "http://sellers.auctions.sorvikan.test/jp/user/abc"},
         {sellerRatingUrl(site, "abc"), "http://rating.auctions.sorvikan.test/jp/show/rating?userID=abc"},
         {siteCheckUrl(site), "http://top.example.test/html/check.html"},
+        {productHomeUrl(site), "http://product.sorvikan.test/"},
         {productCategoryUrl(site, "A&B", ""), "http://product.sorvikan.test/category/myadv.cgi?c1=A%26B"},
         {productCategoryUrl(site, "本"_sj, "x y"), "http://product.sorvikan.test/category/myadv.cgi?c2=x%20y&c1=%96%7B"},
         {itemLinkTail(site), ".top.example.test/jp/auction/"},

@@ -81,5 +81,25 @@ TEST_F(CombinedPage, WrittenIntoThePrivateFolder) {
     EXPECT_EQ(gone.message, core::text(20054));
 }
 
+TEST_F(CombinedPage, WrittenIntoAFolderGivenByPath) {
+    std::string error;
+    auto folder = net::TempFolder::create(error);
+    ASSERT_TRUE(folder) << error;
+    const std::vector<const core::AucItem*> items{item("a", "<body>A</body>")};
+    unsigned counter = 0;
+
+    // Two pages made in the same second still get names of their own.
+    CombinedPageFile first = writeCombinedPage(folder->path(), counter, items, m_site);
+    CombinedPageFile second = writeCombinedPage(folder->path(), counter, items, m_site);
+    ASSERT_TRUE(first.path && second.path) << first.message << second.message;
+    EXPECT_NE(*first.path, *second.path);
+    EXPECT_EQ(first.path->parent_path(), folder->path());
+
+    // Without the private folder nothing is written anywhere else.
+    CombinedPageFile none = writeCombinedPage(std::filesystem::path(), counter, items, m_site);
+    EXPECT_FALSE(none.path);
+    EXPECT_EQ(none.message, core::text(20054));
+}
+
 }  // namespace
 }  // namespace sorvikan::tools
