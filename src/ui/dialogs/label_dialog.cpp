@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <vector>
 
 #include "ui/dialogs/colour_picker_box.h"
 #include "ui/dialogs/dialog_buttons.h"
@@ -67,24 +69,28 @@ void LabelDialog::restoreDefaults() {
 }
 
 void LabelDialog::accept() {
-    core::LabelTable edited;
-    edited.clear();
-    bool seen[kRows + 1] = {};
     auto fromRow = [this](std::int32_t number) {
         return core::LabelDef{number, fromQColor(picker(number).colour()), toEngine(nameField(number).text())};
     };
+    std::vector<core::LabelDef> edited;
+    bool seen[kRows + 1] = {};
     for (const core::LabelDef& label : m_copy) {
         if (label.Number >= 1 && label.Number <= kRows && !seen[label.Number]) {
             seen[label.Number] = true;
-            edited.append(fromRow(label.Number));
+            edited.push_back(fromRow(label.Number));
         } else {
-            edited.append(label);
+            edited.push_back(label);
         }
     }
+    // Rows whose label the table lacked join it in number order.
     for (int number = 1; number <= kRows; ++number) {
-        if (!seen[number]) edited.append(fromRow(number));
+        if (seen[number]) continue;
+        auto at = std::find_if(edited.begin(), edited.end(),
+                               [number](const core::LabelDef& label) { return label.Number > number; });
+        edited.insert(at, fromRow(number));
     }
-    m_copy = std::move(edited);
+    m_copy.clear();
+    for (core::LabelDef& label : edited) m_copy.append(std::move(label));
     PlacedDialog::accept();
 }
 
