@@ -1,3 +1,4 @@
+#include <QComboBox>
 #include <QLineEdit>
 
 #include "dialog_test_fixture.h"
@@ -99,6 +100,12 @@ TEST_F(DialogLabel, RowsShowTheLabelsAndOkStoresNamesAndColours) {
     EXPECT_EQ(stored[5].Number, 5);
     EXPECT_TRUE(m_doc.isModified());
     EXPECT_EQ(m_redrawn, (std::vector<std::string>{"a1", "b2", "c3"}));
+    // The list's label filter offers the new names.
+    bool offered = false;
+    for (QComboBox* box : m_window->findChildren<QComboBox*>()) {
+        offered = offered || box->findText(QStringLiteral("3.あとで を表示")) >= 0;
+    }
+    EXPECT_TRUE(offered);
 }
 
 TEST_F(DialogLabel, DefaultsThenCancelLeavesTheLabelsAndDefaultsThenOkRestoresThem) {

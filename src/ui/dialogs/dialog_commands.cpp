@@ -76,6 +76,7 @@ void editLabels(MainWindow& window, AppContext& context) {
     if (runDialog(dialog) != QDialog::Accepted) return;
     context.doc.replaceLabels(dialog.labels());
     redraw(window, window.model().allAuctions());
+    window.refillLabelFilter();
 }
 
 void editOptions(MainWindow& window, AppContext& context) {
