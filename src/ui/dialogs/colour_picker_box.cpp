@@ -1,6 +1,7 @@
 #include "ui/dialogs/colour_picker_box.h"
 
 #include <QColorDialog>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPixmap>
 
@@ -88,7 +89,8 @@ void ColourPickerBox::chooseCustom() {
     std::optional<QColor> picked;
     if (chooser()) {
         picked = chooser()(m_custom, this);
-    } else {
+    } else if (QGuiApplication::platformName() != QStringLiteral("offscreen")) {
+        // (On the offscreen platform nobody could answer the system dialog.)
         const QColor chosen = QColorDialog::getColor(m_custom, this);
         if (chosen.isValid()) picked = chosen;
     }

@@ -1,5 +1,6 @@
 #include "ui/dialogs/dialog_runner.h"
 
+#include <QGuiApplication>
 #include <deque>
 
 namespace sorvikan::ui {
@@ -9,10 +10,15 @@ bool g_unattended = false;
 std::deque<DialogScript> g_scripts;
 int g_count = 0;
 
+// Nobody can answer a dialog on the offscreen platform (test runs): it would wait forever.
+bool nobodyToAnswer() {
+    return g_unattended || QGuiApplication::platformName() == QStringLiteral("offscreen");
+}
+
 }  // namespace
 
 int runDialog(QDialog& dialog) {
-    if (!g_unattended && g_scripts.empty()) return dialog.exec();
+    if (!nobodyToAnswer() && g_scripts.empty()) return dialog.exec();
     ++g_count;
     if (g_scripts.empty()) {
         dialog.reject();
