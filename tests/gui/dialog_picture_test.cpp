@@ -1,4 +1,8 @@
+#include <QApplication>
 #include <QBuffer>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -56,7 +60,15 @@ TEST_F(DialogPicture, ADroppedPictureBecomesAThumbnailOnOk) {
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("画像の差し替え"));
         EXPECT_FALSE(dialog.picture().has_value());
         EXPECT_TRUE(dialog.frame().pictureRect().isEmpty());
-        dialog.dropFiles({m_png, m_text});
+        // Dropped the way a file manager drops: the first file counts.
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(m_png), QUrl::fromLocalFile(m_text)});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&dialog, &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&dialog, &drop);
+        EXPECT_EQ(dialog.frame().pictureRect().size(), QSize(146, 35));
         dialog.accept();
     });
     const core::AucItem& b2 = item("b2");
