@@ -229,9 +229,10 @@ void CVeltoDoc::RefreshAuctions(const std::vector<AucItem*>& items, bool thumbna
     }
 }
 
-void CVeltoDoc::setComments(const std::vector<AucItem*>& items, const std::string& comment, bool commentBreak) {
+void CVeltoDoc::setComments(const std::vector<AucItem*>& items, const std::optional<std::string>& comment,
+                            bool commentBreak) {
     for (AucItem* item : items) {
-        item->setComment(comment);
+        if (comment) item->setComment(*comment);
         item->setCommentBreak(commentBreak);
     }
     setModified();

@@ -129,7 +129,9 @@ public:
     void RefreshAuctions(const std::vector<AucItem*>& items, bool thumbnailsOnly);
 
     // Field edits over a set of auctions.
-    void setComments(const std::vector<AucItem*>& items, const std::string& comment, bool commentBreak);
+    // Without a comment only the break flag changes (the comment dialog edited several
+    // auctions with different comments and the user left the text alone).
+    void setComments(const std::vector<AucItem*>& items, const std::optional<std::string>& comment, bool commentBreak);
     void setLabels(const std::vector<AucItem*>& items, std::int32_t label);
     void replaceThumbnails(const std::vector<AucItem*>& items, const std::optional<std::string>& picture);
     void reserveOne(AucItem& item, std::int32_t seconds, std::int32_t amount);

@@ -422,26 +422,8 @@ void MainWindow::buildFilterBoxes(QHBoxLayout* header) {
     // A list of tick boxes: "all" first, then one entry per label in its colour.
     m_labelFilter = new QComboBox(this);
     auto* items = new QStandardItemModel(m_labelFilter);
-    const std::uint32_t mask = m_model->filters().labelFilter;
-    auto* all = new QStandardItem(fromEngine(core::text(51027)));
-    all->setCheckable(true);
-    items->appendRow(all);
-    bool everyLabel = true;
-    for (const core::LabelDef& label : m_doc.labels()) {
-        const std::string name = core::textf(51028, static_cast<int>(label.Number), label.Name.c_str());
-        auto* entry = new QStandardItem(fromEngine(name));
-        entry->setCheckable(true);
-        const bool on = mask & (1u << (static_cast<std::uint32_t>(label.Number) % 32));
-        everyLabel = everyLabel && on;
-        entry->setCheckState(on ? Qt::Checked : Qt::Unchecked);
-        const auto bgr = static_cast<std::uint32_t>(label.Colour);
-        entry->setForeground(QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF),
-                                    static_cast<int>((bgr >> 16) & 0xFF)));
-        entry->setData(label.Number, Qt::UserRole);
-        items->appendRow(entry);
-    }
-    all->setCheckState(everyLabel ? Qt::Checked : Qt::Unchecked);
     m_labelFilter->setModel(items);
+    refillLabelFilter();
     connect(m_labelFilter, &QComboBox::activated, this, [this, items](int index) {
         QStandardItem* entry = items->item(index);
         if (!entry) return;
@@ -466,6 +448,30 @@ void MainWindow::buildFilterBoxes(QHBoxLayout* header) {
         filtersChanged();
     });
     header->addWidget(m_labelFilter);
+}
+
+void MainWindow::refillLabelFilter() {
+    auto* items = static_cast<QStandardItemModel*>(m_labelFilter->model());
+    items->clear();
+    const std::uint32_t mask = m_model->filters().labelFilter;
+    auto* all = new QStandardItem(fromEngine(core::text(51027)));
+    all->setCheckable(true);
+    items->appendRow(all);
+    bool everyLabel = true;
+    for (const core::LabelDef& label : m_doc.labels()) {
+        const std::string name = core::textf(51028, static_cast<int>(label.Number), label.Name.c_str());
+        auto* entry = new QStandardItem(fromEngine(name));
+        entry->setCheckable(true);
+        const bool on = mask & (1u << (static_cast<std::uint32_t>(label.Number) % 32));
+        everyLabel = everyLabel && on;
+        entry->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+        const auto bgr = static_cast<std::uint32_t>(label.Colour);
+        entry->setForeground(QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF),
+                                    static_cast<int>((bgr >> 16) & 0xFF)));
+        entry->setData(label.Number, Qt::UserRole);
+        items->appendRow(entry);
+    }
+    all->setCheckState(everyLabel ? Qt::Checked : Qt::Unchecked);
 }
 
 void MainWindow::setDateFilter(int dateFilter) {

@@ -67,6 +67,8 @@ public:
     void fitColumns();
     void resetColumnOrder();
     void setDateFilter(int dateFilter);
+    // The label filter's entries again from the document's labels (after they were edited).
+    void refillLabelFilter();
 
     // The page addresses the double click opens: http and https only, since the address comes
     // from the list file.

@@ -287,6 +287,24 @@ TEST_F(DocTest, Reservations) {
     EXPECT_EQ(cheap->BidPrice + dear->BidPrice, 0);
 }
 
+TEST_F(DocTest, CommentsWithoutTextChangeOnlyTheBreakFlag) {
+    AucItem* a = add("a");
+    AucItem* b = add("b");
+    a->Comment = "first";
+    b->Comment = "second";
+    doc.setModified(false);
+    doc.setComments({a, b}, std::nullopt, true);
+    EXPECT_EQ(a->Comment, "first");
+    EXPECT_EQ(b->Comment, "second");
+    EXPECT_EQ(a->CommentBreak, 1);
+    EXPECT_EQ(b->CommentBreak, 1);
+    EXPECT_TRUE(doc.isModified());
+    doc.setComments({a, b}, std::string("same"), false);
+    EXPECT_EQ(a->Comment, "same");
+    EXPECT_EQ(b->Comment, "same");
+    EXPECT_EQ(b->CommentBreak, 0);
+}
+
 TEST_F(DocTest, DeletingAGroupMovesAuctionsToMainAndClearsTheFilter) {
     Group* g = doc.addGroup("g", &observer);
     doc.setCurrentGroup("g");

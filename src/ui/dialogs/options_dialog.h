@@ -1,0 +1,54 @@
+#pragma once
+
+// The display and download options: end-date and time-left styles of the list, how pages are
+// opened in the browser, and which thumbnails are fetched.
+
+#include <array>
+
+#include "site/thumbnail_options.h"
+#include "ui/dialogs/dialog_placement.h"
+
+class QRadioButton;
+
+namespace sorvikan::ui {
+
+struct OptionValues {
+    int dateEndStyle = 0;   // 0 "xx月xx日 xx時xx分", 1 "xx/xx xx:xx"
+    int timeLeftStyle = 0;  // 0 "x日xx時間xx分", 1 "x-xx:xx"
+    bool ieAsNewInstance = false;
+    site::ThumbnailOptions thumbnails;
+
+    bool operator==(const OptionValues& other) const {
+        return dateEndStyle == other.dateEndStyle && timeLeftStyle == other.timeLeftStyle &&
+               ieAsNewInstance == other.ieAsNewInstance &&
+               thumbnails.HandleThumbnail == other.thumbnails.HandleThumbnail &&
+               thumbnails.OutOfYahooThumbnail == other.thumbnails.OutOfYahooThumbnail;
+    }
+};
+
+class OptionsDialog : public PlacedDialog {
+public:
+    // The three thumbnail choices, by their control numbers.
+    enum ThumbnailChoice { FetchAll = 1266, OnlyInsideSite = 1156, FetchNone = 1159 };
+
+    OptionsDialog(const OptionValues& start, core::Settings& settings, QWidget* parent = nullptr);
+
+    static ThumbnailChoice choiceOf(const site::ThumbnailOptions& flags);
+    static site::ThumbnailOptions flagsOf(ThumbnailChoice choice);
+
+    QRadioButton& dateEndButton(int index) { return *m_dateEnd.at(static_cast<std::size_t>(index)); }
+    QRadioButton& timeLeftButton(int index) { return *m_timeLeft.at(static_cast<std::size_t>(index)); }
+    QRadioButton& browserButton(int index) { return *m_browser.at(static_cast<std::size_t>(index)); }
+    QRadioButton& thumbnailButton(ThumbnailChoice choice);
+
+    // What the buttons say now.
+    OptionValues values() const;
+
+private:
+    std::array<QRadioButton*, 2> m_dateEnd{};
+    std::array<QRadioButton*, 2> m_timeLeft{};
+    std::array<QRadioButton*, 2> m_browser{};
+    std::array<QRadioButton*, 3> m_thumbnail{};  // FetchAll, OnlyInsideSite, FetchNone
+};
+
+}  // namespace sorvikan::ui
