@@ -112,6 +112,9 @@ TEST_F(DndListTest, OneAuctionAlsoOffersItsPageAddress) {
     ASSERT_EQ(one->urls().size(), 1);
     EXPECT_EQ(one->urls()[0], QUrl(QString::fromStdString(address)));
     EXPECT_EQ(one->data(mimeFormat("UniformResourceLocator")), QByteArray(address.c_str(), static_cast<qsizetype>(address.size() + 1)));
+    // Another copy of the program finds the data under these names.
+    for (const char* name : {"VeltoDragAndDropDragSource", "VeltoDragAndDropItemsInfo", "UniformResourceLocator"})
+        EXPECT_TRUE(one->hasFormat(mimeFormat(name))) << name;
     const auto marker = ui::dnd::readMarker(*one);
     ASSERT_TRUE(marker);
     EXPECT_EQ(marker->processId, ui::dnd::processId());
