@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -183,18 +184,29 @@ TEST_F(GestureCommandsTest, DialogSliderFollowsTheStoredGrid) {
     EXPECT_TRUE(off.sensitivityEnabled());
 }
 
-// Pictures of the dialog for review, only when a folder is named.
-TEST(GestureDialogPicture, RendersWhenAskedFor) {
+// Every text of the dialog fits in its fixed size; with SORVIKAN_SHOT_DIR set, pictures of it
+// are written there for review.
+TEST(GestureDialogPicture, EveryTextFits) {
     const QString folder = qEnvironmentVariable("SORVIKAN_SHOT_DIR");
-    if (folder.isEmpty()) GTEST_SKIP() << "SORVIKAN_SHOT_DIR not set";
-    ui::DlgMouseGesture on(true, 100);
-    on.show();
-    QApplication::processEvents();
-    EXPECT_TRUE(on.grab().save(folder + QStringLiteral("/DlgMouseGesture.png"), "PNG"));
-    ui::DlgMouseGesture off(false, 250);
-    off.show();
-    QApplication::processEvents();
-    EXPECT_TRUE(off.grab().save(folder + QStringLiteral("/DlgMouseGesture_off.png"), "PNG"));
+    struct Case {
+        bool enabled;
+        int grid;
+        const char* file;
+    };
+    for (const Case& c : {Case{true, 100, "DlgMouseGesture.png"}, Case{false, 300, "DlgMouseGesture_off.png"}}) {
+        ui::DlgMouseGesture dialog(c.enabled, c.grid);
+        dialog.show();
+        QApplication::processEvents();
+        for (QWidget* w : dialog.findChildren<QWidget*>()) {
+            if (!qobject_cast<QLabel*>(w) && !qobject_cast<QAbstractButton*>(w)) continue;
+            EXPECT_TRUE(w->isVisible());
+            EXPECT_GE(w->width(), w->sizeHint().width()) << w->metaObject()->className();
+            EXPECT_TRUE(dialog.rect().contains(w->geometry().translated(w->parentWidget()->mapTo(&dialog, QPoint(0, 0)))));
+        }
+        if (!folder.isEmpty()) {
+            EXPECT_TRUE(dialog.grab().save(folder + QLatin1Char('/') + QLatin1String(c.file), "PNG"));
+        }
+    }
 }
 
 }  // namespace
