@@ -294,6 +294,39 @@ TEST_F(DndListTest, AMoveElsewhereTakesTheAuctionsAwayFromTheSource) {
     EXPECT_EQ(m_side.doc.auctions().size(), 3u);
 }
 
+// The seller lists use the same pieces with their own preference: sellers, then auctions.
+TEST_F(DndListTest, SellerTargetsPreferSellersThenAuctions) {
+    core::Person zed("zed");
+    zed.PersonComment = "good";
+    int favourites = 0;
+    QWidget sellerList;
+    const ui::dnd::DropTarget target{&sellerList,
+                                     {ui::dnd::DropFormat::Sellers, ui::dnd::DropFormat::Auctions,
+                                      ui::dnd::DropFormat::Address, ui::dnd::DropFormat::Text},
+                                     {ui::dnd::DropFormat::Sellers},
+                                     &favourites,
+                                     false};
+    auto sellers = ui::dnd::sellerDragData({&zed}, &favourites, {});
+    const auto read = ui::dnd::readSellers(*sellers);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->size(), 1u);
+    EXPECT_EQ((*read)[0]->PersonComment, "good");
+    EXPECT_EQ(ui::dnd::chooseFormat(*sellers, target), ui::dnd::DropFormat::Sellers);
+    // Back into the list it came from: no drop; the same sellers from elsewhere: a copy.
+    EXPECT_EQ(ui::dnd::chooseDropAction(*sellers, target, ui::dnd::DropFormat::Sellers, Qt::NoModifier), Qt::IgnoreAction);
+    auto fromBlacklist = ui::dnd::sellerDragData({&zed}, &sellerList, {});
+    EXPECT_EQ(ui::dnd::chooseDropAction(*fromBlacklist, target, ui::dnd::DropFormat::Sellers, Qt::ShiftModifier),
+              Qt::MoveAction);
+
+    // Auctions dragged from the list are taken as their sellers, always copied.
+    auto auctions = m_side.dragData({m_side.doc.findAuction("a1")});
+    EXPECT_EQ(ui::dnd::chooseFormat(*auctions, target), ui::dnd::DropFormat::Auctions);
+    EXPECT_EQ(ui::dnd::chooseDropAction(*auctions, target, ui::dnd::DropFormat::Auctions, Qt::ShiftModifier),
+              Qt::CopyAction);
+    EXPECT_EQ(ui::dnd::chooseFormat(*auctions, m_side.dragDrop->target()), ui::dnd::DropFormat::Auctions);
+    EXPECT_FALSE(ui::dnd::readSellers(*auctions));
+}
+
 void mouse(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
     QMouseEvent event(type, QPointF(at), target->mapToGlobal(QPointF(at)), Qt::LeftButton, buttons, Qt::NoModifier);
     QApplication::sendEvent(target, &event);
