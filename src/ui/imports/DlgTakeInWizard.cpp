@@ -520,7 +520,7 @@ int DlgTakeInWizard::run() { return wizardRunner() ? wizardRunner()(*this) : exe
 DlgTakeInWizard::DlgTakeInWizard(net::ConnectionInfo connection, const core::SiteConfig& site,
                                  std::vector<std::string> addresses, const core::PersonList& blacklist,
                                  core::Settings& settings, QWidget* parent)
-    : WizardDialog(parent), m_settings(settings) {
+    : WizardDialog(parent), m_settings(settings), m_addresses(addresses) {
     setWindowTitle(QStringLiteral("オークションをまとめて取り込む"));
     m_start = new DlgTakeInWizStart(std::move(connection), site, std::move(addresses), settings, &placeholder());
     m_itemList = new DlgTakeInWizItemList(*m_start, blacklist, settings, &placeholder());

@@ -189,6 +189,8 @@ public:
     DlgTakeInWizStart& startPage() { return *m_start; }
     DlgTakeInWizItemList& itemListPage() { return *m_itemList; }
     DlgTakeInWizFilter& filterPage() { return *m_filter; }
+    // The listing addresses the wizard reads (CP932).
+    const std::vector<std::string>& addresses() const { return m_addresses; }
 
     // After the Finish result: the whole found list from the start page, else the chosen
     // list; the filter only from the filter page.
@@ -202,6 +204,7 @@ public:
 
 private:
     core::Settings& m_settings;
+    std::vector<std::string> m_addresses;
     DlgTakeInWizStart* m_start = nullptr;
     DlgTakeInWizItemList* m_itemList = nullptr;
     DlgTakeInWizFilter* m_filter = nullptr;
