@@ -29,7 +29,8 @@ namespace {
 
 class ImportSearchTest : public ::testing::Test {
 protected:
-    ImportSearchTest() : m_clock(std::make_shared<core::FakeClock>(std::chrono::system_clock::now())) {
+    ImportSearchTest()
+        : m_clock(std::make_shared<core::FakeClock>(std::chrono::system_clock::now())) {
         const std::pair<const char*, const char*> auctions[] = {
             {"a1", "デジタルカメラ"}, {"b2", "デジカメ"}, {"c3", "カメラバッグ"}, {"d4", "三脚"}};
         for (const auto& [id, title] : auctions) {
@@ -50,8 +51,9 @@ protected:
         QItemSelectionModel& selection = *m_window->listView().selectionModel();
         selection.clearSelection();
         for (const char* id : ids)
-            selection.select(m_window->model().index(m_window->model().rowOf(m_doc.findAuction(id)), 0),
-                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            selection.select(
+                m_window->model().index(m_window->model().rowOf(m_doc.findAuction(id)), 0),
+                QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
     // The next search dialog is answered with these keywords and target.
     static void answer(QString include, QString exclude, bool titleOnly) {
@@ -68,7 +70,8 @@ protected:
     std::shared_ptr<core::FakeClock> m_clock;
     core::MemorySettings m_settings;
     core::CVeltoDoc m_doc;
-    ui::AppContext m_context{m_doc, m_settings, m_clock, nullptr, {}, nullptr, nullptr, nullptr, nullptr, {}};
+    ui::AppContext m_context{m_doc,   m_settings, m_clock, nullptr, {},
+                             nullptr, nullptr,    nullptr, nullptr, {}};
     std::unique_ptr<ui::MainWindow> m_window;
 };
 
@@ -79,7 +82,8 @@ TEST_F(ImportSearchTest, BothBoxesEmptyIsRefusedAndTheDialogStays) {
     dialog.accept();
     EXPECT_NE(dialog.result(), QDialog::Accepted);
     ASSERT_EQ(ui::MessageBox::shown().size(), 1);
-    EXPECT_EQ(ui::MessageBox::shown()[0], QStringLiteral("少なくともひとつ、キーワードを指定してください。"));
+    EXPECT_EQ(ui::MessageBox::shown()[0],
+              QStringLiteral("少なくともひとつ、キーワードを指定してください。"));
     EXPECT_EQ(m_settings.getInt("DlgSearchInside/IncKeywords/HistoryComboBox", "NumItems", -1), -1);
 
     // An exclude text alone is enough.

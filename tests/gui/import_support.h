@@ -37,7 +37,8 @@ inline std::string importAuctionId(int i) {
 // x001 ... x025, the price i thousand yen; odd ones by "camera_shop", even ones by "lens_shop".
 inline sim::SiteData importCatalogue() {
     sim::SiteData data;
-    for (const char* id : {"camera_shop", "lens_shop"}) data.sellers[id] = sim::Seller{id, 10, 10, 0};
+    for (const char* id : {"camera_shop", "lens_shop"})
+        data.sellers[id] = sim::Seller{id, 10, 10, 0};
     const sim::WallMicros now = sim::SiteClock().now();
     const sim::WallMicros hour = 3600 * sim::kMicrosPerSecond;
     for (int i = 1; i <= 25; ++i) {
@@ -54,7 +55,8 @@ inline sim::SiteData importCatalogue() {
 }
 
 // Processes events until the condition holds or the limit passes; false on the limit.
-inline bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+inline bool waitUntil(const std::function<bool()>& done,
+                      std::chrono::milliseconds limit = std::chrono::seconds(20)) {
     QElapsedTimer timer;
     timer.start();
     while (!done()) {
@@ -74,9 +76,11 @@ public:
           m_clock(std::make_shared<core::SystemClock>()),
           m_dispatcher(&m_dispatchContext),
           m_jobs(m_doc, m_dispatcher,
-                 bidding::DocumentJobsServices{m_config, m_clients, m_clock, std::make_shared<qtimage::QtImageCodec>(),
-                                               nullptr, &m_settings, site::PreviousSignIn{true, &m_jar}}),
-          m_context{m_doc, m_settings, m_clock, &m_jobs, m_config, m_clients, nullptr, &m_dispatcher, nullptr, {}} {
+                 bidding::DocumentJobsServices{m_config, m_clients, m_clock,
+                                               std::make_shared<qtimage::QtImageCodec>(), nullptr,
+                                               &m_settings, site::PreviousSignIn{true, &m_jar}}),
+          m_context{m_doc,     m_settings, m_clock,       &m_jobs, m_config,
+                    m_clients, nullptr,    &m_dispatcher, nullptr, {}} {
         m_doc.setPageUrlPrefix("http://" + m_config.itemPageHost() + "/jp/auction/");
         m_window = std::make_unique<ui::MainWindow>(m_doc, m_clock, m_settings, &m_jobs);
         ui::installImportCommands(m_window->commands(), *m_window, m_context);
@@ -89,7 +93,8 @@ public:
     }
 
     std::string search(int perPage) const {
-        return "http://search." + m_config.siteTopHost + "/jp/search?b=1&n=" + std::to_string(perPage);
+        return "http://search." + m_config.siteTopHost +
+               "/jp/search?b=1&n=" + std::to_string(perPage);
     }
 
     sim::testing::RunningSite m_site;

@@ -45,7 +45,8 @@ protected:
                m_doc.LoginState == core::CVeltoDoc::kLoggedIn;
     }
     void setWatchList(std::vector<std::string> ids) {
-        m_site.server().state().access([&](sim::SiteData& data) { data.watchLists["taro"] = std::move(ids); });
+        m_site.server().state().access(
+            [&](sim::SiteData& data) { data.watchLists["taro"] = std::move(ids); });
     }
     std::vector<std::string> watchList() {
         std::vector<std::string> ids;
@@ -57,7 +58,8 @@ protected:
         auto& selection = *m_window->listView().selectionModel();
         selection.clearSelection();
         for (int i : numbers)
-            selection.select(m_window->model().index(m_window->model().rowOf(m_doc.findAuction(importAuctionId(i))), 0),
+            selection.select(m_window->model().index(
+                                 m_window->model().rowOf(m_doc.findAuction(importAuctionId(i))), 0),
                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
 };
@@ -67,14 +69,16 @@ TEST_F(ImportWatchTest, ImportTakesTheWatchedAuctionsNotYetInTheList) {
     // Not signed in: the site answers with another page, reported with its error text.
     m_window->commands().trigger(ui::cmd::WatchImport);
     ASSERT_EQ(ui::MessageBox::shown().size(), 1);
-    EXPECT_EQ(ui::MessageBox::shown()[0], QStringLiteral("ウォッチリスト取得中にエラーが発生しました。\n\nエラーの詳細：\n"
-                                                         "サーバーからのレスポンスが不正です"));
+    EXPECT_EQ(ui::MessageBox::shown()[0],
+              QStringLiteral("ウォッチリスト取得中にエラーが発生しました。\n\nエラーの詳細：\n"
+                             "サーバーからのレスポンスが不正です"));
     EXPECT_TRUE(m_window->isEnabled());
 
     ASSERT_TRUE(signIn()) << core::cp932::toUtf8(m_doc.LoginMessage);
     ui::MessageBox::clearShown();
     m_window->commands().trigger(ui::cmd::WatchImport);
-    EXPECT_EQ(ui::MessageBox::shown().value(0), QStringLiteral("ウォッチリストに登録しているオークションはありません。"));
+    EXPECT_EQ(ui::MessageBox::shown().value(0),
+              QStringLiteral("ウォッチリストに登録しているオークションはありません。"));
 
     ui::MessageBox::clearShown();
     m_doc.AddAuction(importAuctionId(5));
@@ -91,7 +95,8 @@ TEST_F(ImportWatchTest, CancelledImportChangesNothing) {
     ASSERT_TRUE(m_site.started());
     ASSERT_TRUE(signIn());
     setWatchList({importAuctionId(3)});
-    m_site.server().faults().add(sim::FaultRule{"/jp/show/mystatus", "", sim::FaultKind::Delay, 3000, -1});
+    m_site.server().faults().add(
+        sim::FaultRule{"/jp/show/mystatus", "", sim::FaultKind::Delay, 3000, -1});
     JobProgressWindow::setObserver([](JobProgressWindow& progress) { progress.cancel(); });
     m_window->commands().trigger(ui::cmd::WatchImport);
     EXPECT_TRUE(ui::MessageBox::shown().isEmpty());
@@ -100,9 +105,11 @@ TEST_F(ImportWatchTest, CancelledImportChangesNothing) {
 
 TEST_F(ImportWatchTest, RegistrationSignsInFirstAndReportsEachAuction) {
     ASSERT_TRUE(m_site.started());
-    for (int i : {1, 2}) m_doc.insertAuction(m_doc.createAuction(core::AucItemCreation(importAuctionId(i), 0, "t")));
+    for (int i : {1, 2})
+        m_doc.insertAuction(m_doc.createAuction(core::AucItemCreation(importAuctionId(i), 0, "t")));
     QStringList reports;
-    BatchResultWindow::setRunner([&](BatchResultWindow& window) { reports.push_back(window.html()); });
+    BatchResultWindow::setRunner(
+        [&](BatchResultWindow& window) { reports.push_back(window.html()); });
 
     select({1, 2});
     m_window->commands().trigger(ui::cmd::WatchRegister);

@@ -39,15 +39,17 @@ protected:
     }
 
     std::unique_ptr<DlgTakeInWizard> wizard(std::vector<std::string> addresses) {
-        return std::make_unique<DlgTakeInWizard>(net::ConnectionInfo{m_clients, "", nullptr}, m_config,
-                                                 std::move(addresses), m_doc.blacklist(), m_settings);
+        return std::make_unique<DlgTakeInWizard>(net::ConnectionInfo{m_clients, "", nullptr},
+                                                 m_config, std::move(addresses), m_doc.blacklist(),
+                                                 m_settings);
     }
     static bool fetched(DlgTakeInWizard& w) {
         return waitUntil([&] { return !w.startPage().pollRunning(); });
     }
     static std::vector<std::string> rowIds(QTreeWidget& list, int column = 3) {
         std::vector<std::string> ids;
-        for (int i = 0; i < list.topLevelItemCount(); ++i) ids.push_back(list.topLevelItem(i)->text(column).toStdString());
+        for (int i = 0; i < list.topLevelItemCount(); ++i)
+            ids.push_back(list.topLevelItem(i)->text(column).toStdString());
         return ids;
     }
     std::vector<std::string> docIds() {
@@ -72,7 +74,8 @@ TEST_F(ImportWizardTest, StoredPageLimitPlacesTheSlider) {
         const char* shown;
     };
     // The stored limit itself stays in force until the slider is moved.
-    const Case cases[] = {{0, 17, "制限なし"}, {200, 16, "200"}, {7, 6, "7"}, {12, 9, "12"}, {500, 16, "500"}};
+    const Case cases[] = {
+        {0, 17, "制限なし"}, {200, 16, "200"}, {7, 6, "7"}, {12, 9, "12"}, {500, 16, "500"}};
     for (const Case& c : cases) {
         m_settings.setInt("DlgTakeInWizStart", "MaxPages", c.stored);
         auto w = wizard({search(25)});
@@ -92,7 +95,8 @@ TEST_F(ImportWizardTest, StoredPageLimitPlacesTheSlider) {
 TEST_F(ImportWizardTest, FetchShowsItsProgressAndLetsTheUserGoOn) {
     ASSERT_TRUE(m_site.started());
     auto w = wizard({search(4)});
-    EXPECT_EQ(w->startPage().runningText(), QStringLiteral("オークション一覧ページを取得中です・・・"));
+    EXPECT_EQ(w->startPage().runningText(),
+              QStringLiteral("オークション一覧ページを取得中です・・・"));
     EXPECT_FALSE(w->nextButton().isEnabled());
     EXPECT_FALSE(w->finishButton().isEnabled());
     EXPECT_TRUE(w->startPage().stopButton().isEnabled());
@@ -114,14 +118,17 @@ TEST_F(ImportWizardTest, StopEarlyKeepsWhatWasFoundAndRetryStartsAgain) {
     m_site.server().faults().add(sim::FaultRule{"/jp/search", "", sim::FaultKind::Delay, 150, -1});
     auto w = wizard({search(2)});
     // Stopped once two pages were read (the page shows its count every half second).
-    ASSERT_TRUE(waitUntil([&] { return w->startPage().progressText().section(QLatin1Char(' '), 0, 0).toInt() >= 2; }));
+    ASSERT_TRUE(waitUntil([&] {
+        return w->startPage().progressText().section(QLatin1Char(' '), 0, 0).toInt() >= 2;
+    }));
     w->startPage().stopButton().click();
     EXPECT_FALSE(w->startPage().pollRunning());
     EXPECT_EQ(w->startPage().resultText(), QStringLiteral("処理中断"));
     const std::size_t found = w->startPage().found().size();
     EXPECT_GE(found, 4u);
     EXPECT_LT(found, 25u);
-    EXPECT_EQ(w->startPage().foundText(), QStringLiteral("%1 件 のオークションが認識されました。").arg(found));
+    EXPECT_EQ(w->startPage().foundText(),
+              QStringLiteral("%1 件 のオークションが認識されました。").arg(found));
     EXPECT_TRUE(w->nextButton().isEnabled());
 
     m_site.server().faults().clear();
@@ -135,7 +142,8 @@ TEST_F(ImportWizardTest, StopEarlyKeepsWhatWasFoundAndRetryStartsAgain) {
 
 TEST_F(ImportWizardTest, FailedFetchShowsTheErrorOnThePage) {
     ASSERT_TRUE(m_site.started());
-    m_site.server().faults().add(sim::FaultRule{"/jp/search", "", sim::FaultKind::Status500, 0, -1});
+    m_site.server().faults().add(
+        sim::FaultRule{"/jp/search", "", sim::FaultKind::Status500, 0, -1});
     auto w = wizard({search(4)});
     ASSERT_TRUE(fetched(*w));
     EXPECT_TRUE(w->startPage().resultText().startsWith(QStringLiteral("【エラー発生】\n")))
@@ -159,7 +167,8 @@ TEST_F(ImportWizardTest, ItemListPreselectsKeywordMatchesAndSorts) {
 
     // An include keyword brings its matches to the top, checked and selected, after the delay.
     page.includeBox().setText(QStringLiteral("レンズ"));
-    ASSERT_TRUE(waitUntil([&] { return page.countText() == QStringLiteral("12"); }, std::chrono::seconds(3)));
+    ASSERT_TRUE(waitUntil([&] { return page.countText() == QStringLiteral("12"); },
+                          std::chrono::seconds(3)));
     std::vector<std::string> expected;
     for (int i = 2; i <= 24; i += 2) expected.push_back(importAuctionId(i));
     for (int i = 1; i <= 25; i += 2) expected.push_back(importAuctionId(i));
@@ -179,11 +188,13 @@ TEST_F(ImportWizardTest, ItemListPreselectsKeywordMatchesAndSorts) {
 
     // Unchecking every row blocks going on; committing anyway is refused with a message.
     page.checkAll(false);
-    ASSERT_TRUE(waitUntil([&] { return page.countText() == QStringLiteral("0"); }, std::chrono::seconds(2)));
+    ASSERT_TRUE(waitUntil([&] { return page.countText() == QStringLiteral("0"); },
+                          std::chrono::seconds(2)));
     EXPECT_FALSE(w->nextButton().isEnabled());
     EXPECT_FALSE(w->finishButton().isEnabled());
     EXPECT_LT(page.onNext(), 0);
-    EXPECT_EQ(ui::MessageBox::shown().value(0), QStringLiteral("項目がひとつもチェックされていません。"));
+    EXPECT_EQ(ui::MessageBox::shown().value(0),
+              QStringLiteral("項目がひとつもチェックされていません。"));
 }
 
 TEST_F(ImportWizardTest, BlacklistedSellersAreMarkedOrHidden) {
@@ -215,8 +226,11 @@ TEST_F(ImportWizardTest, FilterPageEnablingAndPriceFormatting) {
     page.applyBox().click();
     for (QWidget* control : page.dependentControls()) EXPECT_TRUE(control->isEnabled());
 
-    const std::pair<const char*, const char*> typed[] = {
-        {"1234567", "1,234,567"}, {"12a34", "12"}, {"x9", "0"}, {"99999999999", "2,147,483,647"}, {"", ""}};
+    const std::pair<const char*, const char*> typed[] = {{"1234567", "1,234,567"},
+                                                         {"12a34", "12"},
+                                                         {"x9", "0"},
+                                                         {"99999999999", "2,147,483,647"},
+                                                         {"", ""}};
     for (const auto& [text, shown] : typed) {
         page.priceToBox().setText(QString::fromUtf8(text));
         EXPECT_EQ(page.priceToBox().text(), QString::fromUtf8(shown)) << text;
@@ -266,7 +280,9 @@ TEST_F(ImportWizardTest, FinishingOnTheItemListImportsTheCheckedRows) {
     std::vector<std::string> expected{importAuctionId(1)};
     for (int i = 11; i <= 19; ++i) expected.push_back(importAuctionId(i));
     EXPECT_EQ(docIds(), expected);
-    EXPECT_EQ(m_settings.getString("DlgTakeInWizItemList/IncKeywords/HistoryComboBox", "Item001", ""), "No.1");
+    EXPECT_EQ(
+        m_settings.getString("DlgTakeInWizItemList/IncKeywords/HistoryComboBox", "Item001", ""),
+        "No.1");
 }
 
 TEST_F(ImportWizardTest, TakeInFilterDropsAuctionsOutsideThePriceRange) {
@@ -312,7 +328,8 @@ TEST_F(ImportWizardTest, TakeInFilterDropsAuctionsOutsideThePriceRange) {
 TEST_F(ImportWizardTest, StopRemovesTheAuctionsStillWaitingAndKeepsTheAccepted) {
     ASSERT_TRUE(m_site.started());
     // One auction's page never comes.
-    m_site.server().faults().add(sim::FaultRule{"/jp/auction/x004", "", sim::FaultKind::NeverAnswer, 0, -1});
+    m_site.server().faults().add(
+        sim::FaultRule{"/jp/auction/x004", "", sim::FaultKind::NeverAnswer, 0, -1});
     DlgTakeInWizard::setRunner([](DlgTakeInWizard& w) {
         if (!waitUntil([&] { return !w.startPage().pollRunning(); })) return 0;
         w.next();
@@ -337,7 +354,8 @@ TEST_F(ImportWizardTest, StopRemovesTheAuctionsStillWaitingAndKeepsTheAccepted) 
     ui::openImportWizard(*m_window, m_context, {search(5)});
     EXPECT_LE(rounds, 200);
     // x001 was below the range, x004 never arrived; x002, x003 and x005 were accepted.
-    EXPECT_EQ(docIds(), (std::vector<std::string>{importAuctionId(2), importAuctionId(3), importAuctionId(5)}));
+    EXPECT_EQ(docIds(), (std::vector<std::string>{importAuctionId(2), importAuctionId(3),
+                                                  importAuctionId(5)}));
     EXPECT_EQ(m_doc.PendingFilterCount, 0);
     EXPECT_EQ(m_doc.takeInFilter(), nullptr);
 }
@@ -354,15 +372,17 @@ TEST_F(ImportWizardTest, SellerImportTakesEachSellerOnceInSelectionOrder) {
         return 0;
     });
     m_window->commands().trigger(ui::cmd::ImportSeller);
-    EXPECT_EQ(ui::MessageBox::shown().value(0), QStringLiteral("取り込み対象となる出品者の商品を選んでください。"));
+    EXPECT_EQ(ui::MessageBox::shown().value(0),
+              QStringLiteral("取り込み対象となる出品者の商品を選んでください。"));
     EXPECT_TRUE(opened.empty());
 
     auto& view = m_window->listView();
     auto select = [&](std::initializer_list<const char*> ids) {
         view.clearSelection();
         for (const char* id : ids)
-            view.selectionModel()->select(m_window->model().index(m_window->model().rowOf(m_doc.findAuction(id)), 0),
-                                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            view.selectionModel()->select(
+                m_window->model().index(m_window->model().rowOf(m_doc.findAuction(id)), 0),
+                QItemSelectionModel::Select | QItemSelectionModel::Rows);
     };
     select({"s1", "s2", "s3", "s4"});
     m_window->commands().trigger(ui::cmd::ImportSeller);

@@ -21,16 +21,21 @@ void restorePlacement(QWidget& window, const core::Settings& settings, const std
         // Twice a menu bar's height of the window stays reachable on screen.
         const int margin = 2 * QMenuBar().sizeHint().height();
         const QRect area = screen->geometry();
-        if (rect.left() > area.width() - margin) rect.moveLeft(area.width() - margin);
-        else if (rect.right() < margin) rect.moveRight(margin);
-        if (rect.top() > area.height() - margin) rect.moveTop(area.height() - margin);
-        else if (rect.top() < 0) rect.moveTop(0);
+        if (rect.left() > area.width() - margin)
+            rect.moveLeft(area.width() - margin);
+        else if (rect.right() < margin)
+            rect.moveRight(margin);
+        if (rect.top() > area.height() - margin)
+            rect.moveTop(area.height() - margin);
+        else if (rect.top() < 0)
+            rect.moveTop(0);
     }
     window.setGeometry(rect);
 }
 
 void storePlacement(const QWidget& window, core::Settings& settings, const std::string& section) {
-    const QRect rect = window.normalGeometry().isValid() ? window.normalGeometry() : window.geometry();
+    const QRect rect =
+        window.normalGeometry().isValid() ? window.normalGeometry() : window.geometry();
     settings.setInt(section, "WndPosLeft", rect.left());
     settings.setInt(section, "WndPosTop", rect.top());
     settings.setInt(section, "WndPosRight", rect.left() + rect.width());

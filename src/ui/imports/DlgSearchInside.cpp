@@ -23,15 +23,22 @@ DlgSearchInside::Runner& runner() {
 }
 }  // namespace
 
-void DlgSearchInside::setRunner(Runner r) { runner() = std::move(r); }
+void DlgSearchInside::setRunner(Runner r) {
+    runner() = std::move(r);
+}
 
-int DlgSearchInside::run() { return runner() ? runner()(*this) : exec(); }
+int DlgSearchInside::run() {
+    return runner() ? runner()(*this) : exec();
+}
 
 DlgSearchInside::DlgSearchInside(core::Settings& settings, QWidget* parent)
     : QDialog(parent), m_settings(settings), m_form(settings) {
     setWindowTitle(QStringLiteral("検索"));
     auto* column = new QVBoxLayout(this);
-    column->addWidget(new QLabel(QStringLiteral("メインウィンドウで選択されている商品の中から、指定キーワードのものを探します。"), this));
+    column->addWidget(new QLabel(
+        QStringLiteral(
+            "メインウィンドウで選択されている商品の中から、指定キーワードのものを探します。"),
+        this));
 
     auto* grid = new QGridLayout;
     // The boxes show what the filter holds, with the histories loaded under it.
@@ -59,13 +66,17 @@ DlgSearchInside::DlgSearchInside(core::Settings& settings, QWidget* parent)
     m_wholePage = new QRadioButton(QStringLiteral("HTMLページ全体で探す"), target);
     targetColumn->addWidget(m_titleOnly);
     targetColumn->addWidget(m_wholePage);
-    targetColumn->addWidget(new QLabel(QStringLiteral("対象を「HTML全体」にすると非常に時間がかかる可能性があります。"), target));
+    targetColumn->addWidget(new QLabel(
+        QStringLiteral("対象を「HTML全体」にすると非常に時間がかかる可能性があります。"), target));
     column->addWidget(target);
+    column->addWidget(
+        new QLabel(QStringLiteral("見つかった商品には「ヒットフラグ」が付きます。\nヒットフラグは一"
+                                  "時的なもので、ファイルには保存されません。"),
+                   this));
     column->addWidget(new QLabel(
-        QStringLiteral("見つかった商品には「ヒットフラグ」が付きます。\nヒットフラグは一時的なもので、ファイルには保存されません。"), this));
-    column->addWidget(new QLabel(
-        QStringLiteral("ヒットフラグはメインウィンドウ一番左の \"!\" マーク欄に表示されます。\n"
-                       "この欄をクリックして並べ替えすれば、検索結果をまとめて見ることができます。"),
+        QStringLiteral(
+            "ヒットフラグはメインウィンドウ一番左の \"!\" マーク欄に表示されます。\n"
+            "この欄をクリックして並べ替えすれば、検索結果をまとめて見ることができます。"),
         this));
     column->addStretch(1);
 
@@ -83,7 +94,9 @@ DlgSearchInside::DlgSearchInside(core::Settings& settings, QWidget* parent)
     restorePlacement(*this, settings, kSection);
 }
 
-DlgSearchInside::~DlgSearchInside() { storePlacement(*this, m_settings, kSection); }
+DlgSearchInside::~DlgSearchInside() {
+    storePlacement(*this, m_settings, kSection);
+}
 
 void DlgSearchInside::accept() {
     const std::string include = toEngine(m_include->text());

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -32,7 +33,8 @@ namespace {
 
 QLabel* emphasised(const QString& text, const char* colour, QWidget* parent) {
     auto* label = new QLabel(text, parent);
-    label->setStyleSheet(QStringLiteral("font-weight: bold; color: %1").arg(QString::fromLatin1(colour)));
+    label->setStyleSheet(
+        QStringLiteral("font-weight: bold; color: %1").arg(QString::fromLatin1(colour)));
     return label;
 }
 
@@ -54,7 +56,8 @@ std::int32_t priceValue(const QString& text) {
     std::int64_t value = 0;
     for (QChar c : digits) {
         if (c < QLatin1Char('0') || c > QLatin1Char('9')) break;
-        value = std::min<std::int64_t>(value * 10 + (c.unicode() - '0'), std::numeric_limits<std::int32_t>::max());
+        value = std::min<std::int64_t>(value * 10 + (c.unicode() - '0'),
+                                       std::numeric_limits<std::int32_t>::max());
     }
     return static_cast<std::int32_t>(value);
 }
@@ -72,12 +75,15 @@ const int kItemEntryRole = Qt::UserRole + 1;
 // ---------------------------------------------------------------- start page
 
 DlgTakeInWizStart::DlgTakeInWizStart(net::ConnectionInfo connection, core::SiteConfig site,
-                                     std::vector<std::string> addresses, core::Settings& settings, QWidget* parent)
+                                     std::vector<std::string> addresses, core::Settings& settings,
+                                     QWidget* parent)
     : WizardPage(kResourceId, parent),
       m_fetch(std::move(connection), std::move(site), std::move(addresses), settings) {
     auto* column = new QVBoxLayout(this);
-    column->addWidget(new QLabel(QStringLiteral("検索結果画面などの、複数商品一覧のURLが指定されました。"), this));
-    m_running = emphasised(QStringLiteral("オークション一覧ページを取得中です・・・"), "#ff0000", this);
+    column->addWidget(new QLabel(
+        QStringLiteral("検索結果画面などの、複数商品一覧のURLが指定されました。"), this));
+    m_running =
+        emphasised(QStringLiteral("オークション一覧ページを取得中です・・・"), "#ff0000", this);
     m_found = emphasised(QString(), "#0000ff", this);
     column->addWidget(m_running);
     column->addWidget(m_found);
@@ -122,7 +128,9 @@ DlgTakeInWizStart::DlgTakeInWizStart(net::ConnectionInfo connection, core::SiteC
 }
 
 // The fetch object stops a running job, waits for it and stores the limit.
-DlgTakeInWizStart::~DlgTakeInWizStart() { m_timer.stop(); }
+DlgTakeInWizStart::~DlgTakeInWizStart() {
+    m_timer.stop();
+}
 
 void DlgTakeInWizStart::setActive(bool forward) {
     (void)forward;
@@ -166,17 +174,31 @@ void DlgTakeInWizStart::refresh() {
     changed();
 }
 
-QString DlgTakeInWizStart::runningText() const { return m_running->isVisibleTo(this) ? m_running->text() : QString(); }
-QString DlgTakeInWizStart::foundText() const { return m_found->isVisibleTo(this) ? m_found->text() : QString(); }
-QString DlgTakeInWizStart::resultText() const { return m_result->text(); }
-QString DlgTakeInWizStart::limitText() const { return m_limit->text(); }
-QString DlgTakeInWizStart::progressText() const { return m_progress->text(); }
+QString DlgTakeInWizStart::runningText() const {
+    return m_running->isVisibleTo(this) ? m_running->text() : QString();
+}
+QString DlgTakeInWizStart::foundText() const {
+    return m_found->isVisibleTo(this) ? m_found->text() : QString();
+}
+QString DlgTakeInWizStart::resultText() const {
+    return m_result->text();
+}
+QString DlgTakeInWizStart::limitText() const {
+    return m_limit->text();
+}
+QString DlgTakeInWizStart::progressText() const {
+    return m_progress->text();
+}
 
 // ---------------------------------------------------------------- item list page
 
-DlgTakeInWizItemList::DlgTakeInWizItemList(const DlgTakeInWizStart& start, const core::PersonList& blacklist,
+DlgTakeInWizItemList::DlgTakeInWizItemList(const DlgTakeInWizStart& start,
+                                           const core::PersonList& blacklist,
                                            core::Settings& settings, QWidget* parent)
-    : WizardPage(kResourceId, parent), m_start(start), m_blacklist(blacklist), m_settings(settings) {
+    : WizardPage(kResourceId, parent),
+      m_start(start),
+      m_blacklist(blacklist),
+      m_settings(settings) {
     auto* column = new QVBoxLayout(this);
     auto* keywords = new QGridLayout;
     m_include = new KeywordHistoryBox(std::string(kSection) + "/IncKeywords", this);
@@ -196,7 +218,8 @@ DlgTakeInWizItemList::DlgTakeInWizItemList(const DlgTakeInWizStart& start, const
     auto* countRow = new QHBoxLayout;
     m_count = emphasised(QStringLiteral("0"), "#ff0000", this);
     countRow->addWidget(m_count);
-    countRow->addWidget(new QLabel(QStringLiteral("件のオークションがチェックされています。"), this));
+    countRow->addWidget(
+        new QLabel(QStringLiteral("件のオークションがチェックされています。"), this));
     countRow->addStretch(1);
     auto* all = new QPushButton(QStringLiteral("C"), this);
     all->setToolTip(QStringLiteral("全てをチェックします。"));
@@ -208,7 +231,8 @@ DlgTakeInWizItemList::DlgTakeInWizItemList(const DlgTakeInWizStart& start, const
         countRow->addWidget(b);
     }
     m_applyBlacklist = new QCheckBox(QStringLiteral("ブラックリストは対象外(&B)"), this);
-    m_applyBlacklist->setToolTip(QStringLiteral("ブラックリスト入り出品者を一覧に表示しないようにします。"));
+    m_applyBlacklist->setToolTip(
+        QStringLiteral("ブラックリスト入り出品者を一覧に表示しないようにします。"));
     m_applyBlacklist->setChecked(settings.getInt(kSection, "ApplyBlacklist", 0) != 0);
     countRow->addWidget(m_applyBlacklist);
     column->addLayout(countRow);
@@ -217,8 +241,8 @@ DlgTakeInWizItemList::DlgTakeInWizItemList(const DlgTakeInWizStart& start, const
     m_list->setRootIsDecorated(false);
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_list->setHeaderLabels({QStringLiteral("状態"), QStringLiteral("出品者ID"), QStringLiteral("タイトル"),
-                             QStringLiteral("オークションID")});
+    m_list->setHeaderLabels({QStringLiteral("状態"), QStringLiteral("出品者ID"),
+                             QStringLiteral("タイトル"), QStringLiteral("オークションID")});
     m_list->header()->setSectionsClickable(true);
     m_list->header()->setSortIndicatorShown(false);
     column->addWidget(m_list, 1);
@@ -243,7 +267,8 @@ DlgTakeInWizItemList::DlgTakeInWizItemList(const DlgTakeInWizStart& start, const
     connect(m_list, &QTreeWidget::itemChanged, this, [this] {
         if (!m_rebuilding) m_checkDelay.start();
     });
-    connect(m_list->header(), &QHeaderView::sectionClicked, this, [this](int section) { sortByColumn(section); });
+    connect(m_list->header(), &QHeaderView::sectionClicked, this,
+            [this](int section) { sortByColumn(section); });
 }
 
 DlgTakeInWizItemList::~DlgTakeInWizItemList() {
@@ -267,8 +292,9 @@ void DlgTakeInWizItemList::rebuild(bool forward) {
     QList<QTreeWidgetItem*> selected;
     for (const tools::ItemListRow& row : rows) {
         const site::SearchResultEntry& entry = found[row.entry];
-        auto* item = new QTreeWidgetItem({fromEngine(tools::itemListStateText(row.state)), fromEngine(entry.SellerId),
-                                          fromEngine(entry.Title), fromEngine(entry.AuctionId)});
+        auto* item = new QTreeWidgetItem({fromEngine(tools::itemListStateText(row.state)),
+                                          fromEngine(entry.SellerId), fromEngine(entry.Title),
+                                          fromEngine(entry.AuctionId)});
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(0, row.checked ? Qt::Checked : Qt::Unchecked);
         item->setData(0, kItemEntryRole, static_cast<qulonglong>(row.entry));
@@ -299,7 +325,8 @@ void DlgTakeInWizItemList::sortByColumn(int column) {
         rows.emplace_back(toEngine(item->text(column)), item);
     }
     std::stable_sort(rows.begin(), rows.end(), [this](const auto& a, const auto& b) {
-        return m_sortDescending ? lessIgnoringCase(b.first, a.first) : lessIgnoringCase(a.first, b.first);
+        return m_sortDescending ? lessIgnoringCase(b.first, a.first)
+                                : lessIgnoringCase(a.first, b.first);
     });
     for (const auto& row : rows) m_list->addTopLevelItem(row.second);
     m_rebuilding = wasRebuilding;
@@ -312,7 +339,9 @@ int DlgTakeInWizItemList::checkedCount() const {
     return count;
 }
 
-QString DlgTakeInWizItemList::countText() const { return m_count->text(); }
+QString DlgTakeInWizItemList::countText() const {
+    return m_count->text();
+}
 
 void DlgTakeInWizItemList::countChanged() {
     m_count->setText(QString::number(checkedCount()));
@@ -325,7 +354,8 @@ bool DlgTakeInWizItemList::commit() {
     for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* item = m_list->topLevelItem(i);
         const auto entry = static_cast<std::size_t>(item->data(0, kItemEntryRole).toULongLong());
-        if (item->checkState(0) == Qt::Checked && entry < found.size()) chosen.push_back(found[entry]);
+        if (item->checkState(0) == Qt::Checked && entry < found.size())
+            chosen.push_back(found[entry]);
     }
     if (chosen.empty()) {
         MessageBox::warn(this, uiText(20047));
@@ -347,14 +377,20 @@ public:
         setWindowTitle(QStringLiteral("キーワードについて"));
         auto* column = new QVBoxLayout(this);
         const QString texts[] = {
-            QStringLiteral("キーワードは空白で区切って指定してください。\nAND検索になります。あえて\"and\"を指定しても良いです。\n"
+            QStringLiteral("キーワードは空白で区切って指定してください。\nAND検索になります。あえて"
+                           "\"and\"を指定しても良いです。\n"
                            "キーワードの間に \"or\" とか \"|\" とか入れると、OR検索になります。"),
-            QStringLiteral("【例】 なす or にんじん and 野菜\n「なす」か「にんじん」を含み、かつ「野菜」も含む、という解釈になります。\n"
-                           "「含まないもの」キーワードに指定した場合は、逆にこの条件に一致するものを取り除くことになります。"),
-            QStringLiteral("英字の大文字小文字は区別されません。また、全角半角も区別されません。ひらがなとカタカナも区別されません。"
+            QStringLiteral(
+                "【例】 なす or にんじん and "
+                "野菜\n「なす」か「にんじん」を含み、かつ「野菜」も含む、という解釈になります。\n"
+                "「含まないもの」キーワードに指定した場合は、逆にこの条件に一致するものを取り除くこ"
+                "とになります。"),
+            QStringLiteral("英字の大文字小文字は区別されません。また、全角半角も区別されません。ひ"
+                           "らがなとカタカナも区別されません。"
                            "（濁点・半濁点付きの半角カナは微妙）"),
             QStringLiteral("現在のバージョンではヤフオクページのHTML全体を検索対象としています。\n"
-                           "「含まない」キーワードで \"10\" とか指定するとほとんど全て除外されたりしますのでご注意ください。"),
+                           "「含まない」キーワードで \"10\" "
+                           "とか指定するとほとんど全て除外されたりしますのでご注意ください。"),
         };
         for (const QString& text : texts) {
             auto* label = new QLabel(text, this);
@@ -370,12 +406,17 @@ public:
 }  // namespace
 
 DlgTakeInWizFilter::DlgTakeInWizFilter(core::Settings& settings, QWidget* parent)
-    : WizardPage(kResourceId, parent), m_settings(settings), m_filter(std::string(kSection) + "/Filter") {
+    : WizardPage(kResourceId, parent),
+      m_settings(settings),
+      m_filter(std::string(kSection) + "/Filter") {
     m_filter.load(settings);
     m_applyStored = settings.getInt(kSection, "ApplyFilter", 0) != 0;
 
     auto* column = new QVBoxLayout(this);
-    column->addWidget(new QLabel(QStringLiteral("ここでの設定は、チェックした商品をソルビカンに取り込む時に適用する条件です。"), this));
+    column->addWidget(new QLabel(
+        QStringLiteral(
+            "ここでの設定は、チェックした商品をソルビカンに取り込む時に適用する条件です。"),
+        this));
     auto* top = new QHBoxLayout;
     m_apply = new QCheckBox(QStringLiteral("取得時に除外フィルタを適用する(&F)"), this);
     top->addWidget(m_apply);
@@ -423,17 +464,20 @@ DlgTakeInWizFilter::DlgTakeInWizFilter(core::Settings& settings, QWidget* parent
     keywords->setColumnStretch(0, 1);
     column->addLayout(keywords);
 
-    column->addWidget(new QLabel(QStringLiteral("以下の支払い方法が設定されているものに限定(&B)"), this));
-    auto* banks = new QGridLayout;
-    const QString bankNames[] = {QStringLiteral("イーバンク銀行"), QStringLiteral("ジャパンネット銀行"),
-                                 QStringLiteral("みずほ銀行"), QStringLiteral("三菱東京UFJ銀行")};
-    const std::int32_t bankBits[] = {tools::kPayEBank, tools::kPayJapanNet, tools::kPayMizuho, tools::kPayMufj};
+    auto* payment =
+        new QGroupBox(QStringLiteral("以下の支払い方法が設定されているものに限定(&B)"), this);
+    auto* banks = new QGridLayout(payment);
+    const QString bankNames[] = {QStringLiteral("イーバンク銀行"),
+                                 QStringLiteral("ジャパンネット銀行"), QStringLiteral("みずほ銀行"),
+                                 QStringLiteral("三菱東京UFJ銀行")};
+    const std::int32_t bankBits[] = {tools::kPayEBank, tools::kPayJapanNet, tools::kPayMizuho,
+                                     tools::kPayMufj};
     for (int i = 0; i < 4; ++i) {
-        m_banks[static_cast<std::size_t>(i)] = new QCheckBox(bankNames[i], this);
+        m_banks[static_cast<std::size_t>(i)] = new QCheckBox(bankNames[i], payment);
         m_banks[static_cast<std::size_t>(i)]->setChecked((m_filter.HowToPay() & bankBits[i]) != 0);
         banks->addWidget(m_banks[static_cast<std::size_t>(i)], i / 2, i % 2);
     }
-    column->addLayout(banks);
+    column->addWidget(payment);
     m_blacklist = new QCheckBox(QStringLiteral("ブラックリスト入りの出品者は除外する"), this);
     column->addWidget(m_blacklist);
     column->addStretch(1);
@@ -466,11 +510,13 @@ DlgTakeInWizFilter::~DlgTakeInWizFilter() {
     m_filter.save(m_settings);
 }
 
-bool DlgTakeInWizFilter::applyFilter() const { return m_apply->isChecked(); }
+bool DlgTakeInWizFilter::applyFilter() const {
+    return m_apply->isChecked();
+}
 
 std::vector<QWidget*> DlgTakeInWizFilter::dependentControls() const {
-    std::vector<QWidget*> controls{m_minPrice, m_store, m_priceFrom, m_priceTo, m_include,
-                                   m_exclude,  m_clear, m_blacklist};
+    std::vector<QWidget*> controls{m_minPrice, m_store,   m_priceFrom, m_priceTo,
+                                   m_include,  m_exclude, m_clear,     m_blacklist};
     for (QCheckBox* bank : m_banks) controls.push_back(bank);
     return controls;
 }
@@ -496,7 +542,8 @@ bool DlgTakeInWizFilter::commit() {
     m_filter.setPriceFrom(priceValue(m_priceFrom->text()));
     m_filter.setPriceTo(priceValue(m_priceTo->text()));
     m_filter.setBlacklist(m_blacklist->isChecked());
-    const std::int32_t bankBits[] = {tools::kPayEBank, tools::kPayJapanNet, tools::kPayMizuho, tools::kPayMufj};
+    const std::int32_t bankBits[] = {tools::kPayEBank, tools::kPayJapanNet, tools::kPayMizuho,
+                                     tools::kPayMufj};
     std::int32_t pay = 0;
     for (int i = 0; i < 4; ++i)
         if (m_banks[static_cast<std::size_t>(i)]->isChecked()) pay |= bankBits[i];
@@ -513,16 +560,22 @@ DlgTakeInWizard::Runner& wizardRunner() {
 }
 }  // namespace
 
-void DlgTakeInWizard::setRunner(Runner r) { wizardRunner() = std::move(r); }
+void DlgTakeInWizard::setRunner(Runner r) {
+    wizardRunner() = std::move(r);
+}
 
-int DlgTakeInWizard::run() { return wizardRunner() ? wizardRunner()(*this) : exec(); }
+int DlgTakeInWizard::run() {
+    return wizardRunner() ? wizardRunner()(*this) : exec();
+}
 
 DlgTakeInWizard::DlgTakeInWizard(net::ConnectionInfo connection, const core::SiteConfig& site,
-                                 std::vector<std::string> addresses, const core::PersonList& blacklist,
-                                 core::Settings& settings, QWidget* parent)
+                                 std::vector<std::string> addresses,
+                                 const core::PersonList& blacklist, core::Settings& settings,
+                                 QWidget* parent)
     : WizardDialog(parent), m_settings(settings), m_addresses(addresses) {
     setWindowTitle(QStringLiteral("オークションをまとめて取り込む"));
-    m_start = new DlgTakeInWizStart(std::move(connection), site, std::move(addresses), settings, &placeholder());
+    m_start = new DlgTakeInWizStart(std::move(connection), site, std::move(addresses), settings,
+                                    &placeholder());
     m_itemList = new DlgTakeInWizItemList(*m_start, blacklist, settings, &placeholder());
     m_filter = new DlgTakeInWizFilter(settings, &placeholder());
     addPage(m_start);
@@ -533,18 +586,26 @@ DlgTakeInWizard::DlgTakeInWizard(net::ConnectionInfo connection, const core::Sit
     start();
 }
 
-DlgTakeInWizard::~DlgTakeInWizard() { storePlacement(*this, m_settings, kSection); }
+DlgTakeInWizard::~DlgTakeInWizard() {
+    storePlacement(*this, m_settings, kSection);
+}
 
 TakeInChoice DlgTakeInWizard::choice() const {
     TakeInChoice result;
     switch (finishedIndex()) {
-        case 0: result.entries = m_start->found(); break;
-        case 1: result.entries = m_itemList->chosen(); break;
+        case 0:
+            result.entries = m_start->found();
+            break;
+        case 1:
+            result.entries = m_itemList->chosen();
+            break;
         case 2:
             result.entries = m_itemList->chosen();
-            if (m_filter->applyFilter()) result.filter = std::make_unique<tools::AuctionFilter>(m_filter->filter());
+            if (m_filter->applyFilter())
+                result.filter = std::make_unique<tools::AuctionFilter>(m_filter->filter());
             break;
-        default: break;
+        default:
+            break;
     }
     return result;
 }

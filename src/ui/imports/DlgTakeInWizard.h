@@ -36,8 +36,9 @@ class DlgTakeInWizStart : public WizardPage {
 public:
     static constexpr int kResourceId = 546;
 
-    DlgTakeInWizStart(net::ConnectionInfo connection, core::SiteConfig site, std::vector<std::string> addresses,
-                      core::Settings& settings, QWidget* parent = nullptr);
+    DlgTakeInWizStart(net::ConnectionInfo connection, core::SiteConfig site,
+                      std::vector<std::string> addresses, core::Settings& settings,
+                      QWidget* parent = nullptr);
     ~DlgTakeInWizStart() override;
 
     bool canProceed() const override { return m_fetch.canProceed(); }
@@ -82,8 +83,8 @@ public:
     static constexpr int kResourceId = 545;
     static constexpr const char* kSection = "DlgTakeInWizItemList";
 
-    DlgTakeInWizItemList(const DlgTakeInWizStart& start, const core::PersonList& blacklist, core::Settings& settings,
-                         QWidget* parent = nullptr);
+    DlgTakeInWizItemList(const DlgTakeInWizStart& start, const core::PersonList& blacklist,
+                         core::Settings& settings, QWidget* parent = nullptr);
     ~DlgTakeInWizItemList() override;
 
     bool canProceed() const override { return checkedCount() > 0; }
@@ -182,8 +183,9 @@ class DlgTakeInWizard : public WizardDialog {
 public:
     static constexpr const char* kSection = "DlgTakeInWizard";
 
-    DlgTakeInWizard(net::ConnectionInfo connection, const core::SiteConfig& site, std::vector<std::string> addresses,
-                    const core::PersonList& blacklist, core::Settings& settings, QWidget* parent = nullptr);
+    DlgTakeInWizard(net::ConnectionInfo connection, const core::SiteConfig& site,
+                    std::vector<std::string> addresses, const core::PersonList& blacklist,
+                    core::Settings& settings, QWidget* parent = nullptr);
     ~DlgTakeInWizard() override;
 
     DlgTakeInWizStart& startPage() { return *m_start; }

@@ -23,7 +23,9 @@ BatchResultWindow::Runner& resultRunner() {
 }
 }  // namespace
 
-void JobProgressWindow::setObserver(Observer observer) { progressObserver() = std::move(observer); }
+void JobProgressWindow::setObserver(Observer observer) {
+    progressObserver() = std::move(observer);
+}
 
 JobProgressWindow::JobProgressWindow(QWidget* owner) : QDialog(owner), m_owner(owner) {
     setWindowTitle(QStringLiteral("処理中..."));
@@ -47,12 +49,18 @@ JobProgressWindow::~JobProgressWindow() {
     if (m_owner) m_owner->setEnabled(true);
 }
 
-void JobProgressWindow::setText(std::string text) { m_text->setText(fromEngine(text)); }
+void JobProgressWindow::setText(std::string text) {
+    m_text->setText(fromEngine(text));
+}
 
 // The bar moves in tenths of a step.
-void JobProgressWindow::setRange(int count) { m_bar->setRange(0, 10 * count); }
+void JobProgressWindow::setRange(int count) {
+    m_bar->setRange(0, 10 * count);
+}
 
-void JobProgressWindow::setPosition(int position) { m_bar->setValue(10 * position); }
+void JobProgressWindow::setPosition(int position) {
+    m_bar->setValue(10 * position);
+}
 
 bool JobProgressWindow::isCancelRequested() {
     QApplication::processEvents();
@@ -63,13 +71,19 @@ bool JobProgressWindow::isCancelRequested() {
 void JobProgressWindow::setWaitCursor(bool on) {
     if (on == m_waitCursor) return;
     m_waitCursor = on;
-    if (on) QApplication::setOverrideCursor(Qt::WaitCursor);
-    else QApplication::restoreOverrideCursor();
+    if (on)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
 }
 
-QString JobProgressWindow::text() const { return m_text->text(); }
+QString JobProgressWindow::text() const {
+    return m_text->text();
+}
 
-void BatchResultWindow::setRunner(Runner runner) { resultRunner() = std::move(runner); }
+void BatchResultWindow::setRunner(Runner runner) {
+    resultRunner() = std::move(runner);
+}
 
 BatchResultWindow::BatchResultWindow(const std::string& reportHtml, QWidget* parent)
     : QDialog(parent), m_html(fromEngine(reportHtml)) {
@@ -88,8 +102,10 @@ BatchResultWindow::BatchResultWindow(const std::string& reportHtml, QWidget* par
 }
 
 void BatchResultWindow::run() {
-    if (resultRunner()) resultRunner()(*this);
-    else exec();
+    if (resultRunner())
+        resultRunner()(*this);
+    else
+        exec();
 }
 
 }  // namespace sorvikan::ui::imports

@@ -32,7 +32,9 @@ void KeywordHistoryBox::setUp() {
     lineEdit()->setMaxLength(kMaxLength);
 }
 
-void KeywordHistoryBox::setText(const QString& text) { setEditText(text); }
+void KeywordHistoryBox::setText(const QString& text) {
+    setEditText(text);
+}
 
 void KeywordHistoryBox::load(const core::Settings& settings, bool showFirst) {
     m_history->setEditText(toEngine(currentText()));
@@ -64,8 +66,10 @@ void KeywordHistoryBox::showHistory() {
         addItem(shown);
         widest = std::max(widest, metrics.horizontalAdvance(shown));
     }
-    if (m_history->selected()) setCurrentIndex(static_cast<int>(*m_history->selected()));
-    else setCurrentIndex(-1);
+    if (m_history->selected())
+        setCurrentIndex(static_cast<int>(*m_history->selected()));
+    else
+        setCurrentIndex(-1);
     setEditText(edit);
     // The drop-down is as wide as its longest entry, never narrower than the box.
     const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);

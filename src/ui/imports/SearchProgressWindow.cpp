@@ -41,6 +41,8 @@ bool SearchProgressWindow::step(int index, int total, int hits) {
     return !m_interrupted;
 }
 
-QString SearchProgressWindow::counterText() const { return m_counter->text(); }
+QString SearchProgressWindow::counterText() const {
+    return m_counter->text();
+}
 
 }  // namespace sorvikan::ui::imports

@@ -1,8 +1,8 @@
 #include "ui/imports/TakeInProgressWindow.h"
 
 #include <QCheckBox>
-#include <QHBoxLayout>
 #include <QEventLoop>
+#include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QProgressBar>
@@ -27,15 +27,20 @@ TakeInProgressWindow::Observer& observerSlot() {
 }
 }  // namespace
 
-void TakeInProgressWindow::setObserver(Observer observer) { observerSlot() = std::move(observer); }
-const TakeInProgressWindow::Observer& TakeInProgressWindow::observer() { return observerSlot(); }
+void TakeInProgressWindow::setObserver(Observer observer) {
+    observerSlot() = std::move(observer);
+}
+const TakeInProgressWindow::Observer& TakeInProgressWindow::observer() {
+    return observerSlot();
+}
 
 TakeInProgressWindow::TakeInProgressWindow(QWidget* owner) : QDialog(owner), m_owner(owner) {
     setWindowTitle(QStringLiteral("処理中..."));
     auto* column = new QVBoxLayout(this);
-    column->addWidget(new QLabel(
-        QStringLiteral("除外フィルタを適用しながらデータを取得しています。\nフィルタ適用中は他の操作を行うことはできません。"),
-        this));
+    column->addWidget(
+        new QLabel(QStringLiteral("除外フィルタを適用しながらデータを取得しています。\nフィルタ適用"
+                                  "中は他の操作を行うことはできません。"),
+                   this));
     m_text = new QLabel(this);
     column->addWidget(m_text);
     m_bar = new QProgressBar(this);
@@ -65,7 +70,9 @@ void TakeInProgressWindow::show(const QString& text, int processed, int total) {
     m_bar->setValue(processed);
 }
 
-QString TakeInProgressWindow::text() const { return m_text->text(); }
+QString TakeInProgressWindow::text() const {
+    return m_text->text();
+}
 
 void waitForTakeIn(MainWindow& window, core::CVeltoDoc& doc, tools::TakeInImport& import) {
     if (!import.filtering()) return;

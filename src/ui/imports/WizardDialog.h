@@ -16,7 +16,8 @@ namespace sorvikan::ui::imports {
 
 class WizardPage : public QWidget {
 public:
-    explicit WizardPage(int resourceId, QWidget* parent = nullptr) : QWidget(parent), m_id(resourceId) {}
+    explicit WizardPage(int resourceId, QWidget* parent = nullptr)
+        : QWidget(parent), m_id(resourceId) {}
 
     // The page's own id; on back and on next may name it to jump there.
     int resourceId() const { return m_id; }

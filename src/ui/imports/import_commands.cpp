@@ -2,11 +2,10 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QItemSelectionModel>
-#include <QTableView>
-
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QItemSelectionModel>
+#include <QTableView>
 #include <QTimer>
 #include <set>
 
@@ -41,7 +40,8 @@ void selectAllAuctionRows(MainWindow& window) {
     const int rows = model.rowCount();
     if (rows < 3) return;
     const QItemSelection all(model.index(1, 0), model.index(rows - 2, model.columnCount() - 1));
-    window.listView().selectionModel()->select(all, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    window.listView().selectionModel()->select(
+        all, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 class WaitCursor {
@@ -97,10 +97,14 @@ void importWatchList(MainWindow& window, AppContext& context) {
         reading = tools::readWatchList(connection(context), context.site, &progress);
     }
     switch (reading.result) {
-        case tools::WatchListReading::Result::Cancelled: return;
+        case tools::WatchListReading::Result::Cancelled:
+            return;
         case tools::WatchListReading::Result::Failed:
-        case tools::WatchListReading::Result::Empty: MessageBox::inform(&window, fromEngine(reading.message)); return;
-        case tools::WatchListReading::Result::Found: break;
+        case tools::WatchListReading::Result::Empty:
+            MessageBox::inform(&window, fromEngine(reading.message));
+            return;
+        case tools::WatchListReading::Result::Found:
+            break;
     }
     WaitCursor wait;
     tools::importWatchList(context.doc, reading);
@@ -131,8 +135,8 @@ void registerWatchList(MainWindow& window, AppContext& context) {
         imports::JobProgressWindow progress(&window);
         if (!waitForLogin(context, progress)) return;
         tools::BatchReportResults results(report);
-        tools::runWatchListRegistration(tools::batchSubjects(items), connection(context), context.site, progress,
-                                        results);
+        tools::runWatchListRegistration(tools::batchSubjects(items), connection(context),
+                                        context.site, progress, results);
     }
     imports::BatchResultWindow result(report.text(), &window);
     result.run();
@@ -140,29 +144,36 @@ void registerWatchList(MainWindow& window, AppContext& context) {
 
 }  // namespace
 
-void openImportWizard(MainWindow& window, AppContext& context, std::vector<std::string> listingAddresses) {
+void openImportWizard(MainWindow& window, AppContext& context,
+                      std::vector<std::string> listingAddresses) {
     if (listingAddresses.empty()) return;
     imports::TakeInChoice choice;
     {
-        imports::DlgTakeInWizard wizard(connection(context), context.site, std::move(listingAddresses),
-                                        context.doc.blacklist(), context.settings, &window);
+        imports::DlgTakeInWizard wizard(connection(context), context.site,
+                                        std::move(listingAddresses), context.doc.blacklist(),
+                                        context.settings, &window);
         if (wizard.run() != imports::WizardDialog::kFinishResult) return;
         choice = wizard.choice();
     }
     std::unique_ptr<tools::TakeInImport> import;
     {
         WaitCursor wait;
-        import = std::make_unique<tools::TakeInImport>(context.doc, choice.entries, std::move(choice.filter));
+        import = std::make_unique<tools::TakeInImport>(context.doc, choice.entries,
+                                                       std::move(choice.filter));
     }
     imports::waitForTakeIn(window, context.doc, *import);
 }
 
 void installImportCommands(CommandTable& table, MainWindow& window, AppContext& context) {
-    const auto anySelected = [&window](QAction& a) { a.setEnabled(!window.selectedAuctions().empty()); };
+    const auto anySelected = [&window](QAction& a) {
+        a.setEnabled(!window.selectedAuctions().empty());
+    };
     table.setHandler(cmd::Search, [&window, &context] { searchInside(window, context); });
     table.setHandler(cmd::ImportSeller, [&window, &context] { importSellers(window, context); });
     table.setHandler(cmd::WatchImport, [&window, &context] { importWatchList(window, context); });
-    table.setHandler(cmd::WatchRegister, [&window, &context] { registerWatchList(window, context); }, anySelected);
+    table.setHandler(
+        cmd::WatchRegister, [&window, &context] { registerWatchList(window, context); },
+        anySelected);
 }
 
 }  // namespace sorvikan::ui

@@ -21,6 +21,7 @@ void installImportCommands(CommandTable& table, MainWindow& window, AppContext& 
 // The import wizard over listing or search-result page addresses (CP932), then the import of
 // what the user chose, with the take-in filter when asked for. Nothing happens for an empty
 // list. For the seller view's "出品商品を取り込む" and addresses dropped on the list.
-void openImportWizard(MainWindow& window, AppContext& context, std::vector<std::string> listingAddresses);
+void openImportWizard(MainWindow& window, AppContext& context,
+                      std::vector<std::string> listingAddresses);
 
 }  // namespace sorvikan::ui
