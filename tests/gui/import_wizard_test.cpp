@@ -111,6 +111,16 @@ TEST_F(ImportWizardTest, FetchShowsItsProgressAndLetsTheUserGoOn) {
     EXPECT_FALSE(w->backButton().isEnabled());
     EXPECT_TRUE(w->nextButton().isEnabled());
     EXPECT_TRUE(w->finishButton().isEnabled());
+
+    // Going back to the start page keeps what was found; nothing is fetched again.
+    w->next();
+    EXPECT_EQ(w->currentIndex(), 1);
+    EXPECT_TRUE(w->backButton().isEnabled());
+    w->back();
+    EXPECT_EQ(w->currentIndex(), 0);
+    EXPECT_FALSE(w->startPage().pollRunning());
+    EXPECT_EQ(w->startPage().found().size(), 25u);
+    EXPECT_EQ(w->startPage().resultText(), QStringLiteral("正常終了"));
 }
 
 TEST_F(ImportWizardTest, StopEarlyKeepsWhatWasFoundAndRetryStartsAgain) {
@@ -285,6 +295,25 @@ TEST_F(ImportWizardTest, FinishingOnTheItemListImportsTheCheckedRows) {
         "No.1");
 }
 
+TEST_F(ImportWizardTest, FinishingOnTheFilterPageWithoutTheFilterImportsTheChoice) {
+    ASSERT_TRUE(m_site.started());
+    m_settings.setInt("DlgTakeInWizFilter/Filter", "PriceTo", 1000);
+    // One list page only: x001 to x005.
+    m_settings.setInt("DlgTakeInWizStart", "MaxPages", 1);
+    DlgTakeInWizard::setRunner([](DlgTakeInWizard& w) {
+        if (!waitUntil([&] { return !w.startPage().pollRunning(); })) return 0;
+        w.next();
+        w.next();
+        EXPECT_FALSE(w.filterPage().applyBox().isChecked());
+        w.finish();
+        return w.result();
+    });
+    ui::openImportWizard(*m_window, m_context, {search(5)});
+    EXPECT_EQ(docIds(), range(1, 5));
+    EXPECT_EQ(m_doc.PendingFilterCount, 0);
+    EXPECT_EQ(m_doc.takeInFilter(), nullptr);
+}
+
 TEST_F(ImportWizardTest, TakeInFilterDropsAuctionsOutsideThePriceRange) {
     ASSERT_TRUE(m_site.started());
     // Already in the list and outside the range: neither fetched again nor filtered.
@@ -302,6 +331,9 @@ TEST_F(ImportWizardTest, TakeInFilterDropsAuctionsOutsideThePriceRange) {
     });
     QStringList texts;
     TakeInProgressWindow::setObserver([&](TakeInProgressWindow& progress) {
+        // The main window is disabled meanwhile; the progress window is not.
+        EXPECT_FALSE(m_window->isEnabled());
+        EXPECT_TRUE(progress.isEnabled());
         progress.followBox().setChecked(true);
         texts.push_back(progress.text());
     });
