@@ -135,6 +135,16 @@ TEST_F(ImportSearchTest, OneSelectedRowSearchesTheWholeList) {
     EXPECT_TRUE(m_window->isEnabled());
 }
 
+TEST_F(ImportSearchTest, ProgressWindowKeepsItsPosition) {
+    m_settings.setInt("ProgressDlg", "PosLeft", 40);
+    m_settings.setInt("ProgressDlg", "PosTop", 30);
+    open();
+    answer(QStringLiteral("カメラ"), {}, true);
+    m_window->commands().trigger(ui::cmd::Search);
+    EXPECT_EQ(m_settings.getInt("ProgressDlg", "PosLeft", -1), 40);
+    EXPECT_EQ(m_settings.getInt("ProgressDlg", "PosTop", -1), 30);
+}
+
 TEST_F(ImportSearchTest, SearchCoversTheSelectionOnlyAndCancelChangesNothing) {
     m_doc.findAuction("a1")->HitFlag = true;
     open();

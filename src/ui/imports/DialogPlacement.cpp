@@ -43,4 +43,15 @@ void storePlacement(const QWidget& window, core::Settings& settings, const std::
     settings.setInt(section, "WndShowCmd", window.isMaximized() ? 3 : 1);
 }
 
+void restoreProgressPosition(QWidget& window, const core::Settings& settings) {
+    const int left = settings.getInt("ProgressDlg", "PosLeft", 0);
+    const int top = settings.getInt("ProgressDlg", "PosTop", 0);
+    if (left > 0 && top != 0) window.move(left, top);
+}
+
+void storeProgressPosition(const QWidget& window, core::Settings& settings) {
+    settings.setInt("ProgressDlg", "PosLeft", window.x());
+    settings.setInt("ProgressDlg", "PosTop", window.y());
+}
+
 }  // namespace sorvikan::ui::imports

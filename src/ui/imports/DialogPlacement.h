@@ -18,4 +18,9 @@ namespace sorvikan::ui::imports {
 void restorePlacement(QWidget& window, const core::Settings& settings, const std::string& section);
 void storePlacement(const QWidget& window, core::Settings& settings, const std::string& section);
 
+// The progress windows share one remembered position: "PosLeft" and "PosTop" in "ProgressDlg",
+// taken only when PosLeft is above 0 and PosTop is not 0.
+void restoreProgressPosition(QWidget& window, const core::Settings& settings);
+void storeProgressPosition(const QWidget& window, core::Settings& settings);
+
 }  // namespace sorvikan::ui::imports

@@ -8,6 +8,7 @@
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
+#include "ui/imports/DialogPlacement.h"
 #include "ui/qt_text.h"
 
 namespace sorvikan::ui::imports {
@@ -27,7 +28,8 @@ void JobProgressWindow::setObserver(Observer observer) {
     progressObserver() = std::move(observer);
 }
 
-JobProgressWindow::JobProgressWindow(QWidget* owner) : QDialog(owner), m_owner(owner) {
+JobProgressWindow::JobProgressWindow(QWidget* owner, core::Settings* settings)
+    : QDialog(owner), m_owner(owner), m_settings(settings) {
     setWindowTitle(QStringLiteral("処理中..."));
     auto* column = new QVBoxLayout(this);
     m_text = new QLabel(this);
@@ -41,10 +43,12 @@ JobProgressWindow::JobProgressWindow(QWidget* owner) : QDialog(owner), m_owner(o
     connect(cancelButton, &QPushButton::clicked, this, [this] { cancel(); });
     if (m_owner) m_owner->setEnabled(false);
     setEnabled(true);
+    if (m_settings) restoreProgressPosition(*this, *m_settings);
     show();
 }
 
 JobProgressWindow::~JobProgressWindow() {
+    if (m_settings) storeProgressPosition(*this, *m_settings);
     setWaitCursor(false);
     if (m_owner) m_owner->setEnabled(true);
 }

@@ -11,11 +11,16 @@
 class QLabel;
 class QProgressBar;
 
+namespace sorvikan::core {
+class Settings;
+}
+
 namespace sorvikan::ui::imports {
 
 class JobProgressWindow : public QDialog, public net::JobProgress {
 public:
-    explicit JobProgressWindow(QWidget* owner);
+    // settings, when given, keeps the window's position.
+    explicit JobProgressWindow(QWidget* owner, core::Settings* settings = nullptr);
     ~JobProgressWindow() override;
 
     void setText(std::string text) override;
@@ -37,6 +42,7 @@ protected:
 
 private:
     QWidget* m_owner;
+    core::Settings* m_settings;
     QLabel* m_text = nullptr;
     QProgressBar* m_bar = nullptr;
     bool m_cancelled = false;

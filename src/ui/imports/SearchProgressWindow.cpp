@@ -6,11 +6,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ui/imports/DialogPlacement.h"
 #include "ui/qt_text.h"
 
 namespace sorvikan::ui::imports {
 
-SearchProgressWindow::SearchProgressWindow(QWidget* owner) : QDialog(owner), m_owner(owner) {
+SearchProgressWindow::SearchProgressWindow(QWidget* owner, core::Settings* settings)
+    : QDialog(owner), m_owner(owner), m_settings(settings) {
     setWindowTitle(QStringLiteral("処理中..."));
     auto* column = new QVBoxLayout(this);
     column->addWidget(new QLabel(QStringLiteral("指定条件で商品を検索中です・・・"), this));
@@ -26,10 +28,12 @@ SearchProgressWindow::SearchProgressWindow(QWidget* owner) : QDialog(owner), m_o
     if (m_owner) m_owner->setEnabled(false);
     // Stays enabled while its owner is disabled.
     setEnabled(true);
+    if (m_settings) restoreProgressPosition(*this, *m_settings);
     show();
 }
 
 SearchProgressWindow::~SearchProgressWindow() {
+    if (m_settings) storeProgressPosition(*this, *m_settings);
     if (m_owner) m_owner->setEnabled(true);
 }
 

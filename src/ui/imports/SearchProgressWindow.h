@@ -10,12 +10,17 @@
 class QLabel;
 class QProgressBar;
 
+namespace sorvikan::core {
+class Settings;
+}
+
 namespace sorvikan::ui::imports {
 
 class SearchProgressWindow : public QDialog, public tools::SearchProgress {
 public:
     // owner is disabled until the window goes.
-    explicit SearchProgressWindow(QWidget* owner);
+    // settings, when given, keeps the window's position.
+    explicit SearchProgressWindow(QWidget* owner, core::Settings* settings = nullptr);
     ~SearchProgressWindow() override;
 
     bool step(int index, int total, int hits) override;
@@ -24,6 +29,7 @@ public:
 
 private:
     QWidget* m_owner;
+    core::Settings* m_settings;
     QLabel* m_counter = nullptr;
     QProgressBar* m_bar = nullptr;
     bool m_interrupted = false;

@@ -15,6 +15,7 @@
 
 #include "core/velto_doc.h"
 #include "tools/take_in_import.h"
+#include "ui/imports/DialogPlacement.h"
 #include "ui/main_window.h"
 #include "ui/qt_text.h"
 
@@ -34,7 +35,8 @@ const TakeInProgressWindow::Observer& TakeInProgressWindow::observer() {
     return observerSlot();
 }
 
-TakeInProgressWindow::TakeInProgressWindow(QWidget* owner) : QDialog(owner), m_owner(owner) {
+TakeInProgressWindow::TakeInProgressWindow(QWidget* owner, core::Settings* settings)
+    : QDialog(owner), m_owner(owner), m_settings(settings) {
     setWindowTitle(QStringLiteral("処理中..."));
     auto* column = new QVBoxLayout(this);
     column->addWidget(
@@ -57,10 +59,12 @@ TakeInProgressWindow::TakeInProgressWindow(QWidget* owner) : QDialog(owner), m_o
     setMinimumWidth(380);
     if (m_owner) m_owner->setEnabled(false);
     setEnabled(true);
+    if (m_settings) restoreProgressPosition(*this, *m_settings);
     QDialog::show();
 }
 
 TakeInProgressWindow::~TakeInProgressWindow() {
+    if (m_settings) storeProgressPosition(*this, *m_settings);
     if (m_owner) m_owner->setEnabled(true);
 }
 
@@ -74,10 +78,11 @@ QString TakeInProgressWindow::text() const {
     return m_text->text();
 }
 
-void waitForTakeIn(MainWindow& window, core::CVeltoDoc& doc, tools::TakeInImport& import) {
+void waitForTakeIn(MainWindow& window, core::CVeltoDoc& doc, core::Settings& settings,
+                   tools::TakeInImport& import) {
     if (!import.filtering()) return;
     std::set<std::string> waiting(import.createdIds().begin(), import.createdIds().end());
-    TakeInProgressWindow progress(&window);
+    TakeInProgressWindow progress(&window, &settings);
     const int total = import.total();
     int processed = 0;
     do {

@@ -21,11 +21,16 @@ namespace sorvikan::core {
 class CVeltoDoc;
 }
 
+namespace sorvikan::core {
+class Settings;
+}
+
 namespace sorvikan::ui::imports {
 
 class TakeInProgressWindow : public QDialog {
 public:
-    explicit TakeInProgressWindow(QWidget* owner);
+    // settings, when given, keeps the window's position.
+    explicit TakeInProgressWindow(QWidget* owner, core::Settings* settings = nullptr);
     ~TakeInProgressWindow() override;
 
     void show(const QString& text, int processed, int total);
@@ -45,6 +50,7 @@ protected:
 
 private:
     QWidget* m_owner;
+    core::Settings* m_settings;
     QLabel* m_text = nullptr;
     QProgressBar* m_bar = nullptr;
     QCheckBox* m_follow = nullptr;
@@ -53,6 +59,7 @@ private:
 
 // Waits under the window until every auction of the import has its verdict or the user stops;
 // a stop removes the auctions still waiting.
-void waitForTakeIn(MainWindow& window, core::CVeltoDoc& doc, tools::TakeInImport& import);
+void waitForTakeIn(MainWindow& window, core::CVeltoDoc& doc, core::Settings& settings,
+                   tools::TakeInImport& import);
 
 }  // namespace sorvikan::ui::imports

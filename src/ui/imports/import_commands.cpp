@@ -61,7 +61,7 @@ void searchInside(MainWindow& window, AppContext& context) {
     const std::vector<core::AucItem*> items = window.selectedAuctions();
     if (items.empty()) return;
     {
-        imports::SearchProgressWindow progress(&window);
+        imports::SearchProgressWindow progress(&window, &context.settings);
         tools::searchAuctions(context.doc, items, dialog.filter(), &progress);
     }
     for (core::AucItem* item : items) context.doc.redrawItem(*item);
@@ -93,7 +93,7 @@ void importSellers(MainWindow& window, AppContext& context) {
 void importWatchList(MainWindow& window, AppContext& context) {
     tools::WatchListReading reading;
     {
-        imports::JobProgressWindow progress(&window);
+        imports::JobProgressWindow progress(&window, &context.settings);
         reading = tools::readWatchList(connection(context), context.site, &progress);
     }
     switch (reading.result) {
@@ -132,7 +132,7 @@ void registerWatchList(MainWindow& window, AppContext& context) {
     }
     bidding::BatchReport report;
     {
-        imports::JobProgressWindow progress(&window);
+        imports::JobProgressWindow progress(&window, &context.settings);
         if (!waitForLogin(context, progress)) return;
         tools::BatchReportResults results(report);
         tools::runWatchListRegistration(tools::batchSubjects(items), connection(context),
@@ -161,7 +161,7 @@ void openImportWizard(MainWindow& window, AppContext& context,
         import = std::make_unique<tools::TakeInImport>(context.doc, choice.entries,
                                                        std::move(choice.filter));
     }
-    imports::waitForTakeIn(window, context.doc, *import);
+    imports::waitForTakeIn(window, context.doc, context.settings, *import);
 }
 
 void installImportCommands(CommandTable& table, MainWindow& window, AppContext& context) {
