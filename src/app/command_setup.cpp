@@ -2,6 +2,10 @@
 
 #include "ui/app_context.h"
 #include "ui/command_table.h"
+#include "ui/dialogs/dialog_commands.h"
+#include "ui/dnd/list_drag_drop.h"
+#include "ui/gestures/gesture_commands.h"
+#include "ui/imports/import_commands.h"
 #include "ui/info/info_commands.h"
 #include "ui/main_window.h"
 
@@ -9,6 +13,16 @@ namespace sorvikan::app {
 
 void installCommands(ui::MainWindow& window, ui::AppContext& context) {
     ui::installInfoCommands(window.commands(), window, context);
+    ui::installDialogCommands(window.commands(), window, context);
+    ui::installGestureCommands(window.commands(), window, context);
+    ui::installImportCommands(window.commands(), window, context);
+    ui::installListDragDrop(window, context);
+    // Listing and search pages dropped on the list go to the import wizard.
+    if (ui::ListDragDrop* drops = ui::ListDragDrop::of(window)) {
+        drops->setImportWizardOpener([&window, &context](const std::string& start) {
+            ui::openImportWizard(window, context, {start});
+        });
+    }
 }
 
 }  // namespace sorvikan::app
