@@ -60,8 +60,9 @@ public:
     QString message() const;
     // Pending events are handled first, so a press of "キャンセル" is seen.
     bool isCancelled();
-    // Presses "キャンセル" (also what the close box and Escape do).
+    // Presses "キャンセル"; the close box and Escape (reject) do the same and keep it open.
     void cancel();
+    void reject() override;
 
     QProgressBar& bar() { return *m_bar; }
     QPushButton& cancelButton() { return *m_cancel; }
@@ -72,9 +73,6 @@ public:
     void setPosition(int position) override { setStep(position); }
     bool isCancelRequested() override { return isCancelled(); }
     void setWaitCursor(bool on) override;
-
-protected:
-    void reject() override;
 
 private:
     void restorePosition();
