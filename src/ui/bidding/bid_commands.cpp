@@ -162,7 +162,8 @@ private:
         if (DialogRunner::exec(dialog) != QDialog::Accepted) return;
         m_doc.SetAccount(dialog.userId(), dialog.password());
         m_window.loginStateChanged();
-        applyLoginFailureRule(m_window, m_context);
+        // Without network no sign-in was tried, so there is no failure to explain.
+        if (m_context.jobs) applyLoginFailureRule(m_window, m_context);
     }
 
     CommandTable& m_table;

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QVBoxLayout>
 #include <string>
 
@@ -18,16 +19,25 @@ namespace sorvikan::ui {
 namespace {
 
 // Everything a report would pull in (pictures, style sheets) comes from the site's pages: none of
-// it is loaded, so a page cannot make the program read local files or reach the network.
-class ReportView : public QTextBrowser {
+// it is loaded, so a page cannot make the program read local files or reach the network. The
+// document's own loader is the one that would read local files, so it is the one replaced.
+class ReportDocument : public QTextDocument {
 public:
-    explicit ReportView(QWidget* parent) : QTextBrowser(parent) {
-        setOpenLinks(false);
-        setOpenExternalLinks(false);
-    }
+    explicit ReportDocument(QObject* parent) : QTextDocument(parent) {}
+
+protected:
     QVariant loadResource(int type, const QUrl& name) override {
         (void)type, (void)name;
         return {};
+    }
+};
+
+class ReportView : public QTextBrowser {
+public:
+    explicit ReportView(QWidget* parent) : QTextBrowser(parent) {
+        setDocument(new ReportDocument(this));
+        setOpenLinks(false);
+        setOpenExternalLinks(false);
     }
 };
 
