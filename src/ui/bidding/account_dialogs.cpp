@@ -66,7 +66,7 @@ DlgEditUserId::DlgEditUserId(const QString& userId, const QString& password, cor
     buttons->addWidget(m_ok);
     buttons->addWidget(cancel);
     layout->addLayout(buttons);
-    setFixedSize(380, sizeHint().height());
+    fixDialogSize(*this, 380);
 
     m_userId->setText(userId);
     m_password->setText(password);
@@ -158,7 +158,7 @@ DlgLoginFailed::DlgLoginFailed(const QString& reason, QWidget* parent) : QDialog
     buttons->addWidget(ok);
     buttons->addStretch();
     layout->addLayout(buttons);
-    setFixedWidth(520);
+    fixDialogSize(*this, 520);
 
     QApplication::beep();
 }

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <algorithm>
 
 #include "core/settings.h"
@@ -55,6 +56,11 @@ void ProgressWindow::open() {
         move(owner.center() - rect().center());
     }
     restorePosition();
+    if (m_mainWindow) {
+        // Kept above the main window by the window manager, as a child window would be.
+        create();
+        if (QWindow* own = windowHandle()) own->setTransientParent(m_mainWindow->window()->windowHandle());
+    }
     show();
     raise();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

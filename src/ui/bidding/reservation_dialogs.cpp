@@ -19,6 +19,7 @@
 #include "core/clock.h"
 #include "core/settings.h"
 #include "ui/bidding/dialog_runner.h"
+#include "ui/bidding/window_placement.h"
 #include "ui/message_box.h"
 #include "ui/qt_text.h"
 
@@ -135,8 +136,6 @@ BidReserveDialog::BidReserveDialog(core::Settings& settings, bool single, QWidge
     layout->addWidget(timeGroup);
     layout->addWidget(amountGroup);
     layout->addLayout(okCancel(this));
-    setMinimumWidth(420);
-    setFixedWidth(460);
 
     connect(m_amountField, &QLineEdit::textChanged, this, [this](const QString& text) { amountEdited(text); });
 }
@@ -204,6 +203,7 @@ DlgBidReserves::DlgBidReserves(const core::AucItem& item, core::Settings& settin
     fill(proposal.seconds, fromEngine(proposal.amountText), proposal.lowestAmount, fromEngine(proposal.priceText),
          fromEngine(proposal.endTimeText));
     connect(m_absoluteButton, &QPushButton::clicked, this, [this] { chooseAbsoluteTime(); });
+    fixDialogSize(*this, 460);
     amountField().setFocus();
 }
 
@@ -222,6 +222,7 @@ DlgBidReserveMulti::DlgBidReserveMulti(const std::vector<core::AucItem*>& items,
     setWindowTitle(QStringLiteral("まとめて入札予約"));
     const bidding::ReservationProposal proposal = bidding::proposeForMany(items, settings);
     fill(proposal.seconds, fromEngine(proposal.amountText), proposal.lowestAmount, fromEngine(proposal.priceText), {});
+    fixDialogSize(*this, 460);
     amountField().setFocus();
 }
 
@@ -252,7 +253,7 @@ DlgBidTimeAbs::DlgBidTimeAbs(core::OleDate endTime, std::int32_t seconds, std::s
     clockRow->addStretch();
     layout->addLayout(clockRow);
     layout->addLayout(okCancel(this));
-    setFixedWidth(360);
+    fixDialogSize(*this, 360);
 
     setChosen(bidding::initialAbsoluteMoment(endTime, seconds, m_clock->nowLocal()));
     connect(m_date, &QDateEdit::dateChanged, this, [this] { tick(); });

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QScreen>
 #include <QWidget>
 
@@ -16,6 +17,17 @@ namespace {
 int screenMargin() { return 2 * (QFontMetrics(QApplication::font()).height() + 8); }
 
 }  // namespace
+
+void fixDialogSize(QWidget& dialog, int width) {
+    QLayout* layout = dialog.layout();
+    int height = dialog.sizeHint().height();
+    if (layout) {
+        layout->activate();
+        if (layout->hasHeightForWidth()) height = layout->totalHeightForWidth(width);
+        else height = layout->totalSizeHint().height();
+    }
+    dialog.setFixedSize(width, height);
+}
 
 QRect keptOnScreen(QRect rect, QSize screen, int margin) {
     if (rect.left() > screen.width() - margin) rect.moveLeft(screen.width() - margin);

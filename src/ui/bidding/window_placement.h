@@ -19,6 +19,10 @@ namespace sorvikan::ui {
 void restorePlacement(QWidget& window, const core::Settings& settings, std::string_view section, bool sizable);
 void storePlacement(const QWidget& window, core::Settings& settings, std::string_view section);
 
+// Gives a dialog without a sizing border its size: the width given, the height its layout needs
+// at that width (wrapped notes included).
+void fixDialogSize(QWidget& dialog, int width);
+
 // The rectangle moved (never resized) so that at least margin pixels of it stay reachable on a
 // screen of the given size.
 QRect keptOnScreen(QRect rect, QSize screen, int margin);
