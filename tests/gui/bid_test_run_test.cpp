@@ -141,6 +141,8 @@ TEST_F(BidTestRunTest, CancelInTheSecondOfFiveShowsTheFirstPageAndStopsTheRest) 
         auto item = m_doc.createAuction(core::AucItemCreation(id, 0, core::cp932::fromUtf8(a.value("title", ""))));
         item->CurrentPrice = price;
         item->BidPrice = amount;
+        // Known and ahead, so the scheduler's tick leaves the auctions alone.
+        item->EndTime = m_clock->nowLocal().addSeconds(a.value("secondsLeft", 0));
         items.push_back(m_doc.insertAuction(std::move(item)));
         if (items.size() == 5) break;
     }
