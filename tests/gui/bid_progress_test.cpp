@@ -112,6 +112,7 @@ TEST(BidProgressWindowTest, TitledWindowRemembersItsPosition) {
         waiting.move(120, 130);
         waiting.close();
         EXPECT_TRUE(waiting.windowFlags().testFlag(Qt::FramelessWindowHint));
+        EXPECT_FALSE(waiting.cancelButton().isVisible());
     }
     EXPECT_EQ(untouched.getInt(ProgressWindow::kSection, "PosLeft", -1), -1);
 }

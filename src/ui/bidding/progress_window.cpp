@@ -39,6 +39,7 @@ ProgressWindow::ProgressWindow(QWidget* mainWindow, core::Settings& settings, Ki
     layout->addWidget(m_text);
     layout->addWidget(m_bar);
     layout->addLayout(buttons);
+    m_cancel->setVisible(m_kind == Kind::Progress);
     setFixedSize(sizeHint());
 }
 

@@ -41,7 +41,7 @@ public:
 
     enum class Kind {
         Progress,  // titled "処理中...", position remembered
-        Waiting,   // no title bar: waits for something that ends by itself
+        Waiting,   // no title bar and no "キャンセル": waits for something that ends by itself
     };
 
     // mainWindow is disabled while this window is open; it may be null.
