@@ -326,3 +326,37 @@ TEST_F(BidReservationTest, ClockTurnsRedOnceTheMomentIsNoLongerAhead) {
 }
 
 }  // namespace
+
+namespace {
+
+// Job ends run while a dialog is open; one may remove the auction (an import's filter does).
+TEST_F(BidReservationTest, AuctionRemovedWhileTheDialogIsOpenIsLeftAlone) {
+    m_doc.UserId = "buyer";
+    core::AucItem* gone = add("g1", kNow.addSeconds(3600));
+    core::AucItem* kept = add("g2", kNow.addSeconds(3600));
+    open(false);
+    const auto removeThenAccept = [this](core::AucItem* item) {
+        return [this, item](QDialog& dialog) {
+            m_doc.DeleteAuctions({item});
+            m_doc.setModified(false);
+            static_cast<ui::BidReserveDialog&>(dialog).amountField().setText(QStringLiteral("5000"));
+            dialog.accept();
+            return dialog.result();
+        };
+    };
+    select({gone});
+    ui::DialogRunner::setNextAction(removeThenAccept(gone));
+    trigger(ui::cmd::Reserve);
+    EXPECT_EQ(m_doc.findAuction("g1"), nullptr);
+    EXPECT_FALSE(m_doc.isModified());
+
+    core::AucItem* third = add("g3", kNow.addSeconds(3600));
+    m_window->model().rebuild();
+    select({kept, third});
+    ui::DialogRunner::setNextAction(removeThenAccept(third));
+    trigger(ui::cmd::ReserveMany);
+    EXPECT_EQ(kept->BidPrice, 5000);
+    EXPECT_EQ(m_doc.findAuction("g3"), nullptr);
+}
+
+}  // namespace
