@@ -325,10 +325,6 @@ TEST_F(BidReservationTest, ClockTurnsRedOnceTheMomentIsNoLongerAhead) {
     EXPECT_FALSE(dialog.clockLabel().text().isEmpty());
 }
 
-}  // namespace
-
-namespace {
-
 // Job ends run while a dialog is open; one may remove the auction (an import's filter does).
 TEST_F(BidReservationTest, AuctionRemovedWhileTheDialogIsOpenIsLeftAlone) {
     m_doc.UserId = "buyer";
