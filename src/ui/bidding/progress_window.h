@@ -9,7 +9,7 @@
 //     ProgressWindow progress(&mainWindow, settings);
 //     progress.open();               // shows it, disables mainWindow
 //     progress.setSteps(count);      // the bar runs to ten times count
-//     ... progress.setStep(i); progress.setText(...); if (progress.isCancelled()) break; ...
+//     ... progress.setStep(i); progress.setMessage(...); if (progress.isCancelled()) break; ...
 //     progress.close();              // or let it go out of scope
 //
 // The titled kind remembers its screen position in section "ProgressDlg" (PosLeft, PosTop); the
