@@ -1,0 +1,133 @@
+#include "ui/bidding/progress_window.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWindow>
+#include <algorithm>
+
+#include "core/settings.h"
+#include "ui/qt_text.h"
+
+namespace sorvikan::ui {
+
+ProgressWindow::ProgressWindow(QWidget* mainWindow, core::Settings& settings, Kind kind)
+    // Not a child of the main window: disabling the main window would disable this one too.
+    : QDialog(nullptr), m_mainWindow(mainWindow), m_settings(settings), m_kind(kind) {
+    if (m_kind == Kind::Waiting) setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    else setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowTitle(QStringLiteral("処理中..."));
+    setModal(false);
+
+    auto* layout = new QVBoxLayout(this);
+    m_text = new QLabel(QStringLiteral("0 / 0"), this);
+    m_bar = new QProgressBar(this);
+    m_bar->setRange(0, 0);
+    m_bar->setTextVisible(false);
+    m_bar->setMinimumWidth(280);
+    m_cancel = new QPushButton(QStringLiteral("キャンセル"), this);
+    connect(m_cancel, &QPushButton::clicked, this, [this] { cancel(); });
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_cancel);
+    buttons->addStretch();
+    layout->addWidget(m_text);
+    layout->addWidget(m_bar);
+    layout->addLayout(buttons);
+    m_cancel->setVisible(m_kind == Kind::Progress);
+    setFixedSize(sizeHint());
+}
+
+ProgressWindow::~ProgressWindow() { close(); }
+
+void ProgressWindow::open() {
+    if (m_open) return;
+    m_open = true;
+    m_cancelled = false;
+    m_cancel->setEnabled(true);
+    if (m_mainWindow) {
+        m_mainWasEnabled = m_mainWindow->isEnabled();
+        m_mainWindow->setEnabled(false);
+        const QRect owner = m_mainWindow->frameGeometry();
+        move(owner.center() - rect().center());
+    }
+    restorePosition();
+    if (m_mainWindow) {
+        // Kept above the main window by the window manager, as a child window would be.
+        create();
+        if (QWindow* own = windowHandle()) own->setTransientParent(m_mainWindow->window()->windowHandle());
+    }
+    show();
+    raise();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void ProgressWindow::close() {
+    if (!m_open) return;
+    m_open = false;
+    setWaitCursor(false);
+    storePosition();
+    hide();
+    if (m_mainWindow) m_mainWindow->setEnabled(m_mainWasEnabled);
+}
+
+void ProgressWindow::setSteps(int steps) {
+    m_bar->setRange(0, std::max(0, steps) * 10);
+    m_bar->setValue(0);
+}
+
+void ProgressWindow::setStep(int step) {
+    m_bar->setValue(std::clamp(step * 10, m_bar->minimum(), m_bar->maximum()));
+    if (m_bar->maximum() > 0 && m_bar->value() == m_bar->maximum()) {
+        // Drawn and held, without taking clicks: the operation is over at this point.
+        QEventLoop wait;
+        QTimer::singleShot(kEndPause, &wait, &QEventLoop::quit);
+        wait.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+}
+
+void ProgressWindow::setMessage(const QString& text) { m_text->setText(text); }
+
+QString ProgressWindow::message() const { return m_text->text(); }
+
+bool ProgressWindow::isCancelled() {
+    QCoreApplication::processEvents();
+    return m_cancelled;
+}
+
+void ProgressWindow::cancel() {
+    m_cancelled = true;
+    m_cancel->setEnabled(false);
+}
+
+void ProgressWindow::setText(std::string text) { setMessage(fromEngine(text)); }
+
+void ProgressWindow::setWaitCursor(bool on) {
+    if (on == m_waitCursor) return;
+    m_waitCursor = on;
+    if (on) QApplication::setOverrideCursor(Qt::WaitCursor);
+    else QApplication::restoreOverrideCursor();
+}
+
+void ProgressWindow::reject() { cancel(); }
+
+void ProgressWindow::restorePosition() {
+    if (m_kind != Kind::Progress) return;
+    const int left = m_settings.getInt(kSection, "PosLeft", 0);
+    const int top = m_settings.getInt(kSection, "PosTop", 0);
+    if (left > 0 && top != 0) move(left, top);
+}
+
+void ProgressWindow::storePosition() {
+    if (m_kind != Kind::Progress) return;
+    const QPoint at = frameGeometry().topLeft();
+    m_settings.setInt(kSection, "PosLeft", at.x());
+    m_settings.setInt(kSection, "PosTop", at.y());
+}
+
+}  // namespace sorvikan::ui

@@ -1,0 +1,231 @@
+// The bid test against the stand-in site, run as its own program on a free loopback port.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTimer>
+#include <nlohmann/json.hpp>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "bid_window_fixture.h"
+#include "core/cp932.h"
+#include "net/http_client.h"
+#include "net/page_fetch.h"
+#include "ui/bidding/html_result_dialog.h"
+#include "ui/bidding/progress_window.h"
+#include "ui/command_ids.h"
+#include "ui/qt_text.h"
+
+using namespace sorvikan;
+using ui::DialogRunner;
+using json = nlohmann::json;
+
+namespace {
+
+constexpr const char* kUser = "sorvi_buyer1";
+constexpr const char* kPassword = "gui-test-pass-7";
+
+// sorvikan-site with its demo catalogue; stopped (by its own PID) when the object goes.
+class StandInSite {
+public:
+    explicit StandInSite(const QString& folder) {
+        const QString program = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../sim/sorvikan-site"));
+        if (!QFile::exists(program)) {
+            m_error = QStringLiteral("build the stand-in site first: ") + program;
+            return;
+        }
+        const QString config = QDir(folder).filePath(QStringLiteral("site.ini"));
+        QFile file(config);
+        if (!file.open(QIODevice::WriteOnly)) {
+            m_error = QStringLiteral("cannot write ") + config;
+            return;
+        }
+        file.write(QByteArray("[StandInUsers]\n") + kUser + "=" + kPassword + "\n");
+        file.close();
+        m_process.start(program, {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--bind"),
+                                  QStringLiteral("127.0.0.1"), QStringLiteral("--config"), config});
+        if (!m_process.waitForStarted(10000)) {
+            m_error = QStringLiteral("the stand-in site did not start");
+            return;
+        }
+        const QRegularExpression listening(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)"));
+        QByteArray out;
+        while (m_process.waitForReadyRead(10000)) {
+            out += m_process.readAllStandardOutput();
+            const auto match = listening.match(QString::fromUtf8(out));
+            if (match.hasMatch()) {
+                m_port = match.captured(1).toInt();
+                break;
+            }
+        }
+        if (m_port == 0) {
+            m_error = QStringLiteral("the stand-in site did not listen: ") + QString::fromUtf8(out);
+            return;
+        }
+        m_config.connectTo = core::HostPort{"127.0.0.1", m_port};
+        net::SessionOptions options;
+        options.route = net::siteRoute(m_config);
+        options.waitTimeout = std::chrono::seconds(5);
+        m_session = std::make_unique<net::InternetSession>(options, std::filesystem::path(), nullptr);
+        m_client = std::make_unique<net::HttpClient>(*m_session, "control");
+    }
+    ~StandInSite() {
+        m_client.reset();
+        m_session.reset();
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.terminate();  // SIGTERM to the PID this object started
+            if (!m_process.waitForFinished(10000)) {
+                m_process.kill();
+                m_process.waitForFinished(5000);
+            }
+        }
+    }
+
+    const QString& error() const { return m_error; }
+    const core::SiteConfig& config() const { return m_config; }
+
+    json get(const std::string& command) {
+        std::string bytes, error;
+        if (!net::fetchBytesByGet(*m_client, m_config.itemPageHost(), "/_control/" + command, 80, bytes, error))
+            return json();
+        return json::parse(bytes, nullptr, false);
+    }
+    json post(const std::string& command, const json& body) {
+        std::string bytes, error;
+        if (!net::fetchBytesByPost(*m_client, m_config.itemPageHost(), "/_control/" + command, 80, body.dump(), bytes,
+                                   error))
+            return json();
+        return json::parse(bytes, nullptr, false);
+    }
+
+private:
+    QProcess m_process;
+    QString m_error;
+    int m_port = 0;
+    core::SiteConfig m_config;
+    std::unique_ptr<net::InternetSession> m_session;
+    std::unique_ptr<net::HttpClient> m_client;
+};
+
+class BidTestRunTest : public guitest::BidWindowFixture {
+protected:
+    BidTestRunTest() { m_clock = std::make_shared<core::SystemClock>(); }
+};
+
+int occurrences(const QString& text, const QString& part) { return static_cast<int>(text.count(part)); }
+
+TEST_F(BidTestRunTest, CancelInTheSecondOfFiveShowsTheFirstPageAndStopsTheRest) {
+    StandInSite site(m_temp.path());
+    ASSERT_TRUE(site.error().isEmpty()) << site.error().toStdString();
+
+    // Five running auctions the buyer may bid on, with an amount the site accepts for a preview.
+    const json auctions = site.get("auctions");
+    ASSERT_TRUE(auctions.contains("auctions")) << auctions.dump();
+    std::vector<core::AucItem*> items;
+    for (const json& a : auctions["auctions"]) {
+        const int price = a.value("currentPrice", 0);
+        const int amount = std::max(price, a.value("startPrice", 0)) + 2000;
+        const int buyNow = a.value("buyNowPrice", 0);
+        if (a.value("ended", true) || a.value("secondsLeft", 0) < 3600 || a.value("seller", "") == kUser ||
+            (buyNow > 0 && buyNow <= amount))
+            continue;
+        const std::string id = a["id"].get<std::string>();
+        auto item = m_doc.createAuction(core::AucItemCreation(id, 0, core::cp932::fromUtf8(a.value("title", ""))));
+        item->CurrentPrice = price;
+        item->BidPrice = amount;
+        // Known and ahead, so the scheduler's tick leaves the auctions alone.
+        item->EndTime = m_clock->nowLocal().addSeconds(a.value("secondsLeft", 0));
+        items.push_back(m_doc.insertAuction(std::move(item)));
+        if (items.size() == 5) break;
+    }
+    ASSERT_EQ(items.size(), 5u);
+
+    m_doc.UserId = kUser;
+    m_doc.Password = kPassword;
+    open(true, site.config());
+    trigger(ui::cmd::Login);
+    ASSERT_TRUE(waitFor([&] { return m_doc.LoginState != core::CVeltoDoc::kLoggingIn; }));
+    ASSERT_EQ(m_doc.LoginState, core::CVeltoDoc::kLoggedIn);
+
+    // The second auction's page is held by the site, so the cancel lands while its test runs.
+    const json armed = site.post("fault", {{"path", "/jp/auction/" + items[1]->AuctionId}, {"kind", "hang"}, {"count", 1}});
+    ASSERT_TRUE(armed.value("ok", false)) << armed.dump();
+    const auto secondHeld = [&] {
+        const json faults = site.get("faults");
+        for (const json& rule : faults.value("faults", json::array()))
+            if (rule.value("count", 0) > 0) return false;
+        return faults.contains("faults");
+    };
+
+    bool mainDisabledMeanwhile = false;
+    QString barRange;
+    QTimer presser;
+    presser.setInterval(50);
+    QObject::connect(&presser, &QTimer::timeout, &presser, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* progress = dynamic_cast<ui::ProgressWindow*>(widget);
+            if (!progress || !progress->isVisible() || !secondHeld()) continue;
+            mainDisabledMeanwhile = !m_window->isEnabled();
+            barRange = QString::number(progress->bar().maximum());
+            progress->cancelButton().click();
+            presser.stop();
+        }
+    });
+    presser.start();
+
+    QString shown;
+    bool fileWhileOpen = false;
+    std::filesystem::path file;
+    bool mainEnabledAfter = false;
+    DialogRunner::setNextAction([&](QDialog& dialog) {
+        auto& result = static_cast<ui::DlgHtmlResult&>(dialog);
+        EXPECT_EQ(result.windowTitle(), QStringLiteral("処理結果"));
+        shown = result.shownText();
+        file = result.file();
+        fileWhileOpen = std::filesystem::is_regular_file(file);
+        mainEnabledAfter = m_window->isEnabled();
+        dialog.accept();
+        return dialog.result();
+    });
+    select(items);
+    trigger(ui::cmd::BidTest);
+    presser.stop();
+    site.post("faults/clear", json::object());
+
+    EXPECT_TRUE(mainDisabledMeanwhile);
+    EXPECT_EQ(barRange, QStringLiteral("50"));
+    EXPECT_TRUE(mainEnabledAfter);
+    ASSERT_EQ(DialogRunner::opened(), QStringList{QStringLiteral("DlgHtmlResult")});
+    EXPECT_TRUE(fileWhileOpen);
+    EXPECT_EQ(file.filename(), "result.html");
+    EXPECT_FALSE(std::filesystem::exists(file.parent_path()));  // gone with the window
+
+    // The first auction: its heading and the site's preview page. The other four: stopped.
+    EXPECT_EQ(occurrences(shown, QStringLiteral("入札の確認")), 1) << shown.toStdString();
+    EXPECT_EQ(occurrences(shown, QStringLiteral("処理中断")), 4) << shown.toStdString();
+    int previous = -1;
+    for (const core::AucItem* item : items) {
+        const int at = static_cast<int>(shown.indexOf(QString::fromStdString(item->AuctionId + " - ")));
+        EXPECT_GT(at, previous) << item->AuctionId;
+        previous = at;
+    }
+    const int firstStop = static_cast<int>(shown.indexOf(QStringLiteral("処理中断")));
+    EXPECT_LT(shown.indexOf(QStringLiteral("入札の確認")), firstStop);
+    EXPECT_GT(firstStop, shown.indexOf(QString::fromStdString(items[1]->AuctionId + " - ")));
+    EXPECT_TRUE(shown.contains(ui::fromEngine(items[0]->Title)));
+
+    // A test changes no auction and places no bid.
+    for (const core::AucItem* item : items) EXPECT_EQ(item->BidValue, 0);
+    // The progress window left its position for the next one.
+    EXPECT_NE(m_settings.getInt(ui::ProgressWindow::kSection, "PosLeft", -99999), -99999);
+}
+
+}  // namespace
