@@ -2,6 +2,7 @@
 
 #include "ui/app_context.h"
 #include "ui/command_table.h"
+#include "ui/bidding/bid_commands.h"
 #include "ui/dialogs/dialog_commands.h"
 #include "ui/dnd/list_drag_drop.h"
 #include "ui/gestures/gesture_commands.h"
@@ -12,6 +13,7 @@
 namespace sorvikan::app {
 
 void installCommands(ui::MainWindow& window, ui::AppContext& context) {
+    ui::installBidCommands(window.commands(), window, context);
     ui::installInfoCommands(window.commands(), window, context);
     ui::installDialogCommands(window.commands(), window, context);
     ui::installGestureCommands(window.commands(), window, context);

@@ -32,6 +32,7 @@
 #include "core/text_table.h"
 #include "core/velto_doc.h"
 #include "ui/auction_list_delegate.h"
+#include "ui/bidding/progress_window.h"
 #include "ui/command_ids.h"
 #include "ui/command_table.h"
 #include "ui/qt_text.h"
@@ -340,7 +341,13 @@ void MainWindow::installOwnCommands() {
     t.setHandler(Refresh, [this] { refresh(QGuiApplication::keyboardModifiers(), false); });
     t.setHandler(RefreshPictures, [this] { refresh(QGuiApplication::keyboardModifiers(), true); });
     t.setHandler(StopAll, [this] {
-        if (m_jobs) m_jobs->cancelAll();
+        if (m_jobs) {
+            // Stopping joins the running jobs, which can take a moment: the user sees why.
+            ProgressWindow waiting(this, m_settings, ProgressWindow::Kind::Waiting);
+            waiting.open();
+            m_jobs->cancelAll();
+            waiting.close();
+        }
         m_model->rebuild();
     });
     t.setHandler(Delete, [this] { deleteSelected(); });

@@ -11,7 +11,7 @@
 #include "ui/command_ids.h"
 #include "ui/info/DlgBidHistDetail.h"
 #include "ui/info/DlgCheckWhooper.h"
-#include "ui/info/ProgressWindow.h"
+#include "ui/bidding/progress_window.h"
 #include "ui/qt_text.h"
 
 namespace sorvikan::infotest {
@@ -219,7 +219,7 @@ TEST_F(InfoHistory, CancellingTheProgressWindowShowsNothing) {
         for (QWidget* top : QApplication::topLevelWidgets()) {
             if (auto* progress = dynamic_cast<ui::ProgressWindow*>(top);
                 progress && progress->isVisible()) {
-                progress->requestCancel();
+                progress->cancel();
                 cancelled = true;
             }
         }

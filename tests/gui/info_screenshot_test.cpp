@@ -12,7 +12,7 @@
 #include "ui/info/DlgBidHistDetail.h"
 #include "ui/info/DlgCheckLatestVersion.h"
 #include "ui/info/DlgCheckWhooper.h"
-#include "ui/info/ProgressWindow.h"
+#include "ui/bidding/progress_window.h"
 #include "ui/qt_text.h"
 
 namespace sorvikan::infotest {

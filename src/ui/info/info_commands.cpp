@@ -22,7 +22,7 @@
 #include "ui/info/DlgBidHistDetail.h"
 #include "ui/info/DlgCheckLatestVersion.h"
 #include "ui/info/DlgCheckWhooper.h"
-#include "ui/info/ProgressWindow.h"
+#include "ui/bidding/progress_window.h"
 #include "ui/main_window.h"
 #include "ui/message_box.h"
 #include "ui/qt_text.h"
@@ -86,6 +86,7 @@ private:
         tools::BidHistoryRun run;
         {
             ProgressWindow progress(&m_window, m_context.settings);
+            progress.open();
             run = tools::runBidHistories(items, connection(), m_context.site, progress,
                                          m_context.clock);
         }
@@ -113,6 +114,7 @@ private:
         tools::VersionCheck check;
         {
             ProgressWindow progress(&m_window, m_context.settings);
+            progress.open();
             check = tools::checkVersion(connection(), m_context.site, &progress);
         }
         if (check.outcome == net::RunOutcome::Stopped || check.failed) return;

@@ -17,18 +17,6 @@ constexpr int kShowDefault = 5;
 
 }  // namespace
 
-QRect keptOnScreen(QRect rect, QSize screen, int margin) {
-    if (rect.left() > screen.width() - margin)
-        rect.moveLeft(screen.width() - margin);
-    else if (rect.right() + 1 < margin)
-        rect.moveLeft(margin - rect.width());
-    if (rect.top() > screen.height() - margin)
-        rect.moveTop(screen.height() - margin);
-    else if (rect.top() < 0)
-        rect.moveTop(0);
-    return rect;
-}
-
 void WindowPlacement::restore(QWidget& window, bool sizable) const {
     QRect rect = window.geometry();
     auto read = [this](const char* key, int current) {

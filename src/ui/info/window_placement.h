@@ -7,6 +7,8 @@
 #include <QSize>
 #include <string>
 
+#include "ui/bidding/window_placement.h"
+
 class QWidget;
 
 namespace sorvikan::core {
@@ -14,10 +16,6 @@ class Settings;
 }
 
 namespace sorvikan::ui {
-
-// Moves a rectangle back onto a screen of the given size, m pixels from its far edges; its
-// size never changes.
-QRect keptOnScreen(QRect rect, QSize screen, int margin);
 
 class WindowPlacement {
 public:
