@@ -637,9 +637,13 @@ void MainWindow::openSelectedPages() {
         QApplication::beep();
         return;
     }
+    // The stored address is the page's prefix; the auction's ID completes it.
     for (const core::AucItem* item : items) {
-        if (isOpenableAddress(item->PageUrl))
-            QDesktopServices::openUrl(QUrl(QString::fromStdString(core::cp932::toUtf8(item->PageUrl))));
+        const std::string address = item->PageUrl + item->AuctionId;
+        if (!isOpenableAddress(address)) continue;
+        const QUrl url(fromEngine(address));
+        if (m_pageOpener) m_pageOpener(url);
+        else QDesktopServices::openUrl(url);
     }
 }
 

@@ -20,6 +20,7 @@ class QPushButton;
 class QTableView;
 class QTabWidget;
 class QTimer;
+class QUrl;
 
 namespace sorvikan::core {
 class Clock;
@@ -74,6 +75,8 @@ public:
     // from the list file.
     static bool isOpenableAddress(const std::string& url);
     void openSelectedPages();
+    // Tests see the addresses instead of a browser opening them.
+    void setPageOpener(std::function<void(const QUrl&)> opener) { m_pageOpener = std::move(opener); }
 
 
     // The auctions of the selected rows, in row order.
@@ -142,6 +145,7 @@ private:
     std::map<int, QPushButton*> m_buttons;
     std::function<bool()> m_closeGuard;
     bool m_fitOnShow = false;
+    std::function<void(const QUrl&)> m_pageOpener;
     QTimer* m_selectionTimer = nullptr;
     std::vector<std::function<void(const std::vector<core::AucItem*>&)>> m_selectionListeners;
     QLabel* m_clockLabel = nullptr;

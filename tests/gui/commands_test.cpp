@@ -5,6 +5,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTableView>
+#include <QUrl>
 #include <QTemporaryDir>
 #include <set>
 #include <memory>
@@ -179,6 +180,20 @@ TEST_F(CommandsTest, CloseGuardKeepsWindowOpenOnCancel) {
     EXPECT_TRUE(m_window->isVisible());
     ui::MessageBox::setNextAnswer(QMessageBox::No);
     EXPECT_TRUE(m_window->close());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CommandsTest, OpenPagesCompletesTheStoredAddressAndRefusesOtherSchemes) {
+    m_doc.findAuction("a1")->PageUrl = "http://page.auctions.example/jp/auction/";
+    m_doc.findAuction("b2")->PageUrl = "file:///etc/";
+    QStringList opened;
+    m_window->setPageOpener([&opened](const QUrl& url) { opened.append(url.toString()); });
+    m_window->listView().selectAll();
+    m_window->commands().trigger(cmd::OpenPages);
+    EXPECT_EQ(opened, QStringList{QStringLiteral("http://page.auctions.example/jp/auction/a1")});
 }
 
 }  // namespace
