@@ -12,12 +12,15 @@
 #include <algorithm>
 #include <memory>
 
+#include "../sim/account_test_support.h"
 #include "browser_test_support.h"
 #include "core/clock.h"
 #include "core/cp932.h"
 #include "core/memory_settings.h"
 #include "core/site_addresses.h"
+#include "core/text_table.h"
 #include "core/velto_doc.h"
+#include "net/session_client_factory.h"
 #include "sim/page_families.h"
 #include "sim/site_server.h"
 #include "ui/app_context.h"
@@ -264,6 +267,78 @@ TEST_F(ViolationCommandTest, AddingASitePageFromThePaneListsItsAuction) {
     pane->addShownAuction();
     EXPECT_NE(m_doc.findAuction("w77"), nullptr);
     EXPECT_TRUE(ui::MessageBox::shown().isEmpty());
+}
+
+// The piracy reports go straight to the site with the account's session.
+class PiracyCommandTest : public sim::testing::account::AccountSiteTest {
+protected:
+    void SetUp() override {
+        AccountSiteTest::SetUp();
+        core::SiteConfig config = site.server().site();
+        config.connectTo = core::HostPort{"127.0.0.1", site.port()};
+        m_program = std::make_unique<sim::testing::account::ProgramSide>(site, "taro");
+        net::SessionOptions options;
+        options.route = net::siteRoute(config);
+        options.waitTimeout = std::chrono::seconds(10);
+        m_session = std::make_unique<net::InternetSession>(options, std::filesystem::path(), &m_program->jar());
+        m_context = std::make_unique<ui::AppContext>(ui::AppContext{
+            m_doc, m_settings, m_clock, nullptr, config, std::make_shared<net::SessionClientFactory>(*m_session),
+            nullptr, nullptr, nullptr, {}});
+        for (const char* id : {"x1002", "nosuch", "x1001"})
+            m_doc.insertAuction(m_doc.createAuction(core::AucItemCreation(id, 0, std::string("title ") + id)));
+        m_window = std::make_unique<ui::MainWindow>(m_doc, m_clock, m_settings, nullptr);
+        ui::installViolationCommands(m_window->commands(), *m_window, *m_context);
+        ui::MessageBox::clearShown();
+    }
+    void TearDown() override {
+        ui::browser::setDialogRunner({});
+        m_window.reset();
+    }
+
+    core::CVeltoDoc m_doc;
+    core::MemorySettings m_settings;
+    std::shared_ptr<core::FakeClock> m_clock = std::make_shared<core::FakeClock>();
+    std::unique_ptr<sim::testing::account::ProgramSide> m_program;
+    std::unique_ptr<net::InternetSession> m_session;
+    std::unique_ptr<ui::AppContext> m_context;
+    std::unique_ptr<ui::MainWindow> m_window;
+};
+
+TEST_F(PiracyCommandTest, ChosenAuctionsAreReportedInIdOrderAndAFailureStopsOnlyItsOwn) {
+    auto answer = m_program->login("taro", "tar0-pass");
+    ASSERT_TRUE(answer);
+    m_doc.UserId = "taro";
+    m_window->listView().selectAll();
+    ui::browser::setDialogRunner([](QDialog& dialog) {
+        dynamic_cast<DlgViolationSingle&>(dialog).accept();
+        return dialog.result();
+    });
+    m_window->commands().trigger(ui::cmd::PiracyReport);
+    const QString report = ui::browser::lastPiracyReport();
+    const qsizetype first = report.indexOf(QStringLiteral("x1001 - "));
+    const qsizetype second = report.indexOf(QStringLiteral("x1002 - "));
+    const qsizetype failed = report.indexOf(QStringLiteral("nosuch - "));
+    ASSERT_GE(failed, 0) << report.toStdString();
+    EXPECT_LT(failed, first);
+    EXPECT_LT(first, second);
+    EXPECT_EQ(report.count(QStringLiteral("申告を受け付けました")), 2) << report.toStdString();
+    EXPECT_TRUE(report.contains(ui::uiText(20019)));
+    withData([&](sim::SiteData& data) {
+        ASSERT_EQ(data.reports.size(), 2u);
+        EXPECT_EQ(data.reports[0].auctionId, "x1001");
+        EXPECT_EQ(data.reports[1].auctionId, "x1002");
+        EXPECT_EQ(data.reports[0].userId, "taro");
+    });
+}
+
+TEST_F(PiracyCommandTest, CancelledDialogSendsNothing) {
+    m_window->listView().selectAll();
+    ui::browser::setDialogRunner([](QDialog& dialog) {
+        dialog.reject();
+        return dialog.result();
+    });
+    m_window->commands().trigger(ui::cmd::PiracyReport);
+    withData([&](sim::SiteData& data) { EXPECT_TRUE(data.reports.empty()); });
 }
 
 }  // namespace
