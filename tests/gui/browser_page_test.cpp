@@ -81,14 +81,15 @@ TEST_F(PageChoiceTest, StoredPageIsWrittenAfreshUnderTheAuctionId) {
     PageChoice choice = ui::browser::choosePage(shown.get(), m_temp->path());
     ASSERT_FALSE(choice.local);
     EXPECT_EQ(choice.file, m_temp->path() / "x123.html");
-    EXPECT_EQ(readFile(choice.file), shown->PageHtml);
+    const std::string declaration = "<meta charset=\"Shift_JIS\">\n";
+    EXPECT_EQ(readFile(choice.file), declaration + shown->PageHtml);
     EXPECT_TRUE(choice.url().isLocalFile());
     EXPECT_EQ(choice.url().toLocalFile().toStdString(), choice.file.string());
 
     // A shorter page replaces the longer one whole.
     shown->PageHtml = "<p>2</p>";
     choice = ui::browser::choosePage(shown.get(), m_temp->path());
-    EXPECT_EQ(readFile(choice.file), "<p>2</p>");
+    EXPECT_EQ(readFile(choice.file), declaration + "<p>2</p>");
 }
 
 TEST_F(PageChoiceTest, IdsThatCouldLeaveTheFolderShowTheStartPage) {

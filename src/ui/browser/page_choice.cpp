@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <cmath>
+#include <string_view>
 
 #include "core/auc_item.h"
 
@@ -31,6 +32,10 @@ QUrl PageChoice::url() const {
 
 namespace {
 
+// A stored page is Shift_JIS whatever its own head still says (a page that came as EUC-JP can
+// keep that declaration); the first declaration is the one a browser goes by.
+constexpr std::string_view kPageEncoding = "<meta charset=\"Shift_JIS\">\n";
+
 PageChoice startPage() { return PageChoice{LocalPage::Startup, {}}; }
 
 // The old file goes first; the new one is created afresh (never through something that was
@@ -40,8 +45,9 @@ bool writeItemPage(const std::filesystem::path& file, const std::string& html) {
     if (QFile::exists(name) && !QFile::remove(name)) return false;
     QFile out(name);
     if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return false;
-    const qint64 written = out.write(html.data(), static_cast<qint64>(html.size()));
-    const bool ok = written == static_cast<qint64>(html.size()) && out.flush();
+    const qint64 written = out.write(kPageEncoding.data(), static_cast<qint64>(kPageEncoding.size())) +
+                           out.write(html.data(), static_cast<qint64>(html.size()));
+    const bool ok = written == static_cast<qint64>(kPageEncoding.size() + html.size()) && out.flush();
     out.close();
     if (!ok || out.error() != QFileDevice::NoError) {
         QFile::remove(name);

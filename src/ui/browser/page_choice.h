@@ -34,8 +34,8 @@ struct PageChoice {
     friend bool operator==(const PageChoice&, const PageChoice&) = default;
 };
 
-// item null (nothing or a marker row chosen) shows the start page. The item page replaces any
-// earlier file of the same auction; when it cannot be written the start page is shown instead
+// item null (nothing or a marker row chosen) shows the start page. The item page (declared as
+// Shift_JIS, which PageHtml always is) replaces any earlier file of the same auction; when it cannot be written the start page is shown instead
 // and no partial file stays behind. tempFolder empty: no folder could be made.
 PageChoice choosePage(const core::AucItem* item, const std::filesystem::path& tempFolder);
 
