@@ -158,8 +158,9 @@ protected:
     void open() {
         m_window = std::make_unique<ui::MainWindow>(m_doc, m_clock, m_settings, nullptr);
         ui::installBrowserCommands(m_window->commands(), *m_window, m_context);
-        m_pane = dynamic_cast<ui::browser::BrowserPane*>(m_window->tabs().widget(1));
+        m_pane = ui::browser::detailPane(*m_window);
         ASSERT_NE(m_pane, nullptr);
+        EXPECT_EQ(m_window->tabs().indexOf(m_pane), 1);
     }
     void select(const char* id) {
         QTableView& list = m_window->listView();

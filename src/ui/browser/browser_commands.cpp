@@ -32,6 +32,17 @@ void showSelection(MainWindow& window, browser::BrowserPane& pane) {
 
 }  // namespace
 
+namespace browser {
+
+BrowserPane* detailPane(MainWindow& window) {
+    QTabWidget& tabs = window.tabs();
+    for (int i = 0; i < tabs.count(); ++i)
+        if (auto* pane = dynamic_cast<BrowserPane*>(tabs.widget(i))) return pane;
+    return nullptr;
+}
+
+}  // namespace browser
+
 void installBrowserCommands(CommandTable& table, MainWindow& window, AppContext& context) {
     browser::prepareWebEngine(context.site);
     auto* pane = new browser::BrowserPane(context.doc, context.site, context.tempFolder);
