@@ -285,4 +285,19 @@ TEST_F(BrowserPaneTest, AddingAStoredPageSaysItIsListedAlready) {
     EXPECT_EQ(m_pane->beepCount(), 2);
 }
 
+TEST_F(BrowserPaneTest, DeletingTheShownAuctionClearsThePageAndItsFile) {
+    open();
+    select("b2");
+    ASSERT_TRUE(showing(fileUrl("b2")));
+    const std::filesystem::path file = m_temp->path() / "b2.html";
+    ASSERT_TRUE(std::filesystem::exists(file));
+    select("a1");
+    ASSERT_TRUE(showing(fileUrl("a1")));
+    m_doc.DeleteAuctions({m_doc.findAuction("c3")});  // another auction: the page stays
+    EXPECT_EQ(m_pane->lastChoice().file, m_temp->path() / "a1.html");
+    m_doc.DeleteAuctions({m_doc.findAuction("a1")});
+    EXPECT_TRUE(showing(QStringLiteral("qrc:/pages/startup.html")));
+    EXPECT_FALSE(std::filesystem::exists(m_temp->path() / "a1.html"));
+}
+
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "core/address_drop.h"
 #include "core/auc_item.h"
+#include "core/velto_doc.h"
 #include "ui/browser/web_settings.h"
 #include "ui/message_box.h"
 #include "ui/qt_text.h"
@@ -79,13 +80,30 @@ BrowserPane::BrowserPane(core::CVeltoDoc& doc, core::SiteConfig site, std::files
     connect(m_zoomOut, &QPushButton::clicked, this, [this] { zoomBy(-kZoomStep); });
     connect(m_view, &QWebEngineView::loadFinished, this, [this](bool) { refreshZoomLabel(); });
     showAuction(nullptr);
+    m_doc.addObserver(this, this);
 }
 
-BrowserPane::~BrowserPane() = default;
+BrowserPane::~BrowserPane() { m_doc.removeObserver(this); }
 
 void BrowserPane::showAuction(const core::AucItem* item) {
     m_choice = choosePage(item, m_tempFolder);
+    m_shownId = m_choice.local ? std::string() : item->AuctionId;
     m_view->load(m_choice.url());
+}
+
+void BrowserPane::onUpdate(const void*, core::UpdateHint hint, const core::UpdateObject&) {
+    switch (hint) {
+        case core::UpdateHint::General:
+        case core::UpdateHint::ContentsDeleted:
+        case core::UpdateHint::AuctionsDeleted:
+        case core::UpdateHint::AuctionRejected: break;
+        default: return;
+    }
+    if (m_shownId.empty() || m_doc.findAuction(m_shownId)) return;
+    const std::filesystem::path gone = m_choice.file;
+    showAuction(nullptr);
+    std::error_code ignored;
+    std::filesystem::remove(gone, ignored);
 }
 
 void BrowserPane::back() {

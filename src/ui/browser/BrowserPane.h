@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "core/doc_observer.h"
 #include "core/site_config.h"
 #include "ui/browser/page_choice.h"
 
@@ -23,7 +24,7 @@ class CVeltoDoc;
 
 namespace sorvikan::ui::browser {
 
-class BrowserPane : public QWidget {
+class BrowserPane : public QWidget, public core::DocObserver {
 public:
     BrowserPane(core::CVeltoDoc& doc, core::SiteConfig site, std::filesystem::path tempFolder,
                 QWidget* parent = nullptr);
@@ -58,6 +59,9 @@ public:
     Qt::KeyboardModifiers keyboardModifiers() const { return m_modifiers(); }
     void setKeyboardModifiersSource(std::function<Qt::KeyboardModifiers()> source) { m_modifiers = std::move(source); }
 
+    // An auction shown here that leaves the list takes its page file with it.
+    void onUpdate(const void* sender, core::UpdateHint hint, const core::UpdateObject& object) override;
+
     // How often a refusal beeped; tests read it.
     int beepCount() const { return m_beeps; }
 
@@ -76,6 +80,7 @@ private:
     QPushButton* m_zoomOut = nullptr;
     QLabel* m_zoomLabel = nullptr;
     PageChoice m_choice;
+    std::string m_shownId;
     std::function<void(const std::string&)> m_openImportWizard;
     std::function<Qt::KeyboardModifiers()> m_modifiers;
     int m_beeps = 0;

@@ -49,6 +49,7 @@ bool WebBrowserDriver::create() {
     view->setAttribute(Qt::WA_DeleteOnClose);
     view->resize(1000, 760);
     applyPageSettings(*view->page());
+    QObject::connect(view, &QWebEngineView::titleChanged, view, &QWidget::setWindowTitle);
     QObject::connect(view, &QWebEngineView::loadFinished, view, [this, view] {
         if (view == m_view) m_shownSerial = m_loadSerial;
     });
