@@ -80,7 +80,8 @@ bool WebBrowserDriver::navigate(std::string_view url) {
 }
 
 bool WebBrowserDriver::pageShown() {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    // The page's answers arrive as events; the user's input waits until the run is over.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
     return m_view && m_shownSerial == m_loadSerial;
 }
 

@@ -3,7 +3,9 @@
 #include <QWebEnginePage>
 #include <QWebEngineSettings>
 #include <QtGlobal>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include "core/site_config.h"
 
@@ -35,8 +37,10 @@ void prepareWebEngine(const core::SiteConfig& site) {
     prepared = true;
     // Chromium's sandbox will not run for root; the program then runs without it rather than
     // not showing pages at all. Only for root: everyone else keeps the sandbox.
+#ifndef _WIN32
     if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+#endif
     const std::string routing = hostRoutingSwitch(site);
     if (!routing.empty()) {
         QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
