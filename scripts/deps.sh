@@ -10,7 +10,7 @@ packages=(
   libcurl4-openssl-dev libcpp-httplib-dev
   libjpeg62-turbo-dev
   libicu-dev
-  qt6-base-dev
+  qt6-base-dev qt6-webengine-dev
 )
 
 missing=()

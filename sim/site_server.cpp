@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 #include "core/site_addresses.h"
 #include "sim/control_interface.h"
@@ -268,7 +269,16 @@ void SiteServer::stop() {
     m_running = false;
 }
 
-void SiteServer::serve(Method method, const httplib::Request& request, httplib::Response& response) {
+void SiteServer::serve(Method method, const httplib::Request& original, httplib::Response& response) {
+    // A browser sent here as to a proxy asks for "http://host/path" (the absolute form every
+    // HTTP/1.1 server accepts); the pages only know the path, and the Host header names the host.
+    std::optional<httplib::Request> originForm;
+    if (original.path.starts_with("http://")) {
+        originForm = original;
+        const std::size_t slash = originForm->path.find('/', 7);
+        originForm->path = slash == std::string::npos ? "/" : originForm->path.substr(slash);
+    }
+    const httplib::Request& request = originForm ? *originForm : original;
     int serverNumber = 0;
     const std::string hostHeader = request.get_header_value("Host");
     if (request.path.starts_with(kControlPrefix)) {

@@ -3,6 +3,8 @@
 #include "ui/app_context.h"
 #include "ui/command_table.h"
 #include "ui/bidding/bid_commands.h"
+#include "ui/browser/browser_commands.h"
+#include "ui/browser/browser_pane.h"
 #include "ui/dialogs/dialog_commands.h"
 #include "ui/dnd/list_drag_drop.h"
 #include "ui/gestures/gesture_commands.h"
@@ -13,6 +15,8 @@
 namespace sorvikan::app {
 
 void installCommands(ui::MainWindow& window, ui::AppContext& context) {
+    // First: the browser engine takes its start-up switches from the first browser made.
+    ui::installBrowserCommands(window.commands(), window, context);
     ui::installBidCommands(window.commands(), window, context);
     ui::installInfoCommands(window.commands(), window, context);
     ui::installDialogCommands(window.commands(), window, context);
@@ -22,6 +26,11 @@ void installCommands(ui::MainWindow& window, ui::AppContext& context) {
     // Listing and search pages dropped on the list go to the import wizard.
     if (ui::ListDragDrop* drops = ui::ListDragDrop::of(window)) {
         drops->setImportWizardOpener([&window, &context](const std::string& start) {
+            ui::openImportWizard(window, context, {start});
+        });
+    }
+    if (ui::browser::BrowserPane* pane = ui::browser::detailPane(window)) {
+        pane->setImportWizardOpener([&window, &context](const std::string& start) {
             ui::openImportWizard(window, context, {start});
         });
     }

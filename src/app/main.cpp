@@ -90,6 +90,8 @@ std::filesystem::path dumpFolder(const QString& settingsFile) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The browser pane's engine shares its drawing contexts with the windows.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setOrganizationName(app::QtSettings::organisationName());
     QApplication::setApplicationName(app::QtSettings::applicationName());

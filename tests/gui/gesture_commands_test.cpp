@@ -17,7 +17,7 @@
 #include "ui/app_context.h"
 #include "ui/command_ids.h"
 #include "ui/command_table.h"
-#include "ui/gestures/DlgMouseGesture.h"
+#include "ui/gestures/dlg_mouse_gesture.h"
 #include "ui/gestures/gesture_commands.h"
 #include "ui/main_window.h"
 

@@ -10,7 +10,7 @@
 #include "import_support.h"
 #include "ui/command_ids.h"
 #include "ui/command_table.h"
-#include "ui/imports/JobProgressWindow.h"
+#include "ui/imports/job_progress_window.h"
 #include "ui/message_box.h"
 
 using namespace sorvikan;

@@ -17,9 +17,9 @@
 #include "tools/take_in_import.h"
 #include "ui/command_ids.h"
 #include "ui/command_table.h"
-#include "ui/imports/DlgTakeInWizard.h"
-#include "ui/imports/KeywordHistoryBox.h"
-#include "ui/imports/TakeInProgressWindow.h"
+#include "ui/imports/dlg_take_in_wizard.h"
+#include "ui/imports/keyword_history_box.h"
+#include "ui/imports/take_in_progress_window.h"
 #include "ui/message_box.h"
 
 using namespace sorvikan;

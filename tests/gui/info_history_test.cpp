@@ -9,8 +9,8 @@
 
 #include "info_test_support.h"
 #include "ui/command_ids.h"
-#include "ui/info/DlgBidHistDetail.h"
-#include "ui/info/DlgCheckWhooper.h"
+#include "ui/info/bid_history_dialog.h"
+#include "ui/info/bidder_analysis_dialog.h"
 #include "ui/bidding/progress_window.h"
 #include "ui/qt_text.h"
 

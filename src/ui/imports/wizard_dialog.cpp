@@ -1,4 +1,4 @@
-#include "ui/imports/WizardDialog.h"
+#include "ui/imports/wizard_dialog.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

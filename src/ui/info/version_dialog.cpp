@@ -1,4 +1,4 @@
-#include "ui/info/DlgCheckLatestVersion.h"
+#include "ui/info/version_dialog.h"
 
 #include <QApplication>
 #include <QGridLayout>

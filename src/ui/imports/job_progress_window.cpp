@@ -1,4 +1,4 @@
-#include "ui/imports/JobProgressWindow.h"
+#include "ui/imports/job_progress_window.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -8,7 +8,7 @@
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
-#include "ui/imports/DialogPlacement.h"
+#include "ui/imports/dialog_placement.h"
 #include "ui/qt_text.h"
 
 namespace sorvikan::ui::imports {

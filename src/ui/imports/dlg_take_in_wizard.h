@@ -14,7 +14,7 @@
 #include "site/listing_page_reader.h"
 #include "tools/auction_filter.h"
 #include "tools/listing_fetch.h"
-#include "ui/imports/WizardDialog.h"
+#include "ui/imports/wizard_dialog.h"
 
 class QCheckBox;
 class QLabel;

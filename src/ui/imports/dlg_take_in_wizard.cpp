@@ -1,4 +1,4 @@
-#include "ui/imports/DlgTakeInWizard.h"
+#include "ui/imports/dlg_take_in_wizard.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -22,8 +22,8 @@
 #include "core/settings.h"
 #include "core/text_table.h"
 #include "tools/item_list_choice.h"
-#include "ui/imports/DialogPlacement.h"
-#include "ui/imports/KeywordHistoryBox.h"
+#include "ui/imports/dialog_placement.h"
+#include "ui/imports/keyword_history_box.h"
 #include "ui/message_box.h"
 #include "ui/qt_text.h"
 

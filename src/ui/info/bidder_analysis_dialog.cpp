@@ -1,4 +1,4 @@
-#include "ui/info/DlgCheckWhooper.h"
+#include "ui/info/bidder_analysis_dialog.h"
 
 #include <QHeaderView>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "ui/info/DlgBidHistDetail.h"
+#include "ui/info/bid_history_dialog.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -1,4 +1,4 @@
-#include "ui/imports/TakeInProgressWindow.h"
+#include "ui/imports/take_in_progress_window.h"
 
 #include <QCheckBox>
 #include <QEventLoop>
@@ -15,7 +15,7 @@
 
 #include "core/velto_doc.h"
 #include "tools/take_in_import.h"
-#include "ui/imports/DialogPlacement.h"
+#include "ui/imports/dialog_placement.h"
 #include "ui/main_window.h"
 #include "ui/qt_text.h"
 

@@ -1,4 +1,4 @@
-#include "ui/imports/DlgSearchInside.h"
+#include "ui/imports/dlg_search_inside.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -9,8 +9,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "ui/imports/DialogPlacement.h"
-#include "ui/imports/KeywordHistoryBox.h"
+#include "ui/imports/dialog_placement.h"
+#include "ui/imports/keyword_history_box.h"
 #include "ui/message_box.h"
 #include "ui/qt_text.h"
 

@@ -1,4 +1,4 @@
-#include "ui/gestures/DlgMouseGesture.h"
+#include "ui/gestures/dlg_mouse_gesture.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

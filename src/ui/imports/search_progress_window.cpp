@@ -1,4 +1,4 @@
-#include "ui/imports/SearchProgressWindow.h"
+#include "ui/imports/search_progress_window.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "ui/imports/DialogPlacement.h"
+#include "ui/imports/dialog_placement.h"
 #include "ui/qt_text.h"
 
 namespace sorvikan::ui::imports {

@@ -1,4 +1,4 @@
-#include "ui/imports/DialogPlacement.h"
+#include "ui/imports/dialog_placement.h"
 
 #include <QGuiApplication>
 #include <QMenuBar>

@@ -1,4 +1,4 @@
-#include "ui/imports/KeywordHistoryBox.h"
+#include "ui/imports/keyword_history_box.h"
 
 #include <QAbstractItemView>
 #include <QFontMetrics>
