@@ -40,8 +40,15 @@ site_pid=""
 for layout in 0 1 2 3; do
   shot_config="$work/view$layout.ini"
   cp "$config" "$shot_config"
-  printf '[MainView]\nViewLinesPerAuction=%s\n' "$layout" >>"$shot_config"
+  printf '[MainView]\nViewLinesPerAuction=%s\nIxCurTab=0\n' "$layout" >>"$shot_config"
   QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x800x24" \
     "$gui" --config "$shot_config" --screenshot "$out/main_window_layout$layout.png" "$list"
   echo "$out/main_window_layout$layout.png"
 done
+# The detail tab with the first auction's stored page.
+shot_config="$work/detail.ini"
+cp "$config" "$shot_config"
+printf '[MainView]\nIxCurTab=1\n' >>"$shot_config"
+QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x800x24" \
+  "$gui" --config "$shot_config" --screenshot "$out/main_window_detail.png" "$list"
+echo "$out/main_window_detail.png"
