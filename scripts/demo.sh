@@ -62,6 +62,8 @@ gui="$build/src/app/sorvikan"
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -x "$gui" ] && [ -z "${SORVIKAN_DEMO_HEADLESS:-}" ]; then
   echo "opening the desktop program on the demo list; the reserved bids fire by themselves at" \
        "$(date -d "@$((end - 5))" +%H:%M:%S); close its window to end the demo" >&2
+  # The list tab first, where the reservations and their results show.
+  printf '[MainView]\nIxCurTab=0\n' >>"$config"
   "$gui" --config "$config" "$list"
   run list "$list"
   echo "demo: done" >&2

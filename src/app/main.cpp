@@ -90,6 +90,8 @@ std::filesystem::path dumpFolder(const QString& settingsFile) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The browser engine reports its start-up switches on every start; the user has no use for them.
+    if (!qEnvironmentVariableIsSet("QT_LOGGING_RULES")) qputenv("QT_LOGGING_RULES", "qt.webenginecontext.info=false");
     // The browser pane's engine shares its drawing contexts with the windows.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
