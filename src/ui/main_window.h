@@ -105,6 +105,7 @@ public:
     // DocumentJobsListener
     void jobCountsChanged(std::size_t running, std::size_t waiting) override;
     void loginStateChanged() override;
+    void frameCommand(int commandId) override;
 
     // DocObserver
     void onUpdate(const void* sender, core::UpdateHint hint, const core::UpdateObject& object) override;
