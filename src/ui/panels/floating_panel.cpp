@@ -61,6 +61,8 @@ FloatingPanel::FloatingPanel(core::Settings& settings, Style style, QWidget* vie
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view);
+    // The view's buttons must not hold the panel wider than its own minimum.
+    view->setMinimumSize(1, 1);
     setMinimumSize(kMinWidth, kMinHeight);
     m_animation = new QTimer(this);
     m_animation->setTimerType(Qt::PreciseTimer);

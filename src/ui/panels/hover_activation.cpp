@@ -44,7 +44,16 @@ void HoverActivation::setCursorSource(std::function<QPoint()> source) { cursorSo
 
 HoverActivation* HoverActivation::attach(QWidget* control) { return new HoverActivation(control); }
 
+HoverActivation* HoverActivation::of(const QWidget* control) {
+    // Found by name: the class carries no meta-object of its own to cast by.
+    QObject* found = control ? control->findChild<QObject*>(QStringLiteral("sorvikanHoverActivation"),
+                                                            Qt::FindDirectChildrenOnly)
+                             : nullptr;
+    return static_cast<HoverActivation*>(found);
+}
+
 HoverActivation::HoverActivation(QWidget* control) : QObject(control), m_control(control) {
+    setObjectName(QStringLiteral("sorvikanHoverActivation"));
     m_timer = new QTimer(this);
     m_timer->setSingleShot(true);
     m_timer->setInterval(kDelayMs);

@@ -24,6 +24,8 @@ public:
 
     // The control gets its own one-shot timer, restarted by every mouse move over it.
     static HoverActivation* attach(QWidget* control);
+    // The one attached to a control; nullptr when none.
+    static HoverActivation* of(const QWidget* control);
 
     // What the timer does when it fires; true when the control was activated.
     bool tryActivate();
