@@ -22,7 +22,7 @@ namespace sorvikan::ui {
 
 Panels::Panels(CommandTable& table, MainWindow& window, AppContext& context, std::shared_ptr<StatusLog> log)
     : QObject(&window), m_window(window), m_context(context), m_log(std::move(log)) {
-    if (!m_log && context.dispatcher) m_log = StatusLog::create(*context.dispatcher);
+    if (!m_log && context.dispatcher) m_log = StatusLog::create(*context.dispatcher, context.clock);
     m_groupView = new GroupView(context.doc, context.settings);
     m_sellerView = new SellerView(context.doc, context.settings, context.site);
     core::CVeltoDoc& doc = context.doc;

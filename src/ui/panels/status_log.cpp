@@ -1,11 +1,19 @@
 #include "ui/panels/status_log.h"
 
+#include "core/clock.h"
 #include "net/dispatcher.h"
 
 namespace sorvikan::ui {
 
-std::shared_ptr<StatusLog> StatusLog::create(net::Dispatcher& dispatcher) {
-    return std::shared_ptr<StatusLog>(new StatusLog(dispatcher));
+std::shared_ptr<StatusLog> StatusLog::create(net::Dispatcher& dispatcher, std::shared_ptr<const core::Clock> clock) {
+    return std::shared_ptr<StatusLog>(new StatusLog(dispatcher, std::move(clock)));
+}
+
+std::tm StatusLog::localNow() const {
+    if (m_clock) {
+        if (const auto local = m_clock->nowLocal().toTm()) return *local;
+    }
+    return ActivityLog::localNow();
 }
 
 void StatusLog::append(std::string line) {

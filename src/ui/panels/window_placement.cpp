@@ -55,15 +55,15 @@ int loadPlacement(QWidget& window, const core::Settings& settings, const std::st
                   int defaultShow) {
     if (auto stored = readRect(settings, section, "WndPos")) {
         const QRect rect = keepOnScreen(*stored, screenArea(window.parentWidget()), screenMargin());
-        if (sizable) window.setGeometry(rect);
-        else window.move(rect.topLeft());
+        // The position is the frame's, the size the client area's, both ways.
+        if (sizable) window.resize(rect.size());
+        window.move(rect.topLeft());
     }
     return settings.getInt(section, "WndShowCmd", defaultShow);
 }
 
 void storePlacement(const QWidget& window, core::Settings& settings, const std::string& section) {
-    const QRect rect = window.isVisible() ? window.frameGeometry() : window.geometry();
-    writeRect(settings, section, "WndPos", QRect(window.pos(), rect.size()));
+    writeRect(settings, section, "WndPos", QRect(window.pos(), window.geometry().size()));
     settings.setInt(section, "WndShowCmd", window.isVisible() ? 5 : 0);
 }
 
