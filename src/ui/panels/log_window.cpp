@@ -42,8 +42,16 @@ DlgLogWindow::DlgLogWindow(core::Settings& settings, std::shared_ptr<StatusLog> 
     m_text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_text->setMaximumBlockCount(kMaxLines);
     QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    fixed.setPointSizeF(font().pointSizeF());
+    // A fixed-pitch face that holds Japanese too, so a line is drawn in one face throughout.
+    for (const QString& family : {QStringLiteral("MS Gothic"), QStringLiteral("Noto Sans Mono CJK JP")}) {
+        if (QFontDatabase::hasFamily(family)) {
+            fixed.setFamily(family);
+            break;
+        }
+    }
+    if (font().pointSizeF() > 0) fixed.setPointSizeF(font().pointSizeF());
     m_text->setFont(fixed);
+    m_text->document()->setDefaultFont(fixed);
     column->addWidget(m_text, 1);
     resize(560, 320);
     connect(m_enable, &QCheckBox::toggled, this, [this](bool on) {

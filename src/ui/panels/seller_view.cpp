@@ -412,7 +412,7 @@ void SellerView::fitColumns(SellerList& list) {
     const int limit = std::max(list.width(), 240) * 2 / 3;
     for (int c = 0; c < kColumns; ++c) {
         list.resizeColumnToContents(c);
-        list.setColumnWidth(c, std::min(std::max(list.columnWidth(c), list.header()->sectionSizeHint(c)), limit));
+        list.setColumnWidth(c, std::min(std::max(list.columnWidth(c) + 8, list.header()->sectionSizeHint(c)), limit));
     }
 }
 
