@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QDragMoveEvent>
+#include <QMimeData>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -246,6 +249,60 @@ TEST_F(GroupViewTest, OpeningAnotherListRebuildsTheTree) {
     EXPECT_EQ(view().itemOf("old"), nullptr);
     EXPECT_EQ(view().selectedKind(), GroupView::Kind::Root);
     EXPECT_EQ(view().labelOf(std::nullopt), QStringLiteral("全てのグループ (0)"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GroupViewTest, DroppedAddressesJoinTheGroupDroppedOn) {
+    add("a1", "cars");
+    open();
+    std::vector<std::string> imported;
+    const core::Group* takeInDuringImport = nullptr;
+    m_panels->setListingImporter([&](const std::vector<std::string>& urls) {
+        imported = urls;
+        takeInDuringImport = m_doc.groups().takeIn();
+    });
+    view().dropAddress("cars", QStringLiteral("http://page.auctions.sorvikan.test/jp/auction/b123"));
+    ASSERT_NE(m_doc.findAuction("b123"), nullptr);
+    EXPECT_EQ(m_doc.findAuction("b123")->GroupName.key(), "cars");
+    EXPECT_EQ(view().labelOf(std::string("cars")), QStringLiteral("cars (2)"));
+    // The take-in group is given back.
+    EXPECT_EQ(m_doc.groups().takeIn(), nullptr);
+
+    view().dropAddress(kExclusion, QStringLiteral("http://search.auctions.sorvikan.test/search?p=camera"));
+    EXPECT_EQ(imported, std::vector<std::string>{"http://search.auctions.sorvikan.test/search?p=camera"});
+    EXPECT_EQ(takeInDuringImport, m_doc.groups().exclusionGroup());
+
+    ui::MessageBox::clearShown();
+    view().dropAddress("cars", QStringLiteral("http://elsewhere.example/jp/auction/z1"));
+    EXPECT_EQ(ui::MessageBox::shown(),
+              QStringList{QStringLiteral("指定されたURLはYahoo! Auction ページとして認識できません。")});
+    EXPECT_EQ(m_doc.auctions().size(), 2u);
+}
+
+TEST_F(GroupViewTest, DragsAreRefusedOverTheRoot) {
+    add("a1", "cars");
+    open();
+    m_window->show();
+    QApplication::processEvents();
+    QTreeWidget& tree = view().tree();
+    ASSERT_FALSE(tree.visualItemRect(view().itemOf("cars")).isEmpty());
+    QMimeData mime;
+    mime.setText(QStringLiteral("http://page.auctions.sorvikan.test/jp/auction/b1"));
+    auto dragOver = [&](QTreeWidgetItem* item) {
+        const QPoint at = tree.visualItemRect(item).center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(tree.viewport(), &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(tree.viewport(), &move);
+        return move.isAccepted();
+    };
+    EXPECT_FALSE(dragOver(view().rootItem()));
+    EXPECT_EQ(view().tree().dropHighlight(), nullptr);
+    EXPECT_TRUE(dragOver(view().itemOf("cars")));
+    EXPECT_EQ(view().tree().dropHighlight(), view().itemOf("cars"));
 }
 
 }  // namespace

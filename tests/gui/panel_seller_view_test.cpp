@@ -340,3 +340,24 @@ TEST_F(SellerViewTest, ArrivingSellerInformationRewritesItsRows) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SellerViewTest, DroppedSellerAddressesJoinTheSideLists) {
+    open();
+    view().dropAddress(SellerView::BlacklistTab, QStringLiteral("http://sellers.auctions.sorvikan.test/jp/show/auctions?userID=abc;x"));
+    EXPECT_NE(m_doc.blacklist().find("abc"), nullptr);
+    EXPECT_EQ(column(2, 0), QStringList{QStringLiteral("abc")});
+    view().dropAddress(SellerView::FavouritesTab, QStringLiteral("http://sellers.auctions.sorvikan.test/jp/user/fan?x=1"));
+    EXPECT_NE(m_doc.favourites().find("fan"), nullptr);
+    // The main list takes nothing.
+    view().dropAddress(SellerView::MainTab, QStringLiteral("http://sellers.auctions.sorvikan.test/jp/user/zed"));
+    EXPECT_EQ(m_doc.sellers().find("zed"), nullptr);
+    ui::MessageBox::clearShown();
+    view().dropAddress(SellerView::FavouritesTab, QStringLiteral("http://other.example/jp/user/zed"));
+    EXPECT_EQ(ui::MessageBox::shown(),
+              QStringList{QStringLiteral("指定されたURLは出品者ページのURLとして認識できません。")});
+    EXPECT_EQ(m_doc.favourites().size(), 1u);
+}
+
+}  // namespace

@@ -1,6 +1,12 @@
 #include "ui/panels/group_view.h"
 
+#include <QDragEnterEvent>
+#include <QDragLeaveEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QHBoxLayout>
+#include <QMimeData>
+#include <QTimer>
 #include <QHeaderView>
 #include <QLinearGradient>
 #include <QPainter>
@@ -9,6 +15,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/address_drop.h"
 #include "core/group.h"
 #include "core/text_table.h"
 #include "core/velto_doc.h"
@@ -57,8 +64,49 @@ void GradientTree::scrollContentsBy(int dx, int dy) {
     viewport()->update();
 }
 
-GroupView::GroupView(core::CVeltoDoc& doc, core::Settings& settings, QWidget* parent)
-    : QWidget(parent), m_doc(doc), m_settings(settings) {
+void GradientTree::highlight(QTreeWidgetItem* item) {
+    if (m_dropHighlight == item) return;
+    if (m_dropHighlight) m_dropHighlight->setBackground(0, QBrush());
+    m_dropHighlight = item;
+    if (item) item->setBackground(0, palette().color(QPalette::Highlight).lighter(160));
+}
+
+void GradientTree::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls() || event->mimeData()->hasText()) event->acceptProposedAction();
+    else event->ignore();
+}
+
+void GradientTree::dragMoveEvent(QDragMoveEvent* event) {
+    QTreeWidgetItem* item = itemAt(event->position().toPoint());
+    if (item && acceptsDrop && acceptsDrop(item, *event->mimeData())) {
+        highlight(item);
+        event->acceptProposedAction();
+    } else {
+        highlight(nullptr);
+        event->ignore();
+    }
+}
+
+void GradientTree::dragLeaveEvent(QDragLeaveEvent* event) {
+    highlight(nullptr);
+    QTreeWidget::dragLeaveEvent(event);
+}
+
+void GradientTree::dropEvent(QDropEvent* event) {
+    QTreeWidgetItem* item = itemAt(event->position().toPoint());
+    highlight(nullptr);
+    if (!item || !acceptsDrop || !acceptsDrop(item, *event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    const QMimeData& mime = *event->mimeData();
+    const QString text = mime.hasUrls() && !mime.urls().isEmpty() ? mime.urls().front().toString() : mime.text();
+    event->acceptProposedAction();
+    if (dropped) dropped(item, text);
+}
+
+GroupView::GroupView(core::CVeltoDoc& doc, core::Settings& settings, core::SiteConfig site, QWidget* parent)
+    : QWidget(parent), m_doc(doc), m_settings(settings), m_site(std::move(site)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
@@ -67,7 +115,18 @@ GroupView::GroupView(core::CVeltoDoc& doc, core::Settings& settings, QWidget* pa
     m_tree->setColumnCount(1);
     m_tree->setRootIsDecorated(true);
     m_tree->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_tree->setDragDropMode(QAbstractItemView::NoDragDrop);
+    m_tree->setDragDropMode(QAbstractItemView::DropOnly);
+    m_tree->setAcceptDrops(true);
+    m_tree->viewport()->setAcceptDrops(true);
+    // Addresses and text go onto a group, never onto "all groups".
+    m_tree->acceptsDrop = [](const QTreeWidgetItem* item, const QMimeData& mime) {
+        return groupOf(item).has_value() && (mime.hasUrls() || mime.hasText());
+    };
+    m_tree->dropped = [this](QTreeWidgetItem* item, const QString& text) {
+        const std::string group = groupOf(item).value_or(std::string());
+        // Handled after the drop has returned to its source, as a message would be.
+        QTimer::singleShot(0, this, [this, group, text] { dropAddress(group, text); });
+    };
     column->addWidget(m_tree, 1);
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(2, 0, 2, 2);
@@ -322,6 +381,25 @@ void GroupView::limitGroup() {
     if (DialogRunner::run(dialog) != QDialog::Accepted) return;
     m_doc.setGroupLimits(name, dialog.maxWins(), dialog.countLeadingAsWon(), this);
     setLabel(item);
+}
+
+void GroupView::dropAddress(const std::string& groupName, const QString& text) {
+    core::Group* previous = m_doc.swapTakeInGroup(std::optional<std::string_view>(groupName));
+    const core::AddressDropResult result = core::addAuctionFromAddress(m_doc, m_site, toEngine(text.trimmed()), this);
+    switch (result.kind) {
+    case core::AddressDropResult::Kind::Refused:
+        if (!result.message.empty()) MessageBox::inform(this, fromEngine(result.message));
+        break;
+    case core::AddressDropResult::Kind::OpenImportWizard:
+        // The wizard is modal: what it adds still joins the group dropped on.
+        if (m_importer) m_importer({result.startAddress});
+        else MessageBox::inform(this, uiText(51029));
+        break;
+    case core::AddressDropResult::Kind::Added:
+        break;
+    }
+    refreshLabels();
+    m_doc.swapTakeInGroup(previous);
 }
 
 void GroupView::onUpdate(const void* sender, core::UpdateHint hint, const core::UpdateObject& object) {

@@ -8,11 +8,15 @@
 #include <QColor>
 #include <QTreeWidget>
 #include <QWidget>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/doc_observer.h"
+#include "core/site_config.h"
 
+class QMimeData;
 class QPushButton;
 
 namespace sorvikan::core {
@@ -31,12 +35,25 @@ public:
     void setInstanceColour(const QColor& colour);
     QColor instanceColour() const { return m_colour; }
 
+    // Drops: whether an item takes the data, and what happens with it (the item and the data's
+    // text, copied before the drop returns).
+    std::function<bool(const QTreeWidgetItem*, const QMimeData&)> acceptsDrop;
+    std::function<void(QTreeWidgetItem*, const QString&)> dropped;
+    QTreeWidgetItem* dropHighlight() const { return m_dropHighlight; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
+    void highlight(QTreeWidgetItem* item);
+
     QColor m_colour;
+    QTreeWidgetItem* m_dropHighlight = nullptr;
 };
 
 class GroupView : public QWidget, public core::DocObserver {
@@ -44,10 +61,17 @@ public:
     // What an item stands for; the buttons follow it.
     enum class Kind { User = 0, Root = 1, Main = 2, Exclusion = 3 };
 
-    GroupView(core::CVeltoDoc& doc, core::Settings& settings, QWidget* parent = nullptr);
+    // Import of auctions from a listing or search page of the site (its address, engine text).
+    using ListingImporter = std::function<void(const std::vector<std::string>& listingUrls)>;
+
+    GroupView(core::CVeltoDoc& doc, core::Settings& settings, core::SiteConfig site, QWidget* parent = nullptr);
     ~GroupView() override;
 
     void setInstanceColour(const QColor& colour) { m_tree->setInstanceColour(colour); }
+    void setListingImporter(ListingImporter importer) { m_importer = std::move(importer); }
+
+    // A dropped address or text on a group: that group takes the new auctions in.
+    void dropAddress(const std::string& groupName, const QString& text);
 
     void rebuild();
     void refreshLabels();
@@ -94,6 +118,8 @@ private:
     QPushButton* m_edit;
     QPushButton* m_delete;
     QPushButton* m_limit;
+    core::SiteConfig m_site;
+    ListingImporter m_importer;
     bool m_rebuilding = false;
 };
 

@@ -23,7 +23,7 @@ namespace sorvikan::ui {
 Panels::Panels(CommandTable& table, MainWindow& window, AppContext& context, std::shared_ptr<StatusLog> log)
     : QObject(&window), m_window(window), m_context(context), m_log(std::move(log)) {
     if (!m_log && context.dispatcher) m_log = StatusLog::create(*context.dispatcher, context.clock);
-    m_groupView = new GroupView(context.doc, context.settings);
+    m_groupView = new GroupView(context.doc, context.settings, context.site);
     m_sellerView = new SellerView(context.doc, context.settings, context.site);
     core::CVeltoDoc& doc = context.doc;
     FloatingPanel::Style groupStyle{
@@ -83,6 +83,7 @@ void Panels::setInstanceColour(std::uint32_t rgb) {
 }
 
 void Panels::setListingImporter(SellerView::ListingImporter importer) {
+    m_groupView->setListingImporter(importer);
     m_sellerView->setListingImporter(std::move(importer));
 }
 

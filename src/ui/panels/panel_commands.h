@@ -33,7 +33,8 @@ public:
     // The colour of this copy of the program (0x00RRGGBB): the group tree's gradient and the
     // seller side lists' backgrounds.
     void setInstanceColour(std::uint32_t rgb);
-    // What "出品商品を取り込む(&G)" hands the seller listing addresses to (the import wizard).
+    // What "出品商品を取り込む(&G)" hands the seller listing addresses to, and where a listing
+    // or search page dropped on a group goes (the import wizard).
     void setListingImporter(SellerView::ListingImporter importer);
 
     FloatingPanel& groupPanel() { return *m_groupPanel; }

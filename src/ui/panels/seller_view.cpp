@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -190,6 +193,13 @@ SellerView::SellerView(core::CVeltoDoc& doc, core::Settings& settings, core::Sit
         connect(list, &QWidget::customContextMenuRequested, this,
                 [this, list](const QPoint& at) { m_menu->popup(list->viewport()->mapToGlobal(at)); });
     }
+    // The side lists and the tabs take dropped seller addresses.
+    for (QWidget* target : {static_cast<QWidget*>(m_tabs), m_lists[1]->viewport(), m_lists[2]->viewport()}) {
+        target->setAcceptDrops(true);
+        target->installEventFilter(this);
+    }
+    m_lists[1]->setAcceptDrops(true);
+    m_lists[2]->setAcceptDrops(true);
     connect(m_lists[0], &QTreeWidget::itemDoubleClicked, this, [this] {
         const Qt::KeyboardModifiers all = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier;
         if ((QGuiApplication::keyboardModifiers() & all) == all) importListings();
@@ -501,6 +511,59 @@ void SellerView::importListings() {
         return;
     }
     m_importer(urls);
+}
+
+int SellerView::dropTab(QObject* target, const QPoint& at) const {
+    if (target == m_tabs) return m_tabs->tabAt(at);
+    if (target == m_lists[1]->viewport()) return FavouritesTab;
+    if (target == m_lists[2]->viewport()) return BlacklistTab;
+    return -1;
+}
+
+bool SellerView::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* move = static_cast<QDragMoveEvent*>(event);
+        const int tab = dropTab(watched, move->position().toPoint());
+        const QMimeData* mime = move->mimeData();
+        // Only the favourites and the blacklist take sellers.
+        if ((tab == FavouritesTab || tab == BlacklistTab) && (mime->hasUrls() || mime->hasText())) {
+            move->acceptProposedAction();
+        } else {
+            move->ignore();
+        }
+        return true;
+    }
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        const int tab = dropTab(watched, drop->position().toPoint());
+        const QMimeData* mime = drop->mimeData();
+        if (tab != FavouritesTab && tab != BlacklistTab) {
+            drop->ignore();
+            return true;
+        }
+        const QString text = mime->hasUrls() && !mime->urls().isEmpty() ? mime->urls().front().toString() : mime->text();
+        drop->acceptProposedAction();
+        // Handled after the drop has returned to its source, as a message would be.
+        QTimer::singleShot(0, this, [this, tab, text] { dropAddress(tab, text); });
+        return true;
+    }
+    default:
+        return QWidget::eventFilter(watched, event);
+    }
+}
+
+void SellerView::dropAddress(int tab, const QString& text) {
+    if (tab != FavouritesTab && tab != BlacklistTab) return;
+    const core::SellerUrlOutcome outcome = core::recognizeSellerUrl(m_site, toEngine(text.trimmed()));
+    if (outcome.kind != core::SellerUrlOutcome::Kind::Seller) {
+        MessageBox::inform(this, fromEngine(outcome.message()));
+        return;
+    }
+    SellerList& target = list(tab);
+    m_doc.addToList(target.kind(), outcome.sellerId);
+    fill(target);
 }
 
 void SellerView::onUpdate(const void* sender, core::UpdateHint hint, const core::UpdateObject& object) {

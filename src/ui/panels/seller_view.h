@@ -114,10 +114,19 @@ public:
 
     void updateButtons();
 
+    // A dropped address or text on the favourites or blacklist tab: the seller it names joins
+    // that list. Nothing on the main tab.
+    void dropAddress(int tab, const QString& text);
+
     // core::DocObserver
     void onUpdate(const void* sender, core::UpdateHint hint, const core::UpdateObject& object) override;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // The tab a drop at this place of a drop target goes to; -1 for none.
+    int dropTab(QObject* target, const QPoint& at) const;
     core::PersonList& personList(const SellerList& list) const;
     void writeRow(SellerList& list, QTreeWidgetItem* item, const core::Person* person);
     void rewriteAll();
