@@ -149,7 +149,13 @@ GroupView::GroupView(core::CVeltoDoc& doc, core::Settings& settings, core::SiteC
     rebuild();
 }
 
-GroupView::~GroupView() { m_doc.removeObserver(this); }
+GroupView::~GroupView() {
+    m_doc.removeObserver(this);
+    // The tree goes after this view: its last signals must not reach a view half gone.
+    m_tree->blockSignals(true);
+    m_tree->acceptsDrop = {};
+    m_tree->dropped = {};
+}
 
 std::optional<std::string> GroupView::groupOf(const QTreeWidgetItem* item) {
     if (!item || !item->data(0, kHasNameRole).toBool()) return std::nullopt;

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTimer>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -72,6 +73,20 @@ QIcon tabIcon(int tab) {
     return QIcon(pixmap);
 }
 
+// The main list's grid lines, which a tree view does not draw by itself.
+class GridDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyledItemDelegate::paint(painter, option, index);
+        painter->save();
+        painter->setPen(QColor(0xD8, 0xD8, 0xD8));
+        painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+        painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
+        painter->restore();
+    }
+};
+
 }  // namespace
 
 int openAuctionCount(const core::Person& person) {
@@ -120,7 +135,7 @@ SellerList::SellerList(core::PersonListKind kind, std::string section, QWidget* 
     setHeaderLabels(titles);
     headerItem()->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
     if (main) headerItem()->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
-    if (main) setStyleSheet(QStringLiteral("QTreeView { gridline-color: #d0d0d0; }"));
+    if (main) setItemDelegate(new GridDelegate(this));
 }
 
 bool SellerList::isMain() const { return m_kind == core::PersonListKind::Sellers; }
