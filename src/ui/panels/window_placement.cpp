@@ -63,7 +63,9 @@ int loadPlacement(QWidget& window, const core::Settings& settings, const std::st
 }
 
 void storePlacement(const QWidget& window, core::Settings& settings, const std::string& section) {
-    writeRect(settings, section, "WndPos", QRect(window.pos(), window.geometry().size()));
+    // A window never shown has no place of its own yet; the stored one stays.
+    if (window.testAttribute(Qt::WA_WState_ExplicitShowHide) && window.testAttribute(Qt::WA_WState_Created))
+        writeRect(settings, section, "WndPos", QRect(window.pos(), window.geometry().size()));
     settings.setInt(section, "WndShowCmd", window.isVisible() ? 5 : 0);
 }
 

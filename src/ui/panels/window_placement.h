@@ -33,7 +33,8 @@ namespace sorvikan::ui {
 
 // Windows with a remembered placement: "WndPosLeft", "WndPosTop", "WndPosRight", "WndPosBottom"
 // and "WndShowCmd" (5 shown, 0 hidden). A window without a sizing border takes only the
-// position. Returns the stored show command (defaultShow when none).
+// position. Returns the stored show command (defaultShow when none). A window that was never
+// shown stores only its show command.
 int loadPlacement(QWidget& window, const core::Settings& settings, const std::string& section, bool sizable,
                   int defaultShow = 5);
 void storePlacement(const QWidget& window, core::Settings& settings, const std::string& section);
