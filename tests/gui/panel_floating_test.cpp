@@ -259,3 +259,17 @@ TEST(HoverActivationList, TakesAtMostTenWindows) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FloatingPanelTest, MinimisingAPanelFoldsIt) {
+    show();
+    group().setGeometry(100, 120, 320, 400);
+    group().setWindowState(Qt::WindowMinimized);
+    ASSERT_TRUE(waitFor([&] { return group().isFolded() && !group().animating(); }));
+    EXPECT_FALSE(group().isMinimized());
+    EXPECT_TRUE(group().isVisible());
+    EXPECT_EQ(group().normalRect(), QRect(100, 120, 320, 400));
+}
+
+}  // namespace

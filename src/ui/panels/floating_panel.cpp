@@ -54,7 +54,9 @@ QToolButton* captionButton(QWidget* parent, QStyle::StandardPixmap icon) {
 }  // namespace
 
 FloatingPanel::FloatingPanel(core::Settings& settings, Style style, QWidget* view, QWidget* owner)
-    : QWidget(owner, Qt::Tool), m_settings(settings), m_style(std::move(style)), m_view(view), m_owner(owner) {
+    : QWidget(owner, Qt::Tool | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                         Qt::WindowCloseButtonHint),
+      m_settings(settings), m_style(std::move(style)), m_view(view), m_owner(owner) {
     setWindowTitle(m_style.title);
     setWindowIcon(QApplication::windowIcon());
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -144,7 +146,8 @@ void FloatingPanel::setFrameless(bool frameless) {
     const bool wasVisible = isVisible();
     const QRect rect = geometry();
     setWindowFlags(frameless ? Qt::Tool | Qt::FramelessWindowHint
-                             : Qt::Tool | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+                             : Qt::Tool | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setGeometry(rect);
     if (wasVisible) showPanel();
 }
@@ -312,6 +315,18 @@ void FloatingPanel::resizeEvent(QResizeEvent* event) {
 void FloatingPanel::closeEvent(QCloseEvent* event) {
     event->ignore();
     closePanel();
+}
+
+void FloatingPanel::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // Where the window system owns the caption and offers to minimise the panel, that is what
+    // folding is: the bar stays where the panel was.
+    if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized)) {
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+        QTimer::singleShot(0, this, [this] {
+            if (!m_folded) fold(true);
+        });
+    }
 }
 
 void FloatingPanel::store() {
