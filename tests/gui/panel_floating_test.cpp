@@ -4,11 +4,11 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMouseEvent>
-#include <QToolButton>
+#include <QScreen>
 #include <QTableView>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
-#include <QScreen>
 
 #include "panel_test_fixture.h"
 #include "ui/command_ids.h"
@@ -49,7 +49,8 @@ TEST_F(FloatingPanelTest, FirstStartTakesTheDefaultPlaces) {
     EXPECT_TRUE(group().isVisible());
     EXPECT_TRUE(seller().isVisible());
     const QRect main = m_window->geometry();
-    const QRect expected(main.left() + main.width() * 2 / 3, main.top(), main.width() / 3, main.height() / 3);
+    const QRect expected(main.left() + main.width() * 2 / 3, main.top(), main.width() / 3,
+                         main.height() / 3);
     EXPECT_EQ(group().normalRect(), expected);
     EXPECT_EQ(seller().normalRect(), expected.translated(20, 20));
     EXPECT_EQ(group().windowTitle(), QStringLiteral("グループ"));
@@ -135,19 +136,19 @@ TEST_F(FloatingPanelTest, DoubleClickAndRightReleaseOnTheBarToggleFolding) {
     group().setGeometry(100, 120, 320, 400);
     group().fold(false);
     const QPointF at(10, 5);
-    QMouseEvent doubleClick(QEvent::MouseButtonDblClick, at, group().mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                            Qt::NoModifier);
+    QMouseEvent doubleClick(QEvent::MouseButtonDblClick, at, group().mapToGlobal(at),
+                            Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&group(), &doubleClick);
     group().finishAnimation();
     EXPECT_FALSE(group().isFolded());
 
     group().fold(false);
-    QMouseEvent press(QEvent::MouseButtonPress, at, group().mapToGlobal(at), Qt::RightButton, Qt::RightButton,
-                      Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, at, group().mapToGlobal(at), Qt::RightButton,
+                      Qt::RightButton, Qt::NoModifier);
     QApplication::sendEvent(&group(), &press);
     EXPECT_TRUE(group().isFolded());
-    QMouseEvent release(QEvent::MouseButtonRelease, at, group().mapToGlobal(at), Qt::RightButton, Qt::NoButton,
-                        Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, group().mapToGlobal(at), Qt::RightButton,
+                        Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(&group(), &release);
     group().finishAnimation();
     EXPECT_FALSE(group().isFolded());
@@ -239,7 +240,8 @@ TEST_F(FloatingPanelTest, HoverActivationNeedsTheProgramInFrontAndTheCursorOnThe
     EXPECT_TRUE(waitFor([&] { return tree.hasFocus(); }));
 
     // A mouse move restarts the 100 ms timer.
-    QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(cursor), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(cursor), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
     QApplication::sendEvent(tree.viewport(), &move);
     EXPECT_TRUE(hover->timer().isActive());
     EXPECT_EQ(hover->timer().interval(), 100);
@@ -250,7 +252,8 @@ TEST(HoverActivationList, TakesAtMostTenWindows) {
     ui::HoverActivation::clearWindows();
     std::vector<std::unique_ptr<QWidget>> windows;
     for (int i = 0; i < 11; ++i) windows.push_back(std::make_unique<QWidget>());
-    for (int i = 0; i < 10; ++i) EXPECT_TRUE(ui::HoverActivation::enterWindow(windows[static_cast<std::size_t>(i)].get()));
+    for (int i = 0; i < 10; ++i)
+        EXPECT_TRUE(ui::HoverActivation::enterWindow(windows[static_cast<std::size_t>(i)].get()));
     EXPECT_FALSE(ui::HoverActivation::enterWindow(windows[10].get()));
     // A window that is gone frees its place.
     windows[0].reset();

@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDragMoveEvent>
-#include <QMimeData>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 
 #include "panel_test_fixture.h"
@@ -51,8 +51,9 @@ TEST_F(GroupViewTest, LabelsCountAuctionsAndShowLimits) {
     // The exclusion group stands beside the root, not under it.
     EXPECT_EQ(tree.topLevelItem(1)->text(0), QStringLiteral("除外対象 (3)"));
     // The main group first, then the others without regard to letter case.
-    EXPECT_EQ(childLabels(), (QStringList{QStringLiteral("メイングループ (4)"), QStringLiteral("apple (0)"),
-                                          QStringLiteral("Books (3) - 2個だけ落札")}));
+    EXPECT_EQ(childLabels(),
+              (QStringList{QStringLiteral("メイングループ (4)"), QStringLiteral("apple (0)"),
+                           QStringLiteral("Books (3) - 2個だけ落札")}));
 
     // A new auction changes the counts.
     m_doc.AddAuction("n1");
@@ -111,7 +112,8 @@ TEST_F(GroupViewTest, NewGroupRefusesDuplicatesButNotOtherCase) {
     view().selectGroup(std::string());
     typeName(QStringLiteral("Cars"));
     view().newGroup();
-    EXPECT_EQ(ui::MessageBox::shown(), QStringList{QStringLiteral("既に同じグループ名があります。")});
+    EXPECT_EQ(ui::MessageBox::shown(),
+              QStringList{QStringLiteral("既に同じグループ名があります。")});
     EXPECT_EQ(m_doc.groups().size(), 3u);
 
     // Keys compare with case, so this is another group; it sorts without case.
@@ -120,16 +122,19 @@ TEST_F(GroupViewTest, NewGroupRefusesDuplicatesButNotOtherCase) {
     typeName(QStringLiteral("Bikes"));
     view().newGroup();
     EXPECT_NE(m_doc.groups().find("cars"), nullptr);
-    EXPECT_EQ(childLabels(), (QStringList{QStringLiteral("メイングループ (0)"), QStringLiteral("Bikes (0)"),
-                                          QStringLiteral("Cars (1)"), QStringLiteral("cars (0)")}));
+    EXPECT_EQ(childLabels(),
+              (QStringList{QStringLiteral("メイングループ (0)"), QStringLiteral("Bikes (0)"),
+                           QStringLiteral("Cars (1)"), QStringLiteral("cars (0)")}));
     // The selection stays where it was.
     EXPECT_EQ(view().selectedKind(), GroupView::Kind::Main);
 }
 
 TEST_F(GroupViewTest, GroupNameDialogRefusesReservedAndUnencodableNames) {
     const std::pair<QString, QString> cases[] = {
-        {QStringLiteral("__mine"), QStringLiteral("\"__\"で始まるグループ名は指定できません。（予約グループ名）")},
-        {QStringLiteral("emoji \U0001F600"), QStringLiteral("Shift_JISで表せない文字は使えません。")},
+        {QStringLiteral("__mine"),
+         QStringLiteral("\"__\"で始まるグループ名は指定できません。（予約グループ名）")},
+        {QStringLiteral("emoji \U0001F600"),
+         QStringLiteral("Shift_JISで表せない文字は使えません。")},
     };
     for (const auto& [name, message] : cases) {
         ui::MessageBox::clearShown();
@@ -155,15 +160,17 @@ TEST_F(GroupViewTest, RenameMovesTheItemAndRefusesATakenName) {
     view().selectGroup(std::string("alpha"));
     typeName(QStringLiteral("omega"));
     view().editGroup();
-    EXPECT_EQ(ui::MessageBox::shown(), QStringList{QStringLiteral("既に同じグループ名があります。")});
+    EXPECT_EQ(ui::MessageBox::shown(),
+              QStringList{QStringLiteral("既に同じグループ名があります。")});
     EXPECT_NE(m_doc.groups().find("alpha"), nullptr);
 
     typeName(QStringLiteral("zulu"));
     view().editGroup();
     EXPECT_EQ(m_doc.groups().find("alpha"), nullptr);
     EXPECT_EQ(m_doc.findAuction("a1")->GroupName.key(), "zulu");
-    EXPECT_EQ(childLabels(), (QStringList{QStringLiteral("メイングループ (0)"), QStringLiteral("omega (1)"),
-                                          QStringLiteral("zulu (1)")}));
+    EXPECT_EQ(childLabels(),
+              (QStringList{QStringLiteral("メイングループ (0)"), QStringLiteral("omega (1)"),
+                           QStringLiteral("zulu (1)")}));
     EXPECT_EQ(view().selectedGroup(), std::optional<std::string>("zulu"));
 }
 
@@ -264,21 +271,25 @@ TEST_F(GroupViewTest, DroppedAddressesJoinTheGroupDroppedOn) {
         imported = urls;
         takeInDuringImport = m_doc.groups().takeIn();
     });
-    view().dropAddress("cars", QStringLiteral("http://page.auctions.sorvikan.test/jp/auction/b123"));
+    view().dropAddress("cars",
+                       QStringLiteral("http://page.auctions.sorvikan.test/jp/auction/b123"));
     ASSERT_NE(m_doc.findAuction("b123"), nullptr);
     EXPECT_EQ(m_doc.findAuction("b123")->GroupName.key(), "cars");
     EXPECT_EQ(view().labelOf(std::string("cars")), QStringLiteral("cars (2)"));
     // The take-in group is given back.
     EXPECT_EQ(m_doc.groups().takeIn(), nullptr);
 
-    view().dropAddress(kExclusion, QStringLiteral("http://search.auctions.sorvikan.test/search?p=camera"));
-    EXPECT_EQ(imported, std::vector<std::string>{"http://search.auctions.sorvikan.test/search?p=camera"});
+    view().dropAddress(kExclusion,
+                       QStringLiteral("http://search.auctions.sorvikan.test/search?p=camera"));
+    EXPECT_EQ(imported,
+              std::vector<std::string>{"http://search.auctions.sorvikan.test/search?p=camera"});
     EXPECT_EQ(takeInDuringImport, m_doc.groups().exclusionGroup());
 
     ui::MessageBox::clearShown();
     view().dropAddress("cars", QStringLiteral("http://elsewhere.example/jp/auction/z1"));
-    EXPECT_EQ(ui::MessageBox::shown(),
-              QStringList{QStringLiteral("指定されたURLはYahoo! Auction ページとして認識できません。")});
+    EXPECT_EQ(
+        ui::MessageBox::shown(),
+        QStringList{QStringLiteral("指定されたURLはYahoo! Auction ページとして認識できません。")});
     EXPECT_EQ(m_doc.auctions().size(), 2u);
 }
 

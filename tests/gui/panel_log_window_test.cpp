@@ -18,7 +18,8 @@ namespace {
 class LogWindowTest : public ::testing::Test, public test::PanelFixture {
 protected:
     LogWindowTest() {
-        m_clock->set(std::chrono::system_clock::from_time_t(*core::OleDate::fromParts(2007, 1, 2, 3, 4, 5).toTimeT()));
+        m_clock->set(std::chrono::system_clock::from_time_t(
+            *core::OleDate::fromParts(2007, 1, 2, 3, 4, 5).toTimeT()));
     }
     ui::DlgLogWindow& window() { return m_panels->logWindow(); }
     // A job's trace on a thread of its own, as the worker jobs run it.
@@ -85,7 +86,8 @@ TEST_F(LogWindowTest, CommandTogglesTheWindowAndItsShowingIsRemembered) {
     window().setGeometry(60, 70, 500, 300);
     m_window.reset();
     EXPECT_EQ(m_settings.getInt("DlgLogWindow", "WndShowCmd", -1), 5);
-    EXPECT_EQ(m_settings.getInt("DlgLogWindow", "WndPosRight", 0) - m_settings.getInt("DlgLogWindow", "WndPosLeft", 0),
+    EXPECT_EQ(m_settings.getInt("DlgLogWindow", "WndPosRight", 0) -
+                  m_settings.getInt("DlgLogWindow", "WndPosLeft", 0),
               500);
 
     // Left shown, it shows again at the next start.

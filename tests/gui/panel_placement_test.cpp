@@ -25,7 +25,9 @@ TEST(PanelPlacement, RectanglesComeBackOntoTheScreen) {
         {QRect(100, 2000, 300, 200), QRect(100, 840, 300, 200)},
         {QRect(100, -50, 300, 200), QRect(100, 0, 300, 200)},
     };
-    for (const Case& c : cases) EXPECT_EQ(ui::keepOnScreen(c.stored, screen, m), c.placed) << c.stored.x() << "," << c.stored.y();
+    for (const Case& c : cases)
+        EXPECT_EQ(ui::keepOnScreen(c.stored, screen, m), c.placed)
+            << c.stored.x() << "," << c.stored.y();
 }
 
 TEST(PanelPlacement, OnlyAWindowThatWasShownStoresItsPlace) {

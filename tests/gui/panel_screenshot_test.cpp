@@ -32,10 +32,12 @@ TEST_F(PanelScreenshots, Render) {
     const QString folder = qEnvironmentVariable("SORVIKAN_SHOTS_DIR");
     if (folder.isEmpty()) GTEST_SKIP() << "SORVIKAN_SHOTS_DIR not set";
     QDir().mkpath(folder);
-    const char* sellers[] = {"tokyo_books", "Osaka-Camera", "kobe_store", "nagoya77", "sapporo_fan"};
+    const char* sellers[] = {"tokyo_books", "Osaka-Camera", "kobe_store", "nagoya77",
+                             "sapporo_fan"};
     const char* groups[] = {"", "カメラ", "本", "books", "__DEF_IGNORE__"};
     for (int i = 0; i < 14; ++i) {
-        core::AucItem* item = add("x" + std::to_string(100 + i), core::cp932::fromUtf8(groups[i % 5]), sellers[i % 5], i % 4 == 0);
+        core::AucItem* item = add("x" + std::to_string(100 + i),
+                                  core::cp932::fromUtf8(groups[i % 5]), sellers[i % 5], i % 4 == 0);
         item->Title = core::cp932::fromUtf8("テスト商品 ") + std::to_string(i);
     }
     m_doc.setGroupLimits(core::cp932::fromUtf8("カメラ"), 2, true);
@@ -76,7 +78,8 @@ TEST_F(PanelScreenshots, Render) {
     ui::DlgLogWindow& log = m_panels->logWindow();
     log.show();
     log.enableBox().setChecked(true);
-    const char* operations[] = {"ログイン", "商品情報取得", "サムネイル取得", "出品者情報取得", "入札"};
+    const char* operations[] = {"ログイン", "商品情報取得", "サムネイル取得", "出品者情報取得",
+                                "入札"};
     for (int i = 0; i < 5; ++i) {
         std::shared_ptr<ui::StatusLog> sink = m_panels->statusLog();
         std::thread worker([sink, i, &operations] {

@@ -23,7 +23,8 @@ protected:
     QStringList column(int tab, int c) {
         QStringList texts;
         ui::SellerList& list = view().list(tab);
-        for (int row = 0; row < list.topLevelItemCount(); ++row) texts << list.topLevelItem(row)->text(c);
+        for (int row = 0; row < list.topLevelItemCount(); ++row)
+            texts << list.topLevelItem(row)->text(c);
         return texts;
     }
     void selectSellers(int tab, const std::vector<std::string>& ids) {
@@ -42,8 +43,8 @@ protected:
             const int row = m_window->model().rowOf(m_doc.findAuction(id));
             selection.select(m_window->model().index(row, 0), m_window->model().index(row, 0));
         }
-        m_window->listView().selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect |
-                                                                     QItemSelectionModel::Rows);
+        m_window->listView().selectionModel()->select(
+            selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
     core::Person* seller(const std::string& id) { return m_doc.sellers().find(id); }
 };
@@ -61,8 +62,11 @@ TEST_F(SellerViewTest, RowsShowCountsRatingsAndStates) {
     gone->AccountState = 1;
     gone->TotalRatings = gone->GoodRatings = gone->BadRatings = core::Person::kNewSeller;
     open();
-    EXPECT_EQ(column(0, 0), (QStringList{QStringLiteral("[全て] "), QStringLiteral("bob(2)"), QStringLiteral("[S]Shop(1)")}));
-    EXPECT_EQ(column(0, 1), (QStringList{QString(), QStringLiteral("10 (2)"), QStringLiteral("? (?" "?)")}));
+    EXPECT_EQ(column(0, 0), (QStringList{QStringLiteral("[全て] "), QStringLiteral("bob(2)"),
+                                         QStringLiteral("[S]Shop(1)")}));
+    EXPECT_EQ(column(0, 1), (QStringList{QString(), QStringLiteral("10 (2)"),
+                                         QStringLiteral("? (?"
+                                                        "?)")}));
     EXPECT_EQ(column(0, 2), (QStringList{QString(), QStringLiteral("1"), QStringLiteral("1")}));
     EXPECT_EQ(column(0, 3), (QStringList{QString(), QStringLiteral("fast"), QString()}));
     EXPECT_EQ(column(2, 0), QStringList{QStringLiteral("gone")});
@@ -87,17 +91,20 @@ TEST_F(SellerViewTest, SortOrdersKeepTheAllRowFirst) {
     // dave was never fetched.
     open();
     ui::SellerList& list = view().list(0);
-    EXPECT_EQ(column(0, 0).mid(1), (QStringList{QStringLiteral("Alice(1)"), QStringLiteral("bob(1)"),
-                                                QStringLiteral("carol(1)"), QStringLiteral("dave(1)")}));
+    EXPECT_EQ(column(0, 0).mid(1),
+              (QStringList{QStringLiteral("Alice(1)"), QStringLiteral("bob(1)"),
+                           QStringLiteral("carol(1)"), QStringLiteral("dave(1)")}));
     view().sortByColumn(list, 0);
     EXPECT_EQ(list.sortKey(), -1);
-    EXPECT_EQ(column(0, 0), (QStringList{QStringLiteral("[全て] "), QStringLiteral("dave(1)"), QStringLiteral("carol(1)"),
-                                         QStringLiteral("bob(1)"), QStringLiteral("Alice(1)")}));
+    EXPECT_EQ(column(0, 0), (QStringList{QStringLiteral("[全て] "), QStringLiteral("dave(1)"),
+                                         QStringLiteral("carol(1)"), QStringLiteral("bob(1)"),
+                                         QStringLiteral("Alice(1)")}));
     // A new seller sorts before rated ones, one never fetched after them.
     view().sortByColumn(list, 1);
     EXPECT_EQ(list.sortKey(), 2);
-    EXPECT_EQ(column(0, 0).mid(1), (QStringList{QStringLiteral("Alice(1)"), QStringLiteral("bob(1)"),
-                                                QStringLiteral("carol(1)"), QStringLiteral("dave(1)")}));
+    EXPECT_EQ(column(0, 0).mid(1),
+              (QStringList{QStringLiteral("Alice(1)"), QStringLiteral("bob(1)"),
+                           QStringLiteral("carol(1)"), QStringLiteral("dave(1)")}));
     view().sortByColumn(list, 1);
     EXPECT_EQ(column(0, 0).first(), QStringLiteral("[全て] "));
     EXPECT_EQ(column(0, 0).at(1), QStringLiteral("dave(1)"));
@@ -223,7 +230,8 @@ TEST_F(SellerViewTest, RemovingFromTheSideListsAsksFirst) {
     ui::MessageBox::setNextAnswer(QMessageBox::Yes);
     view().removeSelected();
     EXPECT_EQ(ui::MessageBox::shown(),
-              QStringList{QStringLiteral("選択された出品者をブラックリストから取り除きます。\nよろしいですか？")});
+              QStringList{QStringLiteral(
+                  "選択された出品者をブラックリストから取り除きます。\nよろしいですか？")});
     EXPECT_TRUE(m_doc.blacklist().empty());
 }
 
@@ -245,8 +253,9 @@ TEST_F(SellerViewTest, AuctionListSellerCommands) {
     open();
     ui::CommandTable& commands = m_window->commands();
     commands.trigger(ui::cmd::Blacklist);
-    EXPECT_EQ(ui::MessageBox::shown(),
-              QStringList{QStringLiteral("ブラックリストに入れたい出品者（の商品）を選んでください。")});
+    EXPECT_EQ(
+        ui::MessageBox::shown(),
+        QStringList{QStringLiteral("ブラックリストに入れたい出品者（の商品）を選んでください。")});
     EXPECT_TRUE(m_doc.blacklist().empty());
 
     selectAuctions({"a1"});
@@ -286,7 +295,8 @@ TEST_F(SellerViewTest, MenuOpensPagesAndHandsListingsToTheImporter) {
     std::vector<QUrl> opened;
     SellerView::setUrlOpener([&opened](const QUrl& url) { opened.push_back(url); });
     std::vector<std::string> imported;
-    m_panels->setListingImporter([&imported](const std::vector<std::string>& urls) { imported = urls; });
+    m_panels->setListingImporter(
+        [&imported](const std::vector<std::string>& urls) { imported = urls; });
 
     selectSellers(0, {"amy", "ben"});
     view().list(0).setCurrentItem(view().list(0).rowOf("ben"), 0, QItemSelectionModel::NoUpdate);
@@ -298,7 +308,7 @@ TEST_F(SellerViewTest, MenuOpensPagesAndHandsListingsToTheImporter) {
 
     view().importListings();
     EXPECT_EQ(imported, (std::vector<std::string>{"http://list.test/jp/show/auctions?userID=amy",
-                                                   "http://list.test/jp/show/auctions?userID=ben"}));
+                                                  "http://list.test/jp/show/auctions?userID=ben"}));
     // Only "[全て] " chosen: nothing to open or import.
     opened.clear();
     imported.clear();
@@ -345,18 +355,24 @@ namespace {
 
 TEST_F(SellerViewTest, DroppedSellerAddressesJoinTheSideLists) {
     open();
-    view().dropAddress(SellerView::BlacklistTab, QStringLiteral("http://sellers.auctions.sorvikan.test/jp/show/auctions?userID=abc;x"));
+    view().dropAddress(
+        SellerView::BlacklistTab,
+        QStringLiteral("http://sellers.auctions.sorvikan.test/jp/show/auctions?userID=abc;x"));
     EXPECT_NE(m_doc.blacklist().find("abc"), nullptr);
     EXPECT_EQ(column(2, 0), QStringList{QStringLiteral("abc")});
-    view().dropAddress(SellerView::FavouritesTab, QStringLiteral("http://sellers.auctions.sorvikan.test/jp/user/fan?x=1"));
+    view().dropAddress(SellerView::FavouritesTab,
+                       QStringLiteral("http://sellers.auctions.sorvikan.test/jp/user/fan?x=1"));
     EXPECT_NE(m_doc.favourites().find("fan"), nullptr);
     // The main list takes nothing.
-    view().dropAddress(SellerView::MainTab, QStringLiteral("http://sellers.auctions.sorvikan.test/jp/user/zed"));
+    view().dropAddress(SellerView::MainTab,
+                       QStringLiteral("http://sellers.auctions.sorvikan.test/jp/user/zed"));
     EXPECT_EQ(m_doc.sellers().find("zed"), nullptr);
     ui::MessageBox::clearShown();
-    view().dropAddress(SellerView::FavouritesTab, QStringLiteral("http://other.example/jp/user/zed"));
-    EXPECT_EQ(ui::MessageBox::shown(),
-              QStringList{QStringLiteral("指定されたURLは出品者ページのURLとして認識できません。")});
+    view().dropAddress(SellerView::FavouritesTab,
+                       QStringLiteral("http://other.example/jp/user/zed"));
+    EXPECT_EQ(
+        ui::MessageBox::shown(),
+        QStringList{QStringLiteral("指定されたURLは出品者ページのURLとして認識できません。")});
     EXPECT_EQ(m_doc.favourites().size(), 1u);
 }
 

@@ -22,7 +22,8 @@ namespace sorvikan::test {
 class PanelFixture {
 public:
     PanelFixture()
-        : m_clock(std::make_shared<core::FakeClock>(std::chrono::system_clock::from_time_t(1797480000))),
+        : m_clock(std::make_shared<core::FakeClock>(
+              std::chrono::system_clock::from_time_t(1797480000))),
           m_context{m_doc, m_settings, m_clock, nullptr, {}, {}, {}, nullptr, nullptr, {}} {
         m_context.dispatcher = &m_dispatcher;
         ui::MessageBox::clearAnswers();
@@ -37,8 +38,8 @@ public:
     }
 
     // An auction in a group (created when missing) with a seller (added to the main list).
-    core::AucItem* add(const std::string& id, const std::string& group = {}, const std::string& seller = {},
-                       bool ended = false) {
+    core::AucItem* add(const std::string& id, const std::string& group = {},
+                       const std::string& seller = {}, bool ended = false) {
         auto created = m_doc.createAuction(core::AucItemCreation(id));
         core::AucItem* item = m_doc.insertAuction(std::move(created));
         if (!m_doc.groups().find(group)) m_doc.addGroup(group);

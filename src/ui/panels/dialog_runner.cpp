@@ -30,10 +30,16 @@ int DialogRunner::run(QDialog& dialog) {
     return dialog.exec();
 }
 
-void DialogRunner::setNext(Hook hook) { hooks().push_back(std::move(hook)); }
+void DialogRunner::setNext(Hook hook) {
+    hooks().push_back(std::move(hook));
+}
 
-void DialogRunner::clear() { hooks().clear(); }
+void DialogRunner::clear() {
+    hooks().clear();
+}
 
-void DialogRunner::setUnattended(bool on) { unattended() = on; }
+void DialogRunner::setUnattended(bool on) {
+    unattended() = on;
+}
 
 }  // namespace sorvikan::ui

@@ -54,9 +54,12 @@ QToolButton* captionButton(QWidget* parent, QStyle::StandardPixmap icon) {
 }  // namespace
 
 FloatingPanel::FloatingPanel(core::Settings& settings, Style style, QWidget* view, QWidget* owner)
-    : QWidget(owner, Qt::Tool | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                         Qt::WindowCloseButtonHint),
-      m_settings(settings), m_style(std::move(style)), m_view(view), m_owner(owner) {
+    : QWidget(owner, Qt::Tool | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                         Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      m_settings(settings),
+      m_style(std::move(style)),
+      m_view(view),
+      m_owner(owner) {
     setWindowTitle(m_style.title);
     setWindowIcon(QApplication::windowIcon());
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -94,7 +97,8 @@ void FloatingPanel::start() {
     if (m_started) return;
     m_started = true;
     const QRect ownerRect = m_owner ? m_owner->geometry() : screenArea(this);
-    QRect rect = m_style.defaultRect ? m_style.defaultRect(ownerRect) : QRect(ownerRect.topLeft(), QSize(200, 300));
+    QRect rect = m_style.defaultRect ? m_style.defaultRect(ownerRect)
+                                     : QRect(ownerRect.topLeft(), QSize(200, 300));
     if (const auto stored = readRect(m_settings, m_style.section, "Pos")) rect = *stored;
     rect = keepOnScreen(rect, screenArea(m_owner), screenMargin());
     rect.setSize(rect.size().expandedTo(QSize(kMinWidth, kMinHeight)));
@@ -202,7 +206,9 @@ void FloatingPanel::animateTo(const QRect& target, int steps, int intervalMs) {
     m_animation->start(intervalMs);
 }
 
-bool FloatingPanel::animating() const { return m_animation->isActive(); }
+bool FloatingPanel::animating() const {
+    return m_animation->isActive();
+}
 
 void FloatingPanel::finishAnimation() {
     const Placing placing(m_placing);
@@ -308,7 +314,8 @@ void FloatingPanel::moveEvent(QMoveEvent* event) {
 void FloatingPanel::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     placeButtons();
-    if (m_started && m_placing == 0 && !m_folded && !animating() && width() >= kMinWidth && height() >= kMinHeight)
+    if (m_started && m_placing == 0 && !m_folded && !animating() && width() >= kMinWidth &&
+        height() >= kMinHeight)
         m_normal = geometry();
 }
 

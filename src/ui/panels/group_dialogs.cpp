@@ -50,7 +50,9 @@ DlgEditGroup::DlgEditGroup(core::Settings& settings, const std::string& name, QW
     loadPlacement(*this, m_settings, kEditGroupSection, false);
 }
 
-DlgEditGroup::~DlgEditGroup() { storePlacement(*this, m_settings, kEditGroupSection); }
+DlgEditGroup::~DlgEditGroup() {
+    storePlacement(*this, m_settings, kEditGroupSection);
+}
 
 void DlgEditGroup::accept() {
     const QString typed = m_field->text();
@@ -71,12 +73,16 @@ void DlgEditGroup::accept() {
     QDialog::accept();
 }
 
-DlgMaxBuyItems::DlgMaxBuyItems(core::Settings& settings, std::int32_t maxWins, bool countLeadingAsWon, QWidget* parent)
+DlgMaxBuyItems::DlgMaxBuyItems(core::Settings& settings, std::int32_t maxWins,
+                               bool countLeadingAsWon, QWidget* parent)
     : QDialog(parent), m_settings(settings), m_maxWins(maxWins) {
     setWindowTitle(QStringLiteral("落札数上限"));
     auto* column = new QVBoxLayout(this);
-    column->addWidget(new QLabel(QStringLiteral("同一グループ内で落札するオークション件数の上限を指定します。"), this));
-    column->addWidget(new QLabel(QStringLiteral("例えば「１個落札できたらそれ以上入札しない」という指定を行います。"), this));
+    column->addWidget(new QLabel(
+        QStringLiteral("同一グループ内で落札するオークション件数の上限を指定します。"), this));
+    column->addWidget(new QLabel(
+        QStringLiteral("例えば「１個落札できたらそれ以上入札しない」という指定を行います。"),
+        this));
     auto* row = new QHBoxLayout;
     auto* label = new QLabel(QStringLiteral("最大落札個数(&N)："), this);
     m_field = new QLineEdit(QString::number(maxWins), this);
@@ -88,22 +94,28 @@ DlgMaxBuyItems::DlgMaxBuyItems(core::Settings& settings, std::int32_t maxWins, b
     row->addStretch(1);
     column->addLayout(row);
     m_countLeading = new QCheckBox(
-        QStringLiteral("前のオークションで最高額入札者になったがまだ確定していない場合（オークションが終了していない場合）、落札できたものとみなす。"),
+        QStringLiteral("前のオークションで最高額入札者になったがまだ確定していない場合（オークショ"
+                       "ンが終了していない場合）、落札できたものとみなす。"),
         this);
     m_countLeading->setChecked(countLeadingAsWon);
     column->addWidget(m_countLeading);
-    auto* note = new QLabel(QStringLiteral("※この設定は、入札時に重なりが生じてしまった場合のみ意味を持ちます。"), this);
+    auto* note = new QLabel(
+        QStringLiteral("※この設定は、入札時に重なりが生じてしまった場合のみ意味を持ちます。"),
+        this);
     note->setIndent(20);
     column->addWidget(note);
     auto* overlap = new QLabel(
-        QStringLiteral("入札予約時刻～オークション終了時刻が重なっていると、落札できたかどうかの確認が難しいがめ、期待通りの動作をしない場合があります。\n"
-                       "また、現時点で重なりがないとしても、自動延長により重なりが生じる場合がある点にご注意ください。"),
+        QStringLiteral("入札予約時刻～オークション終了時刻が重なっていると、落札できたかどうかの確"
+                       "認が難しいがめ、期待通りの動作をしない場合があります。\n"
+                       "また、現時点で重なりがないとしても、自動延長により重なりが生じる場合がある"
+                       "点にご注意ください。"),
         this);
     overlap->setWordWrap(true);
     column->addWidget(overlap);
     m_checkOverlap = new QPushButton(QStringLiteral("現時点で重なりがないかチェック(&O)..."), this);
-    connect(m_checkOverlap, &QPushButton::clicked, this,
-            [this] { MessageBox::inform(this, QStringLiteral("この機能はまだできていません。orz")); });
+    connect(m_checkOverlap, &QPushButton::clicked, this, [this] {
+        MessageBox::inform(this, QStringLiteral("この機能はまだできていません。orz"));
+    });
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(m_checkOverlap);
     bottom->addStretch(1);
@@ -118,9 +130,13 @@ DlgMaxBuyItems::DlgMaxBuyItems(core::Settings& settings, std::int32_t maxWins, b
     loadPlacement(*this, m_settings, kMaxBuySection, false);
 }
 
-DlgMaxBuyItems::~DlgMaxBuyItems() { storePlacement(*this, m_settings, kMaxBuySection); }
+DlgMaxBuyItems::~DlgMaxBuyItems() {
+    storePlacement(*this, m_settings, kMaxBuySection);
+}
 
-bool DlgMaxBuyItems::countLeadingAsWon() const { return m_countLeading->isChecked(); }
+bool DlgMaxBuyItems::countLeadingAsWon() const {
+    return m_countLeading->isChecked();
+}
 
 void DlgMaxBuyItems::accept() {
     bool ok = false;

@@ -39,7 +39,8 @@ private:
 
 class DlgMaxBuyItems : public QDialog {
 public:
-    DlgMaxBuyItems(core::Settings& settings, std::int32_t maxWins, bool countLeadingAsWon, QWidget* parent = nullptr);
+    DlgMaxBuyItems(core::Settings& settings, std::int32_t maxWins, bool countLeadingAsWon,
+                   QWidget* parent = nullptr);
     ~DlgMaxBuyItems() override;
 
     std::int32_t maxWins() const { return m_maxWins; }

@@ -5,12 +5,12 @@
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QHBoxLayout>
-#include <QMimeData>
-#include <QTimer>
 #include <QHeaderView>
 #include <QLinearGradient>
+#include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <vector>
@@ -72,8 +72,10 @@ void GradientTree::highlight(QTreeWidgetItem* item) {
 }
 
 void GradientTree::dragEnterEvent(QDragEnterEvent* event) {
-    if (event->mimeData()->hasUrls() || event->mimeData()->hasText()) event->acceptProposedAction();
-    else event->ignore();
+    if (event->mimeData()->hasUrls() || event->mimeData()->hasText())
+        event->acceptProposedAction();
+    else
+        event->ignore();
 }
 
 void GradientTree::dragMoveEvent(QDragMoveEvent* event) {
@@ -100,12 +102,14 @@ void GradientTree::dropEvent(QDropEvent* event) {
         return;
     }
     const QMimeData& mime = *event->mimeData();
-    const QString text = mime.hasUrls() && !mime.urls().isEmpty() ? mime.urls().front().toString() : mime.text();
+    const QString text =
+        mime.hasUrls() && !mime.urls().isEmpty() ? mime.urls().front().toString() : mime.text();
     event->acceptProposedAction();
     if (dropped) dropped(item, text);
 }
 
-GroupView::GroupView(core::CVeltoDoc& doc, core::Settings& settings, core::SiteConfig site, QWidget* parent)
+GroupView::GroupView(core::CVeltoDoc& doc, core::Settings& settings, core::SiteConfig site,
+                     QWidget* parent)
     : QWidget(parent), m_doc(doc), m_settings(settings), m_site(std::move(site)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -162,7 +166,9 @@ std::optional<std::string> GroupView::groupOf(const QTreeWidgetItem* item) {
     return item->data(0, kNameRole).toByteArray().toStdString();
 }
 
-QTreeWidgetItem* GroupView::rootItem() const { return m_tree->topLevelItemCount() > 0 ? m_tree->topLevelItem(0) : nullptr; }
+QTreeWidgetItem* GroupView::rootItem() const {
+    return m_tree->topLevelItemCount() > 0 ? m_tree->topLevelItem(0) : nullptr;
+}
 
 QTreeWidgetItem* GroupView::itemOf(const std::string& groupName) const {
     for (int top = 0; top < m_tree->topLevelItemCount(); ++top) {
@@ -187,7 +193,8 @@ QString GroupView::label(const core::Group* group) const {
         std::size_t count = m_doc.auctions().size();
         if (const core::Group* exclusion = m_doc.groups().exclusionGroup())
             count -= std::min(count, m_doc.auctionCount(*exclusion));
-        text = core::formatText("%s (%d)", std::string(core::text(10041)).c_str(), static_cast<int>(count));
+        text = core::formatText("%s (%d)", std::string(core::text(10041)).c_str(),
+                                static_cast<int>(count));
     } else {
         text = core::formatText("%s (%d)", std::string(group->displayName()).c_str(),
                                 static_cast<int>(m_doc.auctionCount(*group)));
@@ -207,7 +214,8 @@ void GroupView::setLabel(QTreeWidgetItem* item) {
 }
 
 QTreeWidgetItem* GroupView::insertItem(const core::Group& group) {
-    QTreeWidgetItem* item = group.isExclusion() ? new QTreeWidgetItem(m_tree) : new QTreeWidgetItem(rootItem());
+    QTreeWidgetItem* item =
+        group.isExclusion() ? new QTreeWidgetItem(m_tree) : new QTreeWidgetItem(rootItem());
     item->setData(0, kNameRole, QByteArray::fromStdString(group.GroupName()));
     item->setData(0, kHasNameRole, true);
     item->setText(0, label(&group));
@@ -305,8 +313,10 @@ void GroupView::selectionChanged() {
     const QList<QTreeWidgetItem*> selected = m_tree->selectedItems();
     if (!selected.isEmpty()) {
         const std::optional<std::string> name = groupOf(selected.front());
-        if (name) m_doc.setCurrentGroup(std::string_view(*name), this);
-        else m_doc.setCurrentGroup(std::nullopt, this);
+        if (name)
+            m_doc.setCurrentGroup(std::string_view(*name), this);
+        else
+            m_doc.setCurrentGroup(std::nullopt, this);
     }
     updateButtons();
 }
@@ -356,15 +366,20 @@ void GroupView::deleteGroup() {
     if (selectedKind() != Kind::User) return;
     QTreeWidgetItem* item = m_tree->selectedItems().front();
     const std::string name = groupOf(item).value_or(std::string());
-    if (MessageBox::ask(this, uiText(20009), QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) return;
+    if (MessageBox::ask(this, uiText(20009), QMessageBox::Yes | QMessageBox::No) !=
+        QMessageBox::Yes)
+        return;
     if (!m_doc.deleteGroup(name, this)) return;
     QTreeWidgetItem* parent = item->parent();
     QTreeWidgetItem* next = nullptr;
     if (parent) {
         const int at = parent->indexOfChild(item);
-        if (at + 1 < parent->childCount()) next = parent->child(at + 1);
-        else if (at > 0) next = parent->child(at - 1);
-        else next = parent;
+        if (at + 1 < parent->childCount())
+            next = parent->child(at + 1);
+        else if (at > 0)
+            next = parent->child(at - 1);
+        else
+            next = parent;
     }
     if (!next) next = rootItem();
     m_rebuilding = true;
@@ -391,40 +406,44 @@ void GroupView::limitGroup() {
 
 void GroupView::dropAddress(const std::string& groupName, const QString& text) {
     core::Group* previous = m_doc.swapTakeInGroup(std::optional<std::string_view>(groupName));
-    const core::AddressDropResult result = core::addAuctionFromAddress(m_doc, m_site, toEngine(text.trimmed()), this);
+    const core::AddressDropResult result =
+        core::addAuctionFromAddress(m_doc, m_site, toEngine(text.trimmed()), this);
     switch (result.kind) {
-    case core::AddressDropResult::Kind::Refused:
-        if (!result.message.empty()) MessageBox::inform(this, fromEngine(result.message));
-        break;
-    case core::AddressDropResult::Kind::OpenImportWizard:
-        // The wizard is modal: what it adds still joins the group dropped on.
-        if (m_importer) m_importer({result.startAddress});
-        else MessageBox::inform(this, uiText(51029));
-        break;
-    case core::AddressDropResult::Kind::Added:
-        break;
+        case core::AddressDropResult::Kind::Refused:
+            if (!result.message.empty()) MessageBox::inform(this, fromEngine(result.message));
+            break;
+        case core::AddressDropResult::Kind::OpenImportWizard:
+            // The wizard is modal: what it adds still joins the group dropped on.
+            if (m_importer)
+                m_importer({result.startAddress});
+            else
+                MessageBox::inform(this, uiText(51029));
+            break;
+        case core::AddressDropResult::Kind::Added:
+            break;
     }
     refreshLabels();
     m_doc.swapTakeInGroup(previous);
 }
 
-void GroupView::onUpdate(const void* sender, core::UpdateHint hint, const core::UpdateObject& object) {
+void GroupView::onUpdate(const void* sender, core::UpdateHint hint,
+                         const core::UpdateObject& object) {
     (void)sender;
     (void)object;
     using core::UpdateHint;
     switch (hint) {
-    case UpdateHint::General:
-    case UpdateHint::ContentsDeleted:
-        rebuild();
-        break;
-    case UpdateHint::AuctionAdded:
-    case UpdateHint::AuctionsAdded:
-    case UpdateHint::AuctionsDeleted:
-    case UpdateHint::AuctionRejected:
-        refreshLabels();
-        break;
-    default:
-        break;
+        case UpdateHint::General:
+        case UpdateHint::ContentsDeleted:
+            rebuild();
+            break;
+        case UpdateHint::AuctionAdded:
+        case UpdateHint::AuctionsAdded:
+        case UpdateHint::AuctionsDeleted:
+        case UpdateHint::AuctionRejected:
+            refreshLabels();
+            break;
+        default:
+            break;
     }
 }
 

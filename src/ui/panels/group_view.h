@@ -64,7 +64,8 @@ public:
     // Import of auctions from a listing or search page of the site (its address, engine text).
     using ListingImporter = std::function<void(const std::vector<std::string>& listingUrls)>;
 
-    GroupView(core::CVeltoDoc& doc, core::Settings& settings, core::SiteConfig site, QWidget* parent = nullptr);
+    GroupView(core::CVeltoDoc& doc, core::Settings& settings, core::SiteConfig site,
+              QWidget* parent = nullptr);
     ~GroupView() override;
 
     void setInstanceColour(const QColor& colour) { m_tree->setInstanceColour(colour); }
@@ -99,7 +100,8 @@ public:
     QPushButton& limitButton() { return *m_limit; }
 
     // core::DocObserver
-    void onUpdate(const void* sender, core::UpdateHint hint, const core::UpdateObject& object) override;
+    void onUpdate(const void* sender, core::UpdateHint hint,
+                  const core::UpdateObject& object) override;
 
 private:
     QTreeWidgetItem* insertItem(const core::Group& group);

@@ -35,20 +35,28 @@ bool HoverActivation::enterWindow(QWidget* window) {
 }
 
 void HoverActivation::leaveWindow(QWidget* window) {
-    std::erase_if(windows(), [window](const QPointer<QWidget>& w) { return w.isNull() || w == window; });
+    std::erase_if(windows(),
+                  [window](const QPointer<QWidget>& w) { return w.isNull() || w == window; });
 }
 
-void HoverActivation::clearWindows() { windows().clear(); }
+void HoverActivation::clearWindows() {
+    windows().clear();
+}
 
-void HoverActivation::setCursorSource(std::function<QPoint()> source) { cursorSource() = std::move(source); }
+void HoverActivation::setCursorSource(std::function<QPoint()> source) {
+    cursorSource() = std::move(source);
+}
 
-HoverActivation* HoverActivation::attach(QWidget* control) { return new HoverActivation(control); }
+HoverActivation* HoverActivation::attach(QWidget* control) {
+    return new HoverActivation(control);
+}
 
 HoverActivation* HoverActivation::of(const QWidget* control) {
     // Found by name: the class carries no meta-object of its own to cast by.
-    QObject* found = control ? control->findChild<QObject*>(QStringLiteral("sorvikanHoverActivation"),
-                                                            Qt::FindDirectChildrenOnly)
-                             : nullptr;
+    QObject* found = control
+                         ? control->findChild<QObject*>(QStringLiteral("sorvikanHoverActivation"),
+                                                        Qt::FindDirectChildrenOnly)
+                         : nullptr;
     return static_cast<HoverActivation*>(found);
 }
 

@@ -22,7 +22,8 @@ constexpr const char* kSection = "DlgLogWindow";
 
 }  // namespace
 
-DlgLogWindow::DlgLogWindow(core::Settings& settings, std::shared_ptr<StatusLog> log, QWidget* parent)
+DlgLogWindow::DlgLogWindow(core::Settings& settings, std::shared_ptr<StatusLog> log,
+                           QWidget* parent)
     : QDialog(parent), m_settings(settings), m_log(std::move(log)) {
     setWindowTitle(QStringLiteral("処理状況表示"));
     setModal(false);
@@ -43,7 +44,8 @@ DlgLogWindow::DlgLogWindow(core::Settings& settings, std::shared_ptr<StatusLog> 
     m_text->setMaximumBlockCount(kMaxLines);
     QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     // A fixed-pitch face that holds Japanese too, so a line is drawn in one face throughout.
-    for (const QString& family : {QStringLiteral("MS Gothic"), QStringLiteral("Noto Sans Mono CJK JP")}) {
+    for (const QString& family :
+         {QStringLiteral("MS Gothic"), QStringLiteral("Noto Sans Mono CJK JP")}) {
         if (QFontDatabase::hasFamily(family)) {
             fixed.setFamily(family);
             break;
@@ -76,8 +78,10 @@ void DlgLogWindow::showEvent(QShowEvent* event) {
 }
 
 void DlgLogWindow::toggle() {
-    if (isVisible()) hide();
-    else show();
+    if (isVisible())
+        hide();
+    else
+        show();
 }
 
 void DlgLogWindow::appendLine(const std::string& cp932Line) {
@@ -90,6 +94,8 @@ void DlgLogWindow::appendLine(const std::string& cp932Line) {
     m_text->verticalScrollBar()->setValue(m_text->verticalScrollBar()->maximum());
 }
 
-QString DlgLogWindow::text() const { return m_text->toPlainText(); }
+QString DlgLogWindow::text() const {
+    return m_text->toPlainText();
+}
 
 }  // namespace sorvikan::ui

@@ -7,7 +7,9 @@
 namespace sorvikan::ui {
 
 int compareIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    auto fold = [](std::uint32_t key) { return key >= 'A' && key <= 'Z' ? key + ('a' - 'A') : key; };
+    auto fold = [](std::uint32_t key) {
+        return key >= 'A' && key <= 'Z' ? key + ('a' - 'A') : key;
+    };
     std::size_t i = 0, j = 0;
     while (i < a.size() && j < b.size()) {
         const std::uint32_t ka = fold(core::cp932::nextKey(a, i));

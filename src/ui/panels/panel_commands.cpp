@@ -20,7 +20,8 @@
 
 namespace sorvikan::ui {
 
-Panels::Panels(CommandTable& table, MainWindow& window, AppContext& context, std::shared_ptr<StatusLog> log)
+Panels::Panels(CommandTable& table, MainWindow& window, AppContext& context,
+               std::shared_ptr<StatusLog> log)
     : QObject(&window), m_window(window), m_context(context), m_log(std::move(log)) {
     if (!m_log && context.dispatcher) m_log = StatusLog::create(*context.dispatcher, context.clock);
     m_groupView = new GroupView(context.doc, context.settings, context.site);
@@ -34,7 +35,8 @@ Panels::Panels(CommandTable& table, MainWindow& window, AppContext& context, std
         [&doc] { return fromEngine(doc.groupPane().text); },
         // The right third of the main window, its top third.
         [](const QRect& main) {
-            return QRect(main.left() + main.width() * 2 / 3, main.top(), main.width() / 3, main.height() / 3);
+            return QRect(main.left() + main.width() * 2 / 3, main.top(), main.width() / 3,
+                         main.height() / 3);
         },
     };
     FloatingPanel::Style sellerStyle{
@@ -44,12 +46,14 @@ Panels::Panels(CommandTable& table, MainWindow& window, AppContext& context, std
         QColor(192, 255, 129),
         [&doc] { return fromEngine(doc.sellerPane().text); },
         [](const QRect& main) {
-            return QRect(main.left() + main.width() * 2 / 3, main.top(), main.width() / 3, main.height() / 3)
+            return QRect(main.left() + main.width() * 2 / 3, main.top(), main.width() / 3,
+                         main.height() / 3)
                 .translated(20, 20);
         },
     };
     m_groupPanel = new FloatingPanel(context.settings, std::move(groupStyle), m_groupView, &window);
-    m_sellerPanel = new FloatingPanel(context.settings, std::move(sellerStyle), m_sellerView, &window);
+    m_sellerPanel =
+        new FloatingPanel(context.settings, std::move(sellerStyle), m_sellerView, &window);
     HoverActivation::enterWindow(m_groupPanel);
     HoverActivation::enterWindow(m_sellerPanel);
     HoverActivation::attach(&m_groupView->tree());
@@ -89,7 +93,8 @@ void Panels::setListingImporter(SellerView::ListingImporter importer) {
 
 void Panels::installCommands(CommandTable& table) {
     using namespace cmd;
-    const std::pair<int, FloatingPanel*> panels[] = {{GroupWindow, m_groupPanel}, {SellerWindow, m_sellerPanel}};
+    const std::pair<int, FloatingPanel*> panels[] = {{GroupWindow, m_groupPanel},
+                                                     {SellerWindow, m_sellerPanel}};
     for (const auto& [id, panel] : panels) {
         table.action(id)->setCheckable(true);
         table.setHandler(
@@ -98,7 +103,8 @@ void Panels::installCommands(CommandTable& table) {
     }
     table.action(StatusWindow)->setCheckable(true);
     table.setHandler(
-        StatusWindow, [this] { m_logWindow->toggle(); }, [this](QAction& a) { a.setChecked(m_logWindow->isVisible()); });
+        StatusWindow, [this] { m_logWindow->toggle(); },
+        [this](QAction& a) { a.setChecked(m_logWindow->isVisible()); });
     table.setHandler(SellerInternal2, [this] { m_sellerView->showTab(SellerView::FavouritesTab); });
     table.setHandler(SellerInternal1, [this] { m_sellerView->showTab(SellerView::BlacklistTab); });
     table.setHandler(Favourite, [this] { addSellersOfSelection(false); });
@@ -112,7 +118,8 @@ void Panels::addSellersOfSelection(bool blacklist) {
         MessageBox::inform(&m_window, uiText(blacklist ? 20049 : 51102));
         return;
     }
-    const core::PersonListKind kind = blacklist ? core::PersonListKind::Blacklist : core::PersonListKind::Favourites;
+    const core::PersonListKind kind =
+        blacklist ? core::PersonListKind::Blacklist : core::PersonListKind::Favourites;
     m_context.doc.addSellersOfAuctions(kind, selected);
     // Adding tells no view; the side list is filled again here and shown.
     const int tab = blacklist ? SellerView::BlacklistTab : SellerView::FavouritesTab;
@@ -122,7 +129,8 @@ void Panels::addSellersOfSelection(bool blacklist) {
         // The list marks the auctions of blacklisted sellers.
         for (const core::AucItem* item : selected) {
             if (core::Person* seller = m_context.doc.sellers().find(item->SellerId.key())) {
-                for (core::AucItem* auction : seller->referrers()) m_window.model().onRedrawItem(*auction);
+                for (core::AucItem* auction : seller->referrers())
+                    m_window.model().onRedrawItem(*auction);
             }
         }
     }
@@ -130,7 +138,9 @@ void Panels::addSellersOfSelection(bool blacklist) {
 
 void Panels::purgeBlacklisted() {
     const QString question = uiText(20051);
-    if (MessageBox::ask(&m_window, question, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) return;
+    if (MessageBox::ask(&m_window, question, QMessageBox::Yes | QMessageBox::No) !=
+        QMessageBox::Yes)
+        return;
     m_context.doc.DeleteBlacklisted(nullptr);
 }
 

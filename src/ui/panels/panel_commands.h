@@ -24,7 +24,8 @@ class StatusLog;
 
 class Panels : public QObject, public core::DocObserver {
 public:
-    Panels(CommandTable& table, MainWindow& window, AppContext& context, std::shared_ptr<StatusLog> log);
+    Panels(CommandTable& table, MainWindow& window, AppContext& context,
+           std::shared_ptr<StatusLog> log);
     ~Panels() override;
 
     // The panels take their stored places; done on the main window's first showing.
@@ -50,7 +51,8 @@ public:
     void purgeBlacklisted();
 
     // core::DocObserver
-    void onUpdate(const void* sender, core::UpdateHint hint, const core::UpdateObject& object) override;
+    void onUpdate(const void* sender, core::UpdateHint hint,
+                  const core::UpdateObject& object) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -5,23 +5,23 @@
 #include <QDialogButtonBox>
 #include <QDragMoveEvent>
 #include <QDropEvent>
-#include <QMimeData>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTimer>
-#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "core/cp932.h"
-#include "core/site_addresses.h"
 #include "core/settings.h"
+#include "core/site_addresses.h"
 #include "core/text_table.h"
 #include "core/velto_doc.h"
 #include "ui/main_window.h"
@@ -50,14 +50,19 @@ std::function<void(const QUrl&)>& urlOpener() {
     return opener;
 }
 
-int compareInts(std::int32_t a, std::int32_t b) { return a < b ? -1 : (a > b ? 1 : 0); }
+int compareInts(std::int32_t a, std::int32_t b) {
+    return a < b ? -1 : (a > b ? 1 : 0);
+}
 
 QColor lighter(const QColor& c) {
     auto up = [](int v) { return v + (256 - v) / 3; };
-    return QColor(std::min(up(c.red()), 255), std::min(up(c.green()), 255), std::min(up(c.blue()), 255));
+    return QColor(std::min(up(c.red()), 255), std::min(up(c.green()), 255),
+                  std::min(up(c.blue()), 255));
 }
 
-QColor darker(const QColor& c) { return QColor(c.red() * 2 / 3, c.green() * 2 / 3, c.blue() * 2 / 3); }
+QColor darker(const QColor& c) {
+    return QColor(c.red() * 2 / 3, c.green() * 2 / 3, c.blue() * 2 / 3);
+}
 
 QIcon tabIcon(int tab) {
     static const QColor colours[] = {QColor(90, 90, 90), QColor(230, 160, 0), QColor(20, 20, 20)};
@@ -77,7 +82,8 @@ QIcon tabIcon(int tab) {
 class GridDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
         QStyledItemDelegate::paint(painter, option, index);
         painter->save();
         painter->setPen(QColor(0xD8, 0xD8, 0xD8));
@@ -100,18 +106,19 @@ int openAuctionCount(const core::Person& person) {
 int compareSellers(const core::Person& a, const core::Person& b, int key, bool mainList) {
     int c = 0;
     switch (std::abs(key)) {
-    case 2:
-        c = compareInts(a.TotalRatings, b.TotalRatings);
-        break;
-    case 3:
-        c = mainList ? compareInts(openAuctionCount(a), openAuctionCount(b)) : compareInts(a.AccountState, b.AccountState);
-        break;
-    case 4:
-        c = a.PersonComment.compare(b.PersonComment);
-        c = c < 0 ? -1 : (c > 0 ? 1 : 0);
-        break;
-    default:
-        break;
+        case 2:
+            c = compareInts(a.TotalRatings, b.TotalRatings);
+            break;
+        case 3:
+            c = mainList ? compareInts(openAuctionCount(a), openAuctionCount(b))
+                         : compareInts(a.AccountState, b.AccountState);
+            break;
+        case 4:
+            c = a.PersonComment.compare(b.PersonComment);
+            c = c < 0 ? -1 : (c > 0 ? 1 : 0);
+            break;
+        default:
+            break;
     }
     if (c == 0) c = compareIgnoringAsciiCase(a.SellerId(), b.SellerId());
     return key < 0 ? -c : c;
@@ -131,14 +138,17 @@ SellerList::SellerList(core::PersonListKind kind, std::string section, QWidget* 
     header()->setStretchLastSection(true);
     const bool main = isMain();
     QStringList titles{QStringLiteral("Yahoo ID"), QStringLiteral("評価"),
-                       main ? QStringLiteral("未決") : QStringLiteral("状態"), QStringLiteral("コメント")};
+                       main ? QStringLiteral("未決") : QStringLiteral("状態"),
+                       QStringLiteral("コメント")};
     setHeaderLabels(titles);
     headerItem()->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
     if (main) headerItem()->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
     if (main) setItemDelegate(new GridDelegate(this));
 }
 
-bool SellerList::isMain() const { return m_kind == core::PersonListKind::Sellers; }
+bool SellerList::isMain() const {
+    return m_kind == core::PersonListKind::Sellers;
+}
 
 std::string SellerList::idOf(const QTreeWidgetItem* item) const {
     return item ? item->data(0, kIdRole).toByteArray().toStdString() : std::string();
@@ -159,14 +169,17 @@ std::vector<std::string> SellerList::selectedIds() const {
 QTreeWidgetItem* SellerList::rowOf(const std::string& sellerId) const {
     for (int row = 0; row < topLevelItemCount(); ++row) {
         QTreeWidgetItem* item = topLevelItem(row);
-        if (idOf(item) == sellerId && (isMain() ? row > 0 || !sellerId.empty() : true)) return item;
+        if (!sellerId.empty() && idOf(item) == sellerId) return item;
     }
     return nullptr;
 }
 
-void SellerView::setUrlOpener(std::function<void(const QUrl&)> opener) { urlOpener() = std::move(opener); }
+void SellerView::setUrlOpener(std::function<void(const QUrl&)> opener) {
+    urlOpener() = std::move(opener);
+}
 
-SellerView::SellerView(core::CVeltoDoc& doc, core::Settings& settings, core::SiteConfig site, QWidget* parent)
+SellerView::SellerView(core::CVeltoDoc& doc, core::Settings& settings, core::SiteConfig site,
+                       QWidget* parent)
     : QWidget(parent), m_doc(doc), m_settings(settings), m_site(std::move(site)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -175,7 +188,8 @@ SellerView::SellerView(core::CVeltoDoc& doc, core::Settings& settings, core::Sit
     m_tabs->setExpanding(false);
     m_tabs->setDrawBase(true);
     for (int tab = 0; tab < 3; ++tab)
-        m_tabs->addTab(tabIcon(tab), fromEngine(core::textPiece(10107, static_cast<std::size_t>(tab))));
+        m_tabs->addTab(tabIcon(tab),
+                       fromEngine(core::textPiece(10107, static_cast<std::size_t>(tab))));
     column->addWidget(m_tabs);
     const std::pair<core::PersonListKind, const char*> lists[] = {
         {core::PersonListKind::Sellers, "VeltoPersonView200"},
@@ -187,12 +201,21 @@ SellerView::SellerView(core::CVeltoDoc& doc, core::Settings& settings, core::Sit
     m_selectionTimer->setInterval(kSelectionDelayMs);
     connect(m_selectionTimer, &QTimer::timeout, this, [this] { applySelection(); });
     m_menu = new QMenu(this);
-    m_menu->addAction(QStringLiteral("IEで出品者評価ページを開く(&T)"), this, [this] { openRatingPage(); })->setData(kOpenRating);
-    m_menu->addAction(QStringLiteral("IEで出品リストページを開く(&S)"), this, [this] { openListingPage(); })->setData(kOpenListing);
+    m_menu
+        ->addAction(QStringLiteral("IEで出品者評価ページを開く(&T)"), this,
+                    [this] { openRatingPage(); })
+        ->setData(kOpenRating);
+    m_menu
+        ->addAction(QStringLiteral("IEで出品リストページを開く(&S)"), this,
+                    [this] { openListingPage(); })
+        ->setData(kOpenListing);
     m_menu->addSeparator();
-    m_menu->addAction(QStringLiteral("全て最新状態に更新(&R)"), this, [this] { refreshShownList(); })->setData(kRefreshAll);
+    m_menu
+        ->addAction(QStringLiteral("全て最新状態に更新(&R)"), this, [this] { refreshShownList(); })
+        ->setData(kRefreshAll);
     m_menu->addSeparator();
-    m_menu->addAction(QStringLiteral("出品商品を取り込む(&G)"), this, [this] { importListings(); })->setData(kImportListings);
+    m_menu->addAction(QStringLiteral("出品商品を取り込む(&G)"), this, [this] { importListings(); })
+        ->setData(kImportListings);
     for (std::size_t i = 0; i < 3; ++i) {
         auto* list = new SellerList(lists[i].first, lists[i].second, this);
         m_lists[i] = list;
@@ -205,11 +228,13 @@ SellerView::SellerView(core::CVeltoDoc& doc, core::Settings& settings, core::Sit
             if (list->m_lock == 0 && list == &shownList()) m_selectionTimer->start();
         });
         list->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(list, &QWidget::customContextMenuRequested, this,
-                [this, list](const QPoint& at) { m_menu->popup(list->viewport()->mapToGlobal(at)); });
+        connect(list, &QWidget::customContextMenuRequested, this, [this, list](const QPoint& at) {
+            m_menu->popup(list->viewport()->mapToGlobal(at));
+        });
     }
     // The side lists and the tabs take dropped seller addresses.
-    for (QWidget* target : {static_cast<QWidget*>(m_tabs), m_lists[1]->viewport(), m_lists[2]->viewport()}) {
+    for (QWidget* target :
+         {static_cast<QWidget*>(m_tabs), m_lists[1]->viewport(), m_lists[2]->viewport()}) {
         target->setAcceptDrops(true);
         target->installEventFilter(this);
     }
@@ -217,8 +242,10 @@ SellerView::SellerView(core::CVeltoDoc& doc, core::Settings& settings, core::Sit
     m_lists[2]->setAcceptDrops(true);
     connect(m_lists[0], &QTreeWidget::itemDoubleClicked, this, [this] {
         const Qt::KeyboardModifiers all = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier;
-        if ((QGuiApplication::keyboardModifiers() & all) == all) importListings();
-        else openListingPage();
+        if ((QGuiApplication::keyboardModifiers() & all) == all)
+            importListings();
+        else
+            openListingPage();
     });
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(2, 0, 2, 2);
@@ -261,9 +288,13 @@ void SellerView::setInstanceColour(const QColor& colour) {
     paint(*m_lists[2], lighter(darker(colour)));
 }
 
-core::PersonList& SellerView::personList(const SellerList& list) const { return m_doc.personList(list.kind()); }
+core::PersonList& SellerView::personList(const SellerList& list) const {
+    return m_doc.personList(list.kind());
+}
 
-int SellerView::currentTab() const { return m_tabs->currentIndex(); }
+int SellerView::currentTab() const {
+    return m_tabs->currentIndex();
+}
 
 void SellerView::showTab(int tab) {
     if (tab < 0 || tab > 2) return;
@@ -298,7 +329,8 @@ void SellerView::writeRow(SellerList& list, QTreeWidgetItem* item, const core::P
     for (int c = 0; c < kColumns; ++c) item->setText(c, texts.value(c));
     item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
     if (list.isMain()) item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
-    item->setData(0, kIdRole, QByteArray::fromStdString(person ? person->SellerId() : std::string()));
+    item->setData(0, kIdRole,
+                  QByteArray::fromStdString(person ? person->SellerId() : std::string()));
 }
 
 void SellerView::fill(SellerList& list) {
@@ -412,12 +444,16 @@ void SellerView::loadLayout(SellerList& list) {
     QHeaderView* header = list.header();
     bool complete = true;
     for (int c = 0; c < kColumns; ++c) {
-        const int width = m_settings.getInt(list.section(), core::formatText("ColumnWidth%02d", c), -1);
-        if (width < 0) complete = false;
-        else list.setColumnWidth(c, width);
+        const int width =
+            m_settings.getInt(list.section(), core::formatText("ColumnWidth%02d", c), -1);
+        if (width < 0)
+            complete = false;
+        else
+            list.setColumnWidth(c, width);
     }
     for (int c = 0; c < kColumns; ++c) {
-        const int position = m_settings.getInt(list.section(), core::formatText("ColumnOrder%02d", c), c);
+        const int position =
+            m_settings.getInt(list.section(), core::formatText("ColumnOrder%02d", c), c);
         if (position >= 0 && position < kColumns && header->visualIndex(c) != position)
             header->moveSection(header->visualIndex(c), position);
     }
@@ -428,8 +464,10 @@ void SellerView::loadLayout(SellerList& list) {
 void SellerView::storeLayout(SellerList& list) {
     QHeaderView* header = list.header();
     for (int c = 0; c < kColumns; ++c) {
-        m_settings.setInt(list.section(), core::formatText("ColumnWidth%02d", c), list.columnWidth(c));
-        m_settings.setInt(list.section(), core::formatText("ColumnOrder%02d", c), header->visualIndex(c));
+        m_settings.setInt(list.section(), core::formatText("ColumnWidth%02d", c),
+                          list.columnWidth(c));
+        m_settings.setInt(list.section(), core::formatText("ColumnOrder%02d", c),
+                          header->visualIndex(c));
     }
 }
 
@@ -437,7 +475,9 @@ void SellerView::fitColumns(SellerList& list) {
     const int limit = std::max(list.width(), 240) * 2 / 3;
     for (int c = 0; c < kColumns; ++c) {
         list.resizeColumnToContents(c);
-        list.setColumnWidth(c, std::min(std::max(list.columnWidth(c) + 8, list.header()->sectionSizeHint(c)), limit));
+        list.setColumnWidth(
+            c,
+            std::min(std::max(list.columnWidth(c) + 8, list.header()->sectionSizeHint(c)), limit));
     }
 }
 
@@ -452,8 +492,10 @@ void SellerView::editComment() {
     for (const std::string& id : ids) {
         const core::Person* person = persons.find(id);
         if (!person) continue;
-        if (first) start = person->PersonComment;
-        else if (person->PersonComment != start) mixed = true;
+        if (first)
+            start = person->PersonComment;
+        else if (person->PersonComment != start)
+            mixed = true;
         first = false;
     }
     const QString startText = mixed ? uiText(10105) : fromEngine(start);
@@ -473,9 +515,13 @@ void SellerView::removeSelected() {
     SellerList& list = shownList();
     const std::vector<std::string> ids = list.selectedIds();
     if (ids.empty()) return;
-    const QString question = tab == FavouritesTab ? uiText(20055)
-                                                  : QStringLiteral("選択された出品者をブラックリストから取り除きます。\nよろしいですか？");
-    if (MessageBox::ask(this, question, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) return;
+    const QString question =
+        tab == FavouritesTab
+            ? uiText(20055)
+            : QStringLiteral(
+                  "選択された出品者をブラックリストから取り除きます。\nよろしいですか？");
+    if (MessageBox::ask(this, question, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        return;
     m_doc.removeFromList(list.kind(), ids);
     ++list.m_lock;
     for (const std::string& id : ids) delete list.rowOf(id);
@@ -485,7 +531,9 @@ void SellerView::removeSelected() {
 
 void SellerView::tidy() {
     if (currentTab() != MainTab) return;
-    if (MessageBox::ask(this, uiText(20011), QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) return;
+    if (MessageBox::ask(this, uiText(20011), QMessageBox::Yes | QMessageBox::No) !=
+        QMessageBox::Yes)
+        return;
     // Not sent as this view: the notification is what refills the lists.
     m_doc.removeSellersWithoutAuctions(nullptr);
 }
@@ -501,8 +549,10 @@ std::string SellerView::focusedSeller() {
 void SellerView::openPage(const std::string& url) {
     if (!MainWindow::isOpenableAddress(url)) return;
     const QUrl address(fromEngine(url), QUrl::TolerantMode);
-    if (urlOpener()) urlOpener()(address);
-    else QDesktopServices::openUrl(address);
+    if (urlOpener())
+        urlOpener()(address);
+    else
+        QDesktopServices::openUrl(address);
 }
 
 void SellerView::openRatingPage() {
@@ -515,11 +565,14 @@ void SellerView::openListingPage() {
     if (!id.empty()) openPage(core::sellerListingUrl(m_site, id));
 }
 
-void SellerView::refreshShownList() { m_doc.refreshSellers(shownList().kind()); }
+void SellerView::refreshShownList() {
+    m_doc.refreshSellers(shownList().kind());
+}
 
 void SellerView::importListings() {
     std::vector<std::string> urls;
-    for (const std::string& id : shownList().selectedIds()) urls.push_back(core::sellerListingUrl(m_site, id));
+    for (const std::string& id : shownList().selectedIds())
+        urls.push_back(core::sellerListingUrl(m_site, id));
     if (urls.empty()) return;
     if (!m_importer) {
         MessageBox::inform(this, uiText(51029));
@@ -537,41 +590,45 @@ int SellerView::dropTab(QObject* target, const QPoint& at) const {
 
 bool SellerView::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
-    case QEvent::DragEnter:
-    case QEvent::DragMove: {
-        auto* move = static_cast<QDragMoveEvent*>(event);
-        const int tab = dropTab(watched, move->position().toPoint());
-        const QMimeData* mime = move->mimeData();
-        // Only the favourites and the blacklist take sellers.
-        if ((tab == FavouritesTab || tab == BlacklistTab) && (mime->hasUrls() || mime->hasText())) {
-            move->acceptProposedAction();
-        } else {
-            move->ignore();
-        }
-        return true;
-    }
-    case QEvent::Drop: {
-        auto* drop = static_cast<QDropEvent*>(event);
-        const int tab = dropTab(watched, drop->position().toPoint());
-        const QMimeData* mime = drop->mimeData();
-        if (tab != FavouritesTab && tab != BlacklistTab) {
-            drop->ignore();
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* move = static_cast<QDragMoveEvent*>(event);
+            const int tab = dropTab(watched, move->position().toPoint());
+            const QMimeData* mime = move->mimeData();
+            // Only the favourites and the blacklist take sellers.
+            if ((tab == FavouritesTab || tab == BlacklistTab) &&
+                (mime->hasUrls() || mime->hasText())) {
+                move->acceptProposedAction();
+            } else {
+                move->ignore();
+            }
             return true;
         }
-        const QString text = mime->hasUrls() && !mime->urls().isEmpty() ? mime->urls().front().toString() : mime->text();
-        drop->acceptProposedAction();
-        // Handled after the drop has returned to its source, as a message would be.
-        QTimer::singleShot(0, this, [this, tab, text] { dropAddress(tab, text); });
-        return true;
-    }
-    default:
-        return QWidget::eventFilter(watched, event);
+        case QEvent::Drop: {
+            auto* drop = static_cast<QDropEvent*>(event);
+            const int tab = dropTab(watched, drop->position().toPoint());
+            const QMimeData* mime = drop->mimeData();
+            if (tab != FavouritesTab && tab != BlacklistTab) {
+                drop->ignore();
+                return true;
+            }
+            const QString text = mime->hasUrls() && !mime->urls().isEmpty()
+                                     ? mime->urls().front().toString()
+                                     : mime->text();
+            drop->acceptProposedAction();
+            // Handled after the drop has returned to its source, as a message would be.
+            QTimer::singleShot(0, this, [this, tab, text] { dropAddress(tab, text); });
+            return true;
+        }
+        default:
+            return QWidget::eventFilter(watched, event);
     }
 }
 
 void SellerView::dropAddress(int tab, const QString& text) {
     if (tab != FavouritesTab && tab != BlacklistTab) return;
-    const core::SellerUrlOutcome outcome = core::recognizeSellerUrl(m_site, toEngine(text.trimmed()));
+    const core::SellerUrlOutcome outcome =
+        core::recognizeSellerUrl(m_site, toEngine(text.trimmed()));
     if (outcome.kind != core::SellerUrlOutcome::Kind::Seller) {
         MessageBox::inform(this, fromEngine(outcome.message()));
         return;
@@ -581,27 +638,31 @@ void SellerView::dropAddress(int tab, const QString& text) {
     fill(target);
 }
 
-void SellerView::onUpdate(const void* sender, core::UpdateHint hint, const core::UpdateObject& object) {
+void SellerView::onUpdate(const void* sender, core::UpdateHint hint,
+                          const core::UpdateObject& object) {
     (void)sender;
     using core::UpdateHint;
     switch (hint) {
-    case UpdateHint::General:
-    case UpdateHint::ContentsDeleted:
-    case UpdateHint::SellersRemoved:
-        fillAll();
-        break;
-    case UpdateHint::AuctionAdded:
-    case UpdateHint::AuctionsAdded:
-    case UpdateHint::AuctionsDeleted:
-    case UpdateHint::AuctionRejected:
-        rewriteAll();
-        break;
-    case UpdateHint::SellerUpdated:
-        if (core::Person* const* person = std::get_if<core::Person*>(&object); person && *person) rewritePerson(**person);
-        else rewriteAll();
-        break;
-    default:
-        break;
+        case UpdateHint::General:
+        case UpdateHint::ContentsDeleted:
+        case UpdateHint::SellersRemoved:
+            fillAll();
+            break;
+        case UpdateHint::AuctionAdded:
+        case UpdateHint::AuctionsAdded:
+        case UpdateHint::AuctionsDeleted:
+        case UpdateHint::AuctionRejected:
+            rewriteAll();
+            break;
+        case UpdateHint::SellerUpdated:
+            if (core::Person* const* person = std::get_if<core::Person*>(&object);
+                person && *person)
+                rewritePerson(**person);
+            else
+                rewriteAll();
+            break;
+        default:
+            break;
     }
 }
 
@@ -609,7 +670,8 @@ DlgEditPerson::DlgEditPerson(core::Settings& settings, const QString& comment, Q
     : QDialog(parent), m_settings(settings) {
     setWindowTitle(QStringLiteral("出品者"));
     auto* column = new QVBoxLayout(this);
-    column->addWidget(new QLabel(QStringLiteral("この出品者に独自のコメントを付けることができます。"), this));
+    column->addWidget(
+        new QLabel(QStringLiteral("この出品者に独自のコメントを付けることができます。"), this));
     m_field = new QLineEdit(comment, this);
     m_field->setMinimumWidth(320);
     column->addWidget(m_field);
@@ -623,11 +685,17 @@ DlgEditPerson::DlgEditPerson(core::Settings& settings, const QString& comment, Q
     loadPlacement(*this, m_settings, "DlgEditPerson", false);
 }
 
-DlgEditPerson::~DlgEditPerson() { storePlacement(*this, m_settings, "DlgEditPerson"); }
+DlgEditPerson::~DlgEditPerson() {
+    storePlacement(*this, m_settings, "DlgEditPerson");
+}
 
-QString DlgEditPerson::comment() const { return m_field->text(); }
+QString DlgEditPerson::comment() const {
+    return m_field->text();
+}
 
-void DlgEditPerson::setComment(const QString& text) { m_field->setText(text); }
+void DlgEditPerson::setComment(const QString& text) {
+    m_field->setText(text);
+}
 
 void DlgEditPerson::accept() {
     // A character the list file cannot hold would turn into '?' without a word.

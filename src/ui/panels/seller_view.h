@@ -52,6 +52,7 @@ public:
     // Rows with a seller, in row order; the "[全て] " row has an empty ID.
     std::string idOf(const QTreeWidgetItem* item) const;
     std::vector<std::string> selectedIds() const;
+    // The row of a seller; nullptr for none and for the empty ID.
     QTreeWidgetItem* rowOf(const std::string& sellerId) const;
 
     int m_lock = 0;
@@ -70,7 +71,8 @@ public:
     // Import of auctions from seller listing addresses (engine text).
     using ListingImporter = std::function<void(const std::vector<std::string>& listingUrls)>;
 
-    SellerView(core::CVeltoDoc& doc, core::Settings& settings, core::SiteConfig site, QWidget* parent = nullptr);
+    SellerView(core::CVeltoDoc& doc, core::Settings& settings, core::SiteConfig site,
+               QWidget* parent = nullptr);
     ~SellerView() override;
 
     void setInstanceColour(const QColor& colour);
@@ -119,7 +121,8 @@ public:
     void dropAddress(int tab, const QString& text);
 
     // core::DocObserver
-    void onUpdate(const void* sender, core::UpdateHint hint, const core::UpdateObject& object) override;
+    void onUpdate(const void* sender, core::UpdateHint hint,
+                  const core::UpdateObject& object) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

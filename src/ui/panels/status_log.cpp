@@ -5,7 +5,8 @@
 
 namespace sorvikan::ui {
 
-std::shared_ptr<StatusLog> StatusLog::create(net::Dispatcher& dispatcher, std::shared_ptr<const core::Clock> clock) {
+std::shared_ptr<StatusLog> StatusLog::create(net::Dispatcher& dispatcher,
+                                             std::shared_ptr<const core::Clock> clock) {
     return std::shared_ptr<StatusLog>(new StatusLog(dispatcher, std::move(clock)));
 }
 

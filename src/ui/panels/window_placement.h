@@ -24,8 +24,10 @@ QRect screenArea(const QWidget* near = nullptr);
 
 // "<prefix>Left", "Top", "Right", "Bottom"; nothing when an entry is missing or the rectangle is
 // empty.
-std::optional<QRect> readRect(const core::Settings& settings, const std::string& section, const std::string& prefix);
-void writeRect(core::Settings& settings, const std::string& section, const std::string& prefix, const QRect& rect);
+std::optional<QRect> readRect(const core::Settings& settings, const std::string& section,
+                              const std::string& prefix);
+void writeRect(core::Settings& settings, const std::string& section, const std::string& prefix,
+               const QRect& rect);
 
 }  // namespace sorvikan::ui
 
@@ -35,8 +37,8 @@ namespace sorvikan::ui {
 // and "WndShowCmd" (5 shown, 0 hidden). A window without a sizing border takes only the
 // position. Returns the stored show command (defaultShow when none). A window that was never
 // shown stores only its show command.
-int loadPlacement(QWidget& window, const core::Settings& settings, const std::string& section, bool sizable,
-                  int defaultShow = 5);
+int loadPlacement(QWidget& window, const core::Settings& settings, const std::string& section,
+                  bool sizable, int defaultShow = 5);
 void storePlacement(const QWidget& window, core::Settings& settings, const std::string& section);
 
 }  // namespace sorvikan::ui
