@@ -69,11 +69,31 @@ TEST_F(PanelScreenshots, Render) {
     EXPECT_TRUE(seller.grab().save(folder + QStringLiteral("/seller_panel_blacklist.png")));
     m_panels->sellerView().showTab(ui::SellerView::MainTab);
 
+    // The whole window with both panels over it, as a person sees them.
+    auto composite = [&](const QString& name) {
+        QPixmap picture = m_window->grab();
+        QPainter painter(&picture);
+        for (ui::FloatingPanel* panel : {&group, &seller}) {
+            const QPoint at = panel->geometry().topLeft() - m_window->geometry().topLeft();
+            painter.drawPixmap(at, panel->grab());
+            painter.setPen(Qt::darkGray);
+            painter.drawRect(QRect(at, panel->size()).adjusted(0, 0, -1, -1));
+        }
+        painter.end();
+        EXPECT_TRUE(picture.save(folder + name));
+    };
+    m_window->setGeometry(0, 0, 1200, 700);
+    group.setGeometry(760, 40, 300, 360);
+    seller.setGeometry(820, 300, 360, 360);
+    settle();
+    composite(QStringLiteral("/main_with_panels.png"));
+
     group.fold(false);
     seller.fold(false);
     settle();
     EXPECT_TRUE(group.grab().save(folder + QStringLiteral("/group_folded.png")));
     EXPECT_TRUE(seller.grab().save(folder + QStringLiteral("/seller_folded.png")));
+    composite(QStringLiteral("/main_with_folded_panels.png"));
 
     ui::DlgLogWindow& log = m_panels->logWindow();
     log.show();
