@@ -264,8 +264,17 @@ TEST_F(SellerViewTest, AuctionListSellerCommands) {
     EXPECT_EQ(view().currentTab(), SellerView::FavouritesTab);
     EXPECT_EQ(column(1, 0), QStringList{QStringLiteral("amy")});
 
+    // Every auction of the blacklisted seller is drawn again, not only the selected one.
+    struct Redraws : core::DocObserver {
+        std::vector<std::string> ids;
+        void onUpdate(const void*, core::UpdateHint, const core::UpdateObject&) override {}
+        void onRedrawItem(core::AucItem& item) override { ids.push_back(item.AuctionId); }
+    } redraws;
+    m_doc.addObserver(&redraws);
     selectAuctions({"a2"});
     commands.trigger(ui::cmd::Blacklist);
+    m_doc.removeObserver(&redraws);
+    EXPECT_EQ(redraws.ids, (std::vector<std::string>{"a2", "a3"}));
     EXPECT_NE(m_doc.blacklist().find("ben"), nullptr);
     EXPECT_EQ(view().currentTab(), SellerView::BlacklistTab);
     EXPECT_EQ(column(2, 0), QStringList{QStringLiteral("ben")});

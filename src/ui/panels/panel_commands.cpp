@@ -126,13 +126,9 @@ void Panels::addSellersOfSelection(bool blacklist) {
     m_sellerView->fill(m_sellerView->list(tab));
     m_window.commands().trigger(blacklist ? cmd::SellerInternal1 : cmd::SellerInternal2);
     if (blacklist) {
-        // The list marks the auctions of blacklisted sellers.
-        for (const core::AucItem* item : selected) {
-            if (core::Person* seller = m_context.doc.sellers().find(item->SellerId.key())) {
-                for (core::AucItem* auction : seller->referrers())
-                    m_window.model().onRedrawItem(*auction);
-            }
-        }
+        std::vector<std::string> ids;
+        for (const core::AucItem* item : selected) ids.push_back(item->SellerId.key());
+        m_sellerView->redrawAuctionsOf(ids);
     }
 }
 

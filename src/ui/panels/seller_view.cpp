@@ -523,10 +523,20 @@ void SellerView::removeSelected() {
     if (MessageBox::ask(this, question, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
     m_doc.removeFromList(list.kind(), ids);
+    if (tab == BlacklistTab) redrawAuctionsOf(ids);
     ++list.m_lock;
     for (const std::string& id : ids) delete list.rowOf(id);
     --list.m_lock;
     updateButtons();
+}
+
+void SellerView::redrawAuctionsOf(const std::vector<std::string>& sellerIds) {
+    // The auction list marks the auctions of blacklisted sellers.
+    for (const std::string& id : sellerIds) {
+        if (const core::Person* person = m_doc.sellers().find(id)) {
+            for (core::AucItem* item : person->referrers()) m_doc.redrawItem(*item);
+        }
+    }
 }
 
 void SellerView::tidy() {
@@ -636,6 +646,7 @@ void SellerView::dropAddress(int tab, const QString& text) {
     SellerList& target = list(tab);
     m_doc.addToList(target.kind(), outcome.sellerId);
     fill(target);
+    if (tab == BlacklistTab) redrawAuctionsOf({outcome.sellerId});
 }
 
 void SellerView::onUpdate(const void* sender, core::UpdateHint hint,

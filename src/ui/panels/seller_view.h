@@ -115,6 +115,8 @@ public:
     QTimer& selectionTimer() { return *m_selectionTimer; }
 
     void updateButtons();
+    // Redraws the auction list's rows of these sellers (after the blacklist changed).
+    void redrawAuctionsOf(const std::vector<std::string>& sellerIds);
 
     // A dropped address or text on the favourites or blacklist tab: the seller it names joins
     // that list. Nothing on the main tab.
