@@ -64,6 +64,33 @@ void GradientTree::scrollContentsBy(int dx, int dy) {
     viewport()->update();
 }
 
+void GradientTree::drawBranches(QPainter* painter, const QRect& rect,
+                                const QModelIndex& index) const {
+    QTreeWidget::drawBranches(painter, rect, index);
+    const int indent = indentation();
+    const int x = rect.left() + indent / 2;  // below the expanding arrow of the top level
+    const int middle = rect.center().y();
+    const int arrow = indent / 3;
+    const QModelIndex parent = index.parent();
+    const int siblings = model()->rowCount(parent);
+    const bool hasChildren = model()->rowCount(index) > 0;
+    painter->save();
+    painter->setPen(QPen(QColor(0x80, 0x80, 0x80), 1, Qt::DotLine));
+    if (parent.isValid()) {
+        // A group under "all groups": the line runs on while the top level has more below.
+        const bool more = index.row() < siblings - 1 || parent.row() < model()->rowCount() - 1;
+        painter->drawLine(x, rect.top(), x, more ? rect.bottom() : middle);
+        painter->drawLine(x, middle, rect.right() - 2, middle);
+    } else {
+        if (index.row() > 0)
+            painter->drawLine(x, rect.top(), x, hasChildren ? middle - arrow : middle);
+        if (index.row() < siblings - 1)
+            painter->drawLine(x, hasChildren ? middle + arrow : middle, x, rect.bottom());
+        if (!hasChildren) painter->drawLine(x, middle, rect.right() - 2, middle);
+    }
+    painter->restore();
+}
+
 void GradientTree::highlight(QTreeWidgetItem* item) {
     if (m_dropHighlight == item) return;
     if (m_dropHighlight) m_dropHighlight->setBackground(0, QBrush());
