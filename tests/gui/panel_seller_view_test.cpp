@@ -386,3 +386,53 @@ TEST_F(SellerViewTest, DroppedSellerAddressesJoinTheSideLists) {
 }
 
 }  // namespace
+
+namespace {
+
+// Records the seller-information jobs the document asks for.
+struct SellerJobs : core::DocJobs {
+    std::vector<std::string> persons;
+    void startItemInfo(core::AucItem&) override {}
+    void startThumbnail(core::AucItem&, int) override {}
+    void startPersonInfo(core::Person& person) override { persons.push_back(person.SellerId()); }
+    void ensureLogin(bool) override {}
+    void cancelJobsOf(const std::vector<core::AucItem*>&) override {}
+    void postFrameCommand(int) override {}
+    void beginWaitCursor() override {}
+    void endWaitCursor() override {}
+};
+
+TEST_F(SellerViewTest, SellersAddedOrRefreshedAskForTheirInformation) {
+    SellerJobs jobs;
+    m_doc.setJobs(&jobs);
+    add("a1", "", "amy");
+    m_doc.favourites().findOrCreate("fan1");
+    m_doc.favourites().findOrCreate("fan2");
+    open();
+    selectAuctions({"a1"});
+    m_window->commands().trigger(ui::cmd::Favourite);
+    EXPECT_EQ(jobs.persons, std::vector<std::string>{"amy"});
+    jobs.persons.clear();
+    // "全て最新状態に更新" asks for every seller of the list shown.
+    ASSERT_EQ(view().currentTab(), SellerView::FavouritesTab);
+    view().refreshShownList();
+    EXPECT_EQ(jobs.persons, (std::vector<std::string>{"amy", "fan1", "fan2"}));
+    m_window.reset();
+    m_doc.setJobs(nullptr);
+}
+
+TEST_F(SellerViewTest, DoubleClickOnTheMainListOpensTheListingPage) {
+    add("a1", "", "amy");
+    open();
+    std::vector<QUrl> opened;
+    SellerView::setUrlOpener([&opened](const QUrl& url) { opened.push_back(url); });
+    selectSellers(0, {"amy"});
+    QTreeWidgetItem* row = view().list(0).rowOf("amy");
+    emit view().list(0).itemDoubleClicked(row, 0);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].toString(),
+              QStringLiteral("http://sellers.auctions.sorvikan.test/jp/show/auctions?userID=amy"));
+    SellerView::setUrlOpener({});
+}
+
+}  // namespace
