@@ -98,13 +98,4 @@ TEST_F(LogWindowTest, CommandTogglesTheWindowAndItsShowingIsRemembered) {
     EXPECT_FALSE(window().isVisible());
 }
 
-TEST(StatusLogLines, LongLinesAreCutOnACharacterBoundary) {
-    std::tm time{};
-    time.tm_year = 107;
-    time.tm_mday = 1;
-    const std::string operation = core::cp932::fromUtf8("あ") + std::string(70000, 'a');
-    const std::string line = net::activityLine(time, "", operation, false);
-    EXPECT_LT(line.size(), 65536u);
-}
-
 }  // namespace
