@@ -1,0 +1,170 @@
+#include "ui/panels/panel_commands.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QEvent>
+#include <QWindowStateChangeEvent>
+
+#include "core/velto_doc.h"
+#include "ui/app_context.h"
+#include "ui/command_ids.h"
+#include "ui/command_table.h"
+#include "ui/main_window.h"
+#include "ui/message_box.h"
+#include "ui/panels/floating_panel.h"
+#include "ui/panels/group_view.h"
+#include "ui/panels/hover_activation.h"
+#include "ui/panels/log_window.h"
+#include "ui/panels/status_log.h"
+#include "ui/qt_text.h"
+
+namespace sorvikan::ui {
+
+Panels::Panels(CommandTable& table, MainWindow& window, AppContext& context,
+               std::shared_ptr<StatusLog> log)
+    : QObject(&window), m_window(window), m_context(context), m_log(std::move(log)) {
+    if (!m_log && context.dispatcher) m_log = StatusLog::create(*context.dispatcher, context.clock);
+    m_groupView = new GroupView(context.doc, context.settings, context.site);
+    m_sellerView = new SellerView(context.doc, context.settings, context.site);
+    core::CVeltoDoc& doc = context.doc;
+    FloatingPanel::Style groupStyle{
+        "VeltoGroupWindow",
+        uiText(10039),
+        QColor(0, 0, 128),
+        QColor(0, 128, 255),
+        [&doc] { return fromEngine(doc.groupPane().text); },
+        // The right third of the main window, its top third.
+        [](const QRect& main) {
+            return QRect(main.left() + main.width() * 2 / 3, main.top(), main.width() / 3,
+                         main.height() / 3);
+        },
+    };
+    FloatingPanel::Style sellerStyle{
+        "VeltoPersonWindow",
+        uiText(10040),
+        QColor(0, 64, 0),
+        QColor(192, 255, 129),
+        [&doc] { return fromEngine(doc.sellerPane().text); },
+        [](const QRect& main) {
+            return QRect(main.left() + main.width() * 2 / 3, main.top(), main.width() / 3,
+                         main.height() / 3)
+                .translated(20, 20);
+        },
+    };
+    m_groupPanel = new FloatingPanel(context.settings, std::move(groupStyle), m_groupView, &window);
+    m_sellerPanel =
+        new FloatingPanel(context.settings, std::move(sellerStyle), m_sellerView, &window);
+    HoverActivation::enterWindow(m_groupPanel);
+    HoverActivation::enterWindow(m_sellerPanel);
+    HoverActivation::attach(&m_groupView->tree());
+    for (int tab = 0; tab < 3; ++tab) HoverActivation::attach(&m_sellerView->list(tab));
+    m_logWindow = new DlgLogWindow(context.settings, m_log, &window);
+    doc.addObserver(this);
+    installCommands(table);
+    window.installEventFilter(this);
+    if (window.isVisible()) start();
+}
+
+Panels::~Panels() {
+    m_context.doc.removeObserver(this);
+    m_window.removeEventFilter(this);
+    HoverActivation::leaveWindow(m_groupPanel);
+    HoverActivation::leaveWindow(m_sellerPanel);
+}
+
+void Panels::start() {
+    if (m_started) return;
+    m_started = true;
+    m_groupPanel->start();
+    m_sellerPanel->start();
+    if (m_logWindow->storedShown()) m_logWindow->show();
+}
+
+void Panels::setInstanceColour(std::uint32_t rgb) {
+    const QColor colour(static_cast<QRgb>(rgb));
+    m_groupView->setInstanceColour(colour);
+    m_sellerView->setInstanceColour(colour);
+}
+
+void Panels::setListingImporter(SellerView::ListingImporter importer) {
+    m_groupView->setListingImporter(importer);
+    m_sellerView->setListingImporter(std::move(importer));
+}
+
+void Panels::installCommands(CommandTable& table) {
+    using namespace cmd;
+    const std::pair<int, FloatingPanel*> panels[] = {{GroupWindow, m_groupPanel},
+                                                     {SellerWindow, m_sellerPanel}};
+    for (const auto& [id, panel] : panels) {
+        table.action(id)->setCheckable(true);
+        table.setHandler(
+            id, [panel = panel] { panel->toggle(); },
+            [panel = panel](QAction& a) { a.setChecked(panel->isPanelVisible()); });
+    }
+    table.action(StatusWindow)->setCheckable(true);
+    table.setHandler(
+        StatusWindow, [this] { m_logWindow->toggle(); },
+        [this](QAction& a) { a.setChecked(m_logWindow->isVisible()); });
+    table.setHandler(SellerInternal2, [this] { m_sellerView->showTab(SellerView::FavouritesTab); });
+    table.setHandler(SellerInternal1, [this] { m_sellerView->showTab(SellerView::BlacklistTab); });
+    table.setHandler(Favourite, [this] { addSellersOfSelection(false); });
+    table.setHandler(Blacklist, [this] { addSellersOfSelection(true); });
+    table.setHandler(PurgeBlacklisted, [this] { purgeBlacklisted(); });
+}
+
+void Panels::addSellersOfSelection(bool blacklist) {
+    const std::vector<core::AucItem*> selected = m_window.selectedAuctions();
+    if (selected.empty()) {
+        MessageBox::inform(&m_window, uiText(blacklist ? 20049 : 51102));
+        return;
+    }
+    const core::PersonListKind kind =
+        blacklist ? core::PersonListKind::Blacklist : core::PersonListKind::Favourites;
+    m_context.doc.addSellersOfAuctions(kind, selected);
+    // Adding tells no view; the side list is filled again here and shown.
+    const int tab = blacklist ? SellerView::BlacklistTab : SellerView::FavouritesTab;
+    m_sellerView->fill(m_sellerView->list(tab));
+    m_window.commands().trigger(blacklist ? cmd::SellerInternal1 : cmd::SellerInternal2);
+    if (blacklist) {
+        std::vector<std::string> ids;
+        for (const core::AucItem* item : selected) ids.push_back(item->SellerId.key());
+        m_sellerView->redrawAuctionsOf(ids);
+    }
+}
+
+void Panels::purgeBlacklisted() {
+    const QString question = uiText(20051);
+    if (MessageBox::ask(&m_window, question, QMessageBox::Yes | QMessageBox::No) !=
+        QMessageBox::Yes)
+        return;
+    m_context.doc.DeleteBlacklisted(nullptr);
+}
+
+void Panels::onUpdate(const void* sender, core::UpdateHint hint, const core::UpdateObject& object) {
+    (void)sender;
+    (void)hint;
+    (void)object;
+    // A folded bar shows the group or the seller the list is filtered by.
+    if (m_groupPanel->isFolded()) m_groupPanel->update();
+    if (m_sellerPanel->isFolded()) m_sellerPanel->update();
+}
+
+bool Panels::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == &m_window) {
+        if (event->type() == QEvent::Show) {
+            start();
+        } else if (event->type() == QEvent::WindowStateChange && m_started) {
+            const bool minimised = m_window.isMinimized();
+            m_groupPanel->followOwner(minimised);
+            m_sellerPanel->followOwner(minimised);
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+Panels& installPanelCommands(CommandTable& table, MainWindow& window, AppContext& context,
+                             std::shared_ptr<StatusLog> log) {
+    return *new Panels(table, window, context, std::move(log));
+}
+
+}  // namespace sorvikan::ui
