@@ -11,10 +11,11 @@
 #include "ui/imports/import_commands.h"
 #include "ui/info/info_commands.h"
 #include "ui/main_window.h"
+#include "ui/panels/panel_commands.h"
 
 namespace sorvikan::app {
 
-void installCommands(ui::MainWindow& window, ui::AppContext& context) {
+void installCommands(ui::MainWindow& window, ui::AppContext& context, std::shared_ptr<ui::StatusLog> statusLog) {
     // First: the browser engine takes its start-up switches from the first browser made.
     ui::installBrowserCommands(window.commands(), window, context);
     ui::installBidCommands(window.commands(), window, context);
@@ -29,6 +30,11 @@ void installCommands(ui::MainWindow& window, ui::AppContext& context) {
             ui::openImportWizard(window, context, {start});
         });
     }
+    ui::Panels& panels = ui::installPanelCommands(window.commands(), window, context, std::move(statusLog));
+    panels.setInstanceColour(context.instanceColour);
+    panels.setListingImporter([&window, &context](const std::vector<std::string>& listingUrls) {
+        ui::openImportWizard(window, context, listingUrls);
+    });
     if (ui::browser::BrowserPane* pane = ui::browser::detailPane(window)) {
         pane->setImportWizardOpener([&window, &context](const std::string& start) {
             ui::openImportWizard(window, context, {start});

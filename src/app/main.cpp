@@ -39,6 +39,7 @@
 #include "ui/main_window.h"
 #include "ui/message_box.h"
 #include "ui/qt_text.h"
+#include "ui/panels/status_log.h"
 
 using namespace sorvikan;
 
@@ -142,11 +143,13 @@ int main(int argc, char** argv) {
     doc.setPageUrlPrefix(core::itemPagePrefix(site, 0));
     QObject owner;
     app::QtDispatcher dispatcher(&owner);
+    // What the jobs do shows in the processing-status window; lines cross to it by the dispatcher.
+    std::shared_ptr<ui::StatusLog> statusLog = ui::StatusLog::create(dispatcher, clock);
     bidding::DocumentJobsServices services{site,
                                            clients,
                                            clock,
                                            std::make_shared<qtimage::QtImageCodec>(),
-                                           nullptr,
+                                           statusLog,
                                            settings.get(),
                                            site::PreviousSignIn{session.multiLogon(), &cookies}};
     auto jobs = std::make_unique<bidding::DocumentJobs>(doc, dispatcher, std::move(services));
@@ -169,7 +172,7 @@ int main(int argc, char** argv) {
         window.setScreenshotMode(screenshotMode);
         ui::ListFileCommands files(window.commands(), window, context);
         window.setCloseGuard([&files] { return files.mayDiscard(); });
-        app::installCommands(window, context);
+        app::installCommands(window, context, statusLog);
 
         if (!args.file.isEmpty()) {
             // A named file that cannot be opened ends the start (the box has said why).
@@ -190,7 +193,8 @@ int main(int argc, char** argv) {
         if (!args.screenshot.isEmpty()) {
             QTimer::singleShot(1500, &window, [&window, &args, &rc] {
                 if (!window.grab().save(args.screenshot, "PNG")) rc = 1;
-                QApplication::quit();
+                // exit(), not quit(): quit() asks every window first, and the floating panels only fold.
+                QApplication::exit(0);
             });
         }
         const int loopRc = QApplication::exec();

@@ -759,7 +759,9 @@ void MainWindow::loginStateChanged() { updateLogin(); }
 // The document asks for a command (the list after an import) from inside a job's end: it runs
 // once that has returned.
 void MainWindow::frameCommand(int commandId) {
-    QTimer::singleShot(0, this, [this, commandId] { m_commands->trigger(commandId); });
+    QTimer::singleShot(0, this, [this, commandId] {
+        if (m_commands->hasHandler(commandId)) m_commands->trigger(commandId);
+    });
 }
 
 void MainWindow::onUpdate(const void* sender, core::UpdateHint hint, const core::UpdateObject& object) {

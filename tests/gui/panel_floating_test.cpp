@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "ui/panels/window_placement.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -49,10 +51,12 @@ TEST_F(FloatingPanelTest, FirstStartTakesTheDefaultPlaces) {
     EXPECT_TRUE(group().isVisible());
     EXPECT_TRUE(seller().isVisible());
     const QRect main = m_window->geometry();
-    const QRect expected(main.left() + main.width() * 2 / 3, main.top(), main.width() / 3,
-                         main.height() / 3);
-    EXPECT_EQ(group().normalRect(), expected);
-    EXPECT_EQ(seller().normalRect(), expected.translated(20, 20));
+    // The right third of the main window's top, the seller panel a step lower, both kept
+    // reachable on the screen (the main window may be wider than the test's screen).
+    const QRect spot(main.left() + main.width() * 2 / 3, main.top(), main.width() / 3, main.height() / 3);
+    const QRect area = ui::screenArea(m_window.get());
+    EXPECT_EQ(group().normalRect(), ui::keepOnScreen(spot, area, ui::screenMargin()));
+    EXPECT_EQ(seller().normalRect(), ui::keepOnScreen(spot.translated(20, 20), area, ui::screenMargin()));
     EXPECT_EQ(group().windowTitle(), QStringLiteral("グループ"));
     EXPECT_EQ(seller().windowTitle(), QStringLiteral("出品者"));
     EXPECT_TRUE(checked(ui::cmd::GroupWindow));

@@ -28,12 +28,12 @@ public:
         m_context.dispatcher = &m_dispatcher;
         ui::MessageBox::clearAnswers();
         ui::MessageBox::clearShown();
-        ui::DialogRunner::clear();
-        ui::DialogRunner::setUnattended(true);
+        ui::PanelDialogRunner::clear();
+        ui::PanelDialogRunner::setUnattended(true);
     }
     ~PanelFixture() {
         m_window.reset();
-        ui::DialogRunner::clear();
+        ui::PanelDialogRunner::clear();
         ui::MessageBox::clearAnswers();
     }
 

@@ -1,5 +1,8 @@
 #include "ui/dialogs/dialog_placement.h"
 
+#include <QApplication>
+#include <QFontMetrics>
+
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QScreen>
@@ -28,8 +31,9 @@ QRect keepOnScreen(QRect rect, QSize screen, int margin) {
 }
 
 int screenMargin() {
-    QMenuBar probe;
-    return 2 * probe.sizeHint().height();
+    // A menu bar is a line of the menu font with its frame; an empty probe bar may measure 0.
+    const int menuBar = QFontMetrics(QApplication::font()).height() + 8;
+    return 2 * menuBar;
 }
 
 PlacedDialog::PlacedDialog(core::Settings& settings, std::string section, Placement placement, QWidget* parent)

@@ -6,8 +6,8 @@ namespace sorvikan::ui {
 
 namespace {
 
-std::deque<DialogRunner::Hook>& hooks() {
-    static std::deque<DialogRunner::Hook> queue;
+std::deque<PanelDialogRunner::Hook>& hooks() {
+    static std::deque<PanelDialogRunner::Hook> queue;
     return queue;
 }
 
@@ -18,7 +18,7 @@ bool& unattended() {
 
 }  // namespace
 
-int DialogRunner::run(QDialog& dialog) {
+int PanelDialogRunner::run(QDialog& dialog) {
     if (!hooks().empty()) {
         Hook hook = std::move(hooks().front());
         hooks().pop_front();
@@ -30,15 +30,15 @@ int DialogRunner::run(QDialog& dialog) {
     return dialog.exec();
 }
 
-void DialogRunner::setNext(Hook hook) {
+void PanelDialogRunner::setNext(Hook hook) {
     hooks().push_back(std::move(hook));
 }
 
-void DialogRunner::clear() {
+void PanelDialogRunner::clear() {
     hooks().clear();
 }
 
-void DialogRunner::setUnattended(bool on) {
+void PanelDialogRunner::setUnattended(bool on) {
     unattended() = on;
 }
 

@@ -8,7 +8,7 @@
 
 namespace sorvikan::ui {
 
-class DialogRunner {
+class PanelDialogRunner {
 public:
     // Sets the dialog's fields and then calls accept() or reject() on it.
     using Hook = std::function<void(QDialog&)>;

@@ -500,7 +500,7 @@ void SellerView::editComment() {
     }
     const QString startText = mixed ? uiText(10105) : fromEngine(start);
     DlgEditPerson dialog(m_settings, startText, this);
-    if (DialogRunner::run(dialog) != QDialog::Accepted) return;
+    if (PanelDialogRunner::run(dialog) != QDialog::Accepted) return;
     // Left as it was, the placeholder keeps everyone's own comment.
     if (dialog.comment() == uiText(10105)) return;
     m_doc.setPersonComments(list.kind(), ids, toEngine(dialog.comment()), this);

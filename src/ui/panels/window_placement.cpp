@@ -23,11 +23,6 @@ QRect keepOnScreen(QRect rect, const QRect& screen, int margin) {
     return rect;
 }
 
-int screenMargin() {
-    const int menuBar = QFontMetrics(QApplication::font()).height() + 8;
-    return 2 * menuBar;
-}
-
 QRect screenArea(const QWidget* near) {
     QScreen* screen = near ? near->screen() : nullptr;
     if (!screen) screen = QGuiApplication::primaryScreen();

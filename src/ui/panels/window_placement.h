@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "ui/dialogs/dialog_placement.h"  // screenMargin()
+
 namespace sorvikan::core {
 class Settings;
 }
@@ -17,8 +19,6 @@ namespace sorvikan::ui {
 
 // The size stays; only an edge that left the screen moves back, by at most `margin` inside.
 QRect keepOnScreen(QRect rect, const QRect& screen, int margin);
-// Twice a menu bar's height: how much of a window must stay reachable.
-int screenMargin();
 // The available area of the screen under `near` (the primary screen without one).
 QRect screenArea(const QWidget* near = nullptr);
 
