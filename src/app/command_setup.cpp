@@ -10,12 +10,16 @@
 #include "ui/gestures/gesture_commands.h"
 #include "ui/imports/import_commands.h"
 #include "ui/info/info_commands.h"
+#include "ui/list_file_commands.h"
 #include "ui/main_window.h"
 #include "ui/panels/panel_commands.h"
 
 namespace sorvikan::app {
 
-void installCommands(ui::MainWindow& window, ui::AppContext& context, std::shared_ptr<ui::StatusLog> statusLog) {
+ui::ListFileCommands& installCommands(ui::MainWindow& window, ui::AppContext& context,
+                                      std::shared_ptr<ui::StatusLog> statusLog) {
+    auto* files = new ui::ListFileCommands(window.commands(), window, context);
+    window.setCloseGuard([files] { return files->mayDiscard(); });
     // First: the browser engine takes its start-up switches from the first browser made.
     ui::installBrowserCommands(window.commands(), window, context);
     ui::installBidCommands(window.commands(), window, context);
@@ -40,6 +44,7 @@ void installCommands(ui::MainWindow& window, ui::AppContext& context, std::share
             ui::openImportWizard(window, context, {start});
         });
     }
+    return *files;
 }
 
 }  // namespace sorvikan::app

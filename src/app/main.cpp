@@ -170,9 +170,7 @@ int main(int argc, char** argv) {
     {
         ui::MainWindow window(doc, clock, *settings, jobs.get());
         window.setScreenshotMode(screenshotMode);
-        ui::ListFileCommands files(window.commands(), window, context);
-        window.setCloseGuard([&files] { return files.mayDiscard(); });
-        app::installCommands(window, context, statusLog);
+        ui::ListFileCommands& files = app::installCommands(window, context, statusLog);
 
         if (!args.file.isEmpty()) {
             // A named file that cannot be opened ends the start (the box has said why).
