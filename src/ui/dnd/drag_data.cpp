@@ -187,6 +187,12 @@ Qt::DropAction chooseDropAction(const QMimeData& data, const DropTarget& target,
     return Qt::IgnoreAction;
 }
 
+Qt::DropAction allowedAction(Qt::DropAction chosen, Qt::DropActions possible) {
+    if (chosen == Qt::IgnoreAction || possible.testFlag(chosen)) return chosen;
+    if (chosen == Qt::MoveAction && possible.testFlag(Qt::CopyAction)) return Qt::CopyAction;
+    return Qt::IgnoreAction;
+}
+
 void recordDropDestination(const void* collection) {
     tags().lastDrop = DropDestination{processId(), collectionTag(collection)};
 }

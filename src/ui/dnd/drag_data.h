@@ -71,6 +71,10 @@ DropFormat chooseFormat(const QMimeData& data, const DropTarget& target);
 Qt::DropAction chooseDropAction(const QMimeData& data, const DropTarget& target, DropFormat format,
                                 Qt::KeyboardModifiers modifiers);
 
+// The chosen action as far as the drag's source allows it: a move the source does not allow
+// becomes a copy when it allows that.
+Qt::DropAction allowedAction(Qt::DropAction chosen, Qt::DropActions possible);
+
 // A target records itself before it takes a drop; the source of a move reads it when its drag
 // ends to tell a move inside this program from one elsewhere. A source clears it when its drag
 // begins, so a drop into another program leaves nothing here.
