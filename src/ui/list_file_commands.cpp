@@ -162,6 +162,7 @@ void ListFileCommands::fillRecentMenu() {
 
 QString ListFileCommands::choose(bool save) {
     if (m_choose) return m_choose(save);
+    const MessageBox::ModalScope modal;
     const QString start = m_path.isEmpty() ? QString() : QFileInfo(m_path).absolutePath();
     if (!save) return QFileDialog::getOpenFileName(&m_window, QString(), start, kFilter);
     QString path = QFileDialog::getSaveFileName(&m_window, QString(), m_path.isEmpty() ? start : m_path, kFilter);
