@@ -9,6 +9,7 @@
 // compares them (a window of another program is never one of ours).
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <Qt>
 #include <cstdint>
@@ -49,6 +50,10 @@ std::unique_ptr<QMimeData> sellerDragData(const std::vector<const core::Person*>
 std::optional<core::DragSourceMarker> readMarker(const QMimeData& data);
 std::optional<core::DraggedAuctions> readAuctions(const QMimeData& data);
 std::optional<std::vector<std::unique_ptr<core::Person>>> readSellers(const QMimeData& data);
+
+// The local paths of files dragged from the file manager; empty unless every address the data
+// holds is a local file.
+QStringList localFiles(const QMimeData& data);
 
 enum class DropFormat { None, Auctions, Sellers, Address, Text };
 // Engine text of an address (the address format or a dropped link) or of plain text; nothing
