@@ -1,5 +1,6 @@
 #include "ui/browser/side_browser.h"
 
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <QWebEngineHttpRequest>
@@ -63,7 +64,6 @@ SideBrowser::SideBrowser(core::Settings& settings, core::SiteConfig site, bool s
     m_view->setPage(page);
     m_view->setContextMenuPolicy(Qt::NoContextMenu);
     column->addWidget(m_view);
-    setFixedSize(234, 60);
 }
 
 void SideBrowser::showFor(const core::AucItem* item) {
@@ -84,6 +84,9 @@ void SideBrowser::navigate(const SidePage& page) {
 
 browser::SideBrowser& installSideBrowser(MainWindow& window, AppContext& context, bool screenshotMode) {
     auto* side = new browser::SideBrowser(context.settings, context.site, screenshotMode);
+    // A strip as high as the tabs: the corner does not push the pages down, so anything
+    // higher would lie over them.
+    side->setFixedSize(browser::kSideBrowserWidth, window.tabs().tabBar()->sizeHint().height());
     window.tabs().setCornerWidget(side, Qt::TopLeftCorner);
     window.addSelectionListener([side](const std::vector<core::AucItem*>& selected) {
         side->showFor(selected.size() == 1 ? selected.front() : nullptr);

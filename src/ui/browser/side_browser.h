@@ -26,6 +26,8 @@ struct AppContext;
 
 namespace browser {
 
+inline constexpr int kSideBrowserWidth = 234;
+
 struct SidePage {
     QUrl url;
     // Whether the page is the category page (read from the server every time).
@@ -44,6 +46,8 @@ public:
     // The selection-changed step: the single selected auction, or none.
     void showFor(const core::AucItem* item);
     QUrl shownUrl() const { return m_shown; }
+    // The tab widget places its corner by the size hint: the size given, not the browser's.
+    QSize sizeHint() const override { return minimumSize(); }
     // Test seam: where the page goes instead of the browser control.
     void setNavigator(std::function<void(const QUrl&, bool bypassCache)> navigate) {
         m_navigate = std::move(navigate);
