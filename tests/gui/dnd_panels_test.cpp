@@ -24,6 +24,13 @@ namespace {
 constexpr const char* kExclusion = "__DEF_IGNORE__";
 constexpr Qt::DropActions kCopyOrMove = Qt::CopyAction | Qt::MoveAction;
 
+// Ends a drag that was not dropped, as the platform does when the cursor leaves; the
+// application forgets the target the drag entered.
+void leave(QWidget* target) {
+    QDragLeaveEvent left;
+    QApplication::sendEvent(target, &left);
+}
+
 // Drags data over a target to a point and drops it there as the platform would: the action the
 // target took, IgnoreAction when it refused.
 Qt::DropAction dropAt(QWidget* target, QPoint at, const QMimeData& data, Qt::KeyboardModifiers modifiers = {},
@@ -33,7 +40,10 @@ Qt::DropAction dropAt(QWidget* target, QPoint at, const QMimeData& data, Qt::Key
     if (!enter.isAccepted()) return Qt::IgnoreAction;
     QDragMoveEvent move(at, allowed, &data, Qt::LeftButton, modifiers);
     QApplication::sendEvent(target, &move);
-    if (!move.isAccepted()) return Qt::IgnoreAction;
+    if (!move.isAccepted()) {
+        leave(target);
+        return Qt::IgnoreAction;
+    }
     QDropEvent drop(QPointF(at), allowed, &data, Qt::LeftButton, modifiers);
     QApplication::sendEvent(target, &drop);
     return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
@@ -177,6 +187,7 @@ TEST_F(DndPanelsTest, DropActionsOverTheGroupTree) {
         QDragMoveEvent move(groupAt(c.group), kCopyOrMove, c.data.get(), Qt::LeftButton, c.modifiers);
         QApplication::sendEvent(tree(), &move);
         EXPECT_EQ(move.isAccepted() ? move.dropAction() : Qt::IgnoreAction, c.expected) << c.name;
+        leave(tree());
     }
     // The tree takes nothing while it is disabled.
     tree()->setEnabled(false);
@@ -276,6 +287,21 @@ TEST_F(DndPanelsTest, SideListsTakeSellersAndAuctionsOfAnotherCopy) {
     using Kind = core::PersonListKind;
     // Sellers onto the blacklist's tab keep their fields; another copy's move takes them.
     auto persons = foreignSellers({{"mallory", "rude"}, {"", "nobody"}});
+    // The tab under a drag that it would take is marked until the drag leaves.
+    QTabBar& tabs = sellers().tabBar();
+    QDragEnterEvent enter(tabAt(SellerView::MainTab), kCopyOrMove, persons.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&tabs, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    EXPECT_EQ(sellers().dragTab(), -1);
+    for (const auto& [tab, marked] : {std::pair{int(SellerView::BlacklistTab), int(SellerView::BlacklistTab)},
+                                      std::pair{int(SellerView::MainTab), -1},
+                                      std::pair{int(SellerView::FavouritesTab), int(SellerView::FavouritesTab)}}) {
+        QDragMoveEvent over(tabAt(tab), kCopyOrMove, persons.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&tabs, &over);
+        EXPECT_EQ(sellers().dragTab(), marked) << tab;
+    }
+    leave(&tabs);
+    EXPECT_EQ(sellers().dragTab(), -1);
     ASSERT_EQ(dropAt(&sellers().tabBar(), tabAt(SellerView::BlacklistTab), *persons, Qt::ShiftModifier),
               Qt::MoveAction);
     EXPECT_TRUE(idsOf(Kind::Blacklist).empty());  // not inside the drop itself

@@ -643,13 +643,17 @@ bool SellerView::eventFilter(QObject* watched, QEvent* event) {
             // The enter over the tab bar is taken so that the moves can decide tab by tab.
             const bool enterTabs = event->type() == QEvent::DragEnter && watched == m_tabs;
             move->setAccepted(action != Qt::IgnoreAction || enterTabs);
+            if (watched == m_tabs)
+                highlightDragTab(action != Qt::IgnoreAction ? dropTab(watched, move->position().toPoint()) : -1);
             return true;
         }
         case QEvent::DragLeave:
+            if (watched == m_tabs) highlightDragTab(-1);
             event->accept();
             return true;
         case QEvent::Drop: {
             auto* drop = static_cast<QDropEvent*>(event);
+            if (watched == m_tabs) highlightDragTab(-1);
             const Qt::DropAction action = dropActionAt(watched, *drop);
             if (action == Qt::IgnoreAction) {
                 drop->setDropAction(Qt::IgnoreAction);
@@ -664,6 +668,13 @@ bool SellerView::eventFilter(QObject* watched, QEvent* event) {
         default:
             return QWidget::eventFilter(watched, event);
     }
+}
+
+void SellerView::highlightDragTab(int tab) {
+    if (tab == m_dragTab) return;
+    m_dragTab = tab;
+    for (int i = 0; i < m_tabs->count(); ++i)
+        m_tabs->setTabTextColor(i, i == tab ? palette().color(QPalette::Highlight) : QColor());
 }
 
 void SellerView::takeDrop(int tab, const QMimeData& mime) {

@@ -119,6 +119,8 @@ public:
     QPushButton& moreButton() { return *m_more; }
     QMenu& menu() { return *m_menu; }
     QTabBar& tabBar() { return *m_tabs; }
+    // The tab a drag over the tab bar is on now; -1 when none.
+    int dragTab() const { return m_dragTab; }
     QTimer& selectionTimer() { return *m_selectionTimer; }
 
     void updateButtons();
@@ -157,6 +159,8 @@ private:
     // The action for a drag or drop over a drop target; IgnoreAction when refused there.
     Qt::DropAction dropActionAt(QObject* target, const class QDropEvent& event) const;
     void takeDrop(int tab, const QMimeData& data);
+    // Marks the tab a drag is over (-1: none).
+    void highlightDragTab(int tab);
     void sideListChanged(int tab, const std::vector<std::string>& sellerIds);
     core::PersonList& personList(const SellerList& list) const;
     void writeRow(SellerList& list, QTreeWidgetItem* item, const core::Person* person);
@@ -181,6 +185,7 @@ private:
     QTimer* m_selectionTimer;
     ListingImporter m_importer;
     DragRunner m_runner;
+    int m_dragTab = -1;
 };
 
 class DlgEditPerson : public QDialog {
