@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
+#include <QPointer>
 
 #include "core/cp932.h"
 #include "core/list_file_reader.h"
@@ -37,6 +38,9 @@ const QString kFilter = QStringLiteral("オークション一覧ファイル(*.q
 ListFileCommands::ListFileCommands(CommandTable& table, MainWindow& window, AppContext& context)
     : QObject(&window), m_table(table), m_window(window), m_context(context) {
     using namespace cmd;
+    window.setFileDropHandler([self = QPointer<ListFileCommands>(this)](const QStringList& paths) {
+        if (self) self->openDropped(paths);
+    });
     table.setHandler(FileNew, [this] {
         if (!mayDiscard()) return;
         m_context.doc.deleteContents();
@@ -78,6 +82,11 @@ bool ListFileCommands::mayDiscard() {
     if (answer == QMessageBox::No) return true;
     const QString path = m_path.isEmpty() ? choose(true) : m_path;
     return !path.isEmpty() && saveTo(path);
+}
+
+void ListFileCommands::openDropped(const QStringList& paths) {
+    if (paths.isEmpty() || !mayDiscard()) return;
+    open(paths.front());
 }
 
 bool ListFileCommands::open(const QString& path) {
@@ -162,6 +171,7 @@ void ListFileCommands::fillRecentMenu() {
 
 QString ListFileCommands::choose(bool save) {
     if (m_choose) return m_choose(save);
+    const MessageBox::ModalScope modal;
     const QString start = m_path.isEmpty() ? QString() : QFileInfo(m_path).absolutePath();
     if (!save) return QFileDialog::getOpenFileName(&m_window, QString(), start, kFilter);
     QString path = QFileDialog::getSaveFileName(&m_window, QString(), m_path.isEmpty() ? start : m_path, kFilter);

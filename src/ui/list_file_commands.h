@@ -27,6 +27,9 @@ public:
     bool saveTo(const QString& path);
     // Asks about unsaved changes; false when the user cancelled or the save failed.
     bool mayDiscard();
+    // Files dropped on the main window: the first is opened as a list file, after the question
+    // about unsaved changes.
+    void openDropped(const QStringList& paths);
 
     QString currentPath() const { return m_path; }
     void setCurrentPath(const QString& path);

@@ -20,6 +20,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QCloseEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTimer>
@@ -35,6 +37,7 @@
 #include "ui/bidding/progress_window.h"
 #include "ui/command_ids.h"
 #include "ui/command_table.h"
+#include "ui/dnd/drag_data.h"
 #include "ui/qt_text.h"
 #include "ui/message_box.h"
 
@@ -592,6 +595,39 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         return;
     }
     QMainWindow::closeEvent(event);
+}
+
+void MainWindow::setFileDropHandler(std::function<void(const QStringList&)> handler) {
+    m_fileDrop = std::move(handler);
+    setAcceptDrops(static_cast<bool>(m_fileDrop));
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    dragMoveEvent(event);
+}
+
+void MainWindow::dragMoveEvent(QDragMoveEvent* event) {
+    const bool files = m_fileDrop && event->mimeData() && !dnd::localFiles(*event->mimeData()).isEmpty();
+    if (files && event->possibleActions().testFlag(Qt::CopyAction)) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    const QStringList paths = event->mimeData() ? dnd::localFiles(*event->mimeData()) : QStringList();
+    if (!m_fileDrop || paths.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    // The file manager waits for the drop to return; questions about the open list come after.
+    QTimer::singleShot(0, this, [this, paths] {
+        if (m_fileDrop) m_fileDrop(paths);
+    });
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {

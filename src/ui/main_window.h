@@ -59,6 +59,9 @@ public:
     void runSelectionStep();
     // Asked before the window closes; false keeps it open (unsaved changes).
     void setCloseGuard(std::function<bool()> guard) { m_closeGuard = std::move(guard); }
+    // Files dropped on the window from the file manager (local paths); called once the drop has
+    // returned. Without a handler the window takes no files.
+    void setFileDropHandler(std::function<void(const QStringList& paths)> handler);
 
     // Switches the list to another layout, keeping the selected auctions and the top row.
     void setListLayout(ListLayout layout);
@@ -114,6 +117,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void scheduleTick();
@@ -145,6 +151,7 @@ private:
     QHBoxLayout* m_headerButtons = nullptr;
     std::map<int, QPushButton*> m_buttons;
     std::function<bool()> m_closeGuard;
+    std::function<void(const QStringList&)> m_fileDrop;
     bool m_fitOnShow = false;
     std::function<void(const QUrl&)> m_pageOpener;
     QTimer* m_selectionTimer = nullptr;

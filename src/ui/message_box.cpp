@@ -24,6 +24,16 @@ QStringList& shownTexts() {
     return texts;
 }
 
+std::function<void(bool)>& aroundModal() {
+    static std::function<void(bool)> hook;
+    return hook;
+}
+
+int& modalDepth() {
+    static int depth = 0;
+    return depth;
+}
+
 QString title(QWidget* parent) {
     const QString name = QApplication::applicationDisplayName();
     if (!name.isEmpty()) return name;
@@ -41,6 +51,7 @@ QMessageBox::StandardButton MessageBox::ask(QWidget* parent, const QString& text
         return answer;
     }
     if (unattended()) return defaultButton;
+    ModalScope modal;
     QMessageBox box(icon, title(parent), text, buttons, parent);
     if (defaultButton != QMessageBox::NoButton) box.setDefaultButton(defaultButton);
     const int result = box.exec();
@@ -64,5 +75,19 @@ void MessageBox::clearAnswers() { queuedAnswers().clear(); }
 QStringList MessageBox::shown() { return shownTexts(); }
 
 void MessageBox::clearShown() { shownTexts().clear(); }
+
+void MessageBox::setAroundModal(std::function<void(bool)> hook) { aroundModal() = std::move(hook); }
+
+MessageBox::ModalScope::ModalScope() {
+    if (modalDepth()++ == 0 && aroundModal()) aroundModal()(true);
+}
+
+MessageBox::ModalScope::~ModalScope() {
+    // A copy: the hook may be replaced while it runs.
+    if (--modalDepth() == 0 && aroundModal()) {
+        const std::function<void(bool)> hook = aroundModal();
+        hook(false);
+    }
+}
 
 }  // namespace sorvikan::ui

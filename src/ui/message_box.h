@@ -5,6 +5,7 @@
 
 #include <QMessageBox>
 #include <QString>
+#include <functional>
 
 class QWidget;
 
@@ -30,6 +31,19 @@ public:
     // The texts of the boxes shown (or answered) since the last clearShown(), oldest first.
     static QStringList shown();
     static void clearShown();
+
+    // Told true when the first of the program's modal boxes or file dialogs opens and false
+    // when the last one has closed (the floating windows step out of the way meanwhile).
+    static void setAroundModal(std::function<void(bool modal)> hook);
+
+    // Held while a modal box or file dialog of the program is up.
+    class ModalScope {
+    public:
+        ModalScope();
+        ~ModalScope();
+        ModalScope(const ModalScope&) = delete;
+        ModalScope& operator=(const ModalScope&) = delete;
+    };
 };
 
 }  // namespace sorvikan::ui

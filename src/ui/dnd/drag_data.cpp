@@ -144,6 +144,16 @@ std::optional<std::vector<std::unique_ptr<core::Person>>> readSellers(const QMim
     return core::readSellersData(data(mime, core::drag_format::kSellersName));
 }
 
+QStringList localFiles(const QMimeData& mime) {
+    QStringList paths;
+    if (!mime.hasUrls()) return paths;
+    for (const QUrl& url : mime.urls()) {
+        if (!url.isLocalFile() || url.toLocalFile().isEmpty()) return {};
+        paths << url.toLocalFile();
+    }
+    return paths;
+}
+
 std::optional<std::string> readAddress(const QMimeData& mime, DropFormat format) {
     std::string text;
     if (format == DropFormat::Address) {
@@ -184,6 +194,12 @@ Qt::DropAction chooseDropAction(const QMimeData& data, const DropTarget& target,
     case core::DropEffect::Move: return Qt::MoveAction;
     case core::DropEffect::None: break;
     }
+    return Qt::IgnoreAction;
+}
+
+Qt::DropAction allowedAction(Qt::DropAction chosen, Qt::DropActions possible) {
+    if (chosen == Qt::IgnoreAction || possible.testFlag(chosen)) return chosen;
+    if (chosen == Qt::MoveAction && possible.testFlag(Qt::CopyAction)) return Qt::CopyAction;
     return Qt::IgnoreAction;
 }
 

@@ -9,6 +9,7 @@
 // compares them (a window of another program is never one of ours).
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <Qt>
 #include <cstdint>
@@ -50,6 +51,10 @@ std::optional<core::DragSourceMarker> readMarker(const QMimeData& data);
 std::optional<core::DraggedAuctions> readAuctions(const QMimeData& data);
 std::optional<std::vector<std::unique_ptr<core::Person>>> readSellers(const QMimeData& data);
 
+// The local paths of files dragged from the file manager; empty unless every address the data
+// holds is a local file.
+QStringList localFiles(const QMimeData& data);
+
 enum class DropFormat { None, Auctions, Sellers, Address, Text };
 // Engine text of an address (the address format or a dropped link) or of plain text; nothing
 // when the data holds none or only an empty one.
@@ -70,6 +75,10 @@ DropFormat chooseFormat(const QMimeData& data, const DropTarget& target);
 // IgnoreAction when no drop is possible.
 Qt::DropAction chooseDropAction(const QMimeData& data, const DropTarget& target, DropFormat format,
                                 Qt::KeyboardModifiers modifiers);
+
+// The chosen action as far as the drag's source allows it: a move the source does not allow
+// becomes a copy when it allows that.
+Qt::DropAction allowedAction(Qt::DropAction chosen, Qt::DropActions possible);
 
 // A target records itself before it takes a drop; the source of a move reads it when its drag
 // ends to tell a move inside this program from one elsewhere. A source clears it when its drag

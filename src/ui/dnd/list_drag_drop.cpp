@@ -164,6 +164,11 @@ bool ListDragDrop::dragEvent(QEvent* event) {
     }
     auto* drop = static_cast<QDropEvent*>(event);
     const QMimeData* data = drop->mimeData();
+    // Files from the file manager are the main window's (it opens a dropped list file).
+    if (data && !dnd::localFiles(*data).isEmpty()) {
+        drop->ignore();
+        return true;
+    }
     const dnd::DropFormat format = data ? dnd::chooseFormat(*data, m_target) : dnd::DropFormat::None;
     const Qt::DropAction action = data ? dnd::chooseDropAction(*data, m_target, format, drop->modifiers())
                                        : Qt::IgnoreAction;

@@ -107,7 +107,7 @@ void FloatingPanel::start() {
     m_normal = rect;
     setGeometry(rect);
     if (folded) fold(false);
-    if (m_visible && !m_hiddenWithOwner) showPanel();
+    if (m_visible && !m_hiddenWithOwner && !m_hiddenForView) showPanel();
 }
 
 void FloatingPanel::showPanel() {
@@ -119,6 +119,7 @@ void FloatingPanel::toggle() {
     finishAnimation();
     if (!isVisible()) {
         m_hiddenWithOwner = false;
+        m_hiddenForView = false;
         showPanel();
     } else if (m_folded) {
         unfold(true);
@@ -142,7 +143,19 @@ void FloatingPanel::followOwner(bool ownerMinimised) {
         }
     } else if (m_hiddenWithOwner) {
         m_hiddenWithOwner = false;
-        if (m_visible) showPanel();
+        if (m_visible && !m_hiddenForView) showPanel();
+    }
+}
+
+void FloatingPanel::followView(bool detailShown) {
+    if (detailShown) {
+        if (m_hiddenForView) return;
+        // Before the first showing the panel is not up yet: it stays down when it starts.
+        m_hiddenForView = m_visible;
+        if (isVisible()) hide();
+    } else if (m_hiddenForView) {
+        m_hiddenForView = false;
+        if (m_started && m_visible && !m_hiddenWithOwner) showPanel();
     }
 }
 

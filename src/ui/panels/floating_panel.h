@@ -71,6 +71,10 @@ public:
 
     // The main window was minimised (hide, remembering) or restored (show again).
     void followOwner(bool ownerMinimised);
+    // The main window's view went to the detail page (hide, remembering) or back to the list
+    // (show again when it was visible).
+    void followView(bool detailShown);
+    bool hiddenForView() const { return m_hiddenForView; }
 
     // Writes the rectangle, "Maximized" 0, "Visible" and "Minimized" (the folded state).
     void store();
@@ -103,6 +107,7 @@ private:
     QPoint m_barPos;
     bool m_visible = true;
     bool m_hiddenWithOwner = false;
+    bool m_hiddenForView = false;
     bool m_folded = false;
     bool m_started = false;
     // Geometry changes made by the panel itself do not count as the user's.

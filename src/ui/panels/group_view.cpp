@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/address_drop.h"
+#include "core/drag_formats.h"
 #include "core/group.h"
 #include "core/text_table.h"
 #include "core/velto_doc.h"
@@ -98,20 +99,34 @@ void GradientTree::highlight(QTreeWidgetItem* item) {
     if (item) item->setBackground(0, palette().color(QPalette::Highlight).lighter(160));
 }
 
+Qt::DropAction GradientTree::actionAt(const QDropEvent& event) const {
+    const QMimeData* mime = event.mimeData();
+    QTreeWidgetItem* item = itemAt(event.position().toPoint());
+    if (!mime || !item || !dropAction) return Qt::IgnoreAction;
+    return dnd::allowedAction(dropAction(item, *mime, event.modifiers()), event.possibleActions());
+}
+
 void GradientTree::dragEnterEvent(QDragEnterEvent* event) {
-    if (event->mimeData()->hasUrls() || event->mimeData()->hasText())
-        event->acceptProposedAction();
-    else
+    // The enter is taken whenever the data could go somewhere in the tree, so that the moves
+    // that follow can decide row by row.
+    if (event->mimeData() && dropAction) {
+        event->accept();
+        dragMoveEvent(event);
+        event->accept();
+    } else {
         event->ignore();
+    }
 }
 
 void GradientTree::dragMoveEvent(QDragMoveEvent* event) {
-    QTreeWidgetItem* item = itemAt(event->position().toPoint());
-    if (item && acceptsDrop && acceptsDrop(item, *event->mimeData())) {
-        highlight(item);
-        event->acceptProposedAction();
+    const Qt::DropAction action = actionAt(*event);
+    if (action != Qt::IgnoreAction) {
+        highlight(itemAt(event->position().toPoint()));
+        event->setDropAction(action);
+        event->accept();
     } else {
         highlight(nullptr);
+        event->setDropAction(Qt::IgnoreAction);
         event->ignore();
     }
 }
@@ -123,16 +138,16 @@ void GradientTree::dragLeaveEvent(QDragLeaveEvent* event) {
 
 void GradientTree::dropEvent(QDropEvent* event) {
     QTreeWidgetItem* item = itemAt(event->position().toPoint());
+    const Qt::DropAction action = actionAt(*event);
     highlight(nullptr);
-    if (!item || !acceptsDrop || !acceptsDrop(item, *event->mimeData())) {
+    if (action == Qt::IgnoreAction) {
+        event->setDropAction(Qt::IgnoreAction);
         event->ignore();
         return;
     }
-    const QMimeData& mime = *event->mimeData();
-    const QString text =
-        mime.hasUrls() && !mime.urls().isEmpty() ? mime.urls().front().toString() : mime.text();
-    event->acceptProposedAction();
-    if (dropped) dropped(item, text);
+    event->setDropAction(action);
+    event->accept();
+    if (dropped) dropped(item, *event->mimeData());
 }
 
 GroupView::GroupView(core::CVeltoDoc& doc, core::Settings& settings, core::SiteConfig site,
@@ -149,15 +164,20 @@ GroupView::GroupView(core::CVeltoDoc& doc, core::Settings& settings, core::SiteC
     m_tree->setDragDropMode(QAbstractItemView::DropOnly);
     m_tree->setAcceptDrops(true);
     m_tree->viewport()->setAcceptDrops(true);
-    // Addresses and text go onto a group, never onto "all groups".
-    m_tree->acceptsDrop = [](const QTreeWidgetItem* item, const QMimeData& mime) {
-        return groupOf(item).has_value() && (mime.hasUrls() || mime.hasText());
+    using dnd::DropFormat;
+    m_target.window = m_tree->viewport();
+    m_target.formats = {DropFormat::Auctions, DropFormat::Address, DropFormat::Text};
+    m_target.ownFormats = {DropFormat::Auctions};
+    // Auctions of this document's list dropped on a group only change their group.
+    m_target.collection = &m_doc.auctions();
+    m_target.movesWithin = true;
+    // Drops go onto a group, never onto "all groups".
+    m_tree->dropAction = [this](const QTreeWidgetItem* item, const QMimeData& mime,
+                                Qt::KeyboardModifiers modifiers) {
+        if (!groupOf(item)) return Qt::IgnoreAction;
+        return dnd::chooseDropAction(mime, m_target, dnd::chooseFormat(mime, m_target), modifiers);
     };
-    m_tree->dropped = [this](QTreeWidgetItem* item, const QString& text) {
-        const std::string group = groupOf(item).value_or(std::string());
-        // Handled after the drop has returned to its source, as a message would be.
-        QTimer::singleShot(0, this, [this, group, text] { dropAddress(group, text); });
-    };
+    m_tree->dropped = [this](QTreeWidgetItem* item, const QMimeData& mime) { takeDrop(item, mime); };
     column->addWidget(m_tree, 1);
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(2, 0, 2, 2);
@@ -184,7 +204,7 @@ GroupView::~GroupView() {
     m_doc.removeObserver(this);
     // The tree goes after this view: its last signals must not reach a view half gone.
     m_tree->blockSignals(true);
-    m_tree->acceptsDrop = {};
+    m_tree->dropAction = {};
     m_tree->dropped = {};
 }
 
@@ -431,26 +451,58 @@ void GroupView::limitGroup() {
     setLabel(item);
 }
 
-void GroupView::dropAddress(const std::string& groupName, const QString& text) {
-    core::Group* previous = m_doc.swapTakeInGroup(std::optional<std::string_view>(groupName));
-    const core::AddressDropResult result =
-        core::addAuctionFromAddress(m_doc, m_site, toEngine(text.trimmed()), this);
-    switch (result.kind) {
-        case core::AddressDropResult::Kind::Refused:
-            if (!result.message.empty()) MessageBox::inform(this, fromEngine(result.message));
-            break;
-        case core::AddressDropResult::Kind::OpenImportWizard:
-            // The wizard is modal: what it adds still joins the group dropped on.
-            if (m_importer)
-                m_importer({result.startAddress});
-            else
-                MessageBox::inform(this, uiText(51029));
-            break;
-        case core::AddressDropResult::Kind::Added:
-            break;
+void GroupView::takeDrop(QTreeWidgetItem* item, const QMimeData& mime) {
+    const std::string group = groupOf(item).value_or(std::string());
+    const dnd::DropFormat format = dnd::chooseFormat(mime, m_target);
+    // Copied now and taken into the document once the drop (and the source's drag) has
+    // returned, as a posted message would be.
+    dnd::recordDropDestination(m_target.collection);
+    if (format == dnd::DropFormat::Auctions) {
+        const QByteArray bytes = mime.data(dnd::mimeFormat(core::drag_format::kAuctionsName));
+        QTimer::singleShot(0, this, [this, group, bytes] { dropAuctions(group, bytes); });
+        return;
     }
+    const std::optional<std::string> address = dnd::readAddress(mime, format);
+    const QString text = address ? fromEngine(*address) : QString();
+    QTimer::singleShot(0, this, [this, group, text] { dropAddress(group, text); });
+}
+
+void GroupView::intoGroup(const std::string& groupName, const std::function<void()>& merge) {
+    core::Group* previous = m_doc.swapTakeInGroup(std::optional<std::string_view>(groupName));
+    merge();
     refreshLabels();
     m_doc.swapTakeInGroup(previous);
+}
+
+void GroupView::dropAuctions(const std::string& groupName, const QByteArray& bytes) {
+    intoGroup(groupName, [&] {
+        // Data that is not ours is ignored; an address in the same drop is not tried instead.
+        const std::optional<core::DraggedAuctions> dropped = core::readAuctionsData(
+            std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+        if (dropped) m_doc.MergeAuctions(dropped->view(), dropped->sourceGroup, this);
+    });
+}
+
+void GroupView::dropAddress(const std::string& groupName, const QString& text) {
+    intoGroup(groupName, [&] {
+        if (text.trimmed().isEmpty()) return;
+        const core::AddressDropResult result =
+            core::addAuctionFromAddress(m_doc, m_site, toEngine(text.trimmed()), this);
+        switch (result.kind) {
+            case core::AddressDropResult::Kind::Refused:
+                if (!result.message.empty()) MessageBox::inform(this, fromEngine(result.message));
+                break;
+            case core::AddressDropResult::Kind::OpenImportWizard:
+                // The wizard is modal: what it adds still joins the group dropped on.
+                if (m_importer)
+                    m_importer({result.startAddress});
+                else
+                    MessageBox::inform(this, uiText(51029));
+                break;
+            case core::AddressDropResult::Kind::Added:
+                break;
+        }
+    });
 }
 
 void GroupView::onUpdate(const void* sender, core::UpdateHint hint,

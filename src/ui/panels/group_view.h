@@ -15,6 +15,7 @@
 
 #include "core/doc_observer.h"
 #include "core/site_config.h"
+#include "ui/dnd/drag_data.h"
 
 class QMimeData;
 class QPushButton;
@@ -35,10 +36,10 @@ public:
     void setInstanceColour(const QColor& colour);
     QColor instanceColour() const { return m_colour; }
 
-    // Drops: whether an item takes the data, and what happens with it (the item and the data's
-    // text, copied before the drop returns).
-    std::function<bool(const QTreeWidgetItem*, const QMimeData&)> acceptsDrop;
-    std::function<void(QTreeWidgetItem*, const QString&)> dropped;
+    // Drops: what a drop of the data on an item would do (IgnoreAction: refused), and the drop
+    // itself, which must copy what it needs before it returns.
+    std::function<Qt::DropAction(const QTreeWidgetItem*, const QMimeData&, Qt::KeyboardModifiers)> dropAction;
+    std::function<void(QTreeWidgetItem*, const QMimeData&)> dropped;
     QTreeWidgetItem* dropHighlight() const { return m_dropHighlight; }
 
 protected:
@@ -54,6 +55,8 @@ protected:
 
 private:
     void highlight(QTreeWidgetItem* item);
+    // The action for a drag or drop at the event's place; IgnoreAction when refused there.
+    Qt::DropAction actionAt(const QDropEvent& event) const;
 
     QColor m_colour;
     QTreeWidgetItem* m_dropHighlight = nullptr;
@@ -76,6 +79,12 @@ public:
 
     // A dropped address or text on a group: that group takes the new auctions in.
     void dropAddress(const std::string& groupName, const QString& text);
+    // Dropped auctions data (the bytes of the auctions format) on a group: the auctions join
+    // that group, new ones are added. Data that is not ours changes nothing.
+    void dropAuctions(const std::string& groupName, const QByteArray& data);
+    // What the tree takes and from where (the document's auction list: a move from it only
+    // regroups).
+    const dnd::DropTarget& dropTarget() const { return m_target; }
 
     void rebuild();
     void refreshLabels();
@@ -115,6 +124,9 @@ private:
     void selectionChanged();
     void updateButtons();
     static std::optional<std::string> groupOf(const QTreeWidgetItem* item);
+    void takeDrop(QTreeWidgetItem* item, const QMimeData& data);
+    // Runs `merge` with the group as the document's take-in group, then refreshes the labels.
+    void intoGroup(const std::string& groupName, const std::function<void()>& merge);
 
     core::CVeltoDoc& m_doc;
     core::Settings& m_settings;
@@ -125,6 +137,7 @@ private:
     QPushButton* m_limit;
     core::SiteConfig m_site;
     ListingImporter m_importer;
+    dnd::DropTarget m_target;
     bool m_rebuilding = false;
 };
 

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
+#include <QTabWidget>
 #include <QWindowStateChangeEvent>
 
 #include "core/velto_doc.h"
@@ -19,6 +20,16 @@
 #include "ui/qt_text.h"
 
 namespace sorvikan::ui {
+
+namespace {
+
+// The panels the boxes' hook speaks to: the last made, while it lives.
+Panels*& modalOwner() {
+    static Panels* owner = nullptr;
+    return owner;
+}
+
+}  // namespace
 
 Panels::Panels(CommandTable& table, MainWindow& window, AppContext& context,
                std::shared_ptr<StatusLog> log)
@@ -62,10 +73,22 @@ Panels::Panels(CommandTable& table, MainWindow& window, AppContext& context,
     doc.addObserver(this);
     installCommands(table);
     window.installEventFilter(this);
+    // The list is the first tab; any other is the detail page.
+    connect(&window.tabs(), &QTabWidget::currentChanged, this,
+            [this](int index) { followView(index > 0); });
+    followView(window.tabs().currentIndex() > 0);
+    modalOwner() = this;
+    MessageBox::setAroundModal([](bool modal) {
+        if (modalOwner()) modalOwner()->aroundModal(modal);
+    });
     if (window.isVisible()) start();
 }
 
 Panels::~Panels() {
+    if (modalOwner() == this) {
+        modalOwner() = nullptr;
+        MessageBox::setAroundModal({});
+    }
     m_context.doc.removeObserver(this);
     m_window.removeEventFilter(this);
     HoverActivation::leaveWindow(m_groupPanel);
@@ -78,6 +101,28 @@ void Panels::start() {
     m_groupPanel->start();
     m_sellerPanel->start();
     if (m_logWindow->storedShown()) m_logWindow->show();
+}
+
+void Panels::aroundModal(bool modal) {
+    if (modal) {
+        m_disabledForModal.clear();
+        for (QWidget* floating : {static_cast<QWidget*>(m_groupPanel), static_cast<QWidget*>(m_sellerPanel),
+                                  static_cast<QWidget*>(m_logWindow)}) {
+            if (!floating->isEnabled()) continue;
+            floating->setEnabled(false);
+            m_disabledForModal.emplace_back(floating);
+        }
+        return;
+    }
+    for (const QPointer<QWidget>& floating : m_disabledForModal) {
+        if (floating) floating->setEnabled(true);
+    }
+    m_disabledForModal.clear();
+}
+
+void Panels::followView(bool detailShown) {
+    m_groupPanel->followView(detailShown);
+    m_sellerPanel->followView(detailShown);
 }
 
 void Panels::setInstanceColour(std::uint32_t rgb) {

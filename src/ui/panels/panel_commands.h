@@ -6,8 +6,11 @@
 
 #include <QColor>
 #include <QObject>
+#include <QPointer>
+#include <QWidget>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "core/doc_observer.h"
 #include "ui/panels/seller_view.h"
@@ -46,6 +49,14 @@ public:
     // The log to give the engine's jobs.
     std::shared_ptr<StatusLog> statusLog() const { return m_log; }
 
+    // The view switched pages: on the detail page the panels step aside, back on the list those
+    // that were up come back.
+    void followView(bool detailShown);
+
+    // A modal box or file dialog opened (true) or the last one closed (false): meanwhile the
+    // floating windows that were enabled are disabled.
+    void aroundModal(bool modal);
+
     // The seller commands of the auction list.
     void addSellersOfSelection(bool blacklist);
     void purgeBlacklisted();
@@ -68,6 +79,7 @@ private:
     FloatingPanel* m_groupPanel;
     FloatingPanel* m_sellerPanel;
     DlgLogWindow* m_logWindow;
+    std::vector<QPointer<QWidget>> m_disabledForModal;
     bool m_started = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDrag>
 #include <QDialogButtonBox>
 #include <QDragMoveEvent>
 #include <QDropEvent>
@@ -20,6 +21,7 @@
 #include <algorithm>
 
 #include "core/cp932.h"
+#include "core/drag_formats.h"
 #include "core/settings.h"
 #include "core/site_addresses.h"
 #include "core/text_table.h"
@@ -146,6 +148,11 @@ SellerList::SellerList(core::PersonListKind kind, std::string section, QWidget* 
     if (main) setItemDelegate(new GridDelegate(this));
 }
 
+void SellerList::startDrag(Qt::DropActions supportedActions) {
+    (void)supportedActions;
+    if (dragStarted) dragStarted();
+}
+
 bool SellerList::isMain() const {
     return m_kind == core::PersonListKind::Sellers;
 }
@@ -231,6 +238,8 @@ SellerView::SellerView(core::CVeltoDoc& doc, core::Settings& settings, core::Sit
         connect(list, &QWidget::customContextMenuRequested, this, [this, list](const QPoint& at) {
             m_menu->popup(list->viewport()->mapToGlobal(at));
         });
+        list->setDragEnabled(true);
+        list->dragStarted = [this, i] { dragSelected(static_cast<int>(i)); };
     }
     // The side lists and the tabs take dropped seller addresses.
     for (QWidget* target :
@@ -598,41 +607,167 @@ int SellerView::dropTab(QObject* target, const QPoint& at) const {
     return -1;
 }
 
+dnd::DropTarget SellerView::dropTarget(int tab) const {
+    using dnd::DropFormat;
+    dnd::DropTarget target;
+    if (tab != FavouritesTab && tab != BlacklistTab) return target;
+    const SellerList& list = *m_lists[static_cast<std::size_t>(tab)];
+    target.window = list.viewport();
+    target.formats = {DropFormat::Sellers, DropFormat::Auctions, DropFormat::Address, DropFormat::Text};
+    target.ownFormats = {DropFormat::Sellers};
+    target.collection = &personList(list);
+    // A list has no order of its own: sellers dropped where they are change nothing.
+    target.movesWithin = false;
+    return target;
+}
+
+Qt::DropAction SellerView::dropActionAt(QObject* watched, const QDropEvent& event) const {
+    const QMimeData* mime = event.mimeData();
+    const int tab = dropTab(watched, event.position().toPoint());
+    if (!mime || (tab != FavouritesTab && tab != BlacklistTab)) return Qt::IgnoreAction;
+    dnd::DropTarget target = dropTarget(tab);
+    // Over a tab the tab bar is the window the drop goes to.
+    if (watched == m_tabs) target.window = m_tabs;
+    const Qt::DropAction action =
+        dnd::chooseDropAction(*mime, target, dnd::chooseFormat(*mime, target), event.modifiers());
+    return dnd::allowedAction(action, event.possibleActions());
+}
+
 bool SellerView::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
         case QEvent::DragEnter:
         case QEvent::DragMove: {
             auto* move = static_cast<QDragMoveEvent*>(event);
-            const int tab = dropTab(watched, move->position().toPoint());
-            const QMimeData* mime = move->mimeData();
-            // Only the favourites and the blacklist take sellers.
-            if ((tab == FavouritesTab || tab == BlacklistTab) &&
-                (mime->hasUrls() || mime->hasText())) {
-                move->acceptProposedAction();
-            } else {
-                move->ignore();
-            }
+            const Qt::DropAction action = dropActionAt(watched, *move);
+            move->setDropAction(action);
+            // The enter over the tab bar is taken so that the moves can decide tab by tab.
+            const bool enterTabs = event->type() == QEvent::DragEnter && watched == m_tabs;
+            move->setAccepted(action != Qt::IgnoreAction || enterTabs);
+            if (watched == m_tabs)
+                highlightDragTab(action != Qt::IgnoreAction ? dropTab(watched, move->position().toPoint()) : -1);
             return true;
         }
+        case QEvent::DragLeave:
+            if (watched == m_tabs) highlightDragTab(-1);
+            event->accept();
+            return true;
         case QEvent::Drop: {
             auto* drop = static_cast<QDropEvent*>(event);
-            const int tab = dropTab(watched, drop->position().toPoint());
-            const QMimeData* mime = drop->mimeData();
-            if (tab != FavouritesTab && tab != BlacklistTab) {
+            if (watched == m_tabs) highlightDragTab(-1);
+            const Qt::DropAction action = dropActionAt(watched, *drop);
+            if (action == Qt::IgnoreAction) {
+                drop->setDropAction(Qt::IgnoreAction);
                 drop->ignore();
                 return true;
             }
-            const QString text = mime->hasUrls() && !mime->urls().isEmpty()
-                                     ? mime->urls().front().toString()
-                                     : mime->text();
-            drop->acceptProposedAction();
-            // Handled after the drop has returned to its source, as a message would be.
-            QTimer::singleShot(0, this, [this, tab, text] { dropAddress(tab, text); });
+            drop->setDropAction(action);
+            drop->accept();
+            takeDrop(dropTab(watched, drop->position().toPoint()), *drop->mimeData());
             return true;
         }
         default:
             return QWidget::eventFilter(watched, event);
     }
+}
+
+void SellerView::highlightDragTab(int tab) {
+    if (tab == m_dragTab) return;
+    m_dragTab = tab;
+    for (int i = 0; i < m_tabs->count(); ++i)
+        m_tabs->setTabTextColor(i, i == tab ? palette().color(QPalette::Highlight) : QColor());
+}
+
+void SellerView::takeDrop(int tab, const QMimeData& mime) {
+    const dnd::DropTarget target = dropTarget(tab);
+    const dnd::DropFormat format = dnd::chooseFormat(mime, target);
+    dnd::recordDropDestination(target.collection);
+    // Copied now and taken into the document once the drop (and the source's drag) has
+    // returned, as a posted message would be.
+    if (format == dnd::DropFormat::Sellers) {
+        const QByteArray bytes = mime.data(dnd::mimeFormat(core::drag_format::kSellersName));
+        QTimer::singleShot(0, this, [this, tab, bytes] { dropSellers(tab, bytes); });
+    } else if (format == dnd::DropFormat::Auctions) {
+        const QByteArray bytes = mime.data(dnd::mimeFormat(core::drag_format::kAuctionsName));
+        QTimer::singleShot(0, this, [this, tab, bytes] { dropAuctions(tab, bytes); });
+    } else if (const std::optional<std::string> address = dnd::readAddress(mime, format)) {
+        const QString text = fromEngine(*address);
+        QTimer::singleShot(0, this, [this, tab, text] { dropAddress(tab, text); });
+    }
+}
+
+void SellerView::sideListChanged(int tab, const std::vector<std::string>& sellerIds) {
+    fill(list(tab));
+    if (tab == BlacklistTab) redrawAuctionsOf(sellerIds);
+}
+
+void SellerView::dropSellers(int tab, const QByteArray& bytes) {
+    if (tab != FavouritesTab && tab != BlacklistTab) return;
+    const auto persons = core::readSellersData(
+        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    if (!persons) return;
+    std::vector<const core::Person*> dropped;
+    std::vector<std::string> ids;
+    for (const auto& person : *persons) {
+        dropped.push_back(person.get());
+        ids.push_back(person->SellerId());
+    }
+    m_doc.addPersons(list(tab).kind(), dropped);
+    sideListChanged(tab, ids);
+}
+
+void SellerView::dropAuctions(int tab, const QByteArray& bytes) {
+    if (tab != FavouritesTab && tab != BlacklistTab) return;
+    const auto dropped = core::readAuctionsData(
+        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    if (!dropped) return;
+    std::vector<core::AucItem*> items;
+    std::vector<std::string> ids;
+    for (const auto& item : dropped->items) {
+        items.push_back(item.get());
+        ids.push_back(item->SellerId.key());
+    }
+    m_doc.addSellersOfAuctions(list(tab).kind(), items);
+    sideListChanged(tab, ids);
+}
+
+std::unique_ptr<QMimeData> SellerView::dragData(int tab, const std::vector<std::string>& sellerIds) {
+    SellerList& source = list(tab);
+    core::PersonList& persons = personList(source);
+    std::vector<const core::Person*> dragged;
+    for (const std::string& id : sellerIds) {
+        if (const core::Person* person = persons.find(id)) dragged.push_back(person);
+    }
+    return dnd::sellerDragData(dragged, &persons, {source.viewport()});
+}
+
+Qt::DropAction SellerView::dragSelected(int tab) {
+    SellerList& source = list(tab);
+    std::vector<std::string> ids;
+    for (const std::string& id : source.selectedIds()) {
+        if (!id.empty()) ids.push_back(id);
+    }
+    if (ids.empty()) return Qt::IgnoreAction;
+    // Every seller met in the auctions stays on the main list: it only gives copies.
+    const Qt::DropActions allowed =
+        source.isMain() ? Qt::DropActions(Qt::CopyAction) : (Qt::CopyAction | Qt::MoveAction);
+    std::unique_ptr<QMimeData> mime = dragData(tab, ids);
+    dnd::clearDropDestination();
+    Qt::DropAction result;
+    if (m_runner) {
+        result = m_runner(std::move(mime), allowed);
+    } else {
+        auto* drag = new QDrag(source.viewport());
+        drag->setMimeData(mime.release());
+        result = drag->exec(allowed, Qt::CopyAction);
+    }
+    if (result != Qt::MoveAction || source.isMain()) return result;
+    const std::optional<dnd::DropDestination> destination = dnd::lastDropDestination();
+    const bool ontoSource = destination && destination->processId == dnd::processId() &&
+                            destination->collection == dnd::collectionTag(&personList(source));
+    if (ontoSource) return result;
+    m_doc.removeFromList(source.kind(), ids);
+    sideListChanged(tab, ids);
+    return result;
 }
 
 void SellerView::dropAddress(int tab, const QString& text) {

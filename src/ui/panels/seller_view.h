@@ -13,11 +13,13 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/doc_observer.h"
 #include "core/site_config.h"
+#include "ui/dnd/drag_data.h"
 
 class QMenu;
 class QPushButton;
@@ -58,6 +60,11 @@ public:
     int m_lock = 0;
     bool m_layoutLoaded = false;
     bool m_layoutStored = false;
+    // A drag begun on the rows.
+    std::function<void()> dragStarted;
+
+protected:
+    void startDrag(Qt::DropActions supportedActions) override;
 
 private:
     core::PersonListKind m_kind;
@@ -112,6 +119,8 @@ public:
     QPushButton& moreButton() { return *m_more; }
     QMenu& menu() { return *m_menu; }
     QTabBar& tabBar() { return *m_tabs; }
+    // The tab a drag over the tab bar is on now; -1 when none.
+    int dragTab() const { return m_dragTab; }
     QTimer& selectionTimer() { return *m_selectionTimer; }
 
     void updateButtons();
@@ -121,6 +130,21 @@ public:
     // A dropped address or text on the favourites or blacklist tab: the seller it names joins
     // that list. Nothing on the main tab.
     void dropAddress(int tab, const QString& text);
+    // Dropped sellers data, or auctions data whose sellers join the list; data that is not ours
+    // changes nothing. Nothing on the main tab.
+    void dropSellers(int tab, const QByteArray& data);
+    void dropAuctions(int tab, const QByteArray& data);
+    // What the list of a tab takes: sellers (which may be moved), auctions, an address, text.
+    dnd::DropTarget dropTarget(int tab) const;
+
+    // Runs a drag to its end and returns the action the drop took; by default a QDrag. Tests
+    // drop the data where they like instead.
+    using DragRunner = std::function<Qt::DropAction(std::unique_ptr<QMimeData> data, Qt::DropActions allowed)>;
+    void setDragRunner(DragRunner runner) { m_runner = std::move(runner); }
+    // Drags the selected sellers of a tab's list (copy only from the main list); after a move
+    // to any other list the sellers leave the source list. IgnoreAction when none is selected.
+    Qt::DropAction dragSelected(int tab);
+    std::unique_ptr<QMimeData> dragData(int tab, const std::vector<std::string>& sellerIds);
 
     // core::DocObserver
     void onUpdate(const void* sender, core::UpdateHint hint,
@@ -132,6 +156,12 @@ protected:
 private:
     // The tab a drop at this place of a drop target goes to; -1 for none.
     int dropTab(QObject* target, const QPoint& at) const;
+    // The action for a drag or drop over a drop target; IgnoreAction when refused there.
+    Qt::DropAction dropActionAt(QObject* target, const class QDropEvent& event) const;
+    void takeDrop(int tab, const QMimeData& data);
+    // Marks the tab a drag is over (-1: none).
+    void highlightDragTab(int tab);
+    void sideListChanged(int tab, const std::vector<std::string>& sellerIds);
     core::PersonList& personList(const SellerList& list) const;
     void writeRow(SellerList& list, QTreeWidgetItem* item, const core::Person* person);
     void rewriteAll();
@@ -154,6 +184,8 @@ private:
     QMenu* m_menu;
     QTimer* m_selectionTimer;
     ListingImporter m_importer;
+    DragRunner m_runner;
+    int m_dragTab = -1;
 };
 
 class DlgEditPerson : public QDialog {

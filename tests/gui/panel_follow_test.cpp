@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTabWidget>
+#include <QTimer>
+
+#include "panel_test_fixture.h"
+#include "ui/command_ids.h"
+#include "ui/panels/floating_panel.h"
+#include "ui/panels/log_window.h"
+
+using namespace sorvikan;
+using ui::FloatingPanel;
+
+namespace {
+
+class PanelFollowTest : public ::testing::Test, public test::PanelFixture {
+protected:
+    // The main window with a detail page beside the list, as the browser pane gives it.
+    void showWithDetailPage(bool detailFirst) {
+        open();
+        QTabWidget& tabs = m_window->tabs();
+        tabs.addTab(new QWidget, QStringLiteral("detail"));
+        if (detailFirst) tabs.setCurrentIndex(1);
+        m_window->show();
+        QApplication::processEvents();
+    }
+    FloatingPanel& group() { return m_panels->groupPanel(); }
+    FloatingPanel& seller() { return m_panels->sellerPanel(); }
+    void showTab(int tab) {
+        m_window->tabs().setCurrentIndex(tab);
+        QApplication::processEvents();
+    }
+};
+
+TEST_F(PanelFollowTest, DetailPageHidesThePanelsAndTheListBringsBackThoseThatWereUp) {
+    m_settings.setInt("VeltoPersonWindow", "Visible", 0);
+    showWithDetailPage(false);
+    ASSERT_TRUE(group().isVisible());
+    ASSERT_FALSE(seller().isVisible());
+    group().fold(false);
+
+    showTab(1);
+    EXPECT_FALSE(group().isVisible());
+    EXPECT_FALSE(seller().isVisible());
+    // Hidden for the page, not closed: the menu still shows the panel as on.
+    EXPECT_TRUE(group().isPanelVisible());
+
+    showTab(0);
+    EXPECT_TRUE(group().isVisible());
+    EXPECT_TRUE(group().isFolded());
+    EXPECT_FALSE(seller().isVisible());
+
+    // A panel called up on the detail page stays; one closed there stays closed.
+    showTab(1);
+    m_window->commands().trigger(ui::cmd::SellerWindow);
+    EXPECT_TRUE(seller().isVisible());
+    showTab(0);
+    EXPECT_TRUE(seller().isVisible());
+    EXPECT_TRUE(group().isVisible());
+    showTab(1);
+    group().closePanel();
+    showTab(0);
+    EXPECT_FALSE(group().isVisible());
+    EXPECT_TRUE(seller().isVisible());
+}
+
+TEST_F(PanelFollowTest, PanelsWaitForTheListWhenTheDetailPageComesFirst) {
+    showWithDetailPage(true);
+    EXPECT_FALSE(group().isVisible());
+    EXPECT_FALSE(seller().isVisible());
+    // Restoring the minimised main window does not bring them up over the detail page.
+    m_window->showMinimized();
+    QApplication::processEvents();
+    m_window->showNormal();
+    QApplication::processEvents();
+    EXPECT_FALSE(group().isVisible());
+    showTab(0);
+    EXPECT_TRUE(group().isVisible());
+    EXPECT_TRUE(seller().isVisible());
+}
+
+// Runs a real box (not a queued answer) and reads the floating windows while it is up.
+struct WhileModal {
+    bool groupEnabled = true;
+    bool sellerEnabled = true;
+    bool logEnabled = true;
+    bool seen = false;
+};
+
+WhileModal askAndLook(ui::Panels& panels, const std::function<void()>& ask) {
+    WhileModal look;
+    ui::MessageBox::setUnattended(false);
+    QTimer::singleShot(0, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        look.seen = box != nullptr;
+        look.groupEnabled = panels.groupPanel().isEnabled();
+        look.sellerEnabled = panels.sellerPanel().isEnabled();
+        look.logEnabled = panels.logWindow().isEnabled();
+        if (auto* message = qobject_cast<QMessageBox*>(box)) message->done(QMessageBox::Ok);
+    });
+    ask();
+    ui::MessageBox::setUnattended(true);
+    return look;
+}
+
+TEST_F(PanelFollowTest, FloatingWindowsAreDisabledWhileABoxIsUp) {
+    showWithDetailPage(false);
+    ui::Panels& panels = *m_panels;
+    const WhileModal look = askAndLook(panels, [&] { ui::MessageBox::inform(m_window.get(), QStringLiteral("x")); });
+    ASSERT_TRUE(look.seen);
+    EXPECT_FALSE(look.groupEnabled);
+    EXPECT_FALSE(look.sellerEnabled);
+    EXPECT_FALSE(look.logEnabled);
+    EXPECT_TRUE(group().isEnabled());
+    EXPECT_TRUE(seller().isEnabled());
+    EXPECT_TRUE(panels.logWindow().isEnabled());
+
+    // A window that was disabled before stays disabled; a box inside a file dialog does not
+    // give the windows back before the dialog has closed.
+    seller().setEnabled(false);
+    {
+        const ui::MessageBox::ModalScope fileDialog;
+        EXPECT_FALSE(group().isEnabled());
+        askAndLook(panels, [&] { ui::MessageBox::inform(m_window.get(), QStringLiteral("y")); });
+        EXPECT_FALSE(group().isEnabled());
+    }
+    EXPECT_TRUE(group().isEnabled());
+    EXPECT_FALSE(seller().isEnabled());
+
+    // Answers given by a test show nothing and disable nothing.
+    ui::MessageBox::setNextAnswer(QMessageBox::Yes);
+    EXPECT_EQ(ui::MessageBox::ask(m_window.get(), QStringLiteral("z")), QMessageBox::Yes);
+    EXPECT_TRUE(group().isEnabled());
+}
+
+TEST_F(PanelFollowTest, BoxesAfterThePanelsAreGoneTouchNothing) {
+    showWithDetailPage(false);
+    m_window.reset();
+    const ui::MessageBox::ModalScope modal;
+    SUCCEED();
+}
+
+}  // namespace
