@@ -5,6 +5,7 @@
 #include "ui/bidding/bid_commands.h"
 #include "ui/browser/browser_commands.h"
 #include "ui/browser/browser_pane.h"
+#include "ui/browser/side_browser.h"
 #include "ui/dialogs/dialog_commands.h"
 #include "ui/dnd/list_drag_drop.h"
 #include "ui/gestures/gesture_commands.h"
@@ -22,6 +23,7 @@ ui::ListFileCommands& installCommands(ui::MainWindow& window, ui::AppContext& co
     window.setCloseGuard([files] { return files->mayDiscard(); });
     // First: the browser engine takes its start-up switches from the first browser made.
     ui::installBrowserCommands(window.commands(), window, context);
+    ui::installSideBrowser(window, context, context.screenshotMode);
     ui::installBidCommands(window.commands(), window, context);
     ui::installInfoCommands(window.commands(), window, context);
     ui::installDialogCommands(window.commands(), window, context);

@@ -164,6 +164,7 @@ int main(int argc, char** argv) {
     if (tempFolder) context.tempFolder = tempFolder->path();
     context.instanceNumber = instance.number();
     context.trafficDump = &session.dump();
+    context.screenshotMode = screenshotMode;
     context.instanceColour = app::InstanceLock::colour(instance.number());
 
     int rc = 0;

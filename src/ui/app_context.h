@@ -50,6 +50,8 @@ struct AppContext {
     // The HTTP session's traffic dump, switched on and off while the program runs; none without
     // network.
     net::TrafficDump* trafficDump = nullptr;
+    // Pictures for others: sample texts instead of personal data, no remembered categories.
+    bool screenshotMode = false;
 };
 
 }  // namespace sorvikan::ui
