@@ -10,6 +10,7 @@
 #include "import_support.h"
 #include "ui/command_ids.h"
 #include "ui/command_table.h"
+#include "ui/dialog_runner.h"
 #include "ui/imports/job_progress_window.h"
 #include "ui/message_box.h"
 
@@ -35,7 +36,7 @@ protected:
         m_doc.Password = "tar0-pass";
     }
     ~ImportWatchTest() override {
-        BatchResultWindow::setRunner({});
+        ui::DialogRunner::clearActions();
         JobProgressWindow::setObserver({});
     }
 
@@ -108,8 +109,11 @@ TEST_F(ImportWatchTest, RegistrationSignsInFirstAndReportsEachAuction) {
     for (int i : {1, 2})
         m_doc.insertAuction(m_doc.createAuction(core::AucItemCreation(importAuctionId(i), 0, "t")));
     QStringList reports;
-    BatchResultWindow::setRunner(
-        [&](BatchResultWindow& window) { reports.push_back(window.html()); });
+    const auto takeReport = [&] {
+        ui::DialogRunner::setNextAction(
+            [&](QDialog& window) { reports.push_back(dynamic_cast<BatchResultWindow&>(window).html()); });
+    };
+    takeReport();
 
     select({1, 2});
     m_window->commands().trigger(ui::cmd::WatchRegister);
@@ -120,6 +124,7 @@ TEST_F(ImportWatchTest, RegistrationSignsInFirstAndReportsEachAuction) {
 
     // A second time the site says so for the auction.
     select({2});
+    takeReport();
     m_window->commands().trigger(ui::cmd::WatchRegister);
     ASSERT_EQ(reports.size(), 2);
     EXPECT_TRUE(reports[1].contains(QStringLiteral("既にウォッチリストに登録済みです")));

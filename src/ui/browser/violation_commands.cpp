@@ -19,6 +19,7 @@
 #include "ui/browser/web_settings.h"
 #include "ui/command_ids.h"
 #include "ui/command_table.h"
+#include "ui/dialog_runner.h"
 #include "ui/main_window.h"
 #include "ui/message_box.h"
 #include "ui/qt_text.h"
@@ -28,19 +29,9 @@ namespace sorvikan::ui {
 namespace browser {
 namespace {
 
-DialogRunner& dialogRunner() {
-    static DialogRunner runner;
-    return runner;
-}
-
 QString& lastReport() {
     static QString report;
     return report;
-}
-
-int runDialog(QDialog& dialog) {
-    if (dialogRunner()) return dialogRunner()(dialog);
-    return dialog.exec();
 }
 
 // The batch's progress under a window with a cancel button; the events flow while the jobs
@@ -109,7 +100,7 @@ void runGuidelineCommand(MainWindow& window, AppContext& context) {
     std::string reason;
     {
         DlgViolationReportForm dialog(&window, context.settings, selected);
-        if (runDialog(dialog) != QDialog::Accepted) return;
+        if (DialogRunner::exec(dialog) != QDialog::Accepted) return;
         ids = auctionIds(dialog.chosen());
         reason = dialog.reason();
     }
@@ -130,7 +121,7 @@ void runPiracyCommand(MainWindow& window, AppContext& context) {
     std::vector<const core::AucItem*> chosen;
     {
         DlgViolationSingle dialog(&window, context.settings, selected);
-        if (runDialog(dialog) != QDialog::Accepted) return;
+        if (DialogRunner::exec(dialog) != QDialog::Accepted) return;
         for (const core::AucItem* item : dialog.chosen()) chosen.push_back(item);
     }
     core::CVeltoDoc& doc = context.doc;
@@ -152,7 +143,6 @@ void runPiracyCommand(MainWindow& window, AppContext& context) {
 
 }  // namespace
 
-void setDialogRunner(DialogRunner runner) { dialogRunner() = std::move(runner); }
 
 QString lastPiracyReport() { return lastReport(); }
 

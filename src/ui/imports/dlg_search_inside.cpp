@@ -9,27 +9,12 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "ui/imports/dialog_placement.h"
+#include "ui/window_placement.h"
 #include "ui/imports/keyword_history_box.h"
 #include "ui/message_box.h"
 #include "ui/qt_text.h"
 
 namespace sorvikan::ui::imports {
-
-namespace {
-DlgSearchInside::Runner& runner() {
-    static DlgSearchInside::Runner r;
-    return r;
-}
-}  // namespace
-
-void DlgSearchInside::setRunner(Runner r) {
-    runner() = std::move(r);
-}
-
-int DlgSearchInside::run() {
-    return runner() ? runner()(*this) : exec();
-}
 
 DlgSearchInside::DlgSearchInside(core::Settings& settings, QWidget* parent)
     : QDialog(parent), m_settings(settings), m_form(settings) {
@@ -91,11 +76,11 @@ DlgSearchInside::DlgSearchInside(core::Settings& settings, QWidget* parent)
     (m_form.titleOnly() ? m_titleOnly : m_wholePage)->setChecked(true);
 
     resize(520, sizeHint().height());
-    restorePlacement(*this, settings, kSection);
+    loadPlacement(*this, settings, kSection, true);
 }
 
 DlgSearchInside::~DlgSearchInside() {
-    storePlacement(*this, m_settings, kSection);
+    storePlacement(*this, m_settings, kSection, maximizedOrNormal(*this));
 }
 
 void DlgSearchInside::accept() {

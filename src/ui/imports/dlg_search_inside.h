@@ -35,11 +35,6 @@ public:
     void accept() override;
     void clearHistories();
 
-    // Test seam: instead of running modally, the dialog is handed to this and its answer
-    // (Accepted or Rejected) taken.
-    using Runner = std::function<int(DlgSearchInside&)>;
-    static void setRunner(Runner runner);
-    int run();
 
 private:
     core::Settings& m_settings;

@@ -22,7 +22,7 @@
 #include "core/settings.h"
 #include "core/text_table.h"
 #include "tools/item_list_choice.h"
-#include "ui/imports/dialog_placement.h"
+#include "ui/window_placement.h"
 #include "ui/imports/keyword_history_box.h"
 #include "ui/message_box.h"
 #include "ui/qt_text.h"
@@ -553,20 +553,6 @@ bool DlgTakeInWizFilter::commit() {
 
 // ---------------------------------------------------------------- the wizard
 
-namespace {
-DlgTakeInWizard::Runner& wizardRunner() {
-    static DlgTakeInWizard::Runner r;
-    return r;
-}
-}  // namespace
-
-void DlgTakeInWizard::setRunner(Runner r) {
-    wizardRunner() = std::move(r);
-}
-
-int DlgTakeInWizard::run() {
-    return wizardRunner() ? wizardRunner()(*this) : exec();
-}
 
 DlgTakeInWizard::DlgTakeInWizard(net::ConnectionInfo connection, const core::SiteConfig& site,
                                  std::vector<std::string> addresses,
@@ -582,12 +568,12 @@ DlgTakeInWizard::DlgTakeInWizard(net::ConnectionInfo connection, const core::Sit
     addPage(m_itemList);
     addPage(m_filter);
     resize(640, 480);
-    restorePlacement(*this, settings, kSection);
+    loadPlacement(*this, settings, kSection, true);
     start();
 }
 
 DlgTakeInWizard::~DlgTakeInWizard() {
-    storePlacement(*this, m_settings, kSection);
+    storePlacement(*this, m_settings, kSection, maximizedOrNormal(*this));
 }
 
 TakeInChoice DlgTakeInWizard::choice() const {

@@ -198,11 +198,6 @@ public:
     // list; the filter only from the filter page.
     TakeInChoice choice() const;
 
-    // Test seam: the wizard is handed to this instead of running modally; it answers the
-    // dialog's result.
-    using Runner = std::function<int(DlgTakeInWizard&)>;
-    static void setRunner(Runner runner);
-    int run();
 
 private:
     core::Settings& m_settings;

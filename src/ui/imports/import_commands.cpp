@@ -19,6 +19,7 @@
 #include "ui/app_context.h"
 #include "ui/command_ids.h"
 #include "ui/command_table.h"
+#include "ui/dialog_runner.h"
 #include "ui/imports/dlg_search_inside.h"
 #include "ui/imports/dlg_take_in_wizard.h"
 #include "ui/imports/job_progress_window.h"
@@ -56,7 +57,7 @@ void searchInside(MainWindow& window, AppContext& context) {
     // A single selected row is no choice: the whole list is searched.
     if (window.selectedAuctions().size() <= 1) selectAllAuctionRows(window);
     DlgSearchInside dialog(context.settings, &window);
-    if (dialog.run() != QDialog::Accepted) return;
+    if (DialogRunner::exec(dialog) != QDialog::Accepted) return;
     WaitCursor wait;
     const std::vector<core::AucItem*> items = window.selectedAuctions();
     if (items.empty()) return;
@@ -139,7 +140,7 @@ void registerWatchList(MainWindow& window, AppContext& context) {
                                         context.site, progress, results);
     }
     imports::BatchResultWindow result(report.text(), &window);
-    result.run();
+    DialogRunner::exec(result);
 }
 
 }  // namespace
@@ -152,7 +153,7 @@ void openImportWizard(MainWindow& window, AppContext& context,
         imports::DlgTakeInWizard wizard(connection(context), context.site,
                                         std::move(listingAddresses), context.doc.blacklist(),
                                         context.settings, &window);
-        if (wizard.run() != imports::WizardDialog::kFinishResult) return;
+        if (DialogRunner::exec(wizard) != imports::WizardDialog::kFinishResult) return;
         choice = wizard.choice();
     }
     std::unique_ptr<tools::TakeInImport> import;

@@ -8,7 +8,7 @@
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
-#include "ui/imports/dialog_placement.h"
+#include "ui/window_placement.h"
 #include "ui/qt_text.h"
 
 namespace sorvikan::ui::imports {
@@ -17,10 +17,6 @@ namespace {
 JobProgressWindow::Observer& progressObserver() {
     static JobProgressWindow::Observer o;
     return o;
-}
-BatchResultWindow::Runner& resultRunner() {
-    static BatchResultWindow::Runner r;
-    return r;
 }
 }  // namespace
 
@@ -85,9 +81,6 @@ QString JobProgressWindow::text() const {
     return m_text->text();
 }
 
-void BatchResultWindow::setRunner(Runner runner) {
-    resultRunner() = std::move(runner);
-}
 
 BatchResultWindow::BatchResultWindow(const std::string& reportHtml, QWidget* parent)
     : QDialog(parent), m_html(fromEngine(reportHtml)) {
@@ -105,11 +98,5 @@ BatchResultWindow::BatchResultWindow(const std::string& reportHtml, QWidget* par
     resize(640, 480);
 }
 
-void BatchResultWindow::run() {
-    if (resultRunner())
-        resultRunner()(*this);
-    else
-        exec();
-}
 
 }  // namespace sorvikan::ui::imports

@@ -54,10 +54,6 @@ class BatchResultWindow : public QDialog {
 public:
     BatchResultWindow(const std::string& reportHtml, QWidget* parent);
 
-    // Test seam: the window is handed to this instead of running modally.
-    using Runner = std::function<void(BatchResultWindow&)>;
-    static void setRunner(Runner runner);
-    void run();
     const QString& html() const { return m_html; }
 
 private:
