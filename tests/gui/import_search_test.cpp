@@ -18,7 +18,7 @@
 #include "ui/command_table.h"
 #include "ui/dialog_runner.h"
 #include "ui/imports/dlg_search_inside.h"
-#include "ui/imports/keyword_history_box.h"
+#include "ui/dialogs/history_combo_box.h"
 #include "ui/imports/import_commands.h"
 #include "ui/main_window.h"
 #include "ui/message_box.h"

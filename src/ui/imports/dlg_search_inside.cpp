@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 #include "ui/window_placement.h"
-#include "ui/imports/keyword_history_box.h"
+#include "ui/dialogs/history_combo_box.h"
 #include "ui/message_box.h"
 #include "ui/qt_text.h"
 
@@ -27,8 +27,10 @@ DlgSearchInside::DlgSearchInside(core::Settings& settings, QWidget* parent)
 
     auto* grid = new QGridLayout;
     // The boxes show what the filter holds, with the histories loaded under it.
-    m_include = new KeywordHistoryBox(m_form.includeBox(), this);
-    m_exclude = new KeywordHistoryBox(m_form.excludeBox(), this);
+    m_include = new HistoryComboBox(m_form.includeBox(), this);
+    m_exclude = new HistoryComboBox(m_form.excludeBox(), this);
+    m_include->setKeywordStyle();
+    m_exclude->setKeywordStyle();
     auto* includeLabel = new QLabel(QStringLiteral("キーワード(&C)："), this);
     includeLabel->setBuddy(m_include);
     auto* excludeLabel = new QLabel(QStringLiteral("キーワード(&X)："), this);

@@ -23,7 +23,7 @@
 #include "core/text_table.h"
 #include "tools/item_list_choice.h"
 #include "ui/window_placement.h"
-#include "ui/imports/keyword_history_box.h"
+#include "ui/dialogs/history_combo_box.h"
 #include "ui/message_box.h"
 #include "ui/qt_text.h"
 
@@ -201,8 +201,12 @@ DlgTakeInWizItemList::DlgTakeInWizItemList(const DlgTakeInWizStart& start,
       m_settings(settings) {
     auto* column = new QVBoxLayout(this);
     auto* keywords = new QGridLayout;
-    m_include = new KeywordHistoryBox(std::string(kSection) + "/IncKeywords", this);
-    m_exclude = new KeywordHistoryBox(std::string(kSection) + "/ExcKeywords", this);
+    m_include = new HistoryComboBox(std::string(kSection) + "/IncKeywords",
+                                    tools::HistoryComboBox::kDefaultEntries, true, this);
+    m_exclude = new HistoryComboBox(std::string(kSection) + "/ExcKeywords",
+                                    tools::HistoryComboBox::kDefaultEntries, true, this);
+    m_include->setKeywordStyle();
+    m_exclude->setKeywordStyle();
     m_include->load(settings, false);
     m_exclude->load(settings, false);
     keywords->addWidget(m_include, 0, 0);
@@ -253,7 +257,7 @@ DlgTakeInWizItemList::DlgTakeInWizItemList(const DlgTakeInWizStart& start,
     m_checkDelay.setInterval(10);
     connect(&m_keywordDelay, &QTimer::timeout, this, [this] { rebuild(false); });
     connect(&m_checkDelay, &QTimer::timeout, this, [this] { countChanged(); });
-    for (KeywordHistoryBox* box : {m_include, m_exclude})
+    for (HistoryComboBox* box : {m_include, m_exclude})
         connect(box, &QComboBox::editTextChanged, this, [this] { m_keywordDelay.start(); });
     connect(m_applyBlacklist, &QCheckBox::toggled, this, [this] { rebuild(false); });
     connect(clear, &QPushButton::clicked, this, [this] {
@@ -450,8 +454,12 @@ DlgTakeInWizFilter::DlgTakeInWizFilter(core::Settings& settings, QWidget* parent
     column->addLayout(prices);
 
     auto* keywords = new QGridLayout;
-    m_include = new KeywordHistoryBox(std::string(kSection) + "/IncKeywords", this);
-    m_exclude = new KeywordHistoryBox(std::string(kSection) + "/ExcKeywords", this);
+    m_include = new HistoryComboBox(std::string(kSection) + "/IncKeywords",
+                                    tools::HistoryComboBox::kDefaultEntries, true, this);
+    m_exclude = new HistoryComboBox(std::string(kSection) + "/ExcKeywords",
+                                    tools::HistoryComboBox::kDefaultEntries, true, this);
+    m_include->setKeywordStyle();
+    m_exclude->setKeywordStyle();
     m_include->load(settings, true);
     m_exclude->load(settings, true);
     keywords->addWidget(m_include, 0, 0);
@@ -535,8 +543,8 @@ void DlgTakeInWizFilter::reformatPrice(QLineEdit& box) {
 }
 
 bool DlgTakeInWizFilter::commit() {
-    m_filter.parseInclude(m_include->save(m_settings, true));
-    m_filter.parseExclude(m_exclude->save(m_settings, true));
+    m_filter.parseInclude(toEngine(m_include->save(m_settings, true)));
+    m_filter.parseExclude(toEngine(m_exclude->save(m_settings, true)));
     m_filter.setExcludeMinPrice(m_minPrice->isChecked());
     m_filter.setExcludeStore(m_store->isChecked());
     m_filter.setPriceFrom(priceValue(m_priceFrom->text()));
