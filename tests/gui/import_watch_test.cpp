@@ -8,6 +8,7 @@
 
 #include "core/cp932.h"
 #include "import_support.h"
+#include "ui/bidding/html_result_dialog.h"
 #include "ui/command_ids.h"
 #include "ui/command_table.h"
 #include "ui/dialog_runner.h"
@@ -17,7 +18,6 @@
 using namespace sorvikan;
 using importtest::importAuctionId;
 using importtest::waitUntil;
-using ui::imports::BatchResultWindow;
 using ui::imports::JobProgressWindow;
 
 namespace {
@@ -111,7 +111,7 @@ TEST_F(ImportWatchTest, RegistrationSignsInFirstAndReportsEachAuction) {
     QStringList reports;
     const auto takeReport = [&] {
         ui::DialogRunner::setNextAction(
-            [&](QDialog& window) { reports.push_back(dynamic_cast<BatchResultWindow&>(window).html()); });
+            [&](QDialog& window) { reports.push_back(dynamic_cast<ui::DlgHtmlResult&>(window).shownText()); });
     };
     takeReport();
 

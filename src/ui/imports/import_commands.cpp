@@ -17,6 +17,7 @@
 #include "tools/take_in_import.h"
 #include "tools/watch_list_import.h"
 #include "ui/app_context.h"
+#include "ui/bidding/html_result_dialog.h"
 #include "ui/command_ids.h"
 #include "ui/command_table.h"
 #include "ui/dialog_runner.h"
@@ -139,7 +140,7 @@ void registerWatchList(MainWindow& window, AppContext& context) {
         tools::runWatchListRegistration(tools::batchSubjects(items), connection(context),
                                         context.site, progress, results);
     }
-    imports::BatchResultWindow result(report.text(), &window);
+    DlgHtmlResult result(report.text(), context.settings, context.tempFolder, &window);
     DialogRunner::exec(result);
 }
 

@@ -1,11 +1,9 @@
 #include "ui/imports/job_progress_window.h"
 
 #include <QApplication>
-#include <QDialogButtonBox>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTextBrowser>
 #include <QVBoxLayout>
 
 #include "ui/window_placement.h"
@@ -79,23 +77,6 @@ void JobProgressWindow::setWaitCursor(bool on) {
 
 QString JobProgressWindow::text() const {
     return m_text->text();
-}
-
-
-BatchResultWindow::BatchResultWindow(const std::string& reportHtml, QWidget* parent)
-    : QDialog(parent), m_html(fromEngine(reportHtml)) {
-    setWindowTitle(QStringLiteral("処理結果"));
-    auto* column = new QVBoxLayout(this);
-    auto* view = new QTextBrowser(this);
-    // The report quotes the site's answers: shown as a document, links are not followed.
-    view->setOpenLinks(false);
-    view->setOpenExternalLinks(false);
-    view->setHtml(m_html);
-    column->addWidget(view, 1);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
-    column->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    resize(640, 480);
 }
 
 

@@ -49,15 +49,4 @@ private:
     bool m_waitCursor = false;
 };
 
-// "処理結果": a batch's report (CP932 HTML) with an OK button.
-class BatchResultWindow : public QDialog {
-public:
-    BatchResultWindow(const std::string& reportHtml, QWidget* parent);
-
-    const QString& html() const { return m_html; }
-
-private:
-    QString m_html;
-};
-
 }  // namespace sorvikan::ui::imports
