@@ -312,7 +312,11 @@ TEST_F(PiracyCommandTest, ChosenAuctionsAreReportedInIdOrderAndAFailureStopsOnly
     ui::DialogRunner::setNextAction([](QDialog& dialog) {
         dynamic_cast<DlgViolationSingle&>(dialog).accept();
     });
+    ui::DialogRunner::clearOpened();
     m_window->commands().trigger(ui::cmd::PiracyReport);
+    // The choice, then the report in the result window.
+    ASSERT_EQ(ui::DialogRunner::opened().size(), 2);
+    EXPECT_EQ(ui::DialogRunner::opened().last(), QStringLiteral("DlgHtmlResult"));
     const QString report = ui::browser::lastPiracyReport();
     const qsizetype first = report.indexOf(QStringLiteral("x1001 - "));
     const qsizetype second = report.indexOf(QStringLiteral("x1002 - "));

@@ -3,10 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QProgressDialog>
-#include <QTextBrowser>
-#include <QVBoxLayout>
 #include <chrono>
 
 #include "bidding/batch_report.h"
@@ -17,6 +14,7 @@
 #include "ui/browser/violation_dialogs.h"
 #include "ui/browser/web_browser_driver.h"
 #include "ui/browser/web_settings.h"
+#include "ui/bidding/html_result_dialog.h"
 #include "ui/command_ids.h"
 #include "ui/command_table.h"
 #include "ui/dialog_runner.h"
@@ -65,24 +63,6 @@ private:
     QProgressDialog m_dialog;
 };
 
-// Shows the batch's result report; the site's answers are shown as text and pictures only.
-void showReport(QWidget* owner, const QString& html) {
-    lastReport() = html;
-    auto* window = new QDialog(owner);
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    window->setWindowTitle(QStringLiteral("result.html"));
-    auto* column = new QVBoxLayout(window);
-    auto* view = new QTextBrowser(window);
-    view->setOpenLinks(false);
-    view->setHtml(html);
-    column->addWidget(view, 1);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, window);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, window, &QDialog::close);
-    column->addWidget(buttons);
-    window->resize(720, 520);
-    window->show();
-}
-
 std::vector<std::string> auctionIds(const std::vector<core::AucItem*>& items) {
     std::vector<std::string> ids;
     ids.reserve(items.size());
@@ -125,20 +105,24 @@ void runPiracyCommand(MainWindow& window, AppContext& context) {
         for (const core::AucItem* item : dialog.chosen()) chosen.push_back(item);
     }
     core::CVeltoDoc& doc = context.doc;
-    ProgressWindow progress(&window);
-    // The reports go out with the account's session: a login under way ends first (its
-    // outcome does not matter here, the site answers each report for itself).
-    doc.EnsureLogin(false);
-    const auto loginLimit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (doc.LoginState == core::CVeltoDoc::kLoggingIn && std::chrono::steady_clock::now() < loginLimit &&
-           !progress.isCancelRequested())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    const net::ConnectionInfo connection{context.clients, doc.UserId, nullptr};
     bidding::BatchReport report;
-    tools::BatchReportResults results(report);
-    tools::runPirateReports(tools::batchSubjects(chosen), connection, context.site, progress, results);
-    results.close();
-    showReport(&window, fromEngine(report.text()));
+    {
+        ProgressWindow progress(&window);
+        // The reports go out with the account's session: a login under way ends first (its
+        // outcome does not matter here, the site answers each report for itself).
+        doc.EnsureLogin(false);
+        const auto loginLimit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (doc.LoginState == core::CVeltoDoc::kLoggingIn && std::chrono::steady_clock::now() < loginLimit &&
+               !progress.isCancelRequested())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        const net::ConnectionInfo connection{context.clients, doc.UserId, nullptr};
+        tools::BatchReportResults results(report);
+        tools::runPirateReports(tools::batchSubjects(chosen), connection, context.site, progress, results);
+        results.close();
+    }
+    lastReport() = fromEngine(report.text());
+    DlgHtmlResult result(report.text(), context.settings, context.tempFolder, &window);
+    DialogRunner::exec(result);
 }
 
 }  // namespace
