@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
-#include <QProgressDialog>
 #include <chrono>
 
 #include "bidding/batch_report.h"
@@ -15,6 +14,7 @@
 #include "ui/browser/web_browser_driver.h"
 #include "ui/browser/web_settings.h"
 #include "ui/bidding/html_result_dialog.h"
+#include "ui/bidding/progress_window.h"
 #include "ui/command_ids.h"
 #include "ui/command_table.h"
 #include "ui/dialog_runner.h"
@@ -31,37 +31,6 @@ QString& lastReport() {
     static QString report;
     return report;
 }
-
-// The batch's progress under a window with a cancel button; the events flow while the jobs
-// are waited on, so the button is heard.
-class ProgressWindow : public net::JobProgress {
-public:
-    explicit ProgressWindow(QWidget* owner) : m_dialog(owner) {
-        m_dialog.setWindowTitle(QStringLiteral("海賊版違反申告"));
-        m_dialog.setCancelButtonText(QStringLiteral("キャンセル"));
-        m_dialog.setMinimumDuration(0);
-        m_dialog.setAutoClose(false);
-        m_dialog.setAutoReset(false);
-        m_dialog.setWindowModality(Qt::WindowModal);
-        m_dialog.show();
-    }
-    void setText(std::string text) override { m_dialog.setLabelText(fromEngine(text)); }
-    void setRange(int count) override { m_dialog.setRange(0, count * 10); }
-    void setPosition(int position) override { m_dialog.setValue(position * 10); }
-    bool isCancelRequested() override {
-        QCoreApplication::processEvents();
-        return m_dialog.wasCanceled();
-    }
-    void setWaitCursor(bool on) override {
-        if (on)
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-        else
-            QApplication::restoreOverrideCursor();
-    }
-
-private:
-    QProgressDialog m_dialog;
-};
 
 std::vector<std::string> auctionIds(const std::vector<core::AucItem*>& items) {
     std::vector<std::string> ids;
@@ -107,7 +76,9 @@ void runPiracyCommand(MainWindow& window, AppContext& context) {
     core::CVeltoDoc& doc = context.doc;
     bidding::BatchReport report;
     {
-        ProgressWindow progress(&window);
+        ProgressWindow progress(&window, context.settings);
+        progress.setWindowTitle(QStringLiteral("海賊版違反申告"));
+        progress.open();
         // The reports go out with the account's session: a login under way ends first (its
         // outcome does not matter here, the site answers each report for itself).
         doc.EnsureLogin(false);
