@@ -3,22 +3,23 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QItemSelectionModel>
+#include <QTimer>
 #include <QTableView>
 
 #include "core/cp932.h"
 #include "import_support.h"
 #include "ui/bidding/html_result_dialog.h"
+#include "ui/bidding/progress_window.h"
 #include "ui/command_ids.h"
 #include "ui/command_table.h"
 #include "ui/dialog_runner.h"
-#include "ui/imports/job_progress_window.h"
 #include "ui/message_box.h"
 
 using namespace sorvikan;
 using importtest::importAuctionId;
 using importtest::waitUntil;
-using ui::imports::JobProgressWindow;
 
 namespace {
 
@@ -37,7 +38,6 @@ protected:
     }
     ~ImportWatchTest() override {
         ui::DialogRunner::clearActions();
-        JobProgressWindow::setObserver({});
     }
 
     bool signIn() {
@@ -98,8 +98,17 @@ TEST_F(ImportWatchTest, CancelledImportChangesNothing) {
     setWatchList({importAuctionId(3)});
     m_site.server().faults().add(
         sim::FaultRule{"/jp/show/mystatus", "", sim::FaultKind::Delay, 3000, -1});
-    JobProgressWindow::setObserver([](JobProgressWindow& progress) { progress.cancel(); });
+    // The user presses "キャンセル" as soon as the window lets events through.
+    bool cancelled = false;
+    QTimer::singleShot(0, [&cancelled] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* progress = dynamic_cast<ui::ProgressWindow*>(top); progress && progress->isVisible()) {
+                progress->cancel();
+                cancelled = true;
+            }
+    });
     m_window->commands().trigger(ui::cmd::WatchImport);
+    EXPECT_TRUE(cancelled);
     EXPECT_TRUE(ui::MessageBox::shown().isEmpty());
     EXPECT_EQ(m_doc.findAuction(importAuctionId(3)), nullptr);
 }

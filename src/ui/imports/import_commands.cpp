@@ -23,7 +23,7 @@
 #include "ui/dialog_runner.h"
 #include "ui/imports/dlg_search_inside.h"
 #include "ui/imports/dlg_take_in_wizard.h"
-#include "ui/imports/job_progress_window.h"
+#include "ui/bidding/progress_window.h"
 #include "ui/imports/search_progress_window.h"
 #include "ui/imports/take_in_progress_window.h"
 #include "ui/main_window.h"
@@ -95,7 +95,8 @@ void importSellers(MainWindow& window, AppContext& context) {
 void importWatchList(MainWindow& window, AppContext& context) {
     tools::WatchListReading reading;
     {
-        imports::JobProgressWindow progress(&window, &context.settings);
+        ProgressWindow progress(&window, context.settings);
+        progress.open();
         reading = tools::readWatchList(connection(context), context.site, &progress);
     }
     switch (reading.result) {
@@ -114,7 +115,7 @@ void importWatchList(MainWindow& window, AppContext& context) {
 
 // The registration jobs do not sign in themselves: a login the document starts now is waited
 // for under the window before they go out. False when the user cancelled meanwhile.
-bool waitForLogin(AppContext& context, imports::JobProgressWindow& progress) {
+bool waitForLogin(AppContext& context, ProgressWindow& progress) {
     context.doc.EnsureLogin(false);
     while (context.doc.LoginState == core::CVeltoDoc::kLoggingIn) {
         if (progress.isCancelRequested()) return false;
@@ -134,7 +135,8 @@ void registerWatchList(MainWindow& window, AppContext& context) {
     }
     bidding::BatchReport report;
     {
-        imports::JobProgressWindow progress(&window, &context.settings);
+        ProgressWindow progress(&window, context.settings);
+        progress.open();
         if (!waitForLogin(context, progress)) return;
         tools::BatchReportResults results(report);
         tools::runWatchListRegistration(tools::batchSubjects(items), connection(context),
