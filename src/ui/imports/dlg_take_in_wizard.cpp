@@ -70,6 +70,14 @@ QString withCommas(std::int32_t value) {
 
 const int kItemEntryRole = Qt::UserRole + 1;
 
+// A keyword box with its history in the page's own section.
+HistoryComboBox* keywordBox(std::string ownerSection, QWidget* parent) {
+    auto* box = new HistoryComboBox(std::move(ownerSection), tools::HistoryComboBox::kDefaultEntries,
+                                    true, parent);
+    box->setKeywordStyle();
+    return box;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- start page
@@ -201,12 +209,8 @@ DlgTakeInWizItemList::DlgTakeInWizItemList(const DlgTakeInWizStart& start,
       m_settings(settings) {
     auto* column = new QVBoxLayout(this);
     auto* keywords = new QGridLayout;
-    m_include = new HistoryComboBox(std::string(kSection) + "/IncKeywords",
-                                    tools::HistoryComboBox::kDefaultEntries, true, this);
-    m_exclude = new HistoryComboBox(std::string(kSection) + "/ExcKeywords",
-                                    tools::HistoryComboBox::kDefaultEntries, true, this);
-    m_include->setKeywordStyle();
-    m_exclude->setKeywordStyle();
+    m_include = keywordBox(std::string(kSection) + "/IncKeywords", this);
+    m_exclude = keywordBox(std::string(kSection) + "/ExcKeywords", this);
     m_include->load(settings, false);
     m_exclude->load(settings, false);
     keywords->addWidget(m_include, 0, 0);
@@ -454,12 +458,8 @@ DlgTakeInWizFilter::DlgTakeInWizFilter(core::Settings& settings, QWidget* parent
     column->addLayout(prices);
 
     auto* keywords = new QGridLayout;
-    m_include = new HistoryComboBox(std::string(kSection) + "/IncKeywords",
-                                    tools::HistoryComboBox::kDefaultEntries, true, this);
-    m_exclude = new HistoryComboBox(std::string(kSection) + "/ExcKeywords",
-                                    tools::HistoryComboBox::kDefaultEntries, true, this);
-    m_include->setKeywordStyle();
-    m_exclude->setKeywordStyle();
+    m_include = keywordBox(std::string(kSection) + "/IncKeywords", this);
+    m_exclude = keywordBox(std::string(kSection) + "/ExcKeywords", this);
     m_include->load(settings, true);
     m_exclude->load(settings, true);
     keywords->addWidget(m_include, 0, 0);
