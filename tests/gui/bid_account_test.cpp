@@ -22,7 +22,7 @@ protected:
     void captureLoginFailure() {
         DialogRunner::setNextAction([this](QDialog& dialog) {
             m_reason = static_cast<ui::DlgLoginFailed&>(dialog).reasonText();
-            return int(QDialog::Accepted);
+            dialog.accept();
         });
     }
     QString m_reason;
@@ -66,6 +66,7 @@ TEST_F(BidAccountTest, LoginStatusButtonExplainsOnlyAFailure) {
 
 TEST_F(BidAccountTest, AccountDialogNeedsBothFields) {
     ui::DlgEditUserId dialog(QStringLiteral("buyer"), QString(), m_settings);
+    dialog.show();
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("ユーザーIDの設定"));
     EXPECT_EQ(dialog.passwordField().echoMode(), QLineEdit::Password);
     EXPECT_EQ(dialog.userIdField().maxLength(), 1000);
@@ -113,7 +114,6 @@ TEST_F(BidAccountTest, SettingTheAccountStoresItAndSignsIn) {
         account.userIdField().setText(QStringLiteral("buyer"));
         account.passwordField().setText(QStringLiteral("secret"));
         dialog.accept();
-        return dialog.result();
     });
     trigger(ui::cmd::EditAccount);
     EXPECT_EQ(m_doc.UserId, "buyer");
@@ -138,7 +138,6 @@ TEST_F(BidAccountTest, CancellingTheAccountDialogChangesNothing) {
     DialogRunner::setNextAction([](QDialog& dialog) {
         static_cast<ui::DlgEditUserId&>(dialog).userIdField().setText(QStringLiteral("new"));
         dialog.reject();
-        return dialog.result();
     });
     trigger(ui::cmd::EditAccount);
     EXPECT_EQ(m_doc.UserId, "old");

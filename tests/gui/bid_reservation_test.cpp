@@ -160,7 +160,6 @@ TEST_F(BidReservationTest, ReserveCommandRefusesEndedAuctionsButNotThisSecond) {
     ui::DialogRunner::setNextAction([](QDialog& dialog) {
         static_cast<ui::DlgBidReserveMulti&>(dialog).amountField().setText(QStringLiteral("3000"));
         dialog.accept();
-        return dialog.result();
     });
     trigger(ui::cmd::ReserveMany);
     EXPECT_TRUE(MessageBox::shown().isEmpty());
@@ -199,7 +198,6 @@ TEST_F(BidReservationTest, ReservingSetsTheItemAndReArmsIt) {
         reserve.secondsField().setText(QStringLiteral("300"));
         reserve.amountField().setText(QStringLiteral("2,100"));
         dialog.accept();
-        return dialog.result();
     });
     trigger(ui::cmd::Reserve);
     EXPECT_EQ(item->BidTime, 300);
@@ -214,7 +212,6 @@ TEST_F(BidReservationTest, ReservingSetsTheItemAndReArmsIt) {
     ui::DialogRunner::setNextAction([](QDialog& dialog) {
         static_cast<ui::DlgBidReserves&>(dialog).amountField().setText(QStringLiteral("9,999"));
         dialog.reject();
-        return dialog.result();
     });
     trigger(ui::cmd::Reserve);
     EXPECT_EQ(item->BidPrice, 2100);
@@ -282,7 +279,7 @@ TEST_F(BidReservationTest, AbsoluteTimeStartsFromTheStoredReservation) {
     OleDate proposed;
     ui::DialogRunner::setNextAction([&](QDialog& dialog) {
         proposed = static_cast<ui::DlgBidTimeAbs&>(dialog).chosen();
-        return int(QDialog::Rejected);
+        dialog.reject();
     });
     single.chooseAbsoluteTime();
     EXPECT_EQ(proposed, kNow.addSeconds(60));
@@ -305,7 +302,6 @@ TEST_F(BidReservationTest, AbsoluteMomentBecomesSecondsBeforeTheEnd) {
             auto& absolute = static_cast<ui::DlgBidTimeAbs&>(dialog);
             absolute.setChosen(moment);
             dialog.accept();
-            return dialog.result();
         });
         single.chooseAbsoluteTime();
         EXPECT_EQ(single.secondsField().text(), QString::fromUtf8(seconds));
@@ -337,7 +333,6 @@ TEST_F(BidReservationTest, AuctionRemovedWhileTheDialogIsOpenIsLeftAlone) {
             m_doc.setModified(false);
             static_cast<ui::BidReserveDialog&>(dialog).amountField().setText(QStringLiteral("5000"));
             dialog.accept();
-            return dialog.result();
         };
     };
     select({gone});

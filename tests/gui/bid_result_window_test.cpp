@@ -11,7 +11,6 @@
 
 #include "core/memory_settings.h"
 #include "ui/bidding/html_result_dialog.h"
-#include "ui/bidding/window_placement.h"
 #include "ui/qt_text.h"
 
 using namespace sorvikan;
@@ -33,6 +32,7 @@ TEST(BidResultWindowTest, ShowsTheReportFromItsOwnFileWhichGoesWithTheWindow) {
     std::filesystem::path folder;
     {
         ui::DlgHtmlResult window(report, settings, parent.path().toStdString());
+        window.show();
         const std::filesystem::path file = window.file();
         ASSERT_FALSE(file.empty());
         EXPECT_EQ(file.filename(), "result.html");
@@ -76,26 +76,6 @@ TEST(BidResultWindowTest, LoadsNothingTheSitePagesName) {
     ASSERT_NE(view, nullptr);
     EXPECT_TRUE(view->document()->resource(QTextDocument::ImageResource, url).isNull());
     EXPECT_FALSE(view->openLinks());
-}
-
-TEST(BidResultWindowTest, StoredPlacementIsPulledBackOntoTheScreen) {
-    const QSize screen(1280, 900);
-    const int m = 40;
-    struct Case {
-        QRect stored;
-        QPoint kept;
-    };
-    for (const Case& c : {
-             Case{QRect(100, 100, 300, 200), QPoint(100, 100)},
-             Case{QRect(1270, 100, 300, 200), QPoint(1240, 100)},
-             Case{QRect(-290, 100, 300, 200), QPoint(-260, 100)},
-             Case{QRect(100, 880, 300, 200), QPoint(100, 860)},
-             Case{QRect(100, -50, 300, 200), QPoint(100, 0)},
-         }) {
-        const QRect kept = ui::keptOnScreen(c.stored, screen, m);
-        EXPECT_EQ(kept.topLeft(), c.kept) << c.stored.x() << "," << c.stored.y();
-        EXPECT_EQ(kept.size(), c.stored.size());
-    }
 }
 
 }  // namespace

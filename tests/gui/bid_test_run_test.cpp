@@ -193,7 +193,6 @@ TEST_F(BidTestRunTest, CancelInTheSecondOfFiveShowsTheFirstPageAndStopsTheRest) 
         fileWhileOpen = std::filesystem::is_regular_file(file);
         mainEnabledAfter = m_window->isEnabled();
         dialog.accept();
-        return dialog.result();
     });
     select(items);
     trigger(ui::cmd::BidTest);

@@ -25,7 +25,7 @@
 #include "net/session_client_factory.h"
 #include "ui/app_context.h"
 #include "ui/bidding/bid_commands.h"
-#include "ui/bidding/dialog_runner.h"
+#include "ui/dialog_runner.h"
 #include "ui/command_table.h"
 #include "ui/main_window.h"
 #include "ui/message_box.h"
@@ -41,7 +41,6 @@ protected:
         ui::MessageBox::clearShown();
         ui::DialogRunner::clearActions();
         ui::DialogRunner::clearOpened();
-        ui::DialogRunner::setUnattended(true);
     }
     ~BidWindowFixture() override {
         m_window.reset();

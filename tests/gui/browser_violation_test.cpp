@@ -30,6 +30,7 @@
 #include "ui/browser/violation_commands.h"
 #include "ui/command_ids.h"
 #include "ui/command_table.h"
+#include "ui/dialog_runner.h"
 #include "ui/main_window.h"
 #include "ui/message_box.h"
 #include "ui/qt_text.h"
@@ -65,6 +66,7 @@ TEST_F(ViolationDialogTest, ChecksDriveOkAndTheChosenComeInIdOrder) {
         std::make_unique<DlgViolationSingle>(nullptr, m_settings, m_items),
         std::make_unique<DlgViolationReportForm>(nullptr, m_settings, m_items)};
     for (auto& dialog : dialogs) {
+        dialog->show();
         EXPECT_EQ(dialog->rowCount(), 3);
         EXPECT_EQ(dialog->countText(), QStringLiteral("3"));
         EXPECT_TRUE(dialog->okEnabled());
@@ -146,7 +148,7 @@ protected:
         m_known = openBrowsers();
     }
     ~ViolationCommandTest() override {
-        ui::browser::setDialogRunner({});
+        ui::DialogRunner::clearActions();
         for (QWebEngineView* view : newBrowsers()) delete view;
         m_window.reset();
         m_site.stop();
@@ -203,11 +205,10 @@ TEST_F(ViolationCommandTest, GuidelineRunFillsTwoFormsForTwelveAuctionsAndSendsN
     m_doc.UserId = "taro";
     m_doc.Password = "tar0-pass";
     selectAll();
-    ui::browser::setDialogRunner([](QDialog& dialog) {
+    ui::DialogRunner::setNextAction([](QDialog& dialog) {
         auto& form = dynamic_cast<DlgViolationReportForm&>(dialog);
         form.setReasonText(QStringLiteral("偽物の疑い"));
         form.accept();
-        return form.result();
     });
     m_window->commands().trigger(ui::cmd::ViolationForm);
     EXPECT_TRUE(ui::MessageBox::shown().isEmpty()) << ui::MessageBox::shown().join(QLatin1Char('\n')).toStdString();
@@ -247,9 +248,8 @@ TEST_F(ViolationCommandTest, GuidelineRunFillsTwoFormsForTwelveAuctionsAndSendsN
 TEST_F(ViolationCommandTest, GuidelineRunWithoutPasswordOpensNoWindow) {
     m_doc.UserId = "taro";
     selectAll();
-    ui::browser::setDialogRunner([](QDialog& dialog) {
+    ui::DialogRunner::setNextAction([](QDialog& dialog) {
         dialog.accept();
-        return dialog.result();
     });
     m_window->commands().trigger(ui::cmd::ViolationForm);
     EXPECT_EQ(ui::MessageBox::shown(), QStringList{QStringLiteral("Yahoo! JAPAN ID とパスワードが指定されていません。")});
@@ -291,7 +291,7 @@ protected:
         ui::MessageBox::clearShown();
     }
     void TearDown() override {
-        ui::browser::setDialogRunner({});
+        ui::DialogRunner::clearActions();
         m_window.reset();
     }
 
@@ -309,11 +309,14 @@ TEST_F(PiracyCommandTest, ChosenAuctionsAreReportedInIdOrderAndAFailureStopsOnly
     ASSERT_TRUE(answer);
     m_doc.UserId = "taro";
     m_window->listView().selectAll();
-    ui::browser::setDialogRunner([](QDialog& dialog) {
+    ui::DialogRunner::setNextAction([](QDialog& dialog) {
         dynamic_cast<DlgViolationSingle&>(dialog).accept();
-        return dialog.result();
     });
+    ui::DialogRunner::clearOpened();
     m_window->commands().trigger(ui::cmd::PiracyReport);
+    // The choice, then the report in the result window.
+    ASSERT_EQ(ui::DialogRunner::opened().size(), 2);
+    EXPECT_EQ(ui::DialogRunner::opened().last(), QStringLiteral("DlgHtmlResult"));
     const QString report = ui::browser::lastPiracyReport();
     const qsizetype first = report.indexOf(QStringLiteral("x1001 - "));
     const qsizetype second = report.indexOf(QStringLiteral("x1002 - "));
@@ -333,9 +336,8 @@ TEST_F(PiracyCommandTest, ChosenAuctionsAreReportedInIdOrderAndAFailureStopsOnly
 
 TEST_F(PiracyCommandTest, CancelledDialogSendsNothing) {
     m_window->listView().selectAll();
-    ui::browser::setDialogRunner([](QDialog& dialog) {
+    ui::DialogRunner::setNextAction([](QDialog& dialog) {
         dialog.reject();
-        return dialog.result();
     });
     m_window->commands().trigger(ui::cmd::PiracyReport);
     withData([&](sim::SiteData& data) { EXPECT_TRUE(data.reports.empty()); });

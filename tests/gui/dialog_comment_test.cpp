@@ -65,7 +65,7 @@ TEST_F(DialogComment, OneAuctionStartsFromItsOwnValuesAndCancelChangesNothing) {
 TEST_F(DialogComment, WithoutSelectionNoDialogOpens) {
     select({});
     m_window->commands().trigger(ui::cmd::Comment);
-    EXPECT_EQ(ui::scriptedDialogCount(), 0);
+    EXPECT_TRUE(ui::DialogRunner::opened().isEmpty());
     EXPECT_TRUE(ui::MessageBox::shown().isEmpty());
 }
 

@@ -12,7 +12,6 @@
 #include "dialog_test_fixture.h"
 #include "ui/command_ids.h"
 #include "ui/dialogs/comment_dialog.h"
-#include "ui/dialogs/dialog_placement.h"
 #include "ui/dialogs/replace_image_dialog.h"
 
 using namespace sorvikan;
@@ -50,7 +49,7 @@ TEST_F(DialogPicture, WrongSelectionIsRefusedWithoutADialog) {
             EXPECT_EQ(ui::MessageBox::shown(), QStringList{QStringLiteral("オークションをひとつだけ選んでください。")});
         }
     }
-    EXPECT_EQ(ui::scriptedDialogCount(), 0);
+    EXPECT_TRUE(ui::DialogRunner::opened().isEmpty());
 }
 
 TEST_F(DialogPicture, ADroppedPictureBecomesAThumbnailOnOk) {
@@ -148,35 +147,18 @@ TEST_F(DialogPicture, ThePositionIsStoredAtCloseAndTakenNextTime) {
     again.reject();
 }
 
-TEST(DialogPlacement, RememberedRectanglesAreKeptOnScreen) {
-    struct Case {
-        QRect stored;
-        QRect kept;
-    };
-    const QSize screen(1000, 800);
-    const int m = 40;
-    const Case cases[] = {
-        {QRect(100, 100, 300, 200), QRect(100, 100, 300, 200)},
-        {QRect(990, 100, 300, 200), QRect(960, 100, 300, 200)},   // left edge beyond W - m
-        {QRect(-290, 100, 300, 200), QRect(-260, 100, 300, 200)}, // right edge before m
-        {QRect(100, 790, 300, 200), QRect(100, 760, 300, 200)},   // top below H - m
-        {QRect(100, -50, 300, 200), QRect(100, 0, 300, 200)},     // top above 0
-    };
-    for (const Case& c : cases) EXPECT_EQ(ui::keepOnScreen(c.stored, screen, m), c.kept) << c.stored.x();
-}
-
 TEST_F(DialogPicture, FixedDialogsStoreTheirRectangleAndTakeOnlyTheStoredPosition) {
     std::vector<core::AucItem*> items{&item("a1")};
     {
         ui::CommentDialog dialog(items, m_settings, m_window.get());
         dialog.show();
         dialog.move(50, 60);
-        const QRect frame = dialog.frameGeometry();
+        const QSize size = dialog.size();
         dialog.reject();
         EXPECT_EQ(m_settings.getInt("DlgEditComment", "WndPosLeft", -1), 50);
         EXPECT_EQ(m_settings.getInt("DlgEditComment", "WndPosTop", -1), 60);
-        EXPECT_EQ(m_settings.getInt("DlgEditComment", "WndPosRight", -1), 50 + frame.width());
-        EXPECT_EQ(m_settings.getInt("DlgEditComment", "WndPosBottom", -1), 60 + frame.height());
+        EXPECT_EQ(m_settings.getInt("DlgEditComment", "WndPosRight", -1), 50 + size.width());
+        EXPECT_EQ(m_settings.getInt("DlgEditComment", "WndPosBottom", -1), 60 + size.height());
         EXPECT_EQ(m_settings.getInt("DlgEditComment", "WndShowCmd", -1), 5);
     }
     // A stored size never applies; a top above the screen comes down to 0.

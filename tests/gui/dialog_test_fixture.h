@@ -18,7 +18,7 @@
 #include "ui/app_context.h"
 #include "ui/command_table.h"
 #include "ui/dialogs/dialog_commands.h"
-#include "ui/dialogs/dialog_runner.h"
+#include "ui/dialog_runner.h"
 #include "ui/main_window.h"
 #include "ui/message_box.h"
 
@@ -34,14 +34,13 @@ protected:
         for (const char* id : {"a1", "b2", "c3"}) m_doc.insertAuction(m_doc.createAuction(core::AucItemCreation(id)));
         m_window = std::make_unique<ui::MainWindow>(m_doc, m_clock, m_settings, nullptr);
         ui::installDialogCommands(m_window->commands(), *m_window, m_context);
-        ui::setDialogsUnattended(true);
-        ui::setDialogScripts({});
+        ui::DialogRunner::clearActions();
+        ui::DialogRunner::clearOpened();
         ui::MessageBox::clearAnswers();
         ui::MessageBox::clearShown();
     }
     ~DialogCommandTest() override {
-        ui::setDialogScripts({});
-        ui::setDialogsUnattended(false);
+        ui::DialogRunner::clearActions();
     }
 
     core::AucItem& item(const char* id) { return *m_doc.findAuction(id); }
@@ -58,11 +57,11 @@ protected:
     // Runs the command with one script for the dialog it opens.
     template <typename Dialog, typename Script>
     void run(int command, Script script) {
-        ui::setDialogScripts({[script](QDialog& dialog) {
+        ui::DialogRunner::setNextAction([script](QDialog& dialog) {
             auto* own = dynamic_cast<Dialog*>(&dialog);
             ASSERT_NE(own, nullptr);
             script(*own);
-        }});
+        });
         m_window->commands().trigger(command);
     }
 

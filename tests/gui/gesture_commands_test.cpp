@@ -17,6 +17,7 @@
 #include "ui/app_context.h"
 #include "ui/command_ids.h"
 #include "ui/command_table.h"
+#include "ui/dialog_runner.h"
 #include "ui/gestures/dlg_mouse_gesture.h"
 #include "ui/gestures/gesture_commands.h"
 #include "ui/main_window.h"
@@ -133,7 +134,8 @@ TEST_F(GestureCommandsTest, SettingsDialogChangesTheTrackerOnOk) {
     // A pending gesture dies with the dialog's opening, whatever the answer.
     gesture(m_window->listView().viewport(), "RULDR", 200);
     ASSERT_TRUE(gestures.timerActive());
-    gestures.setDialogRunner([](ui::DlgMouseGesture& dialog) {
+    ui::DialogRunner::setNextAction([](QDialog& shown) {
+        auto& dialog = dynamic_cast<ui::DlgMouseGesture&>(shown);
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("マウスジェスチャの設定"));
         EXPECT_TRUE(dialog.enableBox().isChecked());
         EXPECT_EQ(dialog.slider().value(), 20);
@@ -142,7 +144,6 @@ TEST_F(GestureCommandsTest, SettingsDialogChangesTheTrackerOnOk) {
         EXPECT_EQ(dialog.sizeLabel().text(), QStringLiteral("30ピクセル"));
         dialog.enableBox().setChecked(false);
         EXPECT_FALSE(dialog.sensitivityEnabled());
-        return false;
     });
     m_window->commands().trigger(cmd::Gestures);
     EXPECT_FALSE(gestures.timerActive());
@@ -150,11 +151,11 @@ TEST_F(GestureCommandsTest, SettingsDialogChangesTheTrackerOnOk) {
     EXPECT_EQ(gestures.tracker().gridSize(), 200);
     EXPECT_EQ(gestures.tracker().trail(), "RULDR");
 
-    gestures.setDialogRunner([](ui::DlgMouseGesture& dialog) {
+    ui::DialogRunner::setNextAction([](QDialog& shown) {
+        auto& dialog = dynamic_cast<ui::DlgMouseGesture&>(shown);
         dialog.slider().setValue(30);
         dialog.enableBox().setChecked(false);
         dialog.accept();
-        return true;
     });
     m_window->commands().trigger(cmd::Gestures);
     EXPECT_FALSE(gestures.tracker().enabled());

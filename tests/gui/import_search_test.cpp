@@ -16,8 +16,9 @@
 #include "ui/app_context.h"
 #include "ui/command_ids.h"
 #include "ui/command_table.h"
+#include "ui/dialog_runner.h"
 #include "ui/imports/dlg_search_inside.h"
-#include "ui/imports/keyword_history_box.h"
+#include "ui/dialogs/history_combo_box.h"
 #include "ui/imports/import_commands.h"
 #include "ui/main_window.h"
 #include "ui/message_box.h"
@@ -41,7 +42,7 @@ protected:
         }
         ui::MessageBox::clearShown();
     }
-    ~ImportSearchTest() override { DlgSearchInside::setRunner({}); }
+    ~ImportSearchTest() override { ui::DialogRunner::clearActions(); }
 
     void open() {
         m_window = std::make_unique<ui::MainWindow>(m_doc, m_clock, m_settings, nullptr);
@@ -57,12 +58,12 @@ protected:
     }
     // The next search dialog is answered with these keywords and target.
     static void answer(QString include, QString exclude, bool titleOnly) {
-        DlgSearchInside::setRunner([=](DlgSearchInside& dialog) {
+        ui::DialogRunner::setNextAction([=](QDialog& shown) {
+            auto& dialog = dynamic_cast<DlgSearchInside&>(shown);
             dialog.includeBox().setText(include);
             dialog.excludeBox().setText(exclude);
             (titleOnly ? dialog.titleOnlyButton() : dialog.wholePageButton()).setChecked(true);
             dialog.accept();
-            return dialog.result();
         });
     }
     bool hit(const char* id) { return m_doc.findAuction(id)->HitFlag; }
@@ -157,10 +158,10 @@ TEST_F(ImportSearchTest, SearchCoversTheSelectionOnlyAndCancelChangesNothing) {
     EXPECT_FALSE(hit("c3"));
     EXPECT_TRUE(hit("d4"));
 
-    DlgSearchInside::setRunner([](DlgSearchInside& dialog) {
+    ui::DialogRunner::setNextAction([](QDialog& shown) {
+        auto& dialog = dynamic_cast<DlgSearchInside&>(shown);
         dialog.includeBox().setText(QStringLiteral("三脚"));
         dialog.reject();
-        return dialog.result();
     });
     m_window->commands().trigger(ui::cmd::Search);
     EXPECT_TRUE(hit("b2"));

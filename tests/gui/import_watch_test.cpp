@@ -3,21 +3,23 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QItemSelectionModel>
+#include <QTimer>
 #include <QTableView>
 
 #include "core/cp932.h"
 #include "import_support.h"
+#include "ui/bidding/html_result_dialog.h"
+#include "ui/bidding/progress_window.h"
 #include "ui/command_ids.h"
 #include "ui/command_table.h"
-#include "ui/imports/job_progress_window.h"
+#include "ui/dialog_runner.h"
 #include "ui/message_box.h"
 
 using namespace sorvikan;
 using importtest::importAuctionId;
 using importtest::waitUntil;
-using ui::imports::BatchResultWindow;
-using ui::imports::JobProgressWindow;
 
 namespace {
 
@@ -35,8 +37,7 @@ protected:
         m_doc.Password = "tar0-pass";
     }
     ~ImportWatchTest() override {
-        BatchResultWindow::setRunner({});
-        JobProgressWindow::setObserver({});
+        ui::DialogRunner::clearActions();
     }
 
     bool signIn() {
@@ -97,8 +98,17 @@ TEST_F(ImportWatchTest, CancelledImportChangesNothing) {
     setWatchList({importAuctionId(3)});
     m_site.server().faults().add(
         sim::FaultRule{"/jp/show/mystatus", "", sim::FaultKind::Delay, 3000, -1});
-    JobProgressWindow::setObserver([](JobProgressWindow& progress) { progress.cancel(); });
+    // The user presses "キャンセル" as soon as the window lets events through.
+    bool cancelled = false;
+    QTimer::singleShot(0, [&cancelled] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* progress = dynamic_cast<ui::ProgressWindow*>(top); progress && progress->isVisible()) {
+                progress->cancel();
+                cancelled = true;
+            }
+    });
     m_window->commands().trigger(ui::cmd::WatchImport);
+    EXPECT_TRUE(cancelled);
     EXPECT_TRUE(ui::MessageBox::shown().isEmpty());
     EXPECT_EQ(m_doc.findAuction(importAuctionId(3)), nullptr);
 }
@@ -108,8 +118,11 @@ TEST_F(ImportWatchTest, RegistrationSignsInFirstAndReportsEachAuction) {
     for (int i : {1, 2})
         m_doc.insertAuction(m_doc.createAuction(core::AucItemCreation(importAuctionId(i), 0, "t")));
     QStringList reports;
-    BatchResultWindow::setRunner(
-        [&](BatchResultWindow& window) { reports.push_back(window.html()); });
+    const auto takeReport = [&] {
+        ui::DialogRunner::setNextAction(
+            [&](QDialog& window) { reports.push_back(dynamic_cast<ui::DlgHtmlResult&>(window).shownText()); });
+    };
+    takeReport();
 
     select({1, 2});
     m_window->commands().trigger(ui::cmd::WatchRegister);
@@ -120,6 +133,7 @@ TEST_F(ImportWatchTest, RegistrationSignsInFirstAndReportsEachAuction) {
 
     // A second time the site says so for the auction.
     select({2});
+    takeReport();
     m_window->commands().trigger(ui::cmd::WatchRegister);
     ASSERT_EQ(reports.size(), 2);
     EXPECT_TRUE(reports[1].contains(QStringLiteral("既にウォッチリストに登録済みです")));

@@ -17,8 +17,9 @@
 #include "tools/take_in_import.h"
 #include "ui/command_ids.h"
 #include "ui/command_table.h"
+#include "ui/dialog_runner.h"
 #include "ui/imports/dlg_take_in_wizard.h"
-#include "ui/imports/keyword_history_box.h"
+#include "ui/dialogs/history_combo_box.h"
 #include "ui/imports/take_in_progress_window.h"
 #include "ui/message_box.h"
 
@@ -34,7 +35,7 @@ class ImportWizardTest : public ::testing::Test, public importtest::SiteWindow {
 protected:
     ImportWizardTest() { ui::MessageBox::clearShown(); }
     ~ImportWizardTest() override {
-        DlgTakeInWizard::setRunner({});
+        ui::DialogRunner::clearActions();
         TakeInProgressWindow::setObserver({});
     }
 
@@ -262,10 +263,10 @@ TEST_F(ImportWizardTest, FinishingOnTheStartPageImportsEverythingWithoutTheFilte
     // A stored filter that would drop nearly everything is not used from the start page.
     m_settings.setInt("DlgTakeInWizFilter", "ApplyFilter", 1);
     m_settings.setInt("DlgTakeInWizFilter/Filter", "PriceTo", 1000);
-    DlgTakeInWizard::setRunner([](DlgTakeInWizard& w) {
-        if (!waitUntil([&] { return !w.startPage().pollRunning(); })) return 0;
+    ui::DialogRunner::setNextAction([](QDialog& shown) {
+        auto& w = dynamic_cast<DlgTakeInWizard&>(shown);
+        if (!waitUntil([&] { return !w.startPage().pollRunning(); })) return;
         w.finish();
-        return w.result();
     });
     ui::openImportWizard(*m_window, m_context, {search(10)});
     EXPECT_EQ(docIds(), range(1, 25));
@@ -276,15 +277,15 @@ TEST_F(ImportWizardTest, FinishingOnTheStartPageImportsEverythingWithoutTheFilte
 
 TEST_F(ImportWizardTest, FinishingOnTheItemListImportsTheCheckedRows) {
     ASSERT_TRUE(m_site.started());
-    DlgTakeInWizard::setRunner([](DlgTakeInWizard& w) {
-        if (!waitUntil([&] { return !w.startPage().pollRunning(); })) return 0;
+    ui::DialogRunner::setNextAction([](QDialog& shown) {
+        auto& w = dynamic_cast<DlgTakeInWizard&>(shown);
+        if (!waitUntil([&] { return !w.startPage().pollRunning(); })) return;
         w.next();
         w.itemListPage().includeBox().setText(QStringLiteral("No.1"));
         w.itemListPage().rebuild(false);
         // x001, x010 ... x019 match; one of them is left out by hand.
         w.itemListPage().list().topLevelItem(1)->setCheckState(0, Qt::Unchecked);
         w.finish();
-        return w.result();
     });
     ui::openImportWizard(*m_window, m_context, {search(25)});
     std::vector<std::string> expected{importAuctionId(1)};
@@ -300,13 +301,13 @@ TEST_F(ImportWizardTest, FinishingOnTheFilterPageWithoutTheFilterImportsTheChoic
     m_settings.setInt("DlgTakeInWizFilter/Filter", "PriceTo", 1000);
     // One list page only: x001 to x005.
     m_settings.setInt("DlgTakeInWizStart", "MaxPages", 1);
-    DlgTakeInWizard::setRunner([](DlgTakeInWizard& w) {
-        if (!waitUntil([&] { return !w.startPage().pollRunning(); })) return 0;
+    ui::DialogRunner::setNextAction([](QDialog& shown) {
+        auto& w = dynamic_cast<DlgTakeInWizard&>(shown);
+        if (!waitUntil([&] { return !w.startPage().pollRunning(); })) return;
         w.next();
         w.next();
         EXPECT_FALSE(w.filterPage().applyBox().isChecked());
         w.finish();
-        return w.result();
     });
     ui::openImportWizard(*m_window, m_context, {search(5)});
     EXPECT_EQ(docIds(), range(1, 5));
@@ -318,8 +319,9 @@ TEST_F(ImportWizardTest, TakeInFilterDropsAuctionsOutsideThePriceRange) {
     ASSERT_TRUE(m_site.started());
     // Already in the list and outside the range: neither fetched again nor filtered.
     m_doc.insertAuction(m_doc.createAuction(core::AucItemCreation(importAuctionId(1))));
-    DlgTakeInWizard::setRunner([](DlgTakeInWizard& w) {
-        if (!waitUntil([&] { return !w.startPage().pollRunning(); })) return 0;
+    ui::DialogRunner::setNextAction([](QDialog& shown) {
+        auto& w = dynamic_cast<DlgTakeInWizard&>(shown);
+        if (!waitUntil([&] { return !w.startPage().pollRunning(); })) return;
         w.next();
         w.next();
         auto& filter = w.filterPage();
@@ -327,7 +329,6 @@ TEST_F(ImportWizardTest, TakeInFilterDropsAuctionsOutsideThePriceRange) {
         filter.priceFromBox().setText(QStringLiteral("5000"));
         filter.priceToBox().setText(QStringLiteral("9,000"));
         w.finish();
-        return w.result();
     });
     QStringList texts;
     TakeInProgressWindow::setObserver([&](TakeInProgressWindow& progress) {
@@ -362,8 +363,9 @@ TEST_F(ImportWizardTest, StopRemovesTheAuctionsStillWaitingAndKeepsTheAccepted) 
     // One auction's page never comes.
     m_site.server().faults().add(
         sim::FaultRule{"/jp/auction/x004", "", sim::FaultKind::NeverAnswer, 0, -1});
-    DlgTakeInWizard::setRunner([](DlgTakeInWizard& w) {
-        if (!waitUntil([&] { return !w.startPage().pollRunning(); })) return 0;
+    ui::DialogRunner::setNextAction([](QDialog& shown) {
+        auto& w = dynamic_cast<DlgTakeInWizard&>(shown);
+        if (!waitUntil([&] { return !w.startPage().pollRunning(); })) return;
         w.next();
         w.itemListPage().includeBox().setText(QStringLiteral("No.1 | No.2 | No.3 | No.4 | No.5"));
         w.itemListPage().rebuild(false);
@@ -374,7 +376,6 @@ TEST_F(ImportWizardTest, StopRemovesTheAuctionsStillWaitingAndKeepsTheAccepted) 
         if (!filter.applyBox().isChecked()) filter.applyBox().click();
         filter.priceFromBox().setText(QStringLiteral("2000"));
         w.finish();
-        return w.result();
     });
     int rounds = 0;
     TakeInProgressWindow::setObserver([&](TakeInProgressWindow& progress) {
@@ -399,9 +400,9 @@ TEST_F(ImportWizardTest, SellerImportTakesEachSellerOnceInSelectionOrder) {
         m_doc.insertAuction(m_doc.createAuction(core::AucItemCreation(id, 0, "t", seller)));
     m_window->model().rebuild();
     std::vector<std::vector<std::string>> opened;
-    DlgTakeInWizard::setRunner([&](DlgTakeInWizard& w) {
+    ui::DialogRunner::setNextAction([&](QDialog& shown) {
+        auto& w = dynamic_cast<DlgTakeInWizard&>(shown);
         opened.push_back(w.addresses());
-        return 0;
     });
     m_window->commands().trigger(ui::cmd::ImportSeller);
     EXPECT_EQ(ui::MessageBox::shown().value(0),

@@ -90,7 +90,7 @@ TEST_F(InfoHistory, DetailedHistoryShowsEachAuctionsLogByBidder) {
         bool next = false;
     };
     std::vector<Seen> seen;
-    onDialog = [&](QDialog& dialog) {
+    ui::DialogRunner::setNextAction([&](QDialog& dialog) {
         auto& detail = dynamic_cast<ui::DlgBidHistDetail&>(dialog);
         EXPECT_EQ(detail.windowTitle(), QStringLiteral("詳細な入札履歴"));
         for (int i = 0; i < 3; ++i) {
@@ -111,9 +111,9 @@ TEST_F(InfoHistory, DetailedHistoryShowsEachAuctionsLogByBidder) {
         detail.previousButton().click();
         EXPECT_EQ(detail.table().columnCount(), 4);
         EXPECT_FALSE(detail.previousButton().isEnabled());
-    };
+    });
     window->commands().trigger(ui::cmd::BidHistory);
-    ASSERT_EQ(dialogsShown, 1);
+    ASSERT_EQ(dialogsShown(), 1);
     EXPECT_TRUE(ui::MessageBox::shown().isEmpty())
         << ui::MessageBox::shown().join(u'\n').toStdString();
     ASSERT_EQ(seen.size(), 3u);
@@ -160,7 +160,7 @@ TEST_F(InfoHistory, AnalysisCountsBiddersOverTheSelectedAuctions) {
     select({"h1", "h2", "h3"});
     std::vector<std::vector<QStringList>> orders;
     QString count;
-    onDialog = [&](QDialog& dialog) {
+    ui::DialogRunner::setNextAction([&](QDialog& dialog) {
         auto& analysis = dynamic_cast<ui::DlgCheckWhooper&>(dialog);
         EXPECT_EQ(analysis.windowTitle(), QStringLiteral("入札者分析"));
         count = analysis.countText().text();
@@ -177,9 +177,9 @@ TEST_F(InfoHistory, AnalysisCountsBiddersOverTheSelectedAuctions) {
         orders.push_back(rows());
         analysis.clickColumn(2);  // the same column again: descending
         orders.push_back(rows());
-    };
+    });
     window->commands().trigger(ui::cmd::BidderAnalysis);
-    ASSERT_EQ(dialogsShown, 1);
+    ASSERT_EQ(dialogsShown(), 1);
     EXPECT_EQ(count, QStringLiteral("オークション件数：3"));
     // alice bid in all three and won one; carol and dave won theirs; bob lost his.
     const std::vector<QStringList> byId = {
@@ -200,14 +200,14 @@ TEST_F(InfoHistory, AnAuctionWhoseLogCannotBeReadIsNamedAndTheOthersShown) {
     window->model().rebuild();
     select({"h1", "gone1"});
     int rows = 0;
-    onDialog = [&](QDialog& dialog) {
+    ui::DialogRunner::setNextAction([&](QDialog& dialog) {
         rows = dynamic_cast<ui::DlgCheckWhooper&>(dialog).table().rowCount();
-    };
+    });
     window->commands().trigger(ui::cmd::BidderAnalysis);
     ASSERT_EQ(ui::MessageBox::shown().size(), 1);
     EXPECT_TRUE(ui::MessageBox::shown()[0].startsWith(ui::uiText(51450)));
     EXPECT_TRUE(ui::MessageBox::shown()[0].contains(QStringLiteral("gone1")));
-    EXPECT_EQ(dialogsShown, 1);
+    EXPECT_EQ(dialogsShown(), 1);
     EXPECT_EQ(rows, 2);  // alice and bob of h1
 }
 
@@ -226,7 +226,7 @@ TEST_F(InfoHistory, CancellingTheProgressWindowShowsNothing) {
     });
     window->commands().trigger(ui::cmd::BidHistory);
     EXPECT_TRUE(cancelled);
-    EXPECT_EQ(dialogsShown, 0);
+    EXPECT_EQ(dialogsShown(), 0);
     EXPECT_TRUE(ui::MessageBox::shown().isEmpty());
 }
 
@@ -236,7 +236,7 @@ TEST_F(InfoHistory, WithoutASelectionNothingIsFetched) {
     EXPECT_FALSE(action->isEnabled());
     window->commands().trigger(ui::cmd::BidHistory);
     window->commands().trigger(ui::cmd::BidderAnalysis);
-    EXPECT_EQ(dialogsShown, 0);
+    EXPECT_EQ(dialogsShown(), 0);
     EXPECT_TRUE(ui::MessageBox::shown().isEmpty());
 }
 

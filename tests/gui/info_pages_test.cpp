@@ -7,7 +7,6 @@
 #include "net/temp_folder.h"
 #include "ui/command_ids.h"
 #include "ui/info/bidder_analysis_dialog.h"
-#include "ui/info/window_placement.h"
 #include "ui/qt_text.h"
 
 namespace sorvikan::infotest {
@@ -110,37 +109,20 @@ TEST_F(InfoPages, SellerPagesOfExactlyOneAuction) {
     EXPECT_EQ(opened.size(), 1u);
 }
 
-TEST(InfoPlacement, KeptOnScreenWithoutChangingSize) {
-    const QSize screen(1000, 800);
-    struct Case {
-        QRect in;
-        QPoint topLeft;
-    };
-    const Case cases[] = {
-        {{100, 100, 300, 200}, {100, 100}},
-        {{990, 100, 300, 200}, {960, 100}},    // left edge beyond W - m
-        {{-400, 100, 300, 200}, {-260, 100}},  // right edge before m
-        {{100, 790, 300, 200}, {100, 760}},    // top below H - m
-        {{100, -50, 300, 200}, {100, 0}},      // top above the screen
-    };
-    for (const Case& c : cases) {
-        const QRect out = ui::keptOnScreen(c.in, screen, 40);
-        EXPECT_EQ(out.topLeft(), c.topLeft) << c.in.x() << "," << c.in.y();
-        EXPECT_EQ(out.size(), c.in.size());
-    }
-}
-
 TEST(InfoPlacement, ADialogReopensWhereItWasClosed) {
     core::MemorySettings settings;
     {
         ui::DlgCheckWhooper dialog({}, settings);
-        dialog.setGeometry(100, 120, 500, 400);
+        dialog.show();
+        dialog.move(100, 120);
+        dialog.resize(500, 400);
         dialog.accept();
     }
     EXPECT_EQ(settings.getInt("DlgCheckWhooper", "WndPosLeft", -1), 100);
     EXPECT_EQ(settings.getInt("DlgCheckWhooper", "WndPosBottom", -1), 520);
     ui::DlgCheckWhooper again({}, settings);
-    EXPECT_EQ(again.geometry(), QRect(100, 120, 500, 400));
+    EXPECT_EQ(again.pos(), QPoint(100, 120));
+    EXPECT_EQ(again.size(), QSize(500, 400));
 }
 
 }  // namespace

@@ -30,6 +30,7 @@
 #include "tools/clock_sync.h"
 #include "ui/app_context.h"
 #include "ui/command_table.h"
+#include "ui/dialog_runner.h"
 #include "ui/info/info_commands.h"
 #include "ui/main_window.h"
 #include "ui/message_box.h"
@@ -121,7 +122,10 @@ protected:
     InfoFixture() {
         ui::MessageBox::clearShown();
         ui::MessageBox::clearAnswers();
+        ui::DialogRunner::clearActions();
+        ui::DialogRunner::clearOpened();
     }
+    ~InfoFixture() override { ui::DialogRunner::clearActions(); }
 
     void connect(int port) {
         site.connectTo = core::HostPort{"127.0.0.1", port};
@@ -149,10 +153,6 @@ protected:
         ui::InfoPorts ports;
         ports.openUrl = [this](const QUrl& url, bool newWindow) {
             opened.push_back({url, newWindow});
-        };
-        ports.runDialog = [this](QDialog& dialog) {
-            ++dialogsShown;
-            if (onDialog) onDialog(dialog);
         };
         ports.settableClock = clock;
         ports.timePage = [this]() -> std::unique_ptr<tools::TimePageSource> {
@@ -201,8 +201,7 @@ protected:
     // Goes before the context its commands hold.
     std::unique_ptr<ui::MainWindow> window;
     std::vector<Opened> opened;
-    int dialogsShown = 0;
-    std::function<void(QDialog&)> onDialog;
+    static int dialogsShown() { return int(ui::DialogRunner::opened().size()); }
 };
 
 }  // namespace sorvikan::infotest

@@ -38,10 +38,10 @@ TEST_F(InfoVersion, TheDialogComparesTheServersVersionWithTheRunningOne) {
         ASSERT_TRUE(stand.ok()) << stand.error();
         connect(stand.port());
         open();
-        dialogsShown = 0;
+        ui::DialogRunner::clearOpened();
         opened.clear();
         bool checked = false;
-        onDialog = [&](QDialog& dialog) {
+        ui::DialogRunner::setNextAction([&](QDialog& dialog) {
             auto& version = dynamic_cast<ui::DlgCheckLatestVersion&>(dialog);
             EXPECT_EQ(version.windowTitle(), QStringLiteral("最新バージョン有無"));
             EXPECT_EQ(version.running().text(), running);
@@ -51,7 +51,7 @@ TEST_F(InfoVersion, TheDialogComparesTheServersVersionWithTheRunningOne) {
             EXPECT_EQ(caption == ui::DlgCheckLatestVersion::highlightColour(), c.highlighted);
             emit version.link().linkActivated(version.link().text());
             checked = true;
-        };
+        });
         window->commands().trigger(ui::cmd::VersionCheck);
         EXPECT_TRUE(checked);
         ASSERT_EQ(opened.size(), 1u);
@@ -64,19 +64,19 @@ TEST_F(InfoVersion, AFailedCheckShowsNothing) {
     connect(1);  // nothing listens on loopback port 1
     open();
     window->commands().trigger(ui::cmd::VersionCheck);
-    EXPECT_EQ(dialogsShown, 0);
+    EXPECT_EQ(dialogsShown(), 0);
     EXPECT_TRUE(ui::MessageBox::shown().isEmpty());
 }
 
 TEST_F(InfoVersion, AboutBoxAndHelpLeadToTheHomePage) {
     open();
     QString title;
-    onDialog = [&](QDialog& dialog) {
+    ui::DialogRunner::setNextAction([&](QDialog& dialog) {
         auto& about = dynamic_cast<ui::DlgAbout&>(dialog);
         EXPECT_EQ(about.windowTitle(), QStringLiteral("バージョン情報"));
         title = about.title().text();
         emit about.link().linkActivated(about.link().text());
-    };
+    });
     window->commands().trigger(ui::cmd::About);
     EXPECT_EQ(title, QStringLiteral("!!クォルバ!!ソルビカン Version ") +
                          QString::fromStdString(tools::runningVersionText()));

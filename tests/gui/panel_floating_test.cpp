@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ui/panels/window_placement.h"
+#include "ui/window_placement.h"
 
 #include <QAction>
 #include <QApplication>

@@ -30,7 +30,7 @@ protected:
         return labels;
     }
     static void typeName(const QString& name) {
-        ui::PanelDialogRunner::setNext([name](QDialog& dialog) {
+        ui::DialogRunner::setNextAction([name](QDialog& dialog) {
             auto& edit = dynamic_cast<ui::DlgEditGroup&>(dialog);
             edit.nameField().setText(name);
             edit.accept();
@@ -220,7 +220,7 @@ TEST_F(GroupViewTest, WinLimitDialogRefusesBadNumbersAndSetsTheSuffix) {
     open();
     view().selectGroup(std::string("cars"));
     auto setLimit = [](const QString& value, bool countLeading) {
-        ui::PanelDialogRunner::setNext([value, countLeading](QDialog& dialog) {
+        ui::DialogRunner::setNextAction([value, countLeading](QDialog& dialog) {
             auto& limit = dynamic_cast<ui::DlgMaxBuyItems&>(dialog);
             limit.maxWinsField().setText(value);
             limit.countLeadingBox().setChecked(countLeading);

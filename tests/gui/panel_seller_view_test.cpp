@@ -182,7 +182,7 @@ TEST_F(SellerViewTest, CommentOfSeveralSellersKeepsThemUnlessEdited) {
     open();
     selectSellers(0, {"amy", "ben"});
     QString shown;
-    ui::PanelDialogRunner::setNext([&shown](QDialog& dialog) {
+    ui::DialogRunner::setNextAction([&shown](QDialog& dialog) {
         auto& edit = dynamic_cast<ui::DlgEditPerson&>(dialog);
         shown = edit.comment();
         edit.accept();
@@ -192,7 +192,7 @@ TEST_F(SellerViewTest, CommentOfSeveralSellersKeepsThemUnlessEdited) {
     EXPECT_EQ(seller("amy")->PersonComment, "one");
     EXPECT_EQ(seller("ben")->PersonComment, "two");
 
-    ui::PanelDialogRunner::setNext([](QDialog& dialog) {
+    ui::DialogRunner::setNextAction([](QDialog& dialog) {
         auto& edit = dynamic_cast<ui::DlgEditPerson&>(dialog);
         edit.setComment(QStringLiteral("良い"));
         edit.accept();

@@ -14,7 +14,7 @@
 #include "ui/command_table.h"
 #include "ui/main_window.h"
 #include "ui/message_box.h"
-#include "ui/panels/dialog_runner.h"
+#include "ui/dialog_runner.h"
 #include "ui/panels/panel_commands.h"
 
 namespace sorvikan::test {
@@ -28,12 +28,11 @@ public:
         m_context.dispatcher = &m_dispatcher;
         ui::MessageBox::clearAnswers();
         ui::MessageBox::clearShown();
-        ui::PanelDialogRunner::clear();
-        ui::PanelDialogRunner::setUnattended(true);
+        ui::DialogRunner::clearActions();
     }
     ~PanelFixture() {
         m_window.reset();
-        ui::PanelDialogRunner::clear();
+        ui::DialogRunner::clearActions();
         ui::MessageBox::clearAnswers();
     }
 

@@ -10,7 +10,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "ui/bidding/window_placement.h"
+#include "ui/window_placement.h"
 #include "ui/message_box.h"
 #include "ui/qt_text.h"
 
@@ -75,7 +75,7 @@ DlgEditUserId::DlgEditUserId(const QString& userId, const QString& password, cor
     updateOk();
 
     if (parent) move(parent->window()->frameGeometry().center() - rect().center());
-    restorePlacement(*this, m_settings, kSection, false);
+    loadPlacement(*this, m_settings, std::string(kSection), false);
 }
 
 std::string DlgEditUserId::userId() const { return toEngine(m_userId->text()); }
@@ -96,7 +96,7 @@ void DlgEditUserId::accept() {
 }
 
 void DlgEditUserId::done(int result) {
-    storePlacement(*this, m_settings, kSection);
+    storePlacement(*this, m_settings, std::string(kSection), maximizedOrNormal(*this));
     QDialog::done(result);
 }
 

@@ -11,7 +11,7 @@
 
 #include "bidding/result_page.h"
 #include "core/settings.h"
-#include "ui/bidding/window_placement.h"
+#include "ui/window_placement.h"
 #include "ui/qt_text.h"
 
 namespace sorvikan::ui {
@@ -77,7 +77,7 @@ DlgHtmlResult::DlgHtmlResult(std::string_view report, core::Settings& settings,
     m_view->setHtml(fromEngine(shown));
 
     if (parent) move(parent->window()->frameGeometry().center() - rect().center());
-    restorePlacement(*this, m_settings, kSection, true);
+    loadPlacement(*this, m_settings, std::string(kSection), true);
 }
 
 DlgHtmlResult::~DlgHtmlResult() = default;
@@ -87,7 +87,7 @@ std::filesystem::path DlgHtmlResult::file() const { return m_page ? m_page->file
 QString DlgHtmlResult::shownText() const { return m_view->toPlainText(); }
 
 void DlgHtmlResult::done(int result) {
-    storePlacement(*this, m_settings, kSection);
+    storePlacement(*this, m_settings, std::string(kSection), maximizedOrNormal(*this));
     m_page.reset();  // the folder goes when the window closes
     QDialog::done(result);
 }

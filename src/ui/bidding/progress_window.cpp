@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "core/settings.h"
+#include "ui/window_placement.h"
 #include "ui/qt_text.h"
 
 namespace sorvikan::ui {
@@ -118,16 +119,12 @@ void ProgressWindow::reject() { cancel(); }
 
 void ProgressWindow::restorePosition() {
     if (m_kind != Kind::Progress) return;
-    const int left = m_settings.getInt(kSection, "PosLeft", 0);
-    const int top = m_settings.getInt(kSection, "PosTop", 0);
-    if (left > 0 && top != 0) move(left, top);
+    restoreProgressPosition(*this, m_settings);
 }
 
 void ProgressWindow::storePosition() {
     if (m_kind != Kind::Progress) return;
-    const QPoint at = frameGeometry().topLeft();
-    m_settings.setInt(kSection, "PosLeft", at.x());
-    m_settings.setInt(kSection, "PosTop", at.y());
+    storeProgressPosition(*this, m_settings);
 }
 
 }  // namespace sorvikan::ui

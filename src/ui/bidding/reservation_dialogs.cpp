@@ -18,8 +18,8 @@
 #include "core/auc_item.h"
 #include "core/clock.h"
 #include "core/settings.h"
-#include "ui/bidding/dialog_runner.h"
-#include "ui/bidding/window_placement.h"
+#include "ui/dialog_runner.h"
+#include "ui/window_placement.h"
 #include "ui/message_box.h"
 #include "ui/qt_text.h"
 

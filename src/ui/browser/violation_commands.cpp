@@ -3,10 +3,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
-#include <QDialogButtonBox>
-#include <QProgressDialog>
-#include <QTextBrowser>
-#include <QVBoxLayout>
 #include <chrono>
 
 #include "bidding/batch_report.h"
@@ -17,8 +13,11 @@
 #include "ui/browser/violation_dialogs.h"
 #include "ui/browser/web_browser_driver.h"
 #include "ui/browser/web_settings.h"
+#include "ui/bidding/html_result_dialog.h"
+#include "ui/bidding/progress_window.h"
 #include "ui/command_ids.h"
 #include "ui/command_table.h"
+#include "ui/dialog_runner.h"
 #include "ui/main_window.h"
 #include "ui/message_box.h"
 #include "ui/qt_text.h"
@@ -28,68 +27,9 @@ namespace sorvikan::ui {
 namespace browser {
 namespace {
 
-DialogRunner& dialogRunner() {
-    static DialogRunner runner;
-    return runner;
-}
-
 QString& lastReport() {
     static QString report;
     return report;
-}
-
-int runDialog(QDialog& dialog) {
-    if (dialogRunner()) return dialogRunner()(dialog);
-    return dialog.exec();
-}
-
-// The batch's progress under a window with a cancel button; the events flow while the jobs
-// are waited on, so the button is heard.
-class ProgressWindow : public net::JobProgress {
-public:
-    explicit ProgressWindow(QWidget* owner) : m_dialog(owner) {
-        m_dialog.setWindowTitle(QStringLiteral("海賊版違反申告"));
-        m_dialog.setCancelButtonText(QStringLiteral("キャンセル"));
-        m_dialog.setMinimumDuration(0);
-        m_dialog.setAutoClose(false);
-        m_dialog.setAutoReset(false);
-        m_dialog.setWindowModality(Qt::WindowModal);
-        m_dialog.show();
-    }
-    void setText(std::string text) override { m_dialog.setLabelText(fromEngine(text)); }
-    void setRange(int count) override { m_dialog.setRange(0, count * 10); }
-    void setPosition(int position) override { m_dialog.setValue(position * 10); }
-    bool isCancelRequested() override {
-        QCoreApplication::processEvents();
-        return m_dialog.wasCanceled();
-    }
-    void setWaitCursor(bool on) override {
-        if (on)
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-        else
-            QApplication::restoreOverrideCursor();
-    }
-
-private:
-    QProgressDialog m_dialog;
-};
-
-// Shows the batch's result report; the site's answers are shown as text and pictures only.
-void showReport(QWidget* owner, const QString& html) {
-    lastReport() = html;
-    auto* window = new QDialog(owner);
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    window->setWindowTitle(QStringLiteral("result.html"));
-    auto* column = new QVBoxLayout(window);
-    auto* view = new QTextBrowser(window);
-    view->setOpenLinks(false);
-    view->setHtml(html);
-    column->addWidget(view, 1);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, window);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, window, &QDialog::close);
-    column->addWidget(buttons);
-    window->resize(720, 520);
-    window->show();
 }
 
 std::vector<std::string> auctionIds(const std::vector<core::AucItem*>& items) {
@@ -109,7 +49,7 @@ void runGuidelineCommand(MainWindow& window, AppContext& context) {
     std::string reason;
     {
         DlgViolationReportForm dialog(&window, context.settings, selected);
-        if (runDialog(dialog) != QDialog::Accepted) return;
+        if (DialogRunner::exec(dialog) != QDialog::Accepted) return;
         ids = auctionIds(dialog.chosen());
         reason = dialog.reason();
     }
@@ -130,29 +70,34 @@ void runPiracyCommand(MainWindow& window, AppContext& context) {
     std::vector<const core::AucItem*> chosen;
     {
         DlgViolationSingle dialog(&window, context.settings, selected);
-        if (runDialog(dialog) != QDialog::Accepted) return;
+        if (DialogRunner::exec(dialog) != QDialog::Accepted) return;
         for (const core::AucItem* item : dialog.chosen()) chosen.push_back(item);
     }
     core::CVeltoDoc& doc = context.doc;
-    ProgressWindow progress(&window);
-    // The reports go out with the account's session: a login under way ends first (its
-    // outcome does not matter here, the site answers each report for itself).
-    doc.EnsureLogin(false);
-    const auto loginLimit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (doc.LoginState == core::CVeltoDoc::kLoggingIn && std::chrono::steady_clock::now() < loginLimit &&
-           !progress.isCancelRequested())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    const net::ConnectionInfo connection{context.clients, doc.UserId, nullptr};
     bidding::BatchReport report;
-    tools::BatchReportResults results(report);
-    tools::runPirateReports(tools::batchSubjects(chosen), connection, context.site, progress, results);
-    results.close();
-    showReport(&window, fromEngine(report.text()));
+    {
+        ProgressWindow progress(&window, context.settings);
+        progress.setWindowTitle(QStringLiteral("海賊版違反申告"));
+        progress.open();
+        // The reports go out with the account's session: a login under way ends first (its
+        // outcome does not matter here, the site answers each report for itself).
+        doc.EnsureLogin(false);
+        const auto loginLimit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (doc.LoginState == core::CVeltoDoc::kLoggingIn && std::chrono::steady_clock::now() < loginLimit &&
+               !progress.isCancelRequested())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        const net::ConnectionInfo connection{context.clients, doc.UserId, nullptr};
+        tools::BatchReportResults results(report);
+        tools::runPirateReports(tools::batchSubjects(chosen), connection, context.site, progress, results);
+        results.close();
+    }
+    lastReport() = fromEngine(report.text());
+    DlgHtmlResult result(report.text(), context.settings, context.tempFolder, &window);
+    DialogRunner::exec(result);
 }
 
 }  // namespace
 
-void setDialogRunner(DialogRunner runner) { dialogRunner() = std::move(runner); }
 
 QString lastPiracyReport() { return lastReport(); }
 

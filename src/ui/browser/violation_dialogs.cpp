@@ -3,13 +3,11 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -18,6 +16,7 @@
 #include "core/cp932.h"
 #include "core/settings.h"
 #include "ui/qt_text.h"
+#include "ui/window_placement.h"
 
 namespace sorvikan::ui::browser {
 
@@ -129,41 +128,19 @@ void ViolationDialogBase::accept() {
 }
 
 void ViolationDialogBase::done(int result) {
-    const QRect frame = geometry();
-    m_settings.setInt(m_section, "WndPosLeft", frame.left());
-    m_settings.setInt(m_section, "WndPosTop", frame.top());
-    m_settings.setInt(m_section, "WndPosRight", frame.right() + 1);
-    m_settings.setInt(m_section, "WndPosBottom", frame.bottom() + 1);
-    m_settings.setInt(m_section, "WndShowCmd", 1);
+    storePlacement(*this, m_settings, m_section, kShowNormal);
     QDialog::done(result);
 }
 
 void ViolationDialogBase::placeOnScreen() {
     adjustSize();
     setFixedSize(size());
-    QPoint topLeft = pos();
     if (QWidget* owner = parentWidget()) {
         const QRect ownerFrame = owner->window()->geometry();
-        topLeft = ownerFrame.center() - QPoint(width() / 2, height() / 2);
+        move(ownerFrame.center() - QPoint(width() / 2, height() / 2));
     }
-    // A stored position wins; a missing one keeps the centred place.
-    topLeft.setX(m_settings.getInt(m_section, "WndPosLeft", topLeft.x()));
-    topLeft.setY(m_settings.getInt(m_section, "WndPosTop", topLeft.y()));
-    // Keep a grip of the window on screen: twice a menu bar's height.
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (screen) {
-        const QSize area = screen->size();
-        const int m = 2 * (fontMetrics().height() + 8);
-        if (topLeft.x() > area.width() - m)
-            topLeft.setX(area.width() - m);
-        else if (topLeft.x() + width() < m)
-            topLeft.setX(m - width());
-        if (topLeft.y() > area.height() - m)
-            topLeft.setY(area.height() - m);
-        else if (topLeft.y() < 0)
-            topLeft.setY(0);
-    }
-    move(topLeft);
+    // A stored position wins; without one the centred place stays.
+    loadPlacement(*this, m_settings, m_section, false);
 }
 
 // --- DlgViolationReportForm ---

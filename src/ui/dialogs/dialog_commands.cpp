@@ -14,7 +14,7 @@
 #include "ui/command_table.h"
 #include "ui/dialogs/comment_dialog.h"
 #include "ui/dialogs/debug_item_dialog.h"
-#include "ui/dialogs/dialog_runner.h"
+#include "ui/dialog_runner.h"
 #include "ui/dialogs/label_dialog.h"
 #include "ui/dialogs/options_dialog.h"
 #include "ui/dialogs/replace_image_dialog.h"
@@ -64,7 +64,7 @@ void editComment(MainWindow& window, AppContext& context) {
     }
     const std::vector<std::string> ids = idsOf(selected);
     CommentDialog dialog(selected, context.settings, &window);
-    if (runDialog(dialog) != QDialog::Accepted) return;
+    if (DialogRunner::exec(dialog) != QDialog::Accepted) return;
     const std::vector<core::AucItem*> items = stillPresent(context.doc, ids);
     if (items.empty()) return;
     context.doc.setComments(items, dialog.comment(), dialog.commentBreak());
@@ -73,7 +73,7 @@ void editComment(MainWindow& window, AppContext& context) {
 
 void editLabels(MainWindow& window, AppContext& context) {
     LabelDialog dialog(context.doc.labels(), context.settings, &window);
-    if (runDialog(dialog) != QDialog::Accepted) return;
+    if (DialogRunner::exec(dialog) != QDialog::Accepted) return;
     context.doc.replaceLabels(dialog.labels());
     redraw(window, window.model().allAuctions());
     window.refillLabelFilter();
@@ -87,7 +87,7 @@ void editOptions(MainWindow& window, AppContext& context) {
     start.ieAsNewInstance = settings.getInt("MainView", "IeAsNewInstance", 0) != 0;
     start.thumbnails = site::readThumbnailOptions(settings);
     OptionsDialog dialog(start, settings, &window);
-    if (runDialog(dialog) != QDialog::Accepted) return;
+    if (DialogRunner::exec(dialog) != QDialog::Accepted) return;
     const OptionValues chosen = dialog.values();
     window.model().setStyles(chosen.dateEndStyle, chosen.timeLeftStyle);
     settings.setInt("MainList", "DateEndStyle", chosen.dateEndStyle);
@@ -104,7 +104,7 @@ void replacePicture(CommandTable& table, MainWindow& window, AppContext& context
     const site::ImageCodec& codec = context.codec ? *context.codec : fallbackCodec;
     ReplaceImageDialog dialog(item->ThumbnailData, codec, context.settings,
                               [&table] { table.trigger(cmd::OpenPages); }, &window);
-    if (runDialog(dialog) != QDialog::Accepted) return;
+    if (DialogRunner::exec(dialog) != QDialog::Accepted) return;
     const std::vector<core::AucItem*> items = stillPresent(context.doc, {id});
     if (items.empty()) return;
     context.doc.replaceThumbnails(items, dialog.picture());
@@ -116,7 +116,7 @@ void debugEdit(MainWindow& window, AppContext& context) {
     if (!item) return;
     const std::string id = item->AuctionId;
     DebugItemDialog dialog(*item, context.settings, &window);
-    if (runDialog(dialog) != QDialog::Accepted) return;
+    if (DialogRunner::exec(dialog) != QDialog::Accepted) return;
     const std::vector<core::AucItem*> items = stillPresent(context.doc, {id});
     if (items.empty()) return;
     dialog.applyTo(*items.front());

@@ -5,8 +5,6 @@
 // stored position.
 
 #include <QDialog>
-#include <QRect>
-#include <QSize>
 #include <string>
 
 namespace sorvikan::core {
@@ -14,12 +12,6 @@ class Settings;
 }
 
 namespace sorvikan::ui {
-
-// A remembered rectangle moved (never resized) so that at least margin pixels of it stay on a
-// screen of the given size: first horizontally (left edge, else right edge), then the top.
-QRect keepOnScreen(QRect rect, QSize screen, int margin);
-// The margin the rule above uses: twice the height of a menu bar.
-int screenMargin();
 
 class PlacedDialog : public QDialog {
 public:

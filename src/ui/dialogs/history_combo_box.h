@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QStringList>
+#include <memory>
 #include <string>
 
 #include "tools/history_combo_box.h"
@@ -21,6 +22,13 @@ public:
     explicit HistoryComboBox(std::string ownerSection,
                              std::size_t maxEntries = tools::HistoryComboBox::kDefaultEntries,
                              bool ignoreCase = true, QWidget* parent = nullptr);
+    // A box over a history someone else keeps and stores (a form that owns its lists).
+    explicit HistoryComboBox(tools::HistoryComboBox& history, QWidget* parent = nullptr);
+
+    // What the keyword boxes take at most.
+    static constexpr int kKeywordLimit = 200;
+    // A keyword box: kKeywordLimit characters, about a dozen shown.
+    void setKeywordStyle();
 
     // The keyword boxes take at most 200 characters; 0 leaves the edit field unlimited.
     void setEditLimit(int characters);
@@ -35,6 +43,13 @@ public:
     // Empties the list and the drop-down; the owner then saves without adding.
     void clearHistory();
 
+    void setText(const QString& text) { setEditText(text); }
+    QString text() const { return currentText(); }
+    const tools::HistoryComboBox& history() const { return *m_history; }
+    // Shows the history's entries again (after the history changed behind the box), keeping
+    // its edit text.
+    void showHistory() { showEntries(); }
+
     QStringList entries() const;
     // The width the drop-down opens with: its longest entry plus a scroll bar, at least the box.
     int dropDownWidth() const;
@@ -42,9 +57,11 @@ public:
     void showPopup() override;
 
 private:
+    void setUp();
     void showEntries();
 
-    tools::HistoryComboBox m_history;
+    std::unique_ptr<tools::HistoryComboBox> m_own;
+    tools::HistoryComboBox* m_history;
 };
 
 }  // namespace sorvikan::ui

@@ -10,6 +10,7 @@
 #include "ui/app_context.h"
 #include "ui/command_ids.h"
 #include "ui/command_table.h"
+#include "ui/dialog_runner.h"
 #include "ui/gestures/dlg_mouse_gesture.h"
 #include "ui/main_window.h"
 
@@ -69,8 +70,7 @@ void GestureController::firePending() {
 void GestureController::openSettings() {
     m_timer->stop();
     DlgMouseGesture dialog(m_tracker.enabled(), m_tracker.gridSize(), &m_window);
-    const bool confirmed = m_runDialog ? m_runDialog(dialog) : dialog.exec() == QDialog::Accepted;
-    if (!confirmed) return;
+    if (DialogRunner::exec(dialog) != QDialog::Accepted) return;
     m_tracker.setEnabled(dialog.gestureEnabled());
     m_tracker.setGridSize(dialog.gridSize());
     m_tracker.reset();

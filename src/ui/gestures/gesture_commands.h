@@ -42,10 +42,6 @@ public:
     // What the timer does when it fires: runs the pending command and starts afresh.
     void firePending();
 
-    // Shows the dialog and reports whether it was confirmed; by default modal. Tests fill the
-    // dialog in and accept it instead.
-    using DialogRunner = std::function<bool(DlgMouseGesture&)>;
-    void setDialogRunner(DialogRunner runner) { m_runDialog = std::move(runner); }
     void openSettings();
 
     // Whether pointer moves count now: gestures on, a window of the program focused, and the
@@ -64,7 +60,6 @@ private:
     GestureTracker m_tracker;
     QTimer* m_timer = nullptr;
     int m_pending = -1;
-    DialogRunner m_runDialog;
 };
 
 }  // namespace sorvikan::ui

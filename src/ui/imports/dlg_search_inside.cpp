@@ -9,27 +9,12 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "ui/imports/dialog_placement.h"
-#include "ui/imports/keyword_history_box.h"
+#include "ui/window_placement.h"
+#include "ui/dialogs/history_combo_box.h"
 #include "ui/message_box.h"
 #include "ui/qt_text.h"
 
 namespace sorvikan::ui::imports {
-
-namespace {
-DlgSearchInside::Runner& runner() {
-    static DlgSearchInside::Runner r;
-    return r;
-}
-}  // namespace
-
-void DlgSearchInside::setRunner(Runner r) {
-    runner() = std::move(r);
-}
-
-int DlgSearchInside::run() {
-    return runner() ? runner()(*this) : exec();
-}
 
 DlgSearchInside::DlgSearchInside(core::Settings& settings, QWidget* parent)
     : QDialog(parent), m_settings(settings), m_form(settings) {
@@ -42,8 +27,10 @@ DlgSearchInside::DlgSearchInside(core::Settings& settings, QWidget* parent)
 
     auto* grid = new QGridLayout;
     // The boxes show what the filter holds, with the histories loaded under it.
-    m_include = new KeywordHistoryBox(m_form.includeBox(), this);
-    m_exclude = new KeywordHistoryBox(m_form.excludeBox(), this);
+    m_include = new HistoryComboBox(m_form.includeBox(), this);
+    m_exclude = new HistoryComboBox(m_form.excludeBox(), this);
+    m_include->setKeywordStyle();
+    m_exclude->setKeywordStyle();
     auto* includeLabel = new QLabel(QStringLiteral("キーワード(&C)："), this);
     includeLabel->setBuddy(m_include);
     auto* excludeLabel = new QLabel(QStringLiteral("キーワード(&X)："), this);
@@ -91,11 +78,11 @@ DlgSearchInside::DlgSearchInside(core::Settings& settings, QWidget* parent)
     (m_form.titleOnly() ? m_titleOnly : m_wholePage)->setChecked(true);
 
     resize(520, sizeHint().height());
-    restorePlacement(*this, settings, kSection);
+    loadPlacement(*this, settings, kSection, true);
 }
 
 DlgSearchInside::~DlgSearchInside() {
-    storePlacement(*this, m_settings, kSection);
+    storePlacement(*this, m_settings, kSection, maximizedOrNormal(*this));
 }
 
 void DlgSearchInside::accept() {

@@ -14,9 +14,11 @@ namespace sorvikan::core {
 class Settings;
 }
 
-namespace sorvikan::ui::imports {
+namespace sorvikan::ui {
+class HistoryComboBox;
+}
 
-class KeywordHistoryBox;
+namespace sorvikan::ui::imports {
 
 class DlgSearchInside : public QDialog {
 public:
@@ -25,8 +27,8 @@ public:
     DlgSearchInside(core::Settings& settings, QWidget* parent = nullptr);
     ~DlgSearchInside() override;
 
-    KeywordHistoryBox& includeBox() { return *m_include; }
-    KeywordHistoryBox& excludeBox() { return *m_exclude; }
+    HistoryComboBox& includeBox() { return *m_include; }
+    HistoryComboBox& excludeBox() { return *m_exclude; }
     QRadioButton& titleOnlyButton() { return *m_titleOnly; }
     QRadioButton& wholePageButton() { return *m_wholePage; }
     const tools::AuctionFilter& filter() const { return m_form.filter(); }
@@ -35,17 +37,12 @@ public:
     void accept() override;
     void clearHistories();
 
-    // Test seam: instead of running modally, the dialog is handed to this and its answer
-    // (Accepted or Rejected) taken.
-    using Runner = std::function<int(DlgSearchInside&)>;
-    static void setRunner(Runner runner);
-    int run();
 
 private:
     core::Settings& m_settings;
     tools::SearchInsideForm m_form;
-    KeywordHistoryBox* m_include = nullptr;
-    KeywordHistoryBox* m_exclude = nullptr;
+    HistoryComboBox* m_include = nullptr;
+    HistoryComboBox* m_exclude = nullptr;
     QRadioButton* m_titleOnly = nullptr;
     QRadioButton* m_wholePage = nullptr;
 };

@@ -22,8 +22,8 @@
 #include "core/settings.h"
 #include "core/text_table.h"
 #include "tools/item_list_choice.h"
-#include "ui/imports/dialog_placement.h"
-#include "ui/imports/keyword_history_box.h"
+#include "ui/window_placement.h"
+#include "ui/dialogs/history_combo_box.h"
 #include "ui/message_box.h"
 #include "ui/qt_text.h"
 
@@ -69,6 +69,14 @@ QString withCommas(std::int32_t value) {
 }
 
 const int kItemEntryRole = Qt::UserRole + 1;
+
+// A keyword box with its history in the page's own section.
+HistoryComboBox* keywordBox(std::string ownerSection, QWidget* parent) {
+    auto* box = new HistoryComboBox(std::move(ownerSection), tools::HistoryComboBox::kDefaultEntries,
+                                    true, parent);
+    box->setKeywordStyle();
+    return box;
+}
 
 }  // namespace
 
@@ -201,8 +209,8 @@ DlgTakeInWizItemList::DlgTakeInWizItemList(const DlgTakeInWizStart& start,
       m_settings(settings) {
     auto* column = new QVBoxLayout(this);
     auto* keywords = new QGridLayout;
-    m_include = new KeywordHistoryBox(std::string(kSection) + "/IncKeywords", this);
-    m_exclude = new KeywordHistoryBox(std::string(kSection) + "/ExcKeywords", this);
+    m_include = keywordBox(std::string(kSection) + "/IncKeywords", this);
+    m_exclude = keywordBox(std::string(kSection) + "/ExcKeywords", this);
     m_include->load(settings, false);
     m_exclude->load(settings, false);
     keywords->addWidget(m_include, 0, 0);
@@ -253,7 +261,7 @@ DlgTakeInWizItemList::DlgTakeInWizItemList(const DlgTakeInWizStart& start,
     m_checkDelay.setInterval(10);
     connect(&m_keywordDelay, &QTimer::timeout, this, [this] { rebuild(false); });
     connect(&m_checkDelay, &QTimer::timeout, this, [this] { countChanged(); });
-    for (KeywordHistoryBox* box : {m_include, m_exclude})
+    for (HistoryComboBox* box : {m_include, m_exclude})
         connect(box, &QComboBox::editTextChanged, this, [this] { m_keywordDelay.start(); });
     connect(m_applyBlacklist, &QCheckBox::toggled, this, [this] { rebuild(false); });
     connect(clear, &QPushButton::clicked, this, [this] {
@@ -450,8 +458,8 @@ DlgTakeInWizFilter::DlgTakeInWizFilter(core::Settings& settings, QWidget* parent
     column->addLayout(prices);
 
     auto* keywords = new QGridLayout;
-    m_include = new KeywordHistoryBox(std::string(kSection) + "/IncKeywords", this);
-    m_exclude = new KeywordHistoryBox(std::string(kSection) + "/ExcKeywords", this);
+    m_include = keywordBox(std::string(kSection) + "/IncKeywords", this);
+    m_exclude = keywordBox(std::string(kSection) + "/ExcKeywords", this);
     m_include->load(settings, true);
     m_exclude->load(settings, true);
     keywords->addWidget(m_include, 0, 0);
@@ -535,8 +543,8 @@ void DlgTakeInWizFilter::reformatPrice(QLineEdit& box) {
 }
 
 bool DlgTakeInWizFilter::commit() {
-    m_filter.parseInclude(m_include->save(m_settings, true));
-    m_filter.parseExclude(m_exclude->save(m_settings, true));
+    m_filter.parseInclude(toEngine(m_include->save(m_settings, true)));
+    m_filter.parseExclude(toEngine(m_exclude->save(m_settings, true)));
     m_filter.setExcludeMinPrice(m_minPrice->isChecked());
     m_filter.setExcludeStore(m_store->isChecked());
     m_filter.setPriceFrom(priceValue(m_priceFrom->text()));
@@ -553,20 +561,6 @@ bool DlgTakeInWizFilter::commit() {
 
 // ---------------------------------------------------------------- the wizard
 
-namespace {
-DlgTakeInWizard::Runner& wizardRunner() {
-    static DlgTakeInWizard::Runner r;
-    return r;
-}
-}  // namespace
-
-void DlgTakeInWizard::setRunner(Runner r) {
-    wizardRunner() = std::move(r);
-}
-
-int DlgTakeInWizard::run() {
-    return wizardRunner() ? wizardRunner()(*this) : exec();
-}
 
 DlgTakeInWizard::DlgTakeInWizard(net::ConnectionInfo connection, const core::SiteConfig& site,
                                  std::vector<std::string> addresses,
@@ -582,12 +576,12 @@ DlgTakeInWizard::DlgTakeInWizard(net::ConnectionInfo connection, const core::Sit
     addPage(m_itemList);
     addPage(m_filter);
     resize(640, 480);
-    restorePlacement(*this, settings, kSection);
+    loadPlacement(*this, settings, kSection, true);
     start();
 }
 
 DlgTakeInWizard::~DlgTakeInWizard() {
-    storePlacement(*this, m_settings, kSection);
+    storePlacement(*this, m_settings, kSection, maximizedOrNormal(*this));
 }
 
 TakeInChoice DlgTakeInWizard::choice() const {

@@ -28,9 +28,11 @@ class PersonList;
 class Settings;
 }  // namespace sorvikan::core
 
-namespace sorvikan::ui::imports {
+namespace sorvikan::ui {
+class HistoryComboBox;
+}
 
-class KeywordHistoryBox;
+namespace sorvikan::ui::imports {
 
 class DlgTakeInWizStart : public WizardPage {
 public:
@@ -98,8 +100,8 @@ public:
     // The checked rows' entries in row order, as committed.
     const std::vector<site::SearchResultEntry>& chosen() const { return m_chosen; }
 
-    KeywordHistoryBox& includeBox() { return *m_include; }
-    KeywordHistoryBox& excludeBox() { return *m_exclude; }
+    HistoryComboBox& includeBox() { return *m_include; }
+    HistoryComboBox& excludeBox() { return *m_exclude; }
     QCheckBox& blacklistBox() { return *m_applyBlacklist; }
     QTreeWidget& list() { return *m_list; }
     QString countText() const;
@@ -114,8 +116,8 @@ private:
     const core::PersonList& m_blacklist;
     core::Settings& m_settings;
     std::vector<site::SearchResultEntry> m_chosen;
-    KeywordHistoryBox* m_include = nullptr;
-    KeywordHistoryBox* m_exclude = nullptr;
+    HistoryComboBox* m_include = nullptr;
+    HistoryComboBox* m_exclude = nullptr;
     QCheckBox* m_applyBlacklist = nullptr;
     QLabel* m_count = nullptr;
     QTreeWidget* m_list = nullptr;
@@ -144,8 +146,8 @@ public:
     QLineEdit& priceFromBox() { return *m_priceFrom; }
     QLineEdit& priceToBox() { return *m_priceTo; }
     QCheckBox& bankBox(int index) { return *m_banks[static_cast<std::size_t>(index)]; }
-    KeywordHistoryBox& includeBox() { return *m_include; }
-    KeywordHistoryBox& excludeBox() { return *m_exclude; }
+    HistoryComboBox& includeBox() { return *m_include; }
+    HistoryComboBox& excludeBox() { return *m_exclude; }
     // The controls that follow "取得時に除外フィルタを適用する".
     std::vector<QWidget*> dependentControls() const;
 
@@ -166,8 +168,8 @@ private:
     QLineEdit* m_priceFrom = nullptr;
     QLineEdit* m_priceTo = nullptr;
     std::array<QCheckBox*, 4> m_banks{};
-    KeywordHistoryBox* m_include = nullptr;
-    KeywordHistoryBox* m_exclude = nullptr;
+    HistoryComboBox* m_include = nullptr;
+    HistoryComboBox* m_exclude = nullptr;
     QPushButton* m_clear = nullptr;
     bool m_reformatting = false;
 };
@@ -198,11 +200,6 @@ public:
     // list; the filter only from the filter page.
     TakeInChoice choice() const;
 
-    // Test seam: the wizard is handed to this instead of running modally; it answers the
-    // dialog's result.
-    using Runner = std::function<int(DlgTakeInWizard&)>;
-    static void setRunner(Runner runner);
-    int run();
 
 private:
     core::Settings& m_settings;

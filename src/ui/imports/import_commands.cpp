@@ -17,11 +17,13 @@
 #include "tools/take_in_import.h"
 #include "tools/watch_list_import.h"
 #include "ui/app_context.h"
+#include "ui/bidding/html_result_dialog.h"
 #include "ui/command_ids.h"
 #include "ui/command_table.h"
+#include "ui/dialog_runner.h"
 #include "ui/imports/dlg_search_inside.h"
 #include "ui/imports/dlg_take_in_wizard.h"
-#include "ui/imports/job_progress_window.h"
+#include "ui/bidding/progress_window.h"
 #include "ui/imports/search_progress_window.h"
 #include "ui/imports/take_in_progress_window.h"
 #include "ui/main_window.h"
@@ -56,7 +58,7 @@ void searchInside(MainWindow& window, AppContext& context) {
     // A single selected row is no choice: the whole list is searched.
     if (window.selectedAuctions().size() <= 1) selectAllAuctionRows(window);
     DlgSearchInside dialog(context.settings, &window);
-    if (dialog.run() != QDialog::Accepted) return;
+    if (DialogRunner::exec(dialog) != QDialog::Accepted) return;
     WaitCursor wait;
     const std::vector<core::AucItem*> items = window.selectedAuctions();
     if (items.empty()) return;
@@ -93,7 +95,8 @@ void importSellers(MainWindow& window, AppContext& context) {
 void importWatchList(MainWindow& window, AppContext& context) {
     tools::WatchListReading reading;
     {
-        imports::JobProgressWindow progress(&window, &context.settings);
+        ProgressWindow progress(&window, context.settings);
+        progress.open();
         reading = tools::readWatchList(connection(context), context.site, &progress);
     }
     switch (reading.result) {
@@ -112,7 +115,7 @@ void importWatchList(MainWindow& window, AppContext& context) {
 
 // The registration jobs do not sign in themselves: a login the document starts now is waited
 // for under the window before they go out. False when the user cancelled meanwhile.
-bool waitForLogin(AppContext& context, imports::JobProgressWindow& progress) {
+bool waitForLogin(AppContext& context, ProgressWindow& progress) {
     context.doc.EnsureLogin(false);
     while (context.doc.LoginState == core::CVeltoDoc::kLoggingIn) {
         if (progress.isCancelRequested()) return false;
@@ -132,14 +135,15 @@ void registerWatchList(MainWindow& window, AppContext& context) {
     }
     bidding::BatchReport report;
     {
-        imports::JobProgressWindow progress(&window, &context.settings);
+        ProgressWindow progress(&window, context.settings);
+        progress.open();
         if (!waitForLogin(context, progress)) return;
         tools::BatchReportResults results(report);
         tools::runWatchListRegistration(tools::batchSubjects(items), connection(context),
                                         context.site, progress, results);
     }
-    imports::BatchResultWindow result(report.text(), &window);
-    result.run();
+    DlgHtmlResult result(report.text(), context.settings, context.tempFolder, &window);
+    DialogRunner::exec(result);
 }
 
 }  // namespace
@@ -152,7 +156,7 @@ void openImportWizard(MainWindow& window, AppContext& context,
         imports::DlgTakeInWizard wizard(connection(context), context.site,
                                         std::move(listingAddresses), context.doc.blacklist(),
                                         context.settings, &window);
-        if (wizard.run() != imports::WizardDialog::kFinishResult) return;
+        if (DialogRunner::exec(wizard) != imports::WizardDialog::kFinishResult) return;
         choice = wizard.choice();
     }
     std::unique_ptr<tools::TakeInImport> import;

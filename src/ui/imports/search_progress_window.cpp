@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "ui/imports/dialog_placement.h"
+#include "ui/window_placement.h"
 #include "ui/qt_text.h"
 
 namespace sorvikan::ui::imports {

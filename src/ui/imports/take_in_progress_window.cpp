@@ -15,7 +15,7 @@
 
 #include "core/velto_doc.h"
 #include "tools/take_in_import.h"
-#include "ui/imports/dialog_placement.h"
+#include "ui/window_placement.h"
 #include "ui/main_window.h"
 #include "ui/qt_text.h"
 

@@ -10,6 +10,7 @@
 
 #include "core/text_table.h"
 #include "ui/qt_text.h"
+#include "ui/window_placement.h"
 
 namespace sorvikan::ui {
 
@@ -60,7 +61,7 @@ DlgBidHistDetail::DlgBidHistDetail(std::vector<site::BidHistory> histories,
                                    core::Settings& settings, QWidget* parent)
     : QDialog(parent),
       m_histories(std::move(histories)),
-      m_placement(settings, "DlgBidHistDetail") {
+      m_settings(settings) {
     setWindowTitle(QStringLiteral("詳細な入札履歴"));
     setSizeGripEnabled(true);
     auto* column = new QVBoxLayout(this);
@@ -100,7 +101,8 @@ DlgBidHistDetail::DlgBidHistDetail(std::vector<site::BidHistory> histories,
     connect(m_previous, &QPushButton::clicked, this, [this] { showHistory(m_current - 1); });
     connect(m_next, &QPushButton::clicked, this, [this] { showHistory(m_current + 1); });
     resize(640, 420);
-    m_placement.restore(*this, true);
+    if (loadPlacement(*this, m_settings, "DlgBidHistDetail", true) == kShowMaximized)
+        setWindowState(Qt::WindowMaximized);
     showHistory(0);
 }
 
@@ -147,7 +149,7 @@ void DlgBidHistDetail::showHistory(int index) {
 }
 
 void DlgBidHistDetail::done(int result) {
-    m_placement.save(*this);
+    storePlacement(*this, m_settings, "DlgBidHistDetail", maximizedOrNormal(*this));
     QDialog::done(result);
 }
 

@@ -8,11 +8,14 @@
 
 #include "site/bid_history.h"
 #include "tools/bid_history_table.h"
-#include "ui/info/window_placement.h"
 
 class QLabel;
 class QPushButton;
 class QTableWidget;
+
+namespace sorvikan::core {
+class Settings;
+}
 
 namespace sorvikan::ui {
 
@@ -41,7 +44,7 @@ protected:
 
 private:
     std::vector<site::BidHistory> m_histories;
-    WindowPlacement m_placement;
+    core::Settings& m_settings;
     int m_current = 0;
     QLabel* m_caption = nullptr;
     QTableWidget* m_table = nullptr;

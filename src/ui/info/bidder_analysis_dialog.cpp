@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "ui/qt_text.h"
+#include "ui/window_placement.h"
 
 namespace sorvikan::ui {
 
@@ -21,7 +22,7 @@ DlgCheckWhooper::DlgCheckWhooper(const std::vector<site::BidHistory>& histories,
                                  core::Settings& settings, QWidget* parent)
     : QDialog(parent),
       m_stats(tools::analyseBidders(histories)),
-      m_placement(settings, "DlgCheckWhooper") {
+      m_settings(settings) {
     setWindowTitle(QStringLiteral("入札者分析"));
     setSizeGripEnabled(true);
     auto* column = new QVBoxLayout(this);
@@ -47,7 +48,8 @@ DlgCheckWhooper::DlgCheckWhooper(const std::vector<site::BidHistory>& histories,
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     column->addWidget(ok, 0, Qt::AlignRight);
     resize(420, 400);
-    m_placement.restore(*this, true);
+    if (loadPlacement(*this, m_settings, "DlgCheckWhooper", true) == kShowMaximized)
+        setWindowState(Qt::WindowMaximized);
     tools::sortBidderStats(m_stats, m_sort.column, m_sort.reversed);
     fill();
 }
@@ -74,7 +76,7 @@ void DlgCheckWhooper::fill() {
 }
 
 void DlgCheckWhooper::done(int result) {
-    m_placement.save(*this);
+    storePlacement(*this, m_settings, "DlgCheckWhooper", maximizedOrNormal(*this));
     QDialog::done(result);
 }
 

@@ -8,10 +8,13 @@
 
 #include "site/bid_history.h"
 #include "tools/bidder_analysis.h"
-#include "ui/info/window_placement.h"
 
 class QLabel;
 class QTableWidget;
+
+namespace sorvikan::core {
+class Settings;
+}
 
 namespace sorvikan::ui {
 
@@ -33,7 +36,7 @@ private:
 
     std::vector<tools::BidderStats> m_stats;
     tools::BidderSortState m_sort;
-    WindowPlacement m_placement;
+    core::Settings& m_settings;
     QLabel* m_count = nullptr;
     QTableWidget* m_table = nullptr;
 };

@@ -18,6 +18,7 @@
 #include "tools/version_check.h"
 #include "ui/app_context.h"
 #include "ui/command_ids.h"
+#include "ui/dialog_runner.h"
 #include "ui/command_table.h"
 #include "ui/info/bid_history_dialog.h"
 #include "ui/info/version_dialog.h"
@@ -103,10 +104,10 @@ private:
         if (run.histories.empty()) return;
         if (analyse) {
             DlgCheckWhooper dialog(run.histories, m_context.settings, &m_window);
-            m_ports.runDialog(dialog);
+            DialogRunner::exec(dialog);
         } else {
             DlgBidHistDetail dialog(std::move(run.histories), m_context.settings, &m_window);
-            m_ports.runDialog(dialog);
+            DialogRunner::exec(dialog);
         }
     }
 
@@ -119,14 +120,14 @@ private:
         }
         if (check.outcome == net::RunOutcome::Stopped || check.failed) return;
         DlgCheckLatestVersion dialog(check.verdict, homePage(), opener(), &m_window);
-        m_ports.runDialog(dialog);
+        DialogRunner::exec(dialog);
     }
 
     void about() {
         const QString title = QStringLiteral("!!クォルバ!!ソルビカン Version ") +
                               fromEngine(tools::runningVersionText());
         DlgAbout dialog(title, homePage(), opener(), &m_window);
-        m_ports.runDialog(dialog);
+        DialogRunner::exec(dialog);
     }
 
     void compositePage() {
@@ -204,7 +205,6 @@ private:
 InfoPorts desktopInfoPorts(const AppContext& context) {
     InfoPorts ports;
     ports.openUrl = [](const QUrl& url, bool) { QDesktopServices::openUrl(url); };
-    ports.runDialog = [](QDialog& dialog) { dialog.exec(); };
     ports.settableClock = std::make_shared<core::SystemClock>();
     ports.timePage = [site = context.site] { return std::make_unique<tools::HttpTimePage>(site); };
     ports.zone = std::make_shared<tools::SystemZoneBias>();

@@ -8,7 +8,6 @@
 #include <functional>
 #include <memory>
 
-class QDialog;
 
 namespace sorvikan::core {
 class Clock;
@@ -25,13 +24,11 @@ class MainWindow;
 struct AppContext;
 
 // What these commands need from the desktop beyond the context. Tests replace every one: a
-// test never opens a browser, blocks on a dialog or touches the machine's clock.
+// test never opens a browser or touches the machine's clock (dialogs run through DialogRunner).
 struct InfoPorts {
     // Opens an address with the desktop's default handler. newWindow asks for a browser window
     // of its own; the default handler decides whether it can give one.
     std::function<void(const QUrl& url, bool newWindow)> openUrl;
-    // Shows a modal dialog of these commands and returns when it is closed.
-    std::function<void(QDialog& dialog)> runDialog;
     // The clock the synchronisation sets.
     std::shared_ptr<core::Clock> settableClock;
     // Where the synchronisation reads the UTC time of day.
@@ -39,7 +36,7 @@ struct InfoPorts {
     std::shared_ptr<const tools::ZoneBias> zone;
 };
 
-// The desktop's own: QDesktopServices, QDialog::exec, the system clock, TimePageUrl over HTTP
+// The desktop's own: QDesktopServices, the system clock, TimePageUrl over HTTP
 // and the C library's time zone.
 InfoPorts desktopInfoPorts(const AppContext& context);
 

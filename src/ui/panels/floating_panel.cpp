@@ -13,7 +13,7 @@
 #include <algorithm>
 
 #include "core/settings.h"
-#include "ui/panels/window_placement.h"
+#include "ui/window_placement.h"
 
 #ifdef Q_OS_WIN
 #include <qt_windows.h>

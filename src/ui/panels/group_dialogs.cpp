@@ -11,7 +11,7 @@
 #include "core/cp932.h"
 #include "core/group.h"
 #include "ui/message_box.h"
-#include "ui/panels/window_placement.h"
+#include "ui/window_placement.h"
 #include "ui/qt_text.h"
 
 namespace sorvikan::ui {

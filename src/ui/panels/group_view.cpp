@@ -21,7 +21,7 @@
 #include "core/text_table.h"
 #include "core/velto_doc.h"
 #include "ui/message_box.h"
-#include "ui/panels/dialog_runner.h"
+#include "ui/dialog_runner.h"
 #include "ui/panels/group_dialogs.h"
 #include "ui/panels/name_order.h"
 #include "ui/qt_text.h"
@@ -378,7 +378,7 @@ void GroupView::updateButtons() {
 
 void GroupView::newGroup() {
     DlgEditGroup dialog(m_settings, std::string(), this);
-    if (PanelDialogRunner::run(dialog) != QDialog::Accepted) return;
+    if (DialogRunner::exec(dialog) != QDialog::Accepted) return;
     const std::string name = dialog.name();
     if (!name.empty() && m_doc.groups().find(name)) {
         MessageBox::inform(this, uiText(20024));
@@ -396,7 +396,7 @@ void GroupView::editGroup() {
     QTreeWidgetItem* item = m_tree->selectedItems().front();
     const std::string oldName = groupOf(item).value_or(std::string());
     DlgEditGroup dialog(m_settings, oldName, this);
-    if (PanelDialogRunner::run(dialog) != QDialog::Accepted) return;
+    if (DialogRunner::exec(dialog) != QDialog::Accepted) return;
     const std::string newName = dialog.name();
     if (newName == oldName) return;
     if (m_doc.groups().find(newName)) {
@@ -446,7 +446,7 @@ void GroupView::limitGroup() {
     const core::Group* group = m_doc.groups().find(name);
     if (!group) return;
     DlgMaxBuyItems dialog(m_settings, group->MaxWins, group->CountLeadingAsWon != 0, this);
-    if (PanelDialogRunner::run(dialog) != QDialog::Accepted) return;
+    if (DialogRunner::exec(dialog) != QDialog::Accepted) return;
     m_doc.setGroupLimits(name, dialog.maxWins(), dialog.countLeadingAsWon(), this);
     setLabel(item);
 }

@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 #include "ui/panels/status_log.h"
-#include "ui/panels/window_placement.h"
+#include "ui/window_placement.h"
 #include "ui/qt_text.h"
 
 namespace sorvikan::ui {

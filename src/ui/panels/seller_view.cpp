@@ -28,9 +28,9 @@
 #include "core/velto_doc.h"
 #include "ui/main_window.h"
 #include "ui/message_box.h"
-#include "ui/panels/dialog_runner.h"
+#include "ui/dialog_runner.h"
 #include "ui/panels/name_order.h"
-#include "ui/panels/window_placement.h"
+#include "ui/window_placement.h"
 #include "ui/qt_text.h"
 
 namespace sorvikan::ui {
@@ -509,7 +509,7 @@ void SellerView::editComment() {
     }
     const QString startText = mixed ? uiText(10105) : fromEngine(start);
     DlgEditPerson dialog(m_settings, startText, this);
-    if (PanelDialogRunner::run(dialog) != QDialog::Accepted) return;
+    if (DialogRunner::exec(dialog) != QDialog::Accepted) return;
     // Left as it was, the placeholder keeps everyone's own comment.
     if (dialog.comment() == uiText(10105)) return;
     m_doc.setPersonComments(list.kind(), ids, toEngine(dialog.comment()), this);

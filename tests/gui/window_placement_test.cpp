@@ -3,34 +3,40 @@
 #include <QDialog>
 
 #include "core/memory_settings.h"
-#include "ui/panels/window_placement.h"
+#include "ui/window_placement.h"
 
 using namespace sorvikan;
 
 namespace {
 
-TEST(PanelPlacement, RectanglesComeBackOntoTheScreen) {
-    const QRect screen(0, 0, 1280, 900);
+TEST(WindowPlacement, RectanglesComeBackOntoTheScreen) {
     const int m = 60;
     struct Case {
-        QRect stored, placed;
+        QRect screen, stored, placed;
     };
+    const QRect screen(0, 0, 1280, 900);
     const Case cases[] = {
-        {QRect(100, 100, 300, 200), QRect(100, 100, 300, 200)},
+        {screen, QRect(100, 100, 300, 200), QRect(100, 100, 300, 200)},
         // Off the right edge: the left edge comes back to W - m.
-        {QRect(5000, 100, 300, 200), QRect(1220, 100, 300, 200)},
+        {screen, QRect(5000, 100, 300, 200), QRect(1220, 100, 300, 200)},
         // Off the left edge: the right edge comes back to m.
-        {QRect(-900, 100, 300, 200), QRect(-240, 100, 300, 200)},
+        {screen, QRect(-900, 100, 300, 200), QRect(-240, 100, 300, 200)},
         // Below the bottom, then above the top.
-        {QRect(100, 2000, 300, 200), QRect(100, 840, 300, 200)},
-        {QRect(100, -50, 300, 200), QRect(100, 0, 300, 200)},
+        {screen, QRect(100, 2000, 300, 200), QRect(100, 840, 300, 200)},
+        {screen, QRect(100, -50, 300, 200), QRect(100, 0, 300, 200)},
+        // Exactly the margin left on screen stays where it is.
+        {screen, QRect(1220, 100, 300, 200), QRect(1220, 100, 300, 200)},
+        {screen, QRect(-240, 100, 300, 200), QRect(-240, 100, 300, 200)},
+        // A screen that does not start at the origin (a second monitor, a task bar on the left).
+        {QRect(1280, 40, 1024, 768), QRect(100, 100, 300, 200), QRect(1040, 100, 300, 200)},
+        {QRect(1280, 40, 1024, 768), QRect(3000, 0, 300, 200), QRect(2244, 40, 300, 200)},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ui::keepOnScreen(c.stored, screen, m), c.placed)
+        EXPECT_EQ(ui::keepOnScreen(c.stored, c.screen, m), c.placed)
             << c.stored.x() << "," << c.stored.y();
 }
 
-TEST(PanelPlacement, OnlyAWindowThatWasShownStoresItsPlace) {
+TEST(WindowPlacement, OnlyAWindowThatWasShownStoresItsPlace) {
     core::MemorySettings settings;
     {
         QDialog never;

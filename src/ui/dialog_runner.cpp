@@ -1,6 +1,5 @@
-#include "ui/bidding/dialog_runner.h"
+#include "ui/dialog_runner.h"
 
-#include <QStringList>
 #include <deque>
 
 namespace sorvikan::ui {
@@ -30,9 +29,14 @@ int DialogRunner::exec(QDialog& dialog) {
     if (!queuedActions().empty()) {
         Action action = std::move(queuedActions().front());
         queuedActions().pop_front();
-        return action(dialog);
+        dialog.setResult(QDialog::Rejected);
+        action(dialog);
+        return dialog.result();
     }
-    if (unattended()) return QDialog::Rejected;
+    if (unattended()) {
+        dialog.setResult(QDialog::Rejected);
+        return QDialog::Rejected;
+    }
     return dialog.exec();
 }
 
