@@ -20,6 +20,7 @@
 #include "ui/list_file_commands.h"
 #include "ui/main_window.h"
 #include "ui/message_box.h"
+#include "list_window_fixture.h"
 
 using namespace sorvikan;
 namespace cmd = ui::cmd;
@@ -42,27 +43,7 @@ std::vector<std::string> entries(QMenu& menu) {
 
 void open(QMenu& menu) { emit menu.aboutToShow(); }
 
-class CommandsTest : public ::testing::Test {
-protected:
-    CommandsTest()
-        : m_clock(std::make_shared<core::FakeClock>(std::chrono::system_clock::from_time_t(1800000000))),
-          m_protector(std::filesystem::path(QFile::encodeName(m_dir.path()).toStdString())) {
-        for (const char* id : {"a1", "b2"}) m_doc.insertAuction(m_doc.createAuction(core::AucItemCreation(id)));
-        m_window = std::make_unique<ui::MainWindow>(m_doc, m_clock, m_settings, nullptr);
-        m_context.protector = &m_protector;
-        ui::MessageBox::clearShown();
-        ui::MessageBox::clearAnswers();
-    }
-    QString path(const char* name) const { return m_dir.filePath(QString::fromUtf8(name)); }
-
-    QTemporaryDir m_dir;
-    std::shared_ptr<core::FakeClock> m_clock;
-    core::MemorySettings m_settings;
-    core::CVeltoDoc m_doc;
-    core::KeyFileSecretProtector m_protector;
-    ui::AppContext m_context{m_doc, m_settings, m_clock};
-    std::unique_ptr<ui::MainWindow> m_window;
-};
+class CommandsTest : public uitest::ListWindowFixture {};
 
 TEST_F(CommandsTest, EveryCommandHasOneActionWithItsPrompt) {
     ui::CommandTable& table = m_window->commands();

@@ -17,6 +17,7 @@
 #include "ui/list_file_commands.h"
 #include "ui/main_window.h"
 #include "ui/message_box.h"
+#include "list_window_fixture.h"
 
 using namespace sorvikan;
 
@@ -33,19 +34,8 @@ Qt::DropAction dropOn(QWidget* target, const QMimeData& data) {
     return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
 }
 
-class FileDropTest : public ::testing::Test {
+class FileDropTest : public uitest::ListWindowFixture {
 protected:
-    FileDropTest()
-        : m_clock(std::make_shared<core::FakeClock>(std::chrono::system_clock::from_time_t(1800000000))),
-          m_protector(std::filesystem::path(QFile::encodeName(m_dir.path()).toStdString())) {
-        for (const char* id : {"a1", "b2"}) m_doc.insertAuction(m_doc.createAuction(core::AucItemCreation(id)));
-        m_window = std::make_unique<ui::MainWindow>(m_doc, m_clock, m_settings, nullptr);
-        m_context.protector = &m_protector;
-        ui::MessageBox::clearShown();
-        ui::MessageBox::clearAnswers();
-    }
-    ~FileDropTest() override { ui::MessageBox::clearAnswers(); }
-    QString path(const char* name) const { return m_dir.filePath(QString::fromUtf8(name)); }
     static std::unique_ptr<QMimeData> files(const QStringList& paths) {
         auto data = std::make_unique<QMimeData>();
         QList<QUrl> urls;
@@ -53,14 +43,6 @@ protected:
         data->setUrls(urls);
         return data;
     }
-
-    QTemporaryDir m_dir;
-    std::shared_ptr<core::FakeClock> m_clock;
-    core::MemorySettings m_settings;
-    core::CVeltoDoc m_doc;
-    core::KeyFileSecretProtector m_protector;
-    ui::AppContext m_context{m_doc, m_settings, m_clock, nullptr, {}, {}, {}, nullptr, nullptr, {}};
-    std::unique_ptr<ui::MainWindow> m_window;
 };
 
 TEST_F(FileDropTest, AListFileDroppedOnTheWindowOpensAfterTheQuestion) {

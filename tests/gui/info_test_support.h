@@ -136,8 +136,8 @@ protected:
         clients = std::make_shared<net::SessionClientFactory>(*session);
     }
 
-    // Builds the window and installs the commands; call after the document is filled.
-    void open() {
+    // The window and its context, without commands yet.
+    void makeWindow() {
         window = std::make_unique<ui::MainWindow>(doc, clock, settings, nullptr);
         context = std::make_unique<ui::AppContext>(ui::AppContext{.doc = doc,
                                                                   .settings = settings,
@@ -150,6 +150,11 @@ protected:
                                                                   .protector = nullptr,
                                                                   .tempFolder = tempFolder,
                                                                   .trafficDump = trafficDump});
+    }
+
+    // Builds the window and installs the commands; call after the document is filled.
+    void open() {
+        makeWindow();
         ui::InfoPorts ports;
         ports.openUrl = [this](const QUrl& url, bool newWindow) {
             opened.push_back({url, newWindow});

@@ -97,18 +97,7 @@ TEST_F(InfoVersion, TheHomePageFollowsTheProductServerSetting) {
 }
 
 TEST_F(InfoVersion, TheDesktopInstallTakesOnEveryInformationCommand) {
-    window = std::make_unique<ui::MainWindow>(doc, clock, settings, nullptr);
-    context = std::make_unique<ui::AppContext>(ui::AppContext{.doc = doc,
-                                                              .settings = settings,
-                                                              .clock = clock,
-                                                              .jobs = nullptr,
-                                                              .site = site,
-                                                              .clients = nullptr,
-                                                              .codec = nullptr,
-                                                              .dispatcher = nullptr,
-                                                              .protector = nullptr,
-                                                              .tempFolder = {},
-                                                              .trafficDump = nullptr});
+    makeWindow();
     ui::installInfoCommands(window->commands(), *window, *context);
     using namespace ui::cmd;
     for (int id : {BidHistory, BidderAnalysis, VersionCheck, About, Help, CompositePage,
