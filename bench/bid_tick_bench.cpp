@@ -38,7 +38,8 @@ void BidTickAgainstBareWalk(benchmark::State& state) {
     doc.LoginTime = clock.nowLocal();
     const core::OleDate end = clock.nowLocal().addSeconds(3600);
     for (int i = 0; i < kAuctions; ++i) {
-        core::AucItem* item = doc.insertAuction(doc.createAuction({"a" + std::to_string(100000 + i)}));
+        core::AucItem* item =
+            doc.insertAuction(doc.createAuction({"a" + std::to_string(100000 + i)}));
         item->GroupName.setKey("");
         item->EndTime = end;
         item->CurrentPrice = 1000;
@@ -53,8 +54,8 @@ void BidTickAgainstBareWalk(benchmark::State& state) {
         auto t1 = Clock::now();
         std::int64_t sum = 0;
         for (const core::AucItem* item : doc.auctions())
-            sum += item->BidPrice + item->BidValue + item->CurrentPrice + item->AucItemValue + item->Ended +
-                   static_cast<std::int64_t>(item->EndTime.value());
+            sum += item->BidPrice + item->BidValue + item->CurrentPrice + item->AucItemValue +
+                   item->Ended + static_cast<std::int64_t>(item->EndTime.value());
         benchmark::DoNotOptimize(sum);
         auto t2 = Clock::now();
         tickTime += t1 - t0;

@@ -6,13 +6,12 @@
 #include <curl/curl.h>
 #include <httplib.h>
 
-#include "loopback_page_server.h"
-
 #include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
 
+#include "loopback_page_server.h"
 #include "net/cookie_jar.h"
 #include "net/http_client.h"
 #include "net/internet_session.h"

@@ -46,7 +46,9 @@ sim::SiteData catalogue() {
     return data;
 }
 
-std::size_t discard(char*, std::size_t size, std::size_t count, void*) { return size * count; }
+std::size_t discard(char*, std::size_t size, std::size_t count, void*) {
+    return size * count;
+}
 
 double bareSeconds(int port, const std::vector<std::string>& urls) {
     const std::string route = "::127.0.0.1:" + std::to_string(port);
@@ -71,7 +73,8 @@ void ListingPages(benchmark::State& state) {
     sim::SiteServer server{core::SiteConfig{}};
     server.setCatalogue(catalogue());
     sim::registerPageFamilies(server);
-    if (!server.start("127.0.0.1", 0)) return state.SkipWithError("the stand-in site did not start");
+    if (!server.start("127.0.0.1", 0))
+        return state.SkipWithError("the stand-in site did not start");
 
     core::SiteConfig config = server.site();
     config.connectTo = core::HostPort{"127.0.0.1", server.port()};
@@ -79,12 +82,14 @@ void ListingPages(benchmark::State& state) {
     options.route = net::siteRoute(config);
     net::CookieJar jar;
     net::InternetSession session(options, {}, &jar);
-    const net::ConnectionInfo connection{std::make_shared<net::SessionClientFactory>(session), "", nullptr};
-    const std::string base = "http://" + server.searchHost() + "/jp/search?n=" + std::to_string(kPerPage);
+    const net::ConnectionInfo connection{std::make_shared<net::SessionClientFactory>(session), "",
+                                         nullptr};
+    const std::string base =
+        "http://" + server.searchHost() + "/jp/search?n=" + std::to_string(kPerPage);
     std::vector<std::string> urls;
     for (int p = 0; p < kPages; ++p)
-        urls.push_back("http://" + server.searchHost() + "/jp/search?b=" + std::to_string(1 + p * kPerPage) +
-                       "&n=" + std::to_string(kPerPage));
+        urls.push_back("http://" + server.searchHost() + "/jp/search?b=" +
+                       std::to_string(1 + p * kPerPage) + "&n=" + std::to_string(kPerPage));
 
     double ours = 0, bare = 0;
     int pages = 0;

@@ -21,10 +21,28 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 std::string filler(std::mt19937& rng, std::size_t bytes) {
-    static const char* const kWords[] = {"動作確認済み", "送料無料", "美品", "付属品", "箱付き", "ジャンク",
-                                         "ご入金確認後", "発送", "ゆうパック", "ノークレーム", "よろしく",
-                                         "お願いします。", "&nbsp;", "<br>", "　", "Pentium M 1.2GHz", "Windows XP",
-                                         "<b>", "</b>", "2GB", "<font color=\"#ff0000\">", "</font>"};
+    static const char* const kWords[] = {"動作確認済み",
+                                         "送料無料",
+                                         "美品",
+                                         "付属品",
+                                         "箱付き",
+                                         "ジャンク",
+                                         "ご入金確認後",
+                                         "発送",
+                                         "ゆうパック",
+                                         "ノークレーム",
+                                         "よろしく",
+                                         "お願いします。",
+                                         "&nbsp;",
+                                         "<br>",
+                                         "　",
+                                         "Pentium M 1.2GHz",
+                                         "Windows XP",
+                                         "<b>",
+                                         "</b>",
+                                         "2GB",
+                                         "<font color=\"#ff0000\">",
+                                         "</font>"};
     std::string text;
     while (text.size() < bytes) {
         text += kWords[rng() % std::size(kWords)];
@@ -40,32 +58,44 @@ const std::string& eucPage() {
         std::mt19937 rng(7);
         std::string html =
             "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=euc-jp\">\n"
-            "<title>Yahoo!オークション - ThinkPad X40 ジャンク</title>\n<script>var a = 1;</script>\n"
+            "<title>Yahoo!オークション - ThinkPad X40 ジャンク</title>\n<script>var a = "
+            "1;</script>\n"
             "</head><body bgcolor=\"#ffffff\">\n"
-            "<table width=\"100%\" bgcolor=\"#ffcc33\"><tr><td><a href=\"/\">オークション トップ</a></td></tr></table>\n";
+            "<table width=\"100%\" bgcolor=\"#ffcc33\"><tr><td><a href=\"/\">オークション "
+            "トップ</a></td></tr></table>\n";
         for (int i = 0; i < 40; ++i)
-            html += "<table class=\"menu\"><tr><td><a href=\"/jp/c/" + std::to_string(i) + "\">" + filler(rng, 60) +
-                    "</a></td><td bgcolor=\"#dcdcdc\">" + filler(rng, 80) + "</td></tr></table>\n";
+            html += "<table class=\"menu\"><tr><td><a href=\"/jp/c/" + std::to_string(i) + "\">" +
+                    filler(rng, 60) + "</a></td><td bgcolor=\"#dcdcdc\">" + filler(rng, 80) +
+                    "</td></tr></table>\n";
         html +=
-            "<table><tr><td><a href=\"/\">オークション</a> &gt; <a href=\"/jp/c/23\">コンピュータ</a> &gt; "
+            "<table><tr><td><a href=\"/\">オークション</a> &gt; <a "
+            "href=\"/jp/c/23\">コンピュータ</a> &gt; "
             "<a href=\"/jp/c/2300\">ノートパソコン</a></td></tr></table>\n"
-            "<table width=\"100%\" bgcolor=\"#dcdcdc\"><tr><td><b>ThinkPad X40 ジャンク</b></td></tr></table>\n"
+            "<table width=\"100%\" bgcolor=\"#dcdcdc\"><tr><td><b>ThinkPad X40 "
+            "ジャンク</b></td></tr></table>\n"
             "<table><tr><td><small><a href=\"/jp/v\">違反商品の申告</a></small></td></tr></table>\n"
             "<table border=\"0\" bgcolor=\"#ffe566\">\n"
-            "<tr><td>出品者（<SMALL>評価</SMALL>）：</td><td><a href=\"/jp/user/pc_shop\">pc_shop</a> "
+            "<tr><td>出品者（<SMALL>評価</SMALL>）：</td><td><a "
+            "href=\"/jp/user/pc_shop\">pc_shop</a> "
             "（<a href=\"/r\">1,234</a>）</td></tr>\n"
             "<tr><td>現在の価格：</td><td><b>12,000 円</b></td></tr>\n"
             "<tr><td>最高額入札者：</td><td><a href=\"/u\">bidder_1</a></td></tr>\n"
-            "<tr><td>希望落札価格：</td><td>30,000 円</td></tr>\n<tr><td>数量：</td><td>1</td></tr>\n"
-            "<tr><td>入札件数：</td><td>12</td></tr>\n<tr><td>開始価格：</td><td>1,000 円</td></tr>\n"
-            "<tr><td>出品地域：</td><td>東京都</td></tr>\n<tr><td>終了日時：</td><td>1月 5日 22時 30分</td></tr>\n"
+            "<tr><td>希望落札価格：</td><td>30,000 "
+            "円</td></tr>\n<tr><td>数量：</td><td>1</td></tr>\n"
+            "<tr><td>入札件数：</td><td>12</td></tr>\n<tr><td>開始価格：</td><td>1,000 "
+            "円</td></tr>\n"
+            "<tr><td>出品地域：</td><td>東京都</td></tr>\n<tr><td>終了日時：</td><td>1月 5日 22時 "
+            "30分</td></tr>\n"
             "</table>\n<p>・ジャパンネット銀行対応 自動延長はありません。</p>\n"
             "<p><a href=\"/jp/navi\">取引ナビ</a> <a href=\"/jp/qa\">出品者への質問(0)</a></p>\n"
-            "<table><tr><td> </td></tr></table>\n<table width=\"100%\"><tr><td>商品説明</td></tr>\n";
+            "<table><tr><td> </td></tr></table>\n<table "
+            "width=\"100%\"><tr><td>商品説明</td></tr>\n";
         // Sizes in UTF-8, where the Japanese text takes three bytes a character instead of two.
         while (html.size() < 105 * 1024)
-            html += "<tr><td class=\"desc\" align=\"left\" valign=\"top\" bgcolor=\"#ffffff\">"
-                    "<font size=\"2\" color=\"#333333\">" + filler(rng, 120) + "</font><br></td></tr>\n";
+            html +=
+                "<tr><td class=\"desc\" align=\"left\" valign=\"top\" bgcolor=\"#ffffff\">"
+                "<font size=\"2\" color=\"#333333\">" +
+                filler(rng, 120) + "</font><br></td></tr>\n";
         html += "</table>\n";
         while (html.size() < 132 * 1024)
             html += "<div class=\"foot\"><a href=\"/help\">" + filler(rng, 100) + "</a></div>\n";
@@ -85,8 +115,8 @@ void ReadItemPageAgainstMemmem(benchmark::State& state) {
         auto t0 = Clock::now();
         sorvikan::net::EucToSjis(euc, page);
         auto reading = sorvikan::site::readItemPage(page, now);
-        std::string shown =
-            sorvikan::site::prepareDisplayPage(page, "http://page3.auctions.sorvikan.test/jp/auction/");
+        std::string shown = sorvikan::site::prepareDisplayPage(
+            page, "http://page3.auctions.sorvikan.test/jp/auction/");
         benchmark::DoNotOptimize(shown.data());
         auto t1 = Clock::now();
         const void* hit = memmem(euc.data(), euc.size(), "<div id=\"missing\">", 18);
@@ -115,12 +145,14 @@ void PartConvert(benchmark::State& state) {
 void PartRead(benchmark::State& state) {
     const std::string page = sorvikan::net::EucToSjis(eucPage());
     const auto now = sorvikan::core::OleDate::fromParts(2026, 12, 20, 12, 0, 0);
-    for (auto _ : state) benchmark::DoNotOptimize(sorvikan::site::readItemPage(page, now).Description.data());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(sorvikan::site::readItemPage(page, now).Description.data());
 }
 void PartDisplay(benchmark::State& state) {
     const std::string page = sorvikan::net::EucToSjis(eucPage());
     for (auto _ : state)
-        benchmark::DoNotOptimize(sorvikan::site::prepareDisplayPage(page, "http://x/jp/auction/").data());
+        benchmark::DoNotOptimize(
+            sorvikan::site::prepareDisplayPage(page, "http://x/jp/auction/").data());
 }
 BENCHMARK(PartConvert);
 BENCHMARK(PartRead);

@@ -31,7 +31,8 @@ const std::string& page() {
 }
 
 void ExpressionAgainstMemmem(benchmark::State& state) {
-    const auto expression = sorvikan::tools::KeywordExpression::parse("ズーム or 望遠 ニコン or ペンタックス 三脚"_sj);
+    const auto expression =
+        sorvikan::tools::KeywordExpression::parse("ズーム or 望遠 ニコン or ペンタックス 三脚"_sj);
     const std::string firstWord(std::string("ズーム"_sj));
     const std::string& text = page();
     Clock::duration oursTime{}, memmemTime{};
@@ -48,11 +49,14 @@ void ExpressionAgainstMemmem(benchmark::State& state) {
         oursTime += t1 - t0;
         memmemTime += t2 - t1;
     }
-    if (found || !matched) state.SkipWithError("the page should hold one word of every group and not the first");
-    const double megabytes = static_cast<double>(text.size()) * static_cast<double>(state.iterations()) / 1e6;
+    if (found || !matched)
+        state.SkipWithError("the page should hold one word of every group and not the first");
+    const double megabytes =
+        static_cast<double>(text.size()) * static_cast<double>(state.iterations()) / 1e6;
     state.counters["matched"] = matched ? 1 : 0;
     state.counters["ours_MB_per_s"] = megabytes / std::chrono::duration<double>(oursTime).count();
-    state.counters["memmem_MB_per_s"] = megabytes / std::chrono::duration<double>(memmemTime).count();
+    state.counters["memmem_MB_per_s"] =
+        megabytes / std::chrono::duration<double>(memmemTime).count();
     state.counters["memmem_time_ratio"] =
         std::chrono::duration<double>(oursTime) / std::chrono::duration<double>(memmemTime);
 }

@@ -34,7 +34,9 @@ constexpr std::size_t kPictureSize = 5 * 1024;
 
 class NoProtection : public SecretProtector {
 public:
-    std::optional<std::string> protect(std::string_view plain) override { return std::string(plain); }
+    std::optional<std::string> protect(std::string_view plain) override {
+        return std::string(plain);
+    }
     std::optional<std::string> unprotect(std::string_view) override { return std::nullopt; }
     bool isProtectedForm(std::string_view) const override { return false; }
 };
@@ -56,7 +58,9 @@ private:
     fs::path m_path;
 };
 
-std::string auctionId(std::size_t i) { return "x" + std::to_string(100000000 + i); }
+std::string auctionId(std::size_t i) {
+    return "x" + std::to_string(100000000 + i);
+}
 
 // One document per size, built once: n auctions, each with a full page and a picture.
 CVeltoDoc& sampleDoc(std::size_t n) {
@@ -79,7 +83,9 @@ CVeltoDoc& sampleDoc(std::size_t n) {
     return *doc;
 }
 
-double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+double seconds(Clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
 
 // Writes size bytes in 1 MB blocks and syncs, as a plain program would.
 double rawWrite(const fs::path& path, std::size_t size) {

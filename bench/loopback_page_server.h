@@ -30,7 +30,9 @@ public:
     LoopbackPageServer& operator=(const LoopbackPageServer&) = delete;
 
     int port() const { return m_port; }
-    std::string url(const std::string& object) const { return "http://127.0.0.1:" + std::to_string(m_port) + object; }
+    std::string url(const std::string& object) const {
+        return "http://127.0.0.1:" + std::to_string(m_port) + object;
+    }
 
 private:
     httplib::Server m_server;

@@ -49,7 +49,8 @@ sim::SiteData thousandAuctions() {
         a.id = "b" + std::to_string(2000000000 + i);
         a.endTime += static_cast<sim::WallMicros>(i) * sim::kMicrosPerSecond;
         for (std::string& picture : a.pictures)
-            if (picture.starts_with("/i/")) picture = "/i/" + a.id + picture.substr(picture.find('_'));
+            if (picture.starts_with("/i/"))
+                picture = "/i/" + a.id + picture.substr(picture.find('_'));
         data.auctions[a.id] = std::move(a);
     }
     return data;
@@ -70,7 +71,9 @@ private:
     sim::SiteServer m_server;
 };
 
-std::size_t discard(char*, std::size_t size, std::size_t count, void*) { return size * count; }
+std::size_t discard(char*, std::size_t size, std::size_t count, void*) {
+    return size * count;
+}
 
 double bareSeconds(const Site& site, const std::vector<std::string>& urls) {
     std::atomic<std::size_t> next{0};
@@ -117,16 +120,20 @@ void RefreshThousand(benchmark::State& state) {
     core::MemorySettings settings;
     core::CVeltoDoc doc;
     net::QueueDispatcher dispatcher;
-    bidding::DocumentJobs jobs(doc, dispatcher,
-                               {config, std::make_shared<net::SessionClientFactory>(session),
-                                std::make_shared<core::SystemClock>(), std::make_shared<qtimage::QtImageCodec>(),
-                                nullptr, &settings, site::PreviousSignIn{true, &jar}});
+    bidding::DocumentJobs jobs(
+        doc, dispatcher,
+        {config, std::make_shared<net::SessionClientFactory>(session),
+         std::make_shared<core::SystemClock>(), std::make_shared<qtimage::QtImageCodec>(), nullptr,
+         &settings, site::PreviousSignIn{true, &jar}});
     std::vector<std::string> ids, urls;
     for (int i = 0; i < kAuctions; ++i) {
         ids.push_back("b" + std::to_string(2000000000 + i));
         urls.push_back(core::itemPageUrl(config, ids.back(), 0));
     }
-    auto runAll = [&] { return dispatcher.runUntil([&] { return jobs.activeJobs() == 0; }, std::chrono::minutes(10)); };
+    auto runAll = [&] {
+        return dispatcher.runUntil([&] { return jobs.activeJobs() == 0; },
+                                   std::chrono::minutes(10));
+    };
     if (!firstFetch) {
         doc.AddAuctions(ids);
         if (!runAll()) return state.SkipWithError("the first fetch did not end");
@@ -159,4 +166,10 @@ void RefreshThousand(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(RefreshThousand)->Arg(0)->Arg(1)->ArgName("refresh")->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(RefreshThousand)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("refresh")
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);

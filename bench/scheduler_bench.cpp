@@ -9,8 +9,6 @@
 #include <curl/curl.h>
 #include <httplib.h>
 
-#include "loopback_page_server.h"
-
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -18,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "loopback_page_server.h"
 #include "net/comm_scheduler.h"
 #include "net/cookie_jar.h"
 #include "net/http_client.h"
@@ -113,7 +112,8 @@ double schedulerSeconds(const PageServer& server) {
     CountingHandler handler;
     CommScheduler scheduler(dispatcher, handler, kConcurrency);
     auto start = Clock::now();
-    for (int i = 0; i < kPages; ++i) scheduler.Submit(std::make_unique<PageJob>(connection, server.url(i)));
+    for (int i = 0; i < kPages; ++i)
+        scheduler.Submit(std::make_unique<PageJob>(connection, server.url(i)));
     dispatcher.runUntil([&] { return handler.ended == kPages; }, std::chrono::minutes(10));
     if (handler.ended != kPages || handler.failed) return -1;
     return std::chrono::duration<double>(Clock::now() - start).count();
@@ -140,4 +140,8 @@ void SchedulerVsBareCurl(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(SchedulerVsBareCurl)->Iterations(1)->Repetitions(3)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(SchedulerVsBareCurl)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);

@@ -50,7 +50,9 @@ void SearchWholePages(benchmark::State& state) {
         bytes = 0;
         for (const core::AucItem* item : items) {
             bytes += item->PageHtml.size();
-            if (memmem(item->PageHtml.data(), item->PageHtml.size(), decisive.data(), decisive.size())) ++found;
+            if (memmem(item->PageHtml.data(), item->PageHtml.size(), decisive.data(),
+                       decisive.size()))
+                ++found;
         }
         benchmark::DoNotOptimize(found);
         auto t2 = Clock::now();

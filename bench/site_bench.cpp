@@ -2,13 +2,12 @@
 // a one-line page from the same server as the baseline (what httplib and loopback cost alone).
 
 #include <benchmark/benchmark.h>
+#include <httplib.h>
 
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
-
-#include <httplib.h>
 
 #include "sim/demo_catalogue.h"
 #include "sim/page_families.h"
@@ -54,7 +53,8 @@ void requestLoop(benchmark::State& state, const std::string& host, bool itemPage
     std::size_t next = static_cast<std::size_t>(state.thread_index()) * 7;
     std::size_t bytes = 0;
     for (auto _ : state) {
-        const std::string& path = itemPages ? s.itemPaths[next++ % s.itemPaths.size()] : std::string("/bench/ping");
+        const std::string& path =
+            itemPages ? s.itemPaths[next++ % s.itemPaths.size()] : std::string("/bench/ping");
         auto result = client.Get(path.c_str(), headers);
         if (!result || result->status != 200) {
             state.SkipWithError("request failed");

@@ -64,7 +64,7 @@ int cli(const fs::path& config, std::vector<std::string> args, std::string* out 
 double sleepWakeLatenessMs() {
     std::vector<double> late;
     for (int i = 0; i < 5; ++i) {
-        auto target = std::chrono::ceil<std::chrono::seconds>(SysClock::now()) ;
+        auto target = std::chrono::ceil<std::chrono::seconds>(SysClock::now());
         std::this_thread::sleep_until(target);
         late.push_back(std::chrono::duration<double, std::milli>(SysClock::now() - target).count());
     }
@@ -109,18 +109,22 @@ void SnipeAccuracy(benchmark::State& state) {
     if (!::mkdtemp(pattern.data())) return state.SkipWithError("no temporary folder");
     fs::path dir = pattern;
     fs::path config = dir / "settings.ini";
-    std::ofstream(config) << "[Site]\nConnectTo=127.0.0.1:" << server.port() << "\n[Option]\nSecretKeyFolder="
-                          << (dir / "keys").string() << "\n";
+    std::ofstream(config) << "[Site]\nConnectTo=127.0.0.1:" << server.port()
+                          << "\n[Option]\nSecretKeyFolder=" << (dir / "keys").string() << "\n";
     std::string list = (dir / "list.qvl").string();
     std::string out;
-    cli(config, {"new", list, "--user", sim::kDemoUser1, "--password-stdin"}, &out, std::string(kPassword) + "\n");
+    cli(config, {"new", list, "--user", sim::kDemoUser1, "--password-stdin"}, &out,
+        std::string(kPassword) + "\n");
     std::vector<std::string> add_args{"add", list};
     for (const auto& r : reservations) add_args.push_back(r.id);
     add_args.push_back("--fetch");
-    if (cli(config, add_args, &out) != 0) return state.SkipWithError(("add failed: " + out).c_str());
+    if (cli(config, add_args, &out) != 0)
+        return state.SkipWithError(("add failed: " + out).c_str());
     for (const auto& r : reservations) {
         long long seconds = (end - r.due) / sim::kMicrosPerSecond;
-        if (cli(config, {"reserve", list, r.id, "--amount", "50000", "--seconds", std::to_string(seconds)}, &out) != 0)
+        if (cli(config,
+                {"reserve", list, r.id, "--amount", "50000", "--seconds", std::to_string(seconds)},
+                &out) != 0)
             return state.SkipWithError(("reserve failed: " + out).c_str());
     }
 
@@ -134,7 +138,8 @@ void SnipeAccuracy(benchmark::State& state) {
     server.state().access([&](sim::SiteData& d) {
         for (const sim::RecordedBid& b : d.bids) {
             auto& [firstSeen, placed] = arrivals[b.auctionId];
-            if (b.stage == "preview" && (firstSeen == 0 || b.arrivalWall < firstSeen)) firstSeen = b.arrivalWall;
+            if (b.stage == "preview" && (firstSeen == 0 || b.arrivalWall < firstSeen))
+                firstSeen = b.arrivalWall;
             if (b.stage == "place" && b.accepted) placed = b.arrivalWall;
         }
     });

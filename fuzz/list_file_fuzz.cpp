@@ -19,7 +19,9 @@ using namespace sorvikan::core;
 // Keeps the password as it is, so that a rewritten file can be compared byte for byte.
 class KeepAsIs : public SecretProtector {
 public:
-    std::optional<std::string> protect(std::string_view plain) override { return std::string(plain); }
+    std::optional<std::string> protect(std::string_view plain) override {
+        return std::string(plain);
+    }
     std::optional<std::string> unprotect(std::string_view) override { return std::nullopt; }
     bool isProtectedForm(std::string_view) const override { return false; }
 };
@@ -37,9 +39,11 @@ std::string rewrite(const CVeltoDoc& doc) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     KeepAsIs keep;
     CVeltoDoc doc;
-    ListFileResult first = readListFile(doc, std::string_view(reinterpret_cast<const char*>(data), size), &keep);
+    ListFileResult first =
+        readListFile(doc, std::string_view(reinterpret_cast<const char*>(data), size), &keep);
     if (!first) {
-        if (!doc.auctions().empty() || !doc.sellers().empty()) std::abort();  // a failed load clears
+        if (!doc.auctions().empty() || !doc.sellers().empty())
+            std::abort();  // a failed load clears
         return 0;
     }
     std::string written = rewrite(doc);

@@ -23,11 +23,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const std::string& page : {net::EucToSjis(raw), raw}) {
         site::ItemPageReading reading = site::readItemPage(page, now);
         core::AucItem item(core::AucItemCreation("x1"), nullptr, nullptr);
-        site::applyItemPage(item, reading, page, 3, "http://page3.auctions.sorvikan.test/jp/auction/");
-        site::chooseThumbnail(page, "sorvikan.test", false, "http://page3.auctions.sorvikan.test/jp/auction/");
+        site::applyItemPage(item, reading, page, 3,
+                            "http://page3.auctions.sorvikan.test/jp/auction/");
+        site::chooseThumbnail(page, "sorvikan.test", false,
+                              "http://page3.auctions.sorvikan.test/jp/auction/");
         site::findRatingLink(page);
         site::readSellerRatingPage(page);
-        site::readListingPage(core::SiteConfig{}, page, "http://search.auctions.sorvikan.test/jp/search?p=x");
+        site::readListingPage(core::SiteConfig{}, page,
+                              "http://search.auctions.sorvikan.test/jp/search?p=x");
     }
     return 0;
 }

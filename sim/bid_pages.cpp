@@ -233,8 +233,9 @@ void send(const PageRequest& request, httplib::Response& response, const StepAns
 // Every bid step is recorded as it arrived, before anything is checked, so that the control
 // interface shows refused steps with their arrival times too.
 RecordedBid& recordStep(SiteData& data, const char* stage, WallMicros wall, MonoMicros mono,
-                        const std::string& auctionId, const std::string& login, std::optional<int> amount,
-                        std::optional<int> quantity, const std::string& bidType) {
+                        const std::string& auctionId, const std::string& login,
+                        std::optional<int> amount, std::optional<int> quantity,
+                        const std::string& bidType) {
     RecordedBid& record = data.recordBid(wall, mono);
     record.stage = stage;
     record.auctionId = auctionId;
@@ -252,7 +253,8 @@ StepAnswer refuseStep(const PageRequest& request, const SiteData& data, Recorded
     if (refusal == Refusal::NotSignedIn)
         out.signInFirst = true;
     else
-        out.page = refusalPage(request.site, data.findAuction(auctionId) ? auctionId : "", refusal, minimum);
+        out.page = refusalPage(request.site, data.findAuction(auctionId) ? auctionId : "", refusal,
+                               minimum);
     return out;
 }
 
@@ -274,8 +276,8 @@ void answerPreview(const PageRequest& request, httplib::Response& response) {
 
     StepAnswer answer = request.state.access([&](SiteData& data) {
         StepAnswer out;
-        RecordedBid& record =
-            recordStep(data, "preview", arrivalWall, arrivalMono, auctionId, postedLogin, amount, quantity, bidType);
+        RecordedBid& record = recordStep(data, "preview", arrivalWall, arrivalMono, auctionId,
+                                         postedLogin, amount, quantity, bidType);
         auto refuse = [&](Refusal refusal, int minimum = 0) {
             return refuseStep(request, data, record, auctionId, refusal, minimum);
         };
@@ -326,8 +328,8 @@ void answerPlace(const PageRequest& request, httplib::Response& response) {
     bool changed = false;
     StepAnswer answer = request.state.access([&](SiteData& data) {
         StepAnswer out;
-        RecordedBid& record =
-            recordStep(data, "place", arrivalWall, arrivalMono, auctionId, login, amount, quantity, bidType);
+        RecordedBid& record = recordStep(data, "place", arrivalWall, arrivalMono, auctionId, login,
+                                         amount, quantity, bidType);
         auto refuse = [&](Refusal refusal, int minimum = 0) {
             return refuseStep(request, data, record, auctionId, refusal, minimum);
         };

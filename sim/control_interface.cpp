@@ -1,7 +1,6 @@
 #include "sim/control_interface.h"
 
 #include <climits>
-
 #include <nlohmann/json.hpp>
 
 #include "sim/site_json.h"
@@ -16,7 +15,8 @@ void answer(httplib::Response& response, const json& body, int status = 200) {
     response.status = status;
     response.set_header("Cache-Control", "no-store");
     // Texts that arrived from forms may hold broken UTF-8; they are shown, not refused.
-    response.set_content(body.dump(2, ' ', false, json::error_handler_t::replace) + "\n", "application/json");
+    response.set_content(body.dump(2, ' ', false, json::error_handler_t::replace) + "\n",
+                         "application/json");
 }
 
 void refuse(httplib::Response& response, const std::string& error, int status = 400) {
@@ -82,7 +82,8 @@ void putAuction(Context& c) {
     if (!c.body.is_object() || !c.body.contains("id") || !c.body["id"].is_string())
         return refuse(c.response, "an auction needs an \"id\"");
     const std::string id = c.body["id"].get<std::string>();
-    if (!isAuctionId(id)) return refuse(c.response, "\"id\" must be 1 to 14 letters, digits, \"-\" or \"_\"");
+    if (!isAuctionId(id))
+        return refuse(c.response, "\"id\" must be 1 to 14 letters, digits, \"-\" or \"_\"");
     const WallMicros now = c.server.state().clock().now();
     std::string error;
     json shown;
@@ -110,7 +111,8 @@ void removeAuction(Context& c) {
     if (!c.body.is_object() || !c.body.contains("id") || !c.body["id"].is_string())
         return refuse(c.response, "name the auction with \"id\"");
     const std::string id = c.body["id"].get<std::string>();
-    const bool erased = c.server.state().access([&](SiteData& data) { return data.auctions.erase(id) > 0; });
+    const bool erased =
+        c.server.state().access([&](SiteData& data) { return data.auctions.erase(id) > 0; });
     if (!erased) return refuse(c.response, "no auction " + id, 404);
     c.server.notifyChanged();
     answer(c.response, json{{"ok", true}});
@@ -148,7 +150,8 @@ void putUser(Context& c) {
     if (!c.body.is_object() || !c.body.contains("id") || !c.body["id"].is_string())
         return refuse(c.response, "a user needs an \"id\"");
     const std::string id = c.body["id"].get<std::string>();
-    if (!isMemberId(id)) return refuse(c.response, "\"id\" must be 1 to 32 letters, digits, \".\", \"-\" or \"_\"");
+    if (!isMemberId(id))
+        return refuse(c.response, "\"id\" must be 1 to 32 letters, digits, \".\", \"-\" or \"_\"");
     const bool remove = c.body.contains("remove") && c.body["remove"] == true;
     std::string password;
     if (!remove) {
@@ -178,22 +181,26 @@ void listUsers(Context& c) {
             std::size_t sessions = 0;
             for (const auto& [token, session] : data.sessions) sessions += session.userId == id;
             auto watch = data.watchLists.find(id);
-            out.push_back(json{{"id", id},
-                               {"sessions", sessions},
-                               {"watchList", watch == data.watchLists.end() ? std::vector<std::string>{} : watch->second}});
+            out.push_back(
+                json{{"id", id},
+                     {"sessions", sessions},
+                     {"watchList", watch == data.watchLists.end() ? std::vector<std::string>{}
+                                                                  : watch->second}});
         }
     });
     answer(c.response, json{{"ok", true}, {"users", out}});
 }
 
 void listBids(Context& c) {
-    const std::string auction = c.request.has_param("auction") ? c.request.get_param_value("auction") : "";
+    const std::string auction =
+        c.request.has_param("auction") ? c.request.get_param_value("auction") : "";
     long long since = 0;
     if (c.request.has_param("since")) {
         const std::string text = c.request.get_param_value("since");
         char* end = nullptr;
         since = std::strtoll(text.c_str(), &end, 10);
-        if (text.empty() || *end != '\0' || since < 0) return refuse(c.response, "\"since\" must be a sequence number");
+        if (text.empty() || *end != '\0' || since < 0)
+            return refuse(c.response, "\"since\" must be a sequence number");
     }
     json out = json::array();
     c.server.state().access([&](const SiteData& data) {
@@ -232,22 +239,27 @@ void addFault(Context& c) {
     std::string kind;
     if (!text("path", rule.path) || !text("host", rule.host) || !text("kind", kind))
         return refuse(c.response, "\"path\", \"host\" and \"kind\" are texts");
-    if (rule.path.empty() || rule.path.front() != '/') return refuse(c.response, "\"path\" must start with \"/\"");
+    if (rule.path.empty() || rule.path.front() != '/')
+        return refuse(c.response, "\"path\" must start with \"/\"");
     auto parsed = faultKindFromName(kind);
     if (!parsed)
-        return refuse(c.response, "\"kind\" must be one of delay, status500, status503, drop, truncate, hang");
+        return refuse(c.response,
+                      "\"kind\" must be one of delay, status500, status503, drop, truncate, hang");
     rule.kind = *parsed;
     auto integer = [&](const char* name, int& into, long long low, long long high) {
         if (!c.body.contains(name)) return true;
         const json& v = c.body[name];
-        if (!v.is_number_integer() || v.get<long long>() < low || v.get<long long>() > high) return false;
+        if (!v.is_number_integer() || v.get<long long>() < low || v.get<long long>() > high)
+            return false;
         into = v.get<int>();
         return true;
     };
-    if (!integer("delayMs", rule.delayMs, 0, 600000)) return refuse(c.response, "\"delayMs\" must be 0 to 600000");
+    if (!integer("delayMs", rule.delayMs, 0, 600000))
+        return refuse(c.response, "\"delayMs\" must be 0 to 600000");
     if (!integer("count", rule.remaining, -1, INT_MAX) || rule.remaining == 0)
         return refuse(c.response, "\"count\" must be positive, or -1 for every request");
-    if (rule.kind == FaultKind::Delay && rule.delayMs <= 0) return refuse(c.response, "a delay needs \"delayMs\"");
+    if (rule.kind == FaultKind::Delay && rule.delayMs <= 0)
+        return refuse(c.response, "a delay needs \"delayMs\"");
     c.server.faults().add(rule);
     answer(c.response, json{{"ok", true}, {"fault", faultToJson(rule)}});
 }
@@ -271,22 +283,27 @@ void clock(Context& c) {
             siteClock.resetShift();
         } else if (c.body.contains("shiftSeconds") && c.body["shiftSeconds"].is_number()) {
             const double seconds = c.body["shiftSeconds"].get<double>();
-            if (!(seconds > -1e9 && seconds < 1e9)) return refuse(c.response, "\"shiftSeconds\" is out of range");
+            if (!(seconds > -1e9 && seconds < 1e9))
+                return refuse(c.response, "\"shiftSeconds\" is out of range");
             siteClock.shift(std::chrono::microseconds(static_cast<long long>(seconds * 1e6)));
         } else {
             return refuse(c.response, "give \"shiftSeconds\" or \"reset\"");
         }
     }
-    answer(c.response, json{{"ok", true}, {"now", siteClock.now()}, {"offsetMicros", siteClock.offset().count()}});
+    answer(
+        c.response,
+        json{{"ok", true}, {"now", siteClock.now()}, {"offsetMicros", siteClock.offset().count()}});
 }
 
 void setVersion(Context& c) {
-    if (!c.body.is_object() || !c.body.contains("latestVersion") || !c.body["latestVersion"].is_string() ||
+    if (!c.body.is_object() || !c.body.contains("latestVersion") ||
+        !c.body["latestVersion"].is_string() ||
         c.body["latestVersion"].get_ref<const std::string&>().size() > 64)
         return refuse(c.response, "give \"latestVersion\" as a short text (empty for none)");
     const std::string version = c.body["latestVersion"].get<std::string>();
     for (char ch : version)
-        if (static_cast<unsigned char>(ch) < ' ') return refuse(c.response, "\"latestVersion\" holds a control character");
+        if (static_cast<unsigned char>(ch) < ' ')
+            return refuse(c.response, "\"latestVersion\" holds a control character");
     c.server.state().access([&](SiteData& data) { data.latestVersion = version; });
     c.server.notifyChanged();
     answer(c.response, json{{"ok", true}});

@@ -3,9 +3,9 @@
 // The control interface: JSON under "/_control/" on every host, for tests, benchmarks and
 // demos to set the scene (auctions, users, the site's clock, faults) and to read what arrived.
 
-#include <string_view>
-
 #include <httplib.h>
+
+#include <string_view>
 
 #include "sim/site_server.h"
 

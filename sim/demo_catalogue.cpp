@@ -27,8 +27,8 @@ constexpr std::array<DemoSeller, 6> kSellers{{
     {"osaka_books", 2150, 2161, 11, false, false},
 }};
 
-constexpr std::array<const char*, 5> kBidders{
-    "bidder_kenji", "yuki_collector", "hiro_1985", "mika_shop_fan", "taka_bid"};
+constexpr std::array<const char*, 5> kBidders{"bidder_kenji", "yuki_collector", "hiro_1985",
+                                              "mika_shop_fan", "taka_bid"};
 
 constexpr std::array<const char*, 6> kRegions{"東京都", "大阪府", "京都府", "北海道", "福岡県", ""};
 
@@ -120,7 +120,8 @@ struct PictureSize {
     int width;
     int height;
 };
-constexpr std::array<PictureSize, 5> kPictureSizes{{{300, 225}, {400, 150}, {120, 300}, {134, 100}, {60, 40}}};
+constexpr std::array<PictureSize, 5> kPictureSizes{
+    {{300, 225}, {400, 150}, {120, 300}, {134, 100}, {60, 40}}};
 
 std::string randomPassword() {
     std::random_device device;
@@ -141,10 +142,13 @@ std::vector<BidLogEntry> demoLog(const Auction& a, WallMicros startTime, WallMic
         const bool last = i == a.bidCount - 1;
         BidLogEntry entry;
         entry.time = startTime + step * (i + 1);
-        entry.bidder = last ? a.highestBidder : kBidders[(salt + static_cast<std::size_t>(i)) % kBidders.size()];
-        if (!last && entry.bidder == a.highestBidder) entry.bidder = kBidders[(salt + 7) % kBidders.size()];
-        entry.amount = a.startPrice +
-                       static_cast<int>(static_cast<long long>(a.currentPrice - a.startPrice) * (i + 1) / a.bidCount);
+        entry.bidder = last ? a.highestBidder
+                            : kBidders[(salt + static_cast<std::size_t>(i)) % kBidders.size()];
+        if (!last && entry.bidder == a.highestBidder)
+            entry.bidder = kBidders[(salt + 7) % kBidders.size()];
+        entry.amount =
+            a.startPrice + static_cast<int>(static_cast<long long>(a.currentPrice - a.startPrice) *
+                                            (i + 1) / a.bidCount);
         entry.kind = (i % 3 == 2) ? BidLogEntry::Kind::AutoBid : BidLogEntry::Kind::Bid;
         log.push_back(std::move(entry));
     }
@@ -160,9 +164,9 @@ SiteData demoCatalogue(WallMicros now, const std::map<std::string, std::string>&
         data.sellers[s.id] = Seller{s.id, s.rating, s.good, s.bad, s.isNew, s.isStore};
     for (const char* id : {kDemoUser1, kDemoUser2}) {
         auto given = passwords.find(id);
-        data.users[id] = User{id, given != passwords.end() && !given->second.empty()
-                                      ? given->second
-                                      : randomPassword()};
+        data.users[id] =
+            User{id, given != passwords.end() && !given->second.empty() ? given->second
+                                                                        : randomPassword()};
     }
 
     constexpr WallMicros kMinute = 60 * kMicrosPerSecond;
@@ -196,23 +200,29 @@ SiteData demoCatalogue(WallMicros now, const std::map<std::string, std::string>&
             a.pictures.push_back("http://pics.outside-gallery.test/p/" + a.id + "_1_320x240.jpg");
         }
         for (int p = 0; p < item.pictures; ++p) {
-            const PictureSize size = kPictureSizes[(i + static_cast<std::size_t>(p)) % kPictureSizes.size()];
+            const PictureSize size =
+                kPictureSizes[(i + static_cast<std::size_t>(p)) % kPictureSizes.size()];
             a.pictures.push_back("/i/" + a.id + "_" + std::to_string(p + 1) + "_" +
-                                 std::to_string(size.width) + "x" + std::to_string(size.height) + ".jpg");
+                                 std::to_string(size.width) + "x" + std::to_string(size.height) +
+                                 ".jpg");
         }
         switch (item.kind) {
-        case Deleted: a.deleted = true; break;
-        case BoughtOut:
-            a.closedEarly = true;
-            a.highestBidder = kBidders[(i + 2) % kBidders.size()];
-            break;
-        default: break;
+            case Deleted:
+                a.deleted = true;
+                break;
+            case BoughtOut:
+                a.closedEarly = true;
+                a.highestBidder = kBidders[(i + 2) % kBidders.size()];
+                break;
+            default:
+                break;
         }
-        if (a.highestBidder.size()) a.maxBids[a.highestBidder] = a.currentPrice + 500 * static_cast<int>(i % 4);
-        const WallMicros started = std::min(now, a.endTime) - (3 * 24 * 60 + 17 * static_cast<long long>(i)) * kMinute;
+        if (a.highestBidder.size())
+            a.maxBids[a.highestBidder] = a.currentPrice + 500 * static_cast<int>(i % 4);
+        const WallMicros started =
+            std::min(now, a.endTime) - (3 * 24 * 60 + 17 * static_cast<long long>(i)) * kMinute;
         a.log = demoLog(a, started, std::min(now, a.endTime) - 5 * kMinute, i);
-        if (item.kind == BoughtOut)
-            a.log.back().kind = BidLogEntry::Kind::BuyNow;
+        if (item.kind == BoughtOut) a.log.back().kind = BidLogEntry::Kind::BuyNow;
         data.auctions[a.id] = std::move(a);
     }
     data.watchLists[kDemoUser1] = {};

@@ -1,11 +1,11 @@
 #include "sim/picture_store.h"
 
+#include <jpeglib.h>
+
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
-
-#include <jpeglib.h>
 
 namespace sorvikan::sim {
 
@@ -48,7 +48,8 @@ bool encode(const unsigned char* rgb, int width, int height, unsigned char** out
     jpeg_set_quality(&info, 85, TRUE);
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {
-        JSAMPROW row = const_cast<unsigned char*>(rgb) + static_cast<std::size_t>(info.next_scanline) * width * 3;
+        JSAMPROW row = const_cast<unsigned char*>(rgb) +
+                       static_cast<std::size_t>(info.next_scanline) * width * 3;
         jpeg_write_scanlines(&info, &row, 1);
     }
     jpeg_finish_compress(&info);
@@ -90,10 +91,10 @@ constexpr unsigned char kSpacer[] = {
     0x00, 0xff, 0xff, 0xff, 0x21, 0xf9, 0x04, 0x01, 0x00, 0x00, 0x00, 0x00, 0x2c, 0x00, 0x00,
     0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3b};
 // A 1 x 1 blue GIF standing in for the magnifier icon.
-constexpr unsigned char kZoomIcon[] = {
-    0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80, 0x00, 0x00, 0x00, 0x46,
-    0xa3, 0xff, 0xff, 0xff, 0x2c, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x02,
-    0x02, 0x44, 0x01, 0x00, 0x3b};
+constexpr unsigned char kZoomIcon[] = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01,
+                                       0x00, 0x80, 0x00, 0x00, 0x00, 0x46, 0xa3, 0xff, 0xff,
+                                       0xff, 0x2c, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01,
+                                       0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3b};
 
 }  // namespace
 
@@ -106,7 +107,8 @@ std::optional<std::string> makeJpeg(int width, int height, std::string_view seed
     // A diagonal gradient with a lighter disc in the middle: enough for a scaled copy to show
     // whether its aspect ratio survived.
     const int cx = width / 2, cy = height / 2;
-    const long long radius2 = static_cast<long long>(std::min(width, height)) * std::min(width, height) / 9;
+    const long long radius2 =
+        static_cast<long long>(std::min(width, height)) * std::min(width, height) / 9;
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             unsigned char* p = &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
@@ -116,7 +118,8 @@ std::optional<std::string> makeJpeg(int width, int height, std::string_view seed
             p[2] = static_cast<unsigned char>((b0 + t / 2) / 2);
             const long long dx = x - cx, dy = y - cy;
             if (dx * dx + dy * dy < radius2)
-                for (int c = 0; c < 3; ++c) p[c] = static_cast<unsigned char>(255 - (255 - p[c]) / 3);
+                for (int c = 0; c < 3; ++c)
+                    p[c] = static_cast<unsigned char>(255 - (255 - p[c]) / 3);
         }
     }
     unsigned char* out = nullptr;

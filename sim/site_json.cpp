@@ -70,7 +70,8 @@ public:
     void texts(const char* name, std::vector<std::string>& into, std::size_t maxItems = 64) {
         if (!m_ok || !has(name)) return;
         const json& v = m_object[name];
-        if (!v.is_array() || v.size() > maxItems) return fail(name, "must be a short list of texts");
+        if (!v.is_array() || v.size() > maxItems)
+            return fail(name, "must be a short list of texts");
         std::vector<std::string> out;
         for (const auto& item : v) {
             if (!item.is_string() || item.get_ref<const std::string&>().size() > 65536)
@@ -167,8 +168,12 @@ bool logFromJson(const json& list, WallMicros now, std::vector<BidLogEntry>& int
 
 }  // namespace
 
-bool isAuctionId(std::string_view id) { return idChars(id, 14, false); }
-bool isMemberId(std::string_view id) { return idChars(id, 32, true); }
+bool isAuctionId(std::string_view id) {
+    return idChars(id, 14, false);
+}
+bool isMemberId(std::string_view id) {
+    return idChars(id, 32, true);
+}
 
 bool auctionFromJson(const json& object, WallMicros now, Auction& auction, std::string& error) {
     if (!object.is_object()) {
@@ -284,8 +289,10 @@ json auctionToJson(const Auction& a, WallMicros now) {
         std::string kind;
         for (const auto& [value, name] : kLogKinds)
             if (value == entry.kind) kind = name;
-        json e = {{"time", entry.time / kMicrosPerSecond}, {"kind", kind},
-                  {"bidder", entry.bidder}, {"amount", entry.amount}};
+        json e = {{"time", entry.time / kMicrosPerSecond},
+                  {"kind", kind},
+                  {"bidder", entry.bidder},
+                  {"amount", entry.amount}};
         if (!entry.text.empty()) e["text"] = entry.text;
         log.push_back(std::move(e));
     }
@@ -346,21 +353,29 @@ bool sellerFromJson(const json& object, Seller& seller, std::string& error) {
 }
 
 json sellerToJson(const Seller& s) {
-    return json{{"id", s.id},        {"rating", s.rating}, {"good", s.goodRatings},
-                {"bad", s.badRatings}, {"new", s.isNew},     {"store", s.isStore},
-                {"suspended", s.suspended}};
+    return json{
+        {"id", s.id},     {"rating", s.rating}, {"good", s.goodRatings},   {"bad", s.badRatings},
+        {"new", s.isNew}, {"store", s.isStore}, {"suspended", s.suspended}};
 }
 
 json reportToJson(const ViolationReport& r) {
-    return json{{"sequence", r.sequence}, {"auction", r.auctionId}, {"user", r.userId},
-                {"category", r.category}, {"reason", r.reason},     {"arrivalWallMicros", r.arrivalWall}};
+    return json{{"sequence", r.sequence}, {"auction", r.auctionId},
+                {"user", r.userId},       {"category", r.category},
+                {"reason", r.reason},     {"arrivalWallMicros", r.arrivalWall}};
 }
 
 json bidToJson(const RecordedBid& b) {
-    return json{{"sequence", b.sequence},   {"auction", b.auctionId},     {"user", b.userId},
-                {"amount", b.amount},       {"quantity", b.quantity},     {"bidType", b.bidType},
-                {"stage", b.stage},         {"accepted", b.accepted},     {"outcome", b.outcome},
-                {"arrivalWallMicros", b.arrivalWall}, {"arrivalMonoMicros", b.arrivalMono}};
+    return json{{"sequence", b.sequence},
+                {"auction", b.auctionId},
+                {"user", b.userId},
+                {"amount", b.amount},
+                {"quantity", b.quantity},
+                {"bidType", b.bidType},
+                {"stage", b.stage},
+                {"accepted", b.accepted},
+                {"outcome", b.outcome},
+                {"arrivalWallMicros", b.arrivalWall},
+                {"arrivalMonoMicros", b.arrivalMono}};
 }
 
 bool bidFromJson(const json& object, RecordedBid& bid, std::string& error) {
@@ -371,7 +386,8 @@ bool bidFromJson(const json& object, RecordedBid& bid, std::string& error) {
     RecordedBid b;
     Reader r(object, error, "bid");
     long long number = 0;
-    if (r.readInteger("sequence", number, 0, LLONG_MAX)) b.sequence = static_cast<std::uint64_t>(number);
+    if (r.readInteger("sequence", number, 0, LLONG_MAX))
+        b.sequence = static_cast<std::uint64_t>(number);
     r.text("auction", b.auctionId, 14);
     r.text("user", b.userId, 32);
     r.integer("amount", b.amount);
@@ -451,7 +467,8 @@ bool catalogueFromJson(const json& object, WallMicros now, SiteData& data, std::
     return true;
 }
 
-bool loadCatalogueFile(const std::string& path, WallMicros now, SiteData& data, std::string& error) {
+bool loadCatalogueFile(const std::string& path, WallMicros now, SiteData& data,
+                       std::string& error) {
     std::string text;
     if (!core::readWholeFile(path, text, error)) return false;
     json parsed = json::parse(text, nullptr, false);

@@ -3,9 +3,8 @@
 // The site's data as JSON: the catalogue file, the control interface and the state file all
 // speak it. Readers check every value and say what was wrong; they never throw.
 
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "sim/site_state.h"
 
@@ -37,7 +36,6 @@ bool bidFromJson(const nlohmann::json& json, RecordedBid& bid, std::string& erro
 bool catalogueFromJson(const nlohmann::json& json, WallMicros now, SiteData& data,
                        std::string& error);
 // Reads a catalogue file; on failure data is untouched and error says why.
-bool loadCatalogueFile(const std::string& path, WallMicros now, SiteData& data,
-                       std::string& error);
+bool loadCatalogueFile(const std::string& path, WallMicros now, SiteData& data, std::string& error);
 
 }  // namespace sorvikan::sim

@@ -75,11 +75,20 @@ std::string htmlEscape(std::string_view text) {
     out.reserve(text.size());
     for (char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -98,7 +107,9 @@ std::string withCommas(long long value) {
     return negative ? "-" + out : out;
 }
 
-std::string yenText(long long value) { return withCommas(value) + "円"; }
+std::string yenText(long long value) {
+    return withCommas(value) + "円";
+}
 
 std::string siteDateText(WallMicros time) {
     std::time_t seconds = static_cast<std::time_t>(time / kMicrosPerSecond);

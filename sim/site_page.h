@@ -3,10 +3,10 @@
 // What every page family needs to answer: pages are written in UTF-8 and leave as EUC-JP, and
 // the site's own ways of writing prices, counts and times.
 
+#include <httplib.h>
+
 #include <string>
 #include <string_view>
-
-#include <httplib.h>
 
 #include "sim/site_state.h"
 

@@ -31,13 +31,16 @@ std::string lowerAscii(std::string_view text) {
     return out;
 }
 
-bool equalsNoCase(std::string_view a, std::string_view b) { return lowerAscii(a) == lowerAscii(b); }
+bool equalsNoCase(std::string_view a, std::string_view b) {
+    return lowerAscii(a) == lowerAscii(b);
+}
 
 // "name:port" or "[v6]:port" without the port, lower case.
 std::string hostName(std::string_view header) {
     if (header.starts_with('[')) {
         auto close = header.find(']');
-        return lowerAscii(header.substr(0, close == std::string_view::npos ? header.size() : close + 1));
+        return lowerAscii(
+            header.substr(0, close == std::string_view::npos ? header.size() : close + 1));
     }
     auto colon = header.find(':');
     return lowerAscii(header.substr(0, colon));
@@ -125,7 +128,9 @@ std::string PageRequest::cookie(std::string_view name) const {
 
 SiteServer::SiteServer(core::SiteConfig site) : m_site(std::move(site)) {}
 
-SiteServer::~SiteServer() { stop(); }
+SiteServer::~SiteServer() {
+    stop();
+}
 
 void SiteServer::addPage(HostRole role, Method method, std::string path, PageHandler handler) {
     if (path.empty()) path = "/";
@@ -159,10 +164,11 @@ HostRole SiteServer::roleOf(std::string_view hostHeader, int* serverNumber) cons
     const std::string host = hostName(hostHeader);
     const std::string itemTail = "." + lowerAscii(m_site.siteTopHost);
     if (host.starts_with("page") && host.ends_with(itemTail)) {
-        std::string_view label = std::string_view(host).substr(4, host.size() - 4 - itemTail.size());
+        std::string_view label =
+            std::string_view(host).substr(4, host.size() - 4 - itemTail.size());
         if (label.empty()) return HostRole::ItemPage;
-        if (label.size() <= 6 && std::all_of(label.begin(), label.end(),
-                                             [](char c) { return c >= '0' && c <= '9'; })) {
+        if (label.size() <= 6 &&
+            std::all_of(label.begin(), label.end(), [](char c) { return c >= '0' && c <= '9'; })) {
             if (serverNumber) *serverNumber = std::atoi(std::string(label).c_str());
             return HostRole::ItemPage;
         }
@@ -230,13 +236,17 @@ bool SiteServer::start(const std::string& bindAddress, int port, std::string* er
     server->set_tcp_nodelay(true);
     server->set_payload_max_length(kMaxBody);
     server->set_keep_alive_max_count(1000);
-    server->Get(".*", [this](const httplib::Request& q, httplib::Response& r) { serve(Method::Get, q, r); });
-    server->Post(".*", [this](const httplib::Request& q, httplib::Response& r) { serve(Method::Post, q, r); });
-    server->set_exception_handler([](const httplib::Request&, httplib::Response& response,
-                                     std::exception_ptr) {
-        response.status = 500;
-        response.set_content("internal error\n", "text/plain");
+    server->Get(".*", [this](const httplib::Request& q, httplib::Response& r) {
+        serve(Method::Get, q, r);
     });
+    server->Post(".*", [this](const httplib::Request& q, httplib::Response& r) {
+        serve(Method::Post, q, r);
+    });
+    server->set_exception_handler(
+        [](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
+            response.status = 500;
+            response.set_content("internal error\n", "text/plain");
+        });
 
     int bound = port;
     if (port == 0) {
@@ -269,7 +279,8 @@ void SiteServer::stop() {
     m_running = false;
 }
 
-void SiteServer::serve(Method method, const httplib::Request& original, httplib::Response& response) {
+void SiteServer::serve(Method method, const httplib::Request& original,
+                       httplib::Response& response) {
     // A browser sent here as to a proxy asks for "http://host/path" (the absolute form every
     // HTTP/1.1 server accepts); the pages only know the path, and the Host header names the host.
     std::optional<httplib::Request> originForm;
@@ -311,36 +322,36 @@ void SiteServer::serve(Method method, const httplib::Request& original, httplib:
 bool SiteServer::applyFault(const FaultRule& rule, const httplib::Request& request,
                             httplib::Response& response) {
     switch (rule.kind) {
-    case FaultKind::Delay:
-        return false;
-    case FaultKind::Status500:
-        sendPage(response, "<HTML><BODY>Internal Server Error</BODY></HTML>", 500);
-        return true;
-    case FaultKind::Status503:
-        // The page itself stays: the program reads a 503 page like any other.
-        response.status = 503;
-        return true;
-    case FaultKind::NeverAnswer:
-        m_faults.wait(std::chrono::milliseconds(0));
-        [[fallthrough]];
-    case FaultKind::Drop:
-        shutConnection(request, m_port);
-        response.status = 500;
-        return true;
-    case FaultKind::Truncate: {
-        auto whole = std::make_shared<std::string>(std::move(response.body));
-        std::string type = response.get_header_value("Content-Type");
-        response.body.clear();
-        const std::size_t half = whole->size() / 2;
-        response.set_content_provider(
-            whole->size(), type,
-            [whole, half](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-                if (offset < half) sink.write(whole->data() + offset, half - offset);
-                // Refusing the rest makes httplib close the connection mid-body.
-                return offset < half;
-            });
-        return true;
-    }
+        case FaultKind::Delay:
+            return false;
+        case FaultKind::Status500:
+            sendPage(response, "<HTML><BODY>Internal Server Error</BODY></HTML>", 500);
+            return true;
+        case FaultKind::Status503:
+            // The page itself stays: the program reads a 503 page like any other.
+            response.status = 503;
+            return true;
+        case FaultKind::NeverAnswer:
+            m_faults.wait(std::chrono::milliseconds(0));
+            [[fallthrough]];
+        case FaultKind::Drop:
+            shutConnection(request, m_port);
+            response.status = 500;
+            return true;
+        case FaultKind::Truncate: {
+            auto whole = std::make_shared<std::string>(std::move(response.body));
+            std::string type = response.get_header_value("Content-Type");
+            response.body.clear();
+            const std::size_t half = whole->size() / 2;
+            response.set_content_provider(
+                whole->size(), type,
+                [whole, half](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                    if (offset < half) sink.write(whole->data() + offset, half - offset);
+                    // Refusing the rest makes httplib close the connection mid-body.
+                    return offset < half;
+                });
+            return true;
+        }
     }
     return false;
 }

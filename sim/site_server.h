@@ -4,6 +4,8 @@
 // told apart by the Host header. Page families register their pages per host role; the control
 // interface answers under "/_control/" on any host; armed faults strike before a page runs.
 
+#include <httplib.h>
+
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -12,8 +14,6 @@
 #include <string_view>
 #include <thread>
 #include <vector>
-
-#include <httplib.h>
 
 #include "core/site_config.h"
 #include "sim/fault_injector.h"

@@ -12,7 +12,8 @@ constexpr WallMicros kChallengeLifetime = 3600 * kMicrosPerSecond;
 constexpr std::size_t kMaxChallenges = 100000;
 
 std::string randomToken(std::size_t length) {
-    static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    static constexpr char kDigits[] =
+        "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
     thread_local std::mt19937_64 engine{std::random_device{}()};
     std::uniform_int_distribution<std::size_t> pick(0, sizeof kDigits - 2);
     std::string token(length, '0');
@@ -32,7 +33,8 @@ int bidIncrement(int price) {
 
 int minimumBid(const Auction& auction) {
     if (auction.bidCount <= 0 || auction.highestBidder.empty()) return auction.startPrice;
-    const long long next = static_cast<long long>(auction.currentPrice) + bidIncrement(auction.currentPrice);
+    const long long next =
+        static_cast<long long>(auction.currentPrice) + bidIncrement(auction.currentPrice);
     return next > INT_MAX ? INT_MAX : static_cast<int>(next);
 }
 
@@ -52,7 +54,9 @@ void SiteClock::shift(std::chrono::microseconds delta) {
     m_offsetMicros.fetch_add(delta.count(), std::memory_order_relaxed);
 }
 
-void SiteClock::resetShift() { m_offsetMicros.store(0, std::memory_order_relaxed); }
+void SiteClock::resetShift() {
+    m_offsetMicros.store(0, std::memory_order_relaxed);
+}
 
 std::chrono::microseconds SiteClock::offset() const {
     return std::chrono::microseconds(m_offsetMicros.load(std::memory_order_relaxed));

@@ -184,7 +184,7 @@ struct SiteData {
     std::map<std::string, Auction> auctions;
     std::map<std::string, Seller> sellers;
     std::map<std::string, User> users;
-    std::map<std::string, LoginSession> sessions;  // by token
+    std::map<std::string, LoginSession> sessions;                // by token
     std::map<std::string, std::vector<std::string>> watchLists;  // user id -> auction ids
     std::map<std::string, IssuedChallenge> challenges;           // by challenge text
     std::vector<RecordedBid> bids;

@@ -70,8 +70,9 @@ void categoryPage(const PageRequest& request, httplib::Response& response) {
             links.push_back(Link{id, auction.title, auction.serverNumber});
         }
     });
-    std::string page = "<HTML><HEAD><META http-equiv=\"Content-Type\" content=\"text/html; charset=EUC-JP\">"
-                       "<TITLE>カテゴリ</TITLE></HEAD><BODY>\n<p><small>";
+    std::string page =
+        "<HTML><HEAD><META http-equiv=\"Content-Type\" content=\"text/html; charset=EUC-JP\">"
+        "<TITLE>カテゴリ</TITLE></HEAD><BODY>\n<p><small>";
     page += htmlEscape(category1);
     if (!category2.empty()) page += " &gt; " + htmlEscape(category2);
     page += "</small></p>\n<p><b>このカテゴリの注目オークション</b></p>\n<ul>\n";

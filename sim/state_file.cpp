@@ -35,9 +35,12 @@ json stateToJson(const SiteData& data) {
     for (const auto& [user, ids] : data.watchLists) watch[user] = ids;
     json bids = json::array();
     for (const auto& bid : data.bids) bids.push_back(bidToJson(bid));
-    return json{{"format", kFormat},          {"latestVersion", data.latestVersion},
-                {"auctions", auctions},       {"sellers", sellers},
-                {"watchLists", watch},        {"bids", bids},
+    return json{{"format", kFormat},
+                {"latestVersion", data.latestVersion},
+                {"auctions", auctions},
+                {"sellers", sellers},
+                {"watchLists", watch},
+                {"bids", bids},
                 {"nextBidSequence", data.nextBidSequence}};
 }
 
@@ -98,7 +101,8 @@ bool stateFromJson(const json& object, WallMicros now, SiteData& data, std::stri
     return true;
 }
 
-bool loadStateFile(const std::filesystem::path& path, WallMicros now, SiteData& data, std::string& error) {
+bool loadStateFile(const std::filesystem::path& path, WallMicros now, SiteData& data,
+                   std::string& error) {
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) return true;
     std::string text;
@@ -132,7 +136,9 @@ StateFileWriter::StateFileWriter(SiteState& state, std::filesystem::path path)
     m_thread = std::thread([this] { run(); });
 }
 
-StateFileWriter::~StateFileWriter() { stop(); }
+StateFileWriter::~StateFileWriter() {
+    stop();
+}
 
 bool StateFileWriter::flush(std::string* error) {
     std::lock_guard flushLock(m_flushMutex);
@@ -156,7 +162,8 @@ void StateFileWriter::stop() {
     m_wake.notify_all();
     if (m_thread.joinable()) m_thread.join();
     std::string error;
-    if (!flush(&error)) std::fprintf(stderr, "sorvikan-site: cannot write the state file: %s\n", error.c_str());
+    if (!flush(&error))
+        std::fprintf(stderr, "sorvikan-site: cannot write the state file: %s\n", error.c_str());
 }
 
 void StateFileWriter::run() {
@@ -167,7 +174,8 @@ void StateFileWriter::run() {
         std::string error;
         const bool ok = flush(&error);
         // One complaint per failure spell, not one every half second.
-        if (!ok && !reported) std::fprintf(stderr, "sorvikan-site: cannot write the state file: %s\n", error.c_str());
+        if (!ok && !reported)
+            std::fprintf(stderr, "sorvikan-site: cannot write the state file: %s\n", error.c_str());
         reported = !ok;
         lock.lock();
     }

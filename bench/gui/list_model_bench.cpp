@@ -24,7 +24,8 @@ constexpr int kAuctions = 10000;
 
 void fill(core::CVeltoDoc& doc, const core::OleDate& now) {
     for (int i = 0; i < kAuctions; ++i) {
-        core::AucItem* item = doc.insertAuction(doc.createAuction({"a" + std::to_string(100000 + i)}));
+        core::AucItem* item =
+            doc.insertAuction(doc.createAuction({"a" + std::to_string(100000 + i)}));
         item->GroupName.setKey("");
         // Spread end times and titles so that the sorts do real work.
         item->EndTime = now.addSeconds((i * 7919LL) % (7 * 86400) - 86400);
@@ -35,7 +36,8 @@ void fill(core::CVeltoDoc& doc, const core::OleDate& now) {
 }
 
 void ListModelAgainstBareSort(benchmark::State& state) {
-    auto clock = std::make_shared<core::FakeClock>(std::chrono::system_clock::from_time_t(1'714'500'000));
+    auto clock =
+        std::make_shared<core::FakeClock>(std::chrono::system_clock::from_time_t(1'714'500'000));
     core::CVeltoDoc doc;
     fill(doc, clock->nowLocal());
     ui::AuctionListModel model(doc, clock);
@@ -50,12 +52,14 @@ void ListModelAgainstBareSort(benchmark::State& state) {
         auto t2 = Clock::now();
         std::size_t bytes = 0;
         for (int row = 1; row <= 40; ++row)
-            for (int column = 0; column < model.columnCount(); ++column) bytes += model.cellText(row, column).size();
+            for (int column = 0; column < model.columnCount(); ++column)
+                bytes += model.cellText(row, column).size();
         benchmark::DoNotOptimize(bytes);
         auto t3 = Clock::now();
         std::vector<core::AucItem*> items(doc.auctions().begin(), doc.auctions().end());
-        std::stable_sort(items.begin(), items.end(),
-                         [](const core::AucItem* a, const core::AucItem* b) { return a->EndTime < b->EndTime; });
+        std::stable_sort(
+            items.begin(), items.end(),
+            [](const core::AucItem* a, const core::AucItem* b) { return a->EndTime < b->EndTime; });
         benchmark::DoNotOptimize(items.data());
         auto t4 = Clock::now();
         rebuildTime += t1 - t0;

@@ -40,11 +40,13 @@ std::string jpeg(int seed) {
 }
 
 void ListPaintAgainstPlainTable(benchmark::State& state) {
-    auto clock = std::make_shared<core::FakeClock>(std::chrono::system_clock::from_time_t(1'714'500'000));
+    auto clock =
+        std::make_shared<core::FakeClock>(std::chrono::system_clock::from_time_t(1'714'500'000));
     core::CVeltoDoc doc;
     const core::OleDate now = clock->nowLocal();
     for (int i = 0; i < kAuctions; ++i) {
-        core::AucItem* item = doc.insertAuction(doc.createAuction({"a" + std::to_string(100000 + i)}));
+        core::AucItem* item =
+            doc.insertAuction(doc.createAuction({"a" + std::to_string(100000 + i)}));
         item->EndTime = now.addSeconds(600 + i * 37);
         item->Title = "\x83\x4a\x83\x81\x83\x89 title " + std::to_string(i);  // "カメラ"
         item->CurrentPrice = 1000 + (i * 31) % 50000;
@@ -61,7 +63,10 @@ void ListPaintAgainstPlainTable(benchmark::State& state) {
     QStandardItemModel plain(40, window.model().columnCount());
     for (int row = 0; row < 40; ++row)
         for (int column = 0; column < plain.columnCount(); ++column)
-            plain.setItem(row, column, new QStandardItem(static_cast<QAbstractItemModel&>(window.model()).data(window.model().index(row + 1, column)).toString()));
+            plain.setItem(row, column,
+                          new QStandardItem(static_cast<QAbstractItemModel&>(window.model())
+                                                .data(window.model().index(row + 1, column))
+                                                .toString()));
     QTableView baseline;
     baseline.setModel(&plain);
     baseline.resize(1280, 900);
@@ -84,8 +89,8 @@ void ListPaintAgainstPlainTable(benchmark::State& state) {
     }
     const double ms = std::chrono::duration<double, std::milli>(listTime).count();
     state.counters["ms_per_frame"] = frames ? ms / static_cast<double>(frames) : 0.0;
-    state.counters["paint_ratio"] =
-        static_cast<double>(listTime.count()) / std::max<double>(1.0, static_cast<double>(baseTime.count()));
+    state.counters["paint_ratio"] = static_cast<double>(listTime.count()) /
+                                    std::max<double>(1.0, static_cast<double>(baseTime.count()));
 }
 BENCHMARK(ListPaintAgainstPlainTable)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

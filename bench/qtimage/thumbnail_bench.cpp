@@ -7,7 +7,6 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -29,8 +28,9 @@ const QByteArray& photoJpeg() {
                 grain = grain * 1103515245u + 12345u;
                 const int texture = static_cast<int>(20 * std::sin(x * 0.05) * std::cos(y * 0.07)) +
                                     static_cast<int>((grain >> 16) % 80) - 40;
-                image.setPixel(x, y, qRgb(std::clamp(x * 255 / 800 + texture, 0, 255),
-                                          std::clamp(y * 255 / 600 - texture, 0, 255), 120 + texture));
+                image.setPixel(x, y,
+                               qRgb(std::clamp(x * 255 / 800 + texture, 0, 255),
+                                    std::clamp(y * 255 / 600 - texture, 0, 255), 120 + texture));
             }
         QByteArray out;
         QBuffer buffer(&out);
@@ -61,8 +61,8 @@ void ThumbnailAgainstFullDecode(benchmark::State& state) {
     }
     if (!ok) state.SkipWithError("a picture could not be made");
     state.counters["jpeg_bytes"] = static_cast<double>(jpeg.size());
-    state.counters["thumbnail_ms"] =
-        std::chrono::duration<double, std::milli>(oursTime).count() / static_cast<double>(state.iterations());
+    state.counters["thumbnail_ms"] = std::chrono::duration<double, std::milli>(oursTime).count() /
+                                     static_cast<double>(state.iterations());
     state.counters["full_decode_ratio"] =
         std::chrono::duration<double>(oursTime) / std::chrono::duration<double>(decodeTime);
 }

@@ -1,15 +1,15 @@
 // sorvikan-site: the stand-in auction site on one loopback address.
 
+#include <pthread.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
-#include <vector>
 #include <string>
 #include <string_view>
-
-#include <pthread.h>
+#include <vector>
 
 #include "core/cp932.h"
 #include "core/ini_settings.h"
@@ -35,9 +35,10 @@ struct Options {
 };
 
 void usage(std::FILE* to) {
-    std::fputs("usage: sorvikan-site --port N [--bind ADDRESS] [--config FILE] "
-               "[--catalogue FILE] [--state FILE]\n",
-               to);
+    std::fputs(
+        "usage: sorvikan-site --port N [--bind ADDRESS] [--config FILE] "
+        "[--catalogue FILE] [--state FILE]\n",
+        to);
 }
 
 bool parsePort(std::string_view text, int& port) {
@@ -142,7 +143,8 @@ int main(int argc, char** argv) {
     } else {
         std::map<std::string, std::string> passwords;
         for (const char* user : {sim::kDemoUser1, sim::kDemoUser2})
-            passwords[user] = core::cp932::toUtf8(settings->getString(kDemoPasswordSection, user, ""));
+            passwords[user] =
+                core::cp932::toUtf8(settings->getString(kDemoPasswordSection, user, ""));
         data = sim::demoCatalogue(now, passwords);
     }
     server.setCatalogue(data);

@@ -1,11 +1,11 @@
 #include "app/command_setup.h"
 
 #include "ui/app_context.h"
-#include "ui/command_table.h"
 #include "ui/bidding/bid_commands.h"
 #include "ui/browser/browser_commands.h"
 #include "ui/browser/browser_pane.h"
 #include "ui/browser/side_browser.h"
+#include "ui/command_table.h"
 #include "ui/dialogs/dialog_commands.h"
 #include "ui/dnd/list_drag_drop.h"
 #include "ui/gestures/gesture_commands.h"
@@ -36,7 +36,8 @@ ui::ListFileCommands& installCommands(ui::MainWindow& window, ui::AppContext& co
             ui::openImportWizard(window, context, {start});
         });
     }
-    ui::Panels& panels = ui::installPanelCommands(window.commands(), window, context, std::move(statusLog));
+    ui::Panels& panels =
+        ui::installPanelCommands(window.commands(), window, context, std::move(statusLog));
     panels.setInstanceColour(context.instanceColour);
     panels.setListingImporter([&window, &context](const std::vector<std::string>& listingUrls) {
         ui::openImportWizard(window, context, listingUrls);

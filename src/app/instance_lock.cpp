@@ -53,13 +53,16 @@ private:
 }  // namespace
 
 InstanceLock::InstanceLock(QtSettings& settings, const QString& folder)
-    : m_settings(settings), m_guardPath(QDir(folder).filePath(QStringLiteral("sorvikan-instances.guard"))) {
+    : m_settings(settings),
+      m_guardPath(QDir(folder).filePath(QStringLiteral("sorvikan-instances.guard"))) {
     QDir().mkpath(folder);
     m_runFd = openLockFile(QDir(folder).filePath(QStringLiteral("sorvikan-instances.lock")));
     m_number = claim();
 }
 
-InstanceLock::~InstanceLock() { release(); }
+InstanceLock::~InstanceLock() {
+    release();
+}
 
 int InstanceLock::claim() {
     GuardLock guard(m_guardPath);
@@ -101,7 +104,8 @@ void InstanceLock::release() {
 }
 
 std::uint32_t InstanceLock::colour(int instanceNumber) {
-    static constexpr std::array<std::uint32_t, 5> kColours = {0x8080FF, 0xFF8080, 0x80FF80, 0xFFFF80, 0x808080};
+    static constexpr std::array<std::uint32_t, 5> kColours = {0x8080FF, 0xFF8080, 0x80FF80,
+                                                              0xFFFF80, 0x808080};
     if (instanceNumber < 1) return kColours[0];
     return kColours[static_cast<std::size_t>((instanceNumber - 1) % 5)];
 }

@@ -12,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+#include "app/app_icon.h"
+#include "app/command_setup.h"
 #include "app/instance_lock.h"
 #include "app/qt_dispatcher.h"
 #include "app/qt_settings.h"
@@ -30,16 +32,14 @@
 #include "net/session_client_factory.h"
 #include "net/temp_folder.h"
 #include "qtimage/qt_image_codec.h"
-#include "app/app_icon.h"
-#include "app/command_setup.h"
 #include "ui/app_context.h"
 #include "ui/command_ids.h"
 #include "ui/command_table.h"
 #include "ui/list_file_commands.h"
 #include "ui/main_window.h"
 #include "ui/message_box.h"
-#include "ui/qt_text.h"
 #include "ui/panels/status_log.h"
+#include "ui/qt_text.h"
 
 using namespace sorvikan;
 
@@ -85,14 +85,18 @@ Arguments parseArguments(const QStringList& args) {
 }
 
 std::filesystem::path dumpFolder(const QString& settingsFile) {
-    return std::filesystem::path(QFile::encodeName(QFileInfo(settingsFile).absolutePath()).toStdString()) / "dumps";
+    return std::filesystem::path(
+               QFile::encodeName(QFileInfo(settingsFile).absolutePath()).toStdString()) /
+           "dumps";
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The browser engine reports its start-up switches on every start; the user has no use for them.
-    if (!qEnvironmentVariableIsSet("QT_LOGGING_RULES")) qputenv("QT_LOGGING_RULES", "qt.webenginecontext.info=false");
+    // The browser engine reports its start-up switches on every start; the user has no use for
+    // them.
+    if (!qEnvironmentVariableIsSet("QT_LOGGING_RULES"))
+        qputenv("QT_LOGGING_RULES", "qt.webenginecontext.info=false");
     // The browser pane's engine shares its drawing contexts with the windows.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
@@ -104,7 +108,8 @@ int main(int argc, char** argv) {
     const Arguments args = parseArguments(QApplication::arguments());
     // A picture run, or one without a screen, never waits for a person: its questions take
     // their default answers.
-    if (!args.screenshot.isEmpty() || QGuiApplication::platformName() == QStringLiteral("offscreen"))
+    if (!args.screenshot.isEmpty() ||
+        QGuiApplication::platformName() == QStringLiteral("offscreen"))
         ui::MessageBox::setUnattended(true);
     if (!args.error.isEmpty()) {
         std::fprintf(stderr, "sorvikan: %s\n", args.error.toLocal8Bit().constData());
@@ -112,7 +117,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     // Only its existence at start-up matters.
-    const bool screenshotMode = QFileInfo::exists(QDir(QApplication::applicationDirPath()).filePath(QStringLiteral("DebugScreenShot")));
+    const bool screenshotMode = QFileInfo::exists(
+        QDir(QApplication::applicationDirPath()).filePath(QStringLiteral("DebugScreenShot")));
     // Without the folder the display pages are simply not written.
     std::string tempError;
     std::unique_ptr<net::TempFolder> tempFolder = net::TempFolder::create(tempError);
@@ -123,10 +129,13 @@ int main(int argc, char** argv) {
 
     // The password key stays beside the user's own settings even with --config, so the
     // companion and this program open each other's lists.
-    const std::string keyFolderSetting = core::cp932::toUtf8(settings->getString("Option", "SecretKeyFolder", ""));
+    const std::string keyFolderSetting =
+        core::cp932::toUtf8(settings->getString("Option", "SecretKeyFolder", ""));
     const std::filesystem::path keyFolder =
         keyFolderSetting.empty()
-            ? std::filesystem::path(QFile::encodeName(QFileInfo(app::QtSettings().fileName()).absolutePath()).toStdString())
+            ? std::filesystem::path(
+                  QFile::encodeName(QFileInfo(app::QtSettings().fileName()).absolutePath())
+                      .toStdString())
             : std::filesystem::path(keyFolderSetting);
     core::KeyFileSecretProtector protector(keyFolder);
 
@@ -136,7 +145,8 @@ int main(int argc, char** argv) {
     auto clock = std::make_shared<core::SystemClock>();
     core::SiteConfig site = core::loadSiteConfig(*settings);
     net::CookieJar cookies;
-    net::InternetSession session(net::readSessionOptions(*settings, site), dumpFolder(settings->fileName()), &cookies);
+    net::InternetSession session(net::readSessionOptions(*settings, site),
+                                 dumpFolder(settings->fileName()), &cookies);
     auto clients = std::make_shared<net::SessionClientFactory>(session);
 
     core::CVeltoDoc doc;
@@ -179,7 +189,8 @@ int main(int argc, char** argv) {
         }
         window.show();
         // Without a file named, the most recent one opens unless Shift is held.
-        if (args.file.isEmpty() && !(QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier)) {
+        if (args.file.isEmpty() &&
+            !(QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier)) {
             const QStringList recent = files.recentFiles();
             if (!recent.isEmpty() && QFileInfo(recent.first()).isFile()) files.open(recent.first());
         }
@@ -192,7 +203,8 @@ int main(int argc, char** argv) {
         if (!args.screenshot.isEmpty()) {
             QTimer::singleShot(1500, &window, [&window, &args, &rc] {
                 if (!window.grab().save(args.screenshot, "PNG")) rc = 1;
-                // exit(), not quit(): quit() asks every window first, and the floating panels only fold.
+                // exit(), not quit(): quit() asks every window first, and the floating panels only
+                // fold.
                 QApplication::exit(0);
             });
         }
@@ -203,7 +215,8 @@ int main(int argc, char** argv) {
     jobs.reset();
     instance.release();
     // The switch command stores its change at once; what is stored now is the run's last word.
-    settings->setInt("Option", "DebugLogFile", settings->getInt("Option", "DebugLogFile", debugLogFile));
+    settings->setInt("Option", "DebugLogFile",
+                     settings->getInt("Option", "DebugLogFile", debugLogFile));
     settings->setInt("Option", "MultiLogon", multiLogon);
     settings->sync();
     tempFolder.reset();

@@ -7,7 +7,8 @@ namespace sorvikan::app {
 void QtDispatcher::post(std::function<void()> task) {
     QObject* context = m_context.data();
     if (!context) return;
-    QMetaObject::invokeMethod(context, [task = std::move(task)] { task(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        context, [task = std::move(task)] { task(); }, Qt::QueuedConnection);
 }
 
 }  // namespace sorvikan::app

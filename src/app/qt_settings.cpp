@@ -14,8 +14,12 @@ QString keyPath(std::string_view section, std::string_view key) {
 
 }  // namespace
 
-QString QtSettings::organisationName() { return QStringLiteral("Sorvi-kan"); }
-QString QtSettings::applicationName() { return QStringLiteral("!!クォルバ!!ソルビカン"); }
+QString QtSettings::organisationName() {
+    return QStringLiteral("Sorvi-kan");
+}
+QString QtSettings::applicationName() {
+    return QStringLiteral("!!クォルバ!!ソルビカン");
+}
 
 namespace {
 
@@ -32,8 +36,8 @@ QSettings::Format storeFormat() {
 }  // namespace
 
 QtSettings::QtSettings()
-    : m_settings(std::make_unique<QSettings>(storeFormat(), QSettings::UserScope, organisationName(),
-                                             applicationName())) {}
+    : m_settings(std::make_unique<QSettings>(storeFormat(), QSettings::UserScope,
+                                             organisationName(), applicationName())) {}
 
 QtSettings::QtSettings(const QString& iniPath)
     : m_settings(std::make_unique<QSettings>(iniPath, QSettings::IniFormat)) {}
@@ -65,8 +69,12 @@ void QtSettings::removeSection(std::string_view section) {
     m_settings->remove(QString::fromStdString(core::cp932::toUtf8(section)));
 }
 
-void QtSettings::sync() { m_settings->sync(); }
+void QtSettings::sync() {
+    m_settings->sync();
+}
 
-QString QtSettings::fileName() const { return m_settings->fileName(); }
+QString QtSettings::fileName() const {
+    return m_settings->fileName();
+}
 
 }  // namespace sorvikan::app

@@ -15,8 +15,8 @@ public:
 
     // An auction the batch processed: its title row and the body of the site's answer. A job that
     // failed names its error above the body, so a failure never shows as an empty row.
-    void addProcessed(std::string_view auctionId, std::string_view title, std::string_view answerPage,
-                      std::string_view errorText = {});
+    void addProcessed(std::string_view auctionId, std::string_view title,
+                      std::string_view answerPage, std::string_view errorText = {});
     // An auction the batch did not reach, or stopped at.
     void addInterrupted(std::string_view auctionId, std::string_view title);
     void close();

@@ -10,8 +10,13 @@
 
 namespace sorvikan::bidding {
 
-BidScheduler::BidScheduler(core::CVeltoDoc& doc, const core::Clock& clock, BidJobs& jobs, JobSetup setup)
-    : m_doc(doc), m_clock(clock), m_jobs(jobs), m_setup(std::move(setup)), m_login(doc, clock, jobs, m_setup) {}
+BidScheduler::BidScheduler(core::CVeltoDoc& doc, const core::Clock& clock, BidJobs& jobs,
+                           JobSetup setup)
+    : m_doc(doc),
+      m_clock(clock),
+      m_jobs(jobs),
+      m_setup(std::move(setup)),
+      m_login(doc, clock, jobs, m_setup) {}
 
 void BidScheduler::BidTick() {
     if (m_cancellingAll) return;
@@ -39,8 +44,8 @@ void BidScheduler::BidTick() {
 }
 
 std::unique_ptr<site::BidJob> BidScheduler::makeBidJob(const core::AucItem& item, bool test) const {
-    return std::make_unique<site::BidJob>(m_setup.connection(m_doc.UserId), m_setup.site, item.AuctionId,
-                                          m_doc.Password, item.BidPrice, test);
+    return std::make_unique<site::BidJob>(m_setup.connection(m_doc.UserId), m_setup.site,
+                                          item.AuctionId, m_doc.Password, item.BidPrice, test);
 }
 
 void BidScheduler::StartBid(core::AucItem& item, bool test) {
@@ -57,7 +62,8 @@ void BidScheduler::BidNow(const std::vector<core::AucItem*>& items) {
     }
 }
 
-std::string BidScheduler::BidTest(const std::vector<core::AucItem*>& items, net::JobProgress& progress) {
+std::string BidScheduler::BidTest(const std::vector<core::AucItem*>& items,
+                                  net::JobProgress& progress) {
     EnsureLogin(false);
     BidTestBatch batch(bidTestSubjects(items), m_setup, m_doc.UserId, m_doc.Password);
     net::RunList(batch.subjectCount(), batch, progress);

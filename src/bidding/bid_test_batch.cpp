@@ -14,14 +14,18 @@ std::vector<BidTestSubject> bidTestSubjects(const std::vector<core::AucItem*>& i
     return subjects;
 }
 
-BidTestBatch::BidTestBatch(std::vector<BidTestSubject> subjects, const JobSetup& setup, std::string userId,
-                           std::string_view password)
-    : m_subjects(std::move(subjects)), m_setup(setup), m_userId(std::move(userId)), m_password(password) {}
+BidTestBatch::BidTestBatch(std::vector<BidTestSubject> subjects, const JobSetup& setup,
+                           std::string userId, std::string_view password)
+    : m_subjects(std::move(subjects)),
+      m_setup(setup),
+      m_userId(std::move(userId)),
+      m_password(password) {}
 
 std::unique_ptr<net::WorkerJob> BidTestBatch::createJob(std::size_t index) {
     const BidTestSubject& subject = m_subjects.at(index);
-    return std::make_unique<site::BidJob>(m_setup.connection(m_userId), m_setup.site, subject.AuctionId,
-                                          m_password.view(), subject.BidPrice, true);
+    return std::make_unique<site::BidJob>(m_setup.connection(m_userId), m_setup.site,
+                                          subject.AuctionId, m_password.view(), subject.BidPrice,
+                                          true);
 }
 
 void BidTestBatch::readJob(std::size_t index, net::WorkerJob& job) {

@@ -10,13 +10,15 @@
 
 namespace sorvikan::bidding {
 
-DocumentJobs::DocumentJobs(core::CVeltoDoc& doc, net::Dispatcher& dispatcher, DocumentJobsServices services)
-    : m_doc(doc), m_services(std::move(services)),
+DocumentJobs::DocumentJobs(core::CVeltoDoc& doc, net::Dispatcher& dispatcher,
+                           DocumentJobsServices services)
+    : m_doc(doc),
+      m_services(std::move(services)),
       m_scheduler(std::make_unique<net::CommScheduler>(dispatcher, *this)) {
     if (!m_services.clock) m_services.clock = std::make_shared<core::SystemClock>();
-    m_bids = std::make_unique<BidScheduler>(
-        m_doc, *m_services.clock, *this,
-        JobSetup{m_services.clients, m_services.activityLog, m_services.site, m_services.previousSignIn});
+    m_bids = std::make_unique<BidScheduler>(m_doc, *m_services.clock, *this,
+                                            JobSetup{m_services.clients, m_services.activityLog,
+                                                     m_services.site, m_services.previousSignIn});
     m_doc.setJobs(this);
 }
 
@@ -37,30 +39,37 @@ void DocumentJobs::cancelAll() {
     m_bids->setCancellingAll(false);
 }
 
-void DocumentJobs::submit(std::unique_ptr<net::WorkerJob> job) { m_scheduler->Submit(std::move(job)); }
+void DocumentJobs::submit(std::unique_ptr<net::WorkerJob> job) {
+    m_scheduler->Submit(std::move(job));
+}
 
 void DocumentJobs::loginStateChanged() {
     if (m_listener) m_listener->loginStateChanged();
 }
 
 void DocumentJobs::startItemInfo(core::AucItem& item) {
-    m_scheduler->Submit(std::make_unique<site::ItemInfoJob>(connection(), m_services.site, item.AuctionId,
-                                                            item.ServerNumber, m_services.clock));
+    m_scheduler->Submit(std::make_unique<site::ItemInfoJob>(
+        connection(), m_services.site, item.AuctionId, item.ServerNumber, m_services.clock));
 }
 
 void DocumentJobs::startThumbnail(core::AucItem& item, int thumbnailOption) {
-    m_scheduler->Submit(std::make_unique<site::ThumbnailJob>(connection(), m_services.site, item.AuctionId,
-                                                             item.ServerNumber, thumbnailOption != 0,
-                                                             m_services.codec));
+    m_scheduler->Submit(std::make_unique<site::ThumbnailJob>(
+        connection(), m_services.site, item.AuctionId, item.ServerNumber, thumbnailOption != 0,
+        m_services.codec));
 }
 
 void DocumentJobs::startPersonInfo(core::Person& person) {
-    m_scheduler->Submit(std::make_unique<site::PersonInfoJob>(connection(), m_services.site, person.SellerId()));
+    m_scheduler->Submit(
+        std::make_unique<site::PersonInfoJob>(connection(), m_services.site, person.SellerId()));
 }
 
-void DocumentJobs::ensureLogin(bool force) { m_bids->EnsureLogin(force); }
+void DocumentJobs::ensureLogin(bool force) {
+    m_bids->EnsureLogin(force);
+}
 
-void DocumentJobs::cancelJobsOf(const std::vector<core::AucItem*>& items) { m_scheduler->CancelFor(items); }
+void DocumentJobs::cancelJobsOf(const std::vector<core::AucItem*>& items) {
+    m_scheduler->CancelFor(items);
+}
 
 void DocumentJobs::postFrameCommand(int commandId) {
     if (m_listener) m_listener->frameCommand(commandId);
@@ -68,23 +77,32 @@ void DocumentJobs::postFrameCommand(int commandId) {
 
 void DocumentJobs::onJobEnded(net::JobEnd end, net::WorkerJob& job) {
     switch (end) {
-        case net::JobEnd::AucItem: itemInfoEnded(job); break;
-        case net::JobEnd::Thumbnail: thumbnailEnded(job); break;
-        case net::JobEnd::PersonInfo: personInfoEnded(job); break;
+        case net::JobEnd::AucItem:
+            itemInfoEnded(job);
+            break;
+        case net::JobEnd::Thumbnail:
+            thumbnailEnded(job);
+            break;
+        case net::JobEnd::PersonInfo:
+            personInfoEnded(job);
+            break;
         case net::JobEnd::Login:
             m_bids->onLoginEnded(job, *m_scheduler);
             if (m_listener) m_listener->loginEnded(job.IsCancelled());
             break;
         case net::JobEnd::BidForItem:
             m_bids->onBidEnded(job, *m_scheduler);
-            if (m_listener) m_listener->bidEnded(job.key(), m_doc.findAuction(job.key()), job.IsCancelled());
+            if (m_listener)
+                m_listener->bidEnded(job.key(), m_doc.findAuction(job.key()), job.IsCancelled());
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
 void DocumentJobs::onJobCountsChanged() {
-    if (m_listener) m_listener->jobCountsChanged(m_scheduler->runningCount(), m_scheduler->waitingCount());
+    if (m_listener)
+        m_listener->jobCountsChanged(m_scheduler->runningCount(), m_scheduler->waitingCount());
 }
 
 void DocumentJobs::itemInfoEnded(net::WorkerJob& job) {

@@ -36,10 +36,16 @@ class DocumentJobsListener {
 public:
     virtual ~DocumentJobsListener() = default;
     virtual void itemInfoEnded(core::AucItem& item, bool cancelled) { (void)item, (void)cancelled; }
-    virtual void thumbnailEnded(core::AucItem& item, bool cancelled) { (void)item, (void)cancelled; }
-    virtual void personInfoEnded(core::Person& person, bool cancelled) { (void)person, (void)cancelled; }
+    virtual void thumbnailEnded(core::AucItem& item, bool cancelled) {
+        (void)item, (void)cancelled;
+    }
+    virtual void personInfoEnded(core::Person& person, bool cancelled) {
+        (void)person, (void)cancelled;
+    }
     // The running and waiting counts changed (the communication pane).
-    virtual void jobCountsChanged(std::size_t running, std::size_t waiting) { (void)running, (void)waiting; }
+    virtual void jobCountsChanged(std::size_t running, std::size_t waiting) {
+        (void)running, (void)waiting;
+    }
     // A frame command the document asked for (32811: show the auction list).
     virtual void frameCommand(int commandId) { (void)commandId; }
     // LoginState or LoginMessage changed.
@@ -79,7 +85,9 @@ public:
     // Reservations, immediate bids, the bid test and the login policy; the front end calls its
     // BidTick once a second.
     BidScheduler& bids() { return *m_bids; }
-    std::size_t activeJobs() const { return m_scheduler->runningCount() + m_scheduler->waitingCount(); }
+    std::size_t activeJobs() const {
+        return m_scheduler->runningCount() + m_scheduler->waitingCount();
+    }
     // Stops all communication; the statuses of dropped jobs are reset.
     void cancelAll();
 
@@ -102,7 +110,6 @@ public:
     void onJobCountsChanged() override;
 
 private:
-
     void itemInfoEnded(net::WorkerJob& job);
     void thumbnailEnded(net::WorkerJob& job);
     void personInfoEnded(net::WorkerJob& job);

@@ -31,7 +31,8 @@ bool fromYear2000(core::OleDate date) {
 
 }  // namespace
 
-LoginPolicy::LoginPolicy(core::CVeltoDoc& doc, const core::Clock& clock, BidJobs& jobs, const JobSetup& setup)
+LoginPolicy::LoginPolicy(core::CVeltoDoc& doc, const core::Clock& clock, BidJobs& jobs,
+                         const JobSetup& setup)
     : m_doc(doc), m_clock(clock), m_jobs(jobs), m_setup(setup) {}
 
 bool LoginPolicy::EnsureLogin(bool force) {
@@ -45,23 +46,24 @@ bool LoginPolicy::EnsureLogin(bool force) {
         const auto elapsed = elapsedSeconds(m_doc.LoginTime, m_clock.nowLocal());
         const bool recent = elapsed && *elapsed >= 0;
         switch (m_doc.LoginState) {
-        case CVeltoDoc::kLoginFailed:
-            if (recent && *elapsed < kRetryPauseSeconds) return false;
-            break;
-        case CVeltoDoc::kLoggingIn:
-            return false;
-        case CVeltoDoc::kLoggedIn:
-            if (recent && *elapsed < kValiditySeconds && fromYear2000(m_doc.LoginTime)) return true;
-            break;
-        default:
-            break;
+            case CVeltoDoc::kLoginFailed:
+                if (recent && *elapsed < kRetryPauseSeconds) return false;
+                break;
+            case CVeltoDoc::kLoggingIn:
+                return false;
+            case CVeltoDoc::kLoggedIn:
+                if (recent && *elapsed < kValiditySeconds && fromYear2000(m_doc.LoginTime))
+                    return true;
+                break;
+            default:
+                break;
         }
     }
     m_doc.LoginState = CVeltoDoc::kLoggingIn;
     m_doc.LoginMessage.clear();
     m_jobs.loginStateChanged();
-    m_jobs.submit(std::make_unique<site::LoginJob>(m_setup.connection(m_doc.UserId), m_setup.site, m_doc.Password,
-                                                   m_setup.previousSignIn));
+    m_jobs.submit(std::make_unique<site::LoginJob>(m_setup.connection(m_doc.UserId), m_setup.site,
+                                                   m_doc.Password, m_setup.previousSignIn));
     return false;
 }
 
@@ -82,14 +84,14 @@ void LoginPolicy::onLoginEnded(const net::WorkerJob& job, const net::CommSchedul
 
 LoginStatus loginStatus(std::int32_t loginState) {
     switch (loginState) {
-    case CVeltoDoc::kLoginFailed:
-        return {core::text(10057), true};
-    case CVeltoDoc::kLoggingIn:
-        return {core::text(10059), false};
-    case CVeltoDoc::kLoggedIn:
-        return {core::text(10056), false};
-    default:
-        return {core::text(10058), true};
+        case CVeltoDoc::kLoginFailed:
+            return {core::text(10057), true};
+        case CVeltoDoc::kLoggingIn:
+            return {core::text(10059), false};
+        case CVeltoDoc::kLoggedIn:
+            return {core::text(10056), false};
+        default:
+            return {core::text(10058), true};
     }
 }
 

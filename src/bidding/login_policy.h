@@ -27,7 +27,8 @@ public:
     static constexpr std::int64_t kValiditySeconds = 23 * 3600;
 
     // All three must outlive the policy; setup is read whenever a job is made.
-    LoginPolicy(core::CVeltoDoc& doc, const core::Clock& clock, BidJobs& jobs, const JobSetup& setup);
+    LoginPolicy(core::CVeltoDoc& doc, const core::Clock& clock, BidJobs& jobs,
+                const JobSetup& setup);
 
     // True when the account can be used now. Otherwise a login job is started when one is due
     // (always when forced) and ID and password are both set.

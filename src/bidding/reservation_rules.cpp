@@ -28,7 +28,9 @@ constexpr int kCancelQuestion = 50803;
 constexpr int kBidNowQuestion = 50804;
 constexpr int kReserveMark = 50805;
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 // Days on one continuous scale (the format counts the fraction of days before its origin
 // forwards from midnight); nullopt for a date-time that is not valid.
@@ -54,7 +56,9 @@ std::string priceText(std::int32_t price, bool reserveMark) {
 
 // --- Commands ----------------------------------------------------------------------------
 
-std::string_view setIdFirstNote() { return core::text(kSetIdFirst); }
+std::string_view setIdFirstNote() {
+    return core::text(kSetIdFirst);
+}
 
 bool hasEnded(const core::AucItem& item, core::OleDate now) {
     const auto end = wholeSeconds(item.EndTime);
@@ -78,17 +82,22 @@ std::optional<std::string_view> cancelRefusal(std::size_t selected) {
     return std::nullopt;
 }
 
-std::string_view cancelQuestion() { return core::text(kCancelQuestion); }
+std::string_view cancelQuestion() {
+    return core::text(kCancelQuestion);
+}
 
 std::optional<std::string_view> bidNowRefusal(const std::vector<core::AucItem*>& items) {
     if (items.empty()) return core::text(kSelectAuctions);
-    const bool anyWithout = std::any_of(items.begin(), items.end(),
-                                        [](const core::AucItem* item) { return !item || item->BidPrice == 0; });
+    const bool anyWithout = std::any_of(items.begin(), items.end(), [](const core::AucItem* item) {
+        return !item || item->BidPrice == 0;
+    });
     if (anyWithout) return core::text(kNoAmount);
     return std::nullopt;
 }
 
-std::string_view bidNowQuestion() { return core::text(kBidNowQuestion); }
+std::string_view bidNowQuestion() {
+    return core::text(kBidNowQuestion);
+}
 
 // --- Dialogs -----------------------------------------------------------------------------
 
@@ -102,7 +111,8 @@ ReservationProposal proposeForOne(const core::AucItem& item, const core::Setting
     return proposal;
 }
 
-ReservationProposal proposeForMany(const std::vector<core::AucItem*>& items, const core::Settings& settings) {
+ReservationProposal proposeForMany(const std::vector<core::AucItem*>& items,
+                                   const core::Settings& settings) {
     ReservationProposal proposal;
     proposal.seconds = proposedSeconds(0, settings);
     proposal.amountText = "0";
@@ -164,7 +174,8 @@ std::optional<std::int32_t> readSecondsText(std::string_view text) {
         if (value > std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1) return std::nullopt;
     }
     if (negative) value = -value;
-    if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max())
+    if (value < std::numeric_limits<std::int32_t>::min() ||
+        value > std::numeric_limits<std::int32_t>::max())
         return std::nullopt;
     return static_cast<std::int32_t>(value);
 }
@@ -205,21 +216,30 @@ std::string endTimeText(core::OleDate endTime) {
     const auto tm = endTime.toTm();
     if (!tm || tm->tm_year + 1900 < 2000) return {};
     const std::string weekday(core::textPiece(kWeekdays, static_cast<std::size_t>(tm->tm_wday)));
-    return core::textf(kEndTimeFormat, tm->tm_mon + 1, tm->tm_mday, weekday.c_str(), tm->tm_hour, tm->tm_min);
+    return core::textf(kEndTimeFormat, tm->tm_mon + 1, tm->tm_mday, weekday.c_str(), tm->tm_hour,
+                       tm->tm_min);
 }
 
-std::string currentPriceText(const core::AucItem& item) { return priceText(item.CurrentPrice, item.HasReserve != 0); }
+std::string currentPriceText(const core::AucItem& item) {
+    return priceText(item.CurrentPrice, item.HasReserve != 0);
+}
 
 // --- Absolute time -----------------------------------------------------------------------
 
-std::int32_t absoluteDialogSeconds(const core::AucItem& item) { return item.BidPrice > 0 ? item.BidTime : -1; }
+std::int32_t absoluteDialogSeconds(const core::AucItem& item) {
+    return item.BidPrice > 0 ? item.BidTime : -1;
+}
 
-core::OleDate initialAbsoluteMoment(core::OleDate endTime, std::int32_t seconds, core::OleDate now) {
-    if (seconds >= 0 && endTime.isValid()) return endTime.addSeconds(-static_cast<long long>(seconds));
+core::OleDate initialAbsoluteMoment(core::OleDate endTime, std::int32_t seconds,
+                                    core::OleDate now) {
+    if (seconds >= 0 && endTime.isValid())
+        return endTime.addSeconds(-static_cast<long long>(seconds));
     return now.addSeconds(60);
 }
 
-bool isMomentPassed(core::OleDate chosen, core::OleDate now) { return chosen.isValid() && chosen <= now; }
+bool isMomentPassed(core::OleDate chosen, core::OleDate now) {
+    return chosen.isValid() && chosen <= now;
+}
 
 std::int32_t secondsBeforeEnd(core::OleDate endTime, core::OleDate chosen) {
     const auto end = continuousDays(endTime);
@@ -227,7 +247,8 @@ std::int32_t secondsBeforeEnd(core::OleDate endTime, core::OleDate chosen) {
     if (!end || !at) return 0;
     const double seconds = std::round((*end - *at) * 86400.0);
     if (seconds <= 0) return 0;
-    return static_cast<std::int32_t>(std::min<double>(seconds, std::numeric_limits<std::int32_t>::max()));
+    return static_cast<std::int32_t>(
+        std::min<double>(seconds, std::numeric_limits<std::int32_t>::max()));
 }
 
 }  // namespace sorvikan::bidding

@@ -56,7 +56,8 @@ struct ReservationProposal {
 };
 
 ReservationProposal proposeForOne(const core::AucItem& item, const core::Settings& settings);
-ReservationProposal proposeForMany(const std::vector<core::AucItem*>& items, const core::Settings& settings);
+ReservationProposal proposeForMany(const std::vector<core::AucItem*>& items,
+                                   const core::Settings& settings);
 
 enum class ReservationField { None, Seconds, Amount };
 

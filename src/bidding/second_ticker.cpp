@@ -5,7 +5,8 @@ namespace sorvikan::bidding {
 SecondTicker::SecondTicker(core::Clock& clock, std::chrono::milliseconds margin, Wait wait)
     : m_clock(clock),
       m_margin(margin),
-      m_wait(wait ? std::move(wait) : Wait([&clock](TimePoint deadline) { return clock.sleepUntil(deadline); })) {}
+      m_wait(wait ? std::move(wait)
+                  : Wait([&clock](TimePoint deadline) { return clock.sleepUntil(deadline); })) {}
 
 SecondTicker::TimePoint SecondTicker::nextTick(TimePoint now, std::chrono::milliseconds margin) {
     // Counted from now − margin: a tick just taken (now a little past second + margin) moves on

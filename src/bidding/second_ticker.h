@@ -23,7 +23,8 @@ public:
     // deliver) passes its own; the clock's sleepUntil by default. The result is not used.
     using Wait = std::function<bool(TimePoint deadline)>;
 
-    explicit SecondTicker(core::Clock& clock, std::chrono::milliseconds margin = kDefaultMargin, Wait wait = {});
+    explicit SecondTicker(core::Clock& clock, std::chrono::milliseconds margin = kDefaultMargin,
+                          Wait wait = {});
 
     // The next tick after `now`: the start of the next second plus the margin.
     static TimePoint nextTick(TimePoint now, std::chrono::milliseconds margin);

@@ -26,14 +26,16 @@ using core::cp932::toUtf8;
 net::ConnectionInfo signedIn(JobSession& session, core::CVeltoDoc& doc, std::string_view command) {
     if (doc.UserId.empty() || doc.Password.empty()) failWithText(core::text(20035));
     doc.EnsureLogin(false);
-    if (!session.waitForJobs(std::chrono::minutes(5))) fail(std::string(command) + ": the site did not answer in time");
+    if (!session.waitForJobs(std::chrono::minutes(5)))
+        fail(std::string(command) + ": the site did not answer in time");
     if (doc.LoginState != core::CVeltoDoc::kLoggedIn)
         fail(std::string(command) + ": login failed: " + toUtf8(doc.LoginMessage));
     return session.connection(doc.UserId);
 }
 
 void runWatchListImport(CliContext& context, const ParsedArgs& args) {
-    if (args.positional.size() != 1) fail("watchlist: give the list file (see sorvikan-cli --help)");
+    if (args.positional.size() != 1)
+        fail("watchlist: give the list file (see sorvikan-cli --help)");
     const fs::path path = args.positional[0];
     core::CVeltoDoc doc;
     loadList(context, path, doc);
@@ -41,12 +43,15 @@ void runWatchListImport(CliContext& context, const ParsedArgs& args) {
         const tools::WatchListReading reading =
             tools::readWatchList(signedIn(session, doc, "watchlist"), session.site(), nullptr);
         switch (reading.result) {
-            case tools::WatchListReading::Result::Cancelled: fail("watchlist: stopped");
-            case tools::WatchListReading::Result::Failed: failWithText(reading.message);
+            case tools::WatchListReading::Result::Cancelled:
+                fail("watchlist: stopped");
+            case tools::WatchListReading::Result::Failed:
+                failWithText(reading.message);
             case tools::WatchListReading::Result::Empty:
                 context.out << toUtf8(reading.message) << '\n';
                 return std::vector<std::string>();
-            case tools::WatchListReading::Result::Found: break;
+            case tools::WatchListReading::Result::Found:
+                break;
         }
         tools::importWatchList(doc, reading);
         return reading.auctionIds;
@@ -64,7 +69,8 @@ void runWatchRegistration(CliContext& context, const ParsedArgs& args) {
     const net::ConnectionInfo connection = signedIn(session, doc, "watch");
     QuietProgress progress;
     BatchLines lines(context.out);
-    tools::runWatchListRegistration(tools::batchSubjects(items), connection, session.site(), progress, lines);
+    tools::runWatchListRegistration(tools::batchSubjects(items), connection, session.site(),
+                                    progress, lines);
     if (!lines.allSucceeded()) fail("watch: some auctions were not added to the watch list");
 }
 
@@ -77,7 +83,8 @@ void runPirateReport(CliContext& context, const ParsedArgs& args) {
         // A report cannot be taken back: without --yes nothing leaves the machine.
         for (const core::AucItem* item : items)
             context.out << "would report " << item->AuctionId << '\t' << toUtf8(item->Title)
-                        << "\tas pirated goods: " << site::pirateReportBody(item->AuctionId) << '\n';
+                        << "\tas pirated goods: " << site::pirateReportBody(item->AuctionId)
+                        << '\n';
         context.out << "nothing was sent; add --yes to send the reports\n";
         return;
     }
@@ -85,14 +92,21 @@ void runPirateReport(CliContext& context, const ParsedArgs& args) {
     const net::ConnectionInfo connection = signedIn(session, doc, "report");
     QuietProgress progress;
     BatchLines lines(context.out);
-    tools::runPirateReports(tools::batchSubjects(items), connection, session.site(), progress, lines);
+    tools::runPirateReports(tools::batchSubjects(items), connection, session.site(), progress,
+                            lines);
     if (!lines.allSucceeded()) fail("report: some auctions were not reported");
 }
 
 }  // namespace
 
-CommandSpec watchListCommand() { return {"watchlist", {}, runWatchListImport}; }
-CommandSpec watchCommand() { return {"watch", {}, runWatchRegistration}; }
-CommandSpec reportCommand() { return {"report", {{"yes", false}}, runPirateReport}; }
+CommandSpec watchListCommand() {
+    return {"watchlist", {}, runWatchListImport};
+}
+CommandSpec watchCommand() {
+    return {"watch", {}, runWatchRegistration};
+}
+CommandSpec reportCommand() {
+    return {"report", {{"yes", false}}, runPirateReport};
+}
 
 }  // namespace sorvikan::cli

@@ -36,10 +36,13 @@ std::string clockText(const core::Clock& clock) {
     std::time_t t = std::chrono::system_clock::to_time_t(now);
     std::tm local{};
     localtime_r(&t, &local);
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() %
+        1000;
     char text[64];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", local.tm_year + 1900, local.tm_mon + 1,
-                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(ms));
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", local.tm_year + 1900,
+                  local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
+                  static_cast<int>(ms));
     return text;
 }
 
@@ -50,7 +53,8 @@ public:
         : m_out(out), m_clock(clock), m_doc(doc) {}
 
     void line(std::string_view id, const std::string& what) {
-        m_out << clockText(m_clock) << "  " << (id.empty() ? "-" : id) << "  " << what << '\n' << std::flush;
+        m_out << clockText(m_clock) << "  " << (id.empty() ? "-" : id) << "  " << what << '\n'
+              << std::flush;
     }
 
     void itemInfoEnded(core::AucItem& item, bool cancelled) override {
@@ -61,19 +65,25 @@ public:
         }
         std::string what = "refreshed: " + std::to_string(item.CurrentPrice) + " yen, " +
                            std::to_string(item.BidCount) + " bids";
-        if (item.Ended) what += item.HighestBidder.empty() ? ", ended" : ", ended, won by " + toUtf8(item.HighestBidder);
+        if (item.Ended)
+            what += item.HighestBidder.empty() ? ", ended"
+                                               : ", ended, won by " + toUtf8(item.HighestBidder);
         line(item.AuctionId, what);
     }
     void loginEnded(bool cancelled) override {
         if (cancelled) return;
-        if (m_doc.LoginState == core::CVeltoDoc::kLoggedIn) line({}, "login ok");
-        else line({}, "login failed: " + toUtf8(m_doc.LoginMessage));
+        if (m_doc.LoginState == core::CVeltoDoc::kLoggedIn)
+            line({}, "login ok");
+        else
+            line({}, "login failed: " + toUtf8(m_doc.LoginMessage));
     }
     void bidEnded(const std::string& id, core::AucItem* item, bool cancelled) override {
         if (!item) return;
         if (cancelled && item->BidValue != 3) return;
-        if (item->BidValue == 2) line(id, "bid placed: " + std::to_string(item->BidPrice) + " yen");
-        else if (item->BidValue == 3) line(id, "bid failed: " + toUtf8(item->BidMsg));
+        if (item->BidValue == 2)
+            line(id, "bid placed: " + std::to_string(item->BidPrice) + " yen");
+        else if (item->BidValue == 3)
+            line(id, "bid failed: " + toUtf8(item->BidMsg));
     }
 
     // What a tick changed: bids started, stopped by a win limit, or refused before they began.
@@ -82,9 +92,12 @@ public:
             auto it = before.find(item->AuctionId);
             std::int32_t was = it == before.end() ? 0 : it->second;
             if (item->BidValue == was) continue;
-            if (item->BidValue == 1) line(item->AuctionId, "bid started: " + std::to_string(item->BidPrice) + " yen");
-            else if (item->BidValue == 4) line(item->AuctionId, "win limit reached");
-            else if (item->BidValue == 3) line(item->AuctionId, "bid failed: " + toUtf8(item->BidMsg));
+            if (item->BidValue == 1)
+                line(item->AuctionId, "bid started: " + std::to_string(item->BidPrice) + " yen");
+            else if (item->BidValue == 4)
+                line(item->AuctionId, "win limit reached");
+            else if (item->BidValue == 3)
+                line(item->AuctionId, "bid failed: " + toUtf8(item->BidMsg));
         }
     }
 
@@ -142,7 +155,9 @@ private:
 
 void requireAccount(const core::CVeltoDoc& doc, std::string_view command) {
     if (doc.UserId.empty() || doc.Password.empty())
-        fail(std::string(command) + ": the list has no account; set one with: sorvikan-cli account FILE.qvl --user ID --password-stdin");
+        fail(std::string(command) +
+             ": the list has no account; set one with: sorvikan-cli account FILE.qvl --user ID "
+             "--password-stdin");
 }
 
 // Signs in and waits for the outcome; fails with the site's message.
@@ -150,7 +165,8 @@ void signIn(JobSession& session, core::CVeltoDoc& doc, EventPrinter& events) {
     session.jobs().setListener(&events);
     session.jobs().ensureLogin(true);
     if (!session.waitForJobs(5min)) fail("login: the site did not answer in time");
-    if (doc.LoginState != core::CVeltoDoc::kLoggedIn) fail("login failed: " + toUtf8(doc.LoginMessage));
+    if (doc.LoginState != core::CVeltoDoc::kLoggedIn)
+        fail("login failed: " + toUtf8(doc.LoginMessage));
 }
 
 void runLogin(CliContext& context, const ParsedArgs& args) {
@@ -176,7 +192,8 @@ private:
 };
 
 void runBid(CliContext& context, const ParsedArgs& args) {
-    if (args.positional.size() < 2) fail("bid: give the list file and auction IDs (see sorvikan-cli --help)");
+    if (args.positional.size() < 2)
+        fail("bid: give the list file and auction IDs (see sorvikan-cli --help)");
     fs::path path = args.positional[0];
     core::CVeltoDoc doc;
     loadList(context, path, doc);
@@ -210,7 +227,8 @@ void runBid(CliContext& context, const ParsedArgs& args) {
     if (!session.waitForJobs(10min)) fail("bid: the site did not answer in time");
     saveList(context, path, doc);
     bool ok = true;
-    for (const std::string& id : std::vector<std::string>(args.positional.begin() + 1, args.positional.end())) {
+    for (const std::string& id :
+         std::vector<std::string>(args.positional.begin() + 1, args.positional.end())) {
         const core::AucItem* item = doc.findAuction(id);
         if (item && item->BidValue == 3) ok = false;
     }
@@ -262,7 +280,8 @@ void runRun(CliContext& context, const ParsedArgs& args) {
         if (untilDone && session.jobs().activeJobs() == 0) {
             core::OleDate now = clock.nowLocal();
             bool pending = false;
-            for (const core::AucItem* item : doc.auctions()) pending = pending || canStillFire(*item, now);
+            for (const core::AucItem* item : doc.auctions())
+                pending = pending || canStillFire(*item, now);
             if (!pending) {
                 events.line({}, "no reservation can fire any more");
                 return false;

@@ -10,7 +10,8 @@
 namespace sorvikan::cli {
 namespace {
 
-constexpr std::string_view kUsage = R"(Usage: sorvikan-cli [--config FILE] COMMAND FILE.qvl [ARGUMENTS]
+constexpr std::string_view kUsage =
+    R"(Usage: sorvikan-cli [--config FILE] COMMAND FILE.qvl [ARGUMENTS]
 
 Shows and edits auction list files. Every change is saved at once, atomically.
 
@@ -144,14 +145,16 @@ int runCli(std::vector<std::string> args, std::istream& in, std::ostream& out, s
         }
         const std::string& name = args[global.commandIndex];
         const auto& table = commandTable();
-        auto command = std::find_if(table.begin(), table.end(), [&](const CommandSpec& c) { return c.name == name; });
+        auto command = std::find_if(table.begin(), table.end(),
+                                    [&](const CommandSpec& c) { return c.name == name; });
         if (command == table.end()) fail("unknown command " + name + " (see sorvikan-cli --help)");
 
         std::vector<OptionSpec> options = command->options;
         options.push_back({"help", false});
         std::string error;
-        auto parsed = parseArgs({args.begin() + static_cast<std::ptrdiff_t>(global.commandIndex) + 1, args.end()},
-                                options, error);
+        auto parsed = parseArgs(
+            {args.begin() + static_cast<std::ptrdiff_t>(global.commandIndex) + 1, args.end()},
+            options, error);
         if (!parsed) fail(name + ": " + error + " (see sorvikan-cli --help)");
         if (parsed->has("help")) {
             out << kUsage;
@@ -167,9 +170,11 @@ int runCli(std::vector<std::string> args, std::istream& in, std::ostream& out, s
 
         // The key stays beside the user's settings even when another settings file is named,
         // so the desktop program and the companion open each other's passwords.
-        std::string keyFolder = core::cp932::toUtf8(settings.getString("Option", "SecretKeyFolder", ""));
-        CliContext context{in, out, err, settings,
-                           keyFolder.empty() ? defaultPath.parent_path() : std::filesystem::path(keyFolder)};
+        std::string keyFolder =
+            core::cp932::toUtf8(settings.getString("Option", "SecretKeyFolder", ""));
+        CliContext context{
+            in, out, err, settings,
+            keyFolder.empty() ? defaultPath.parent_path() : std::filesystem::path(keyFolder)};
         command->run(context, *parsed);
         out.flush();
         return 0;

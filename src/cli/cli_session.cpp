@@ -32,9 +32,11 @@ std::filesystem::path defaultDumpFolder() {
 CliSession::CliSession(const CliContext& context) {
     std::vector<std::string> problems;
     m_site = core::loadSiteConfig(context.settings, &problems);
-    for (const std::string& p : problems) context.err << "sorvikan-cli: " << core::cp932::toUtf8(p) << '\n';
+    for (const std::string& p : problems)
+        context.err << "sorvikan-cli: " << core::cp932::toUtf8(p) << '\n';
     net::SessionOptions options = net::readSessionOptions(context.settings, m_site);
-    m_session = std::make_unique<net::InternetSession>(std::move(options), defaultDumpFolder(), &m_cookies);
+    m_session =
+        std::make_unique<net::InternetSession>(std::move(options), defaultDumpFolder(), &m_cookies);
     m_factory = std::make_shared<net::SessionClientFactory>(*m_session);
 }
 

@@ -12,13 +12,18 @@
 
 namespace sorvikan::cli {
 
-void fail(const std::string& utf8Message) { throw CommandError(utf8Message); }
+void fail(const std::string& utf8Message) {
+    throw CommandError(utf8Message);
+}
 
-void failWithText(std::string_view cp932Text) { throw CommandError(core::cp932::toUtf8(cp932Text)); }
+void failWithText(std::string_view cp932Text) {
+    throw CommandError(core::cp932::toUtf8(cp932Text));
+}
 
 std::string engineText(std::string_view utf8, std::string_view what) {
     auto text = core::cp932::fromUtf8Strict(utf8);
-    if (!text) fail(std::string(what) + " cannot be written in code page 932: " + std::string(utf8));
+    if (!text)
+        fail(std::string(what) + " cannot be written in code page 932: " + std::string(utf8));
     return *text;
 }
 

@@ -3,9 +3,9 @@
 // What every command of the headless companion shares: its streams, the settings store, and
 // the conversions between the terminal's UTF-8 and the engine's CP932.
 
+#include <cstdint>
 #include <filesystem>
 #include <iosfwd>
-#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -45,7 +45,6 @@ std::string readPasswordLine(std::istream& in);
 // Strict decimal int32; nullopt for anything else (blanks, signs other than a leading '-',
 // overflow).
 std::optional<std::int32_t> parseInt32(std::string_view text);
-
 
 // The settings file QSettings uses for this program, from $XDG_CONFIG_HOME or ~/.config; empty
 // with error set when neither can be found.

@@ -26,18 +26,22 @@ void runClock(CliContext& context, const ParsedArgs& args) {
     if (!args.positional.empty()) fail("clock: takes no arguments (see sorvikan-cli --help)");
     std::vector<std::string> problems;
     const core::SiteConfig site = core::loadSiteConfig(context.settings, &problems);
-    for (const std::string& p : problems) context.err << "sorvikan-cli: " << core::cp932::toUtf8(p) << '\n';
+    for (const std::string& p : problems)
+        context.err << "sorvikan-cli: " << core::cp932::toUtf8(p) << '\n';
 
     tools::HttpTimePage page(site);
     core::SystemClock clock;
     tools::SystemZoneBias zone;
     const bool set = args.has("set");
-    const tools::ClockReading reading = set ? tools::synchroniseClock(page, clock, zone) : tools::readClock(page, clock, zone);
+    const tools::ClockReading reading =
+        set ? tools::synchroniseClock(page, clock, zone) : tools::readClock(page, clock, zone);
     if (!reading.ok) fail("clock: " + core::cp932::toUtf8(reading.message));
     char utc[48];
-    std::snprintf(utc, sizeof utc, "%02d:%02d:%02d", reading.utc.hour, reading.utc.minute, reading.utc.second);
+    std::snprintf(utc, sizeof utc, "%02d:%02d:%02d", reading.utc.hour, reading.utc.minute,
+                  reading.utc.second);
     char offset[32];
-    std::snprintf(offset, sizeof offset, "%+.3f", static_cast<double>(reading.offset().count()) / 1000.0);
+    std::snprintf(offset, sizeof offset, "%+.3f",
+                  static_cast<double>(reading.offset().count()) / 1000.0);
     context.out << "time page:   " << utc << " UTC\n"
                 << "local clock: " << localText(reading.clockBefore) << '\n'
                 << "page time:   " << localText(reading.target) << '\n'
@@ -49,6 +53,8 @@ void runClock(CliContext& context, const ParsedArgs& args) {
 
 }  // namespace
 
-CommandSpec clockCommand() { return {"clock", {{"set", false}}, runClock}; }
+CommandSpec clockCommand() {
+    return {"clock", {{"set", false}}, runClock};
+}
 
 }  // namespace sorvikan::cli

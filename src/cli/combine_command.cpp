@@ -20,8 +20,10 @@ void runCombine(CliContext& context, const ParsedArgs& args) {
     ParsedArgs named = args;
     std::optional<std::string> output = args.value("output");
     // "-o OUT" as well as "--output OUT".
-    if (auto o = std::find(named.positional.begin(), named.positional.end(), "-o"); o != named.positional.end()) {
-        if (output || o + 1 == named.positional.end()) fail("combine: give the output file once, with -o OUT.html");
+    if (auto o = std::find(named.positional.begin(), named.positional.end(), "-o");
+        o != named.positional.end()) {
+        if (output || o + 1 == named.positional.end())
+            fail("combine: give the output file once, with -o OUT.html");
         output = *(o + 1);
         named.positional.erase(o, o + 2);
     }
@@ -40,6 +42,8 @@ void runCombine(CliContext& context, const ParsedArgs& args) {
 
 }  // namespace
 
-CommandSpec combineCommand() { return {"combine", {{"output", true}}, runCombine}; }
+CommandSpec combineCommand() {
+    return {"combine", {{"output", true}}, runCombine};
+}
 
 }  // namespace sorvikan::cli

@@ -4,8 +4,8 @@
 
 namespace sorvikan::cli {
 
-std::optional<ParsedArgs> parseArgs(const std::vector<std::string>& args, const std::vector<OptionSpec>& specs,
-                                    std::string& error) {
+std::optional<ParsedArgs> parseArgs(const std::vector<std::string>& args,
+                                    const std::vector<OptionSpec>& specs, std::string& error) {
     ParsedArgs parsed;
     bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -22,7 +22,8 @@ std::optional<ParsedArgs> parseArgs(const std::vector<std::string>& args, const 
         std::string_view body = std::string_view(arg).substr(2);
         auto eq = body.find('=');
         std::string_view name = body.substr(0, eq);
-        auto known = std::find_if(specs.begin(), specs.end(), [&](const OptionSpec& s) { return s.name == name; });
+        auto known = std::find_if(specs.begin(), specs.end(),
+                                  [&](const OptionSpec& s) { return s.name == name; });
         if (known == specs.end()) {
             error = "unknown option --" + std::string(name);
             return std::nullopt;

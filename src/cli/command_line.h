@@ -30,7 +30,7 @@ struct ParsedArgs {
 };
 
 // nullopt with the reason in error for an unknown option, a missing value or a repeated one.
-std::optional<ParsedArgs> parseArgs(const std::vector<std::string>& args, const std::vector<OptionSpec>& specs,
-                                    std::string& error);
+std::optional<ParsedArgs> parseArgs(const std::vector<std::string>& args,
+                                    const std::vector<OptionSpec>& specs, std::string& error);
 
 }  // namespace sorvikan::cli

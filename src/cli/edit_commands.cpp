@@ -26,12 +26,16 @@ constexpr int kNeedInteger = 61712;
 
 constexpr int kDefaultBidSeconds = 60;
 
-void needPositional(const ParsedArgs& args, std::string_view command, std::size_t min, std::size_t max) {
+void needPositional(const ParsedArgs& args, std::string_view command, std::size_t min,
+                    std::size_t max) {
     std::size_t n = args.positional.size();
-    if (n < min || n > max) fail(std::string(command) + ": wrong number of arguments (see sorvikan-cli --help)");
+    if (n < min || n > max)
+        fail(std::string(command) + ": wrong number of arguments (see sorvikan-cli --help)");
 }
 
-fs::path listPath(const ParsedArgs& args) { return fs::path(args.positional.at(0)); }
+fs::path listPath(const ParsedArgs& args) {
+    return fs::path(args.positional.at(0));
+}
 
 void note(const CliContext& context, std::string_view cp932Text) {
     context.err << "sorvikan-cli: " << core::cp932::toUtf8(cp932Text) << '\n';
@@ -39,7 +43,8 @@ void note(const CliContext& context, std::string_view cp932Text) {
 
 // The auctions named by the IDs, each once, in the order given; an unknown ID fails the whole
 // command before anything changes.
-std::vector<AucItem*> findAuctions(const CVeltoDoc& doc, const std::vector<std::string>& args, std::size_t first) {
+std::vector<AucItem*> findAuctions(const CVeltoDoc& doc, const std::vector<std::string>& args,
+                                   std::size_t first) {
     std::vector<AucItem*> items;
     for (std::size_t i = first; i < args.size(); ++i) {
         AucItem* item = doc.findAuction(engineText(args[i], "the auction ID"));
@@ -59,7 +64,9 @@ std::string auctionIdFromArgument(const std::string& arg) {
     return arg;
 }
 
-std::string groupNameArgument(const std::string& arg) { return engineText(arg, "the group name"); }
+std::string groupNameArgument(const std::string& arg) {
+    return engineText(arg, "the group name");
+}
 
 Group& existingGroup(CVeltoDoc& doc, const std::string& name) {
     Group* group = doc.groups().find(name);
@@ -71,7 +78,8 @@ Group& existingGroup(CVeltoDoc& doc, const std::string& name) {
 Group& userGroup(CVeltoDoc& doc, const std::string& name) {
     Group& group = existingGroup(doc, name);
     if (group.isMain() || group.isExclusion())
-        fail("the group \"" + core::cp932::toUtf8(group.displayName()) + "\" cannot be renamed or deleted");
+        fail("the group \"" + core::cp932::toUtf8(group.displayName()) +
+             "\" cannot be renamed or deleted");
     return group;
 }
 
@@ -99,8 +107,10 @@ void runNew(CliContext& context, const ParsedArgs& args) {
     if (fs::exists(fs::symlink_status(path, ec)) && !args.has("force"))
         fail(path.string() + " already exists (--force replaces it)");
     CVeltoDoc doc;
-    std::string user = args.value("user") ? engineText(*args.value("user"), "the user ID") : std::string();
-    std::string password = args.has("password-stdin") ? readPasswordLine(context.in) : std::string();
+    std::string user =
+        args.value("user") ? engineText(*args.value("user"), "the user ID") : std::string();
+    std::string password =
+        args.has("password-stdin") ? readPasswordLine(context.in) : std::string();
     if (!user.empty() || !password.empty()) doc.SetAccount(std::move(user), std::move(password));
     saveList(context, path, doc);
 }
@@ -121,19 +131,23 @@ void runAccount(CliContext& context, const ParsedArgs& args) {
 void runAdd(CliContext& context, const ParsedArgs& args) {
     needPositional(args, "add", 2, SIZE_MAX);
     std::vector<std::string> ids;
-    for (std::size_t i = 1; i < args.positional.size(); ++i) ids.push_back(auctionIdFromArgument(args.positional[i]));
+    for (std::size_t i = 1; i < args.positional.size(); ++i)
+        ids.push_back(auctionIdFromArgument(args.positional[i]));
     CVeltoDoc doc;
     loadList(context, listPath(args), doc);
     auto add = [&] {
         for (const std::string& id : ids) {
-            if (doc.findAuction(id)) context.err << "sorvikan-cli: " << id << " is already in the list\n";
+            if (doc.findAuction(id))
+                context.err << "sorvikan-cli: " << id << " is already in the list\n";
             doc.AddAuction(id);
         }
         return ids;
     };
     bool ok = true;
-    if (args.has("fetch")) ok = runJobsAndReport(context, doc, [&](JobSession&) { return add(); });
-    else add();
+    if (args.has("fetch"))
+        ok = runJobsAndReport(context, doc, [&](JobSession&) { return add(); });
+    else
+        add();
     saveList(context, listPath(args), doc);
     if (!ok) fail("add: some auctions could not be fetched");
 }
@@ -155,9 +169,10 @@ void runReserve(CliContext& context, const ParsedArgs& args) {
     if (doc.UserId.empty()) note(context, core::text(kSetIdFirst));
     AucItem& item = *findAuctions(doc, args.positional, 1).front();
     if (auctionHasEnded(item, std::time(nullptr))) failWithText(core::text(kAuctionEnded));
-    std::int32_t seconds = args.value("seconds")
-                               ? integerArgument(*args.value("seconds"))
-                               : context.settings.getInt("BidDialog", "DefaultTime", kDefaultBidSeconds);
+    std::int32_t seconds =
+        args.value("seconds")
+            ? integerArgument(*args.value("seconds"))
+            : context.settings.getInt("BidDialog", "DefaultTime", kDefaultBidSeconds);
     std::int32_t amount = amountArgument(*args.value("amount"));
     if (amount < item.CurrentPrice) failWithText(core::text(kBelowCurrentPrice));
     doc.reserveOne(item, seconds, amount);
@@ -165,8 +180,8 @@ void runReserve(CliContext& context, const ParsedArgs& args) {
     // Like the dialog, the next reservation proposes the time used last.
     context.settings.setInt("BidDialog", "DefaultTime", seconds);
     if (!context.settings.save())
-        context.err << "sorvikan-cli: the reservation is saved, the settings are not: " << context.settings.error()
-                    << '\n';
+        context.err << "sorvikan-cli: the reservation is saved, the settings are not: "
+                    << context.settings.error() << '\n';
 }
 
 void runCancel(CliContext& context, const ParsedArgs& args) {
@@ -181,12 +196,14 @@ void runGroup(CliContext& context, const ParsedArgs& args) {
     const auto& p = args.positional;
     if (p.size() < 2) fail("group: wrong number of arguments (see sorvikan-cli --help)");
     const std::string& action = p[1];
-    if (args.has("count-leading") && action != "limit") fail("group: --count-leading goes with limit only");
+    if (args.has("count-leading") && action != "limit")
+        fail("group: --count-leading goes with limit only");
     CVeltoDoc doc;
     auto checkedNewName = [&](const std::string& arg, std::optional<std::string_view> unchanged) {
         std::string name = groupNameArgument(arg);
         if (name.empty()) fail("group: a group name cannot be empty");
-        if (auto refusal = doc.groupNameError(name, unchanged); !refusal.empty()) failWithText(refusal);
+        if (auto refusal = doc.groupNameError(name, unchanged); !refusal.empty())
+            failWithText(refusal);
         return name;
     };
     if (action == "add") {
@@ -225,7 +242,8 @@ void runSetGroup(CliContext& context, const ParsedArgs& args) {
     std::vector<AucItem*> items = findAuctions(doc, args.positional, 2);
     for (const AucItem* item : items) {
         if (item->Excluded && !group.isExclusion())
-            fail("auction " + core::cp932::toUtf8(item->AuctionId) + " is excluded and stays in its group");
+            fail("auction " + core::cp932::toUtf8(item->AuctionId) +
+                 " is excluded and stays in its group");
     }
     // The same road as auctions dropped on a group: that group takes them in for the moment.
     Group* previous = doc.swapTakeInGroup(&group);
@@ -241,7 +259,8 @@ void runLabel(CliContext& context, const ParsedArgs& args) {
     if (!label) fail("label: not a label number: " + args.positional[1]);
     CVeltoDoc doc;
     loadList(context, listPath(args), doc);
-    if (*label != 0 && !doc.labels().find(*label)) fail("label: this list has no label " + args.positional[1]);
+    if (*label != 0 && !doc.labels().find(*label))
+        fail("label: this list has no label " + args.positional[1]);
     doc.setLabels(findAuctions(doc, args.positional, 2), *label);
     saveList(context, listPath(args), doc);
 }

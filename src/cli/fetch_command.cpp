@@ -7,7 +7,8 @@ namespace sorvikan::cli {
 namespace {
 
 void runFetch(CliContext& context, const ParsedArgs& args) {
-    if (args.positional.size() != 1) fail("fetch: give exactly one address (see sorvikan-cli --help)");
+    if (args.positional.size() != 1)
+        fail("fetch: give exactly one address (see sorvikan-cli --help)");
     CliSession session(context);
     net::FetchDiagnosticRequest request;
     request.address = args.positional[0];
@@ -15,7 +16,8 @@ void runFetch(CliContext& context, const ParsedArgs& args) {
     request.dump = args.has("dump");
     net::FetchDiagnosticResult result = net::runFetchDiagnostic(session.session(), "", request);
     net::printFetchDiagnostic(result, args.has("body"), context.out);
-    if (!result.completed || !result.accepted) fail("fetch: the site jobs would not accept this answer");
+    if (!result.completed || !result.accepted)
+        fail("fetch: the site jobs would not accept this answer");
 }
 
 }  // namespace

@@ -34,8 +34,10 @@ void printAnalysis(std::ostream& out, const std::vector<site::BidHistory>& histo
     std::vector<tools::BidderStats> stats = tools::analyseBidders(histories);
     tools::sortBidderStats(stats, tools::BidderColumn::Id);
     out << toUtf8(core::text(50974)) << histories.size() << '\n';
-    out << toUtf8(core::text(11056)) << '\t' << toUtf8(core::text(11055)) << '\t' << toUtf8(core::text(11054)) << '\n';
-    for (const auto& row : stats) out << toUtf8(row.bidderId) << '\t' << row.auctionsBid << '\t' << row.auctionsLost << '\n';
+    out << toUtf8(core::text(11056)) << '\t' << toUtf8(core::text(11055)) << '\t'
+        << toUtf8(core::text(11054)) << '\n';
+    for (const auto& row : stats)
+        out << toUtf8(row.bidderId) << '\t' << row.auctionsBid << '\t' << row.auctionsLost << '\n';
 }
 
 void runHistory(CliContext& context, const ParsedArgs& args) {
@@ -46,16 +48,20 @@ void runHistory(CliContext& context, const ParsedArgs& args) {
     CliSession session(context);
     QuietProgress progress;
     const tools::BidHistoryRun run = tools::runBidHistories(
-        items, net::ConnectionInfo{session.clientFactory(), doc.UserId, nullptr}, session.site(), progress);
+        items, net::ConnectionInfo{session.clientFactory(), doc.UserId, nullptr}, session.site(),
+        progress);
     for (const auto& history : run.histories) printHistory(context.out, history);
     if (args.has("analyse")) printAnalysis(context.out, run.histories);
     for (const auto& failure : run.failures)
-        context.err << "sorvikan-cli: " << failure.auctionId << ": " << toUtf8(failure.error) << '\n';
+        context.err << "sorvikan-cli: " << failure.auctionId << ": " << toUtf8(failure.error)
+                    << '\n';
     if (!run.failures.empty()) fail("history: some bid logs could not be read in full");
 }
 
 }  // namespace
 
-CommandSpec historyCommand() { return {"history", {{"analyse", false}}, runHistory}; }
+CommandSpec historyCommand() {
+    return {"history", {{"analyse", false}}, runHistory};
+}
 
 }  // namespace sorvikan::cli

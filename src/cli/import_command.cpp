@@ -21,7 +21,8 @@ using core::cp932::toUtf8;
 std::int32_t nonNegative(const ParsedArgs& args, std::string_view name) {
     const std::string text = *args.value(name);
     auto value = parseInt32(text);
-    if (!value || *value < 0) fail("import: --" + std::string(name) + " takes a whole number of 0 or more");
+    if (!value || *value < 0)
+        fail("import: --" + std::string(name) + " takes a whole number of 0 or more");
     return *value;
 }
 
@@ -45,15 +46,17 @@ std::int32_t paymentBits(const std::string& text) {
         value = parseInt32(text);
     }
     if (!value || *value < 0 || (*value & ~tools::kPayAll) != 0)
-        fail("import: --pay takes payment bits of 0x1F at most (0x02, 0x04, 0x08, 0x10: the banks)");
+        fail(
+            "import: --pay takes payment bits of 0x1F at most (0x02, 0x04, 0x08, 0x10: the banks)");
     return *value;
 }
 
 // The take-in filter the options ask for; none when no filter option is given. Its keywords
 // are matched against the whole auction page, as the import wizard's filter does.
 std::unique_ptr<tools::AuctionFilter> takeInFilter(const ParsedArgs& args) {
-    static constexpr std::string_view kFilterOptions[] = {"include", "exclude",  "price-from", "price-to",
-                                                          "no-store", "no-reserve", "pay",      "no-blacklist"};
+    static constexpr std::string_view kFilterOptions[] = {"include",  "exclude",     "price-from",
+                                                          "price-to", "no-store",    "no-reserve",
+                                                          "pay",      "no-blacklist"};
     bool any = false;
     for (std::string_view name : kFilterOptions) any = any || args.has(name);
     if (!any) return nullptr;
@@ -79,7 +82,8 @@ std::vector<std::string> listingAddresses(const core::SiteConfig& site, const Pa
         core::AuctionUrlOutcome outcome = core::recognizeAuctionUrl(site, address);
         if (outcome.kind == core::AuctionUrlOutcome::Kind::Auction)
             fail("import: " + arg + " is the page of one auction (add it with the add command)");
-        if (outcome.kind != core::AuctionUrlOutcome::Kind::SitePage) fail(arg + ": " + toUtf8(outcome.message()));
+        if (outcome.kind != core::AuctionUrlOutcome::Kind::SitePage)
+            fail(arg + ": " + toUtf8(outcome.message()));
         addresses.push_back(std::move(address));
     }
     return addresses;
@@ -87,7 +91,9 @@ std::vector<std::string> listingAddresses(const core::SiteConfig& site, const Pa
 
 void runImport(CliContext& context, const ParsedArgs& args) {
     if (args.positional.size() < 2)
-        fail("import: give the list file and one or more listing addresses (see sorvikan-cli --help)");
+        fail(
+            "import: give the list file and one or more listing addresses (see sorvikan-cli "
+            "--help)");
     const fs::path path = args.positional[0];
     std::int32_t maxPages = 0;
     if (args.has("max-pages")) maxPages = nonNegative(args, "max-pages");
@@ -98,7 +104,8 @@ void runImport(CliContext& context, const ParsedArgs& args) {
     JobSession session(context, doc);
     const std::vector<std::string> addresses = listingAddresses(session.site(), args);
 
-    site::SearchResultJob listing(session.connection(doc.UserId), session.site(), addresses, maxPages);
+    site::SearchResultJob listing(session.connection(doc.UserId), session.site(), addresses,
+                                  maxPages);
     listing.Start();
     listing.Wait();
     const std::vector<site::SearchResultEntry> entries = listing.takeEntries();
@@ -141,8 +148,8 @@ void runImport(CliContext& context, const ParsedArgs& args) {
         }
         context.out << entry.AuctionId << '\t' << toUtf8(title) << '\t' << outcome << '\n';
     }
-    context.out << entries.size() << " found: " << kept << " kept, " << dropped << " dropped, " << known
-                << " already in the list\n";
+    context.out << entries.size() << " found: " << kept << " kept, " << dropped << " dropped, "
+                << known << " already in the list\n";
     saveList(context, path, doc);
     if (!ok) fail("import: some pages could not be read");
 }

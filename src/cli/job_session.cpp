@@ -10,10 +10,14 @@ JobSession::JobSession(CliContext& context, core::CVeltoDoc& doc, bool log)
     : m_session(context), m_clock(std::make_shared<core::SystemClock>()) {
     if (log) m_log = std::make_shared<StreamActivityLog>(context.err);
     doc.setPageUrlPrefix(core::itemPagePrefix(m_session.site(), 0));
-    bidding::DocumentJobsServices services{m_session.site(), m_session.clientFactory(), m_clock,
-                                           std::make_shared<qtimage::QtImageCodec>(), m_log, &context.settings,
-                                           site::PreviousSignIn{m_session.session().multiLogon(),
-                                                                m_session.session().cookieJar()}};
+    bidding::DocumentJobsServices services{
+        m_session.site(),
+        m_session.clientFactory(),
+        m_clock,
+        std::make_shared<qtimage::QtImageCodec>(),
+        m_log,
+        &context.settings,
+        site::PreviousSignIn{m_session.session().multiLogon(), m_session.session().cookieJar()}};
     m_jobs = std::make_unique<bidding::DocumentJobs>(doc, m_dispatcher, std::move(services));
 }
 

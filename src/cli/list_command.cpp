@@ -16,14 +16,15 @@ std::string endTimeText(const core::OleDate& end) {
     auto tm = end.toTm();
     if (!tm) return "-";
     char text[80];  // room for any int the fields may hold, so the format never truncates
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", tm->tm_year + 1900, tm->tm_mon + 1,
-                  tm->tm_mday, tm->tm_hour, tm->tm_min, tm->tm_sec);
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", tm->tm_year + 1900,
+                  tm->tm_mon + 1, tm->tm_mday, tm->tm_hour, tm->tm_min, tm->tm_sec);
     return text;
 }
 
 std::string withCommas(std::int64_t n) {
     std::string digits = std::to_string(n < 0 ? -n : n);
-    for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) digits.insert(static_cast<std::size_t>(i), ",");
+    for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3)
+        digits.insert(static_cast<std::size_t>(i), ",");
     return (n < 0 ? "-" : "") + digits;
 }
 
@@ -35,11 +36,13 @@ void runList(CliContext& context, const ParsedArgs& args) {
         std::string status = a->BidStatusText();
         if (status.empty()) status = a->informationStatusText();
         char line[160];
-        std::snprintf(line, sizeof line, "%-12s %10s yen %4d bids  ends %s  %-20s ", a->AuctionId.c_str(),
-                      withCommas(a->CurrentPrice).c_str(), a->BidCount, endTimeText(a->EndTime).c_str(),
-                      toUtf8(a->sellerText()).c_str());
+        std::snprintf(line, sizeof line, "%-12s %10s yen %4d bids  ends %s  %-20s ",
+                      a->AuctionId.c_str(), withCommas(a->CurrentPrice).c_str(), a->BidCount,
+                      endTimeText(a->EndTime).c_str(), toUtf8(a->sellerText()).c_str());
         context.out << line << toUtf8(a->Title);
-        if (a->Ended) context.out << "  [ended" << (a->HighestBidder.empty() ? "" : ": " + toUtf8(a->HighestBidder)) << "]";
+        if (a->Ended)
+            context.out << "  [ended"
+                        << (a->HighestBidder.empty() ? "" : ": " + toUtf8(a->HighestBidder)) << "]";
         if (!status.empty()) context.out << "  " << toUtf8(status);
         context.out << '\n';
     }
@@ -47,6 +50,8 @@ void runList(CliContext& context, const ParsedArgs& args) {
 
 }  // namespace
 
-CommandSpec listCommand() { return {"list", {}, runList}; }
+CommandSpec listCommand() {
+    return {"list", {}, runList};
+}
 
 }  // namespace sorvikan::cli

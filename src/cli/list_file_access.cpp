@@ -10,11 +10,13 @@ namespace sorvikan::cli {
 namespace {
 
 core::KeyFileSecretProtector protectorFor(const CliContext& context) {
-    if (context.keyFolder.empty()) fail("no folder for the password key: set HOME, or Option/SecretKeyFolder");
+    if (context.keyFolder.empty())
+        fail("no folder for the password key: set HOME, or Option/SecretKeyFolder");
     return core::KeyFileSecretProtector(context.keyFolder);
 }
 
-[[noreturn]] void failWithResult(const std::filesystem::path& path, const core::ListFileResult& result) {
+[[noreturn]] void failWithResult(const std::filesystem::path& path,
+                                 const core::ListFileResult& result) {
     std::string message = path.string() + ": " + core::cp932::toUtf8(core::text(result.textId));
     if (!result.detail.empty()) message += " (" + result.detail + ")";
     fail(message);
@@ -22,7 +24,8 @@ core::KeyFileSecretProtector protectorFor(const CliContext& context) {
 
 }  // namespace
 
-std::uint32_t loadList(const CliContext& context, const std::filesystem::path& path, core::CVeltoDoc& doc) {
+std::uint32_t loadList(const CliContext& context, const std::filesystem::path& path,
+                       core::CVeltoDoc& doc) {
     auto protector = protectorFor(context);
     core::ListFileResult result = core::loadListFile(doc, path, &protector);
     if (!result) failWithResult(path, result);

@@ -13,7 +13,8 @@
 namespace sorvikan::cli {
 
 // Reads the file into doc; returns the document schema the file was written with.
-std::uint32_t loadList(const CliContext& context, const std::filesystem::path& path, core::CVeltoDoc& doc);
+std::uint32_t loadList(const CliContext& context, const std::filesystem::path& path,
+                       core::CVeltoDoc& doc);
 
 // Writes doc atomically; the previous file stays as it was when anything fails.
 void saveList(const CliContext& context, const std::filesystem::path& path, core::CVeltoDoc& doc);

@@ -1,7 +1,6 @@
 #include "cli/network_commands.h"
 
 #include <nlohmann/json.hpp>
-
 #include <ostream>
 
 #include "cli/job_session.h"
@@ -29,7 +28,8 @@ using core::cp932::toUtf8;
 std::string statusLine(const core::AucItem& item) {
     std::string status = item.informationStatusText();
     if (status.empty()) status = item.BidStatusText();
-    return item.AuctionId + "\t" + toUtf8(item.Title) + "\t" + (status.empty() ? "ok" : toUtf8(status));
+    return item.AuctionId + "\t" + toUtf8(item.Title) + "\t" +
+           (status.empty() ? "ok" : toUtf8(status));
 }
 
 void runRefresh(CliContext& context, const ParsedArgs& args) {
@@ -64,7 +64,8 @@ core::OleDate parseNow(const ParsedArgs& args) {
     if (!text) return core::OleDate::fromTimeT(std::time(nullptr));
     int y, mo, d, h, mi, s;
     char tail;
-    if (std::sscanf(text->c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &s, &tail) != 6)
+    if (std::sscanf(text->c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &s, &tail) !=
+        6)
         fail("parse: --now takes \"YYYY-MM-DD hh:mm:ss\"");
     core::OleDate now = core::OleDate::fromParts(y, mo, d, h, mi, s);
     if (!now.isValid()) fail("parse: --now is no valid date and time");
@@ -83,7 +84,8 @@ void runParse(CliContext& context, const ParsedArgs& args) {
         std::int32_t serverNumber = 0;
         if (auto n = args.value("server-number")) {
             auto value = parseInt32(*n);
-            if (!value || *value < 0) fail("parse: --server-number takes a whole number of 0 or more");
+            if (!value || *value < 0)
+                fail("parse: --server-number takes a whole number of 0 or more");
             serverNumber = *value;
         }
         std::string prefix = args.value("page-url").value_or("");
@@ -126,7 +128,8 @@ void runParse(CliContext& context, const ParsedArgs& args) {
         site::WatchListPage reading = site::readWatchListPage(page);
         if (reading.kind == site::WatchListPage::Kind::Invalid) failWithText(core::text(20031));
         Json entries = Json::array();
-        for (const std::string& id : reading.auctionIds) entries.push_back({{"AuctionId", toUtf8(id)}});
+        for (const std::string& id : reading.auctionIds)
+            entries.push_back({{"AuctionId", toUtf8(id)}});
         Json j{{"entries", entries},
                {"empty", reading.kind == site::WatchListPage::Kind::Empty},
                {"next", toUtf8(nextLink(reading.nextLink))}};
@@ -138,18 +141,21 @@ void runParse(CliContext& context, const ParsedArgs& args) {
         if (!reading.valid) failWithText(core::text(20031));
         Json entries = Json::array();
         for (const site::BidHistoryEntry& e : reading.entries) {
-            entries.push_back({{"time", {{"status", static_cast<int>(e.time.status())}, {"value", e.time.value()}}},
-                               {"type", e.type},
-                               {"bidder", toUtf8(e.bidder)},
-                               {"amount", e.amount},
-                               {"text", toUtf8(e.text)}});
+            entries.push_back(
+                {{"time",
+                  {{"status", static_cast<int>(e.time.status())}, {"value", e.time.value()}}},
+                 {"type", e.type},
+                 {"bidder", toUtf8(e.bidder)},
+                 {"amount", e.amount},
+                 {"text", toUtf8(e.text)}});
         }
         Json j{{"entries", entries}, {"next", toUtf8(nextLink(reading.nextLink))}};
         context.out << j.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
         return;
     }
     if (kind == "listing") {
-        site::ListingPageReading reading = site::readListingPage(core::loadSiteConfig(context.settings), page, "");
+        site::ListingPageReading reading =
+            site::readListingPage(core::loadSiteConfig(context.settings), page, "");
         if (!reading.valid) failWithText(core::text(20031));
         site::SearchResultList found;
         for (site::SearchResultEntry& entry : reading.entries) found.add(std::move(entry));
@@ -186,7 +192,9 @@ bool runJobsAndReport(CliContext& context, core::CVeltoDoc& doc,
 std::vector<CommandSpec> networkCommands() {
     return {
         {"refresh", {{"thumbnails", false}}, runRefresh},
-        {"parse", {{"now", true}, {"server-number", true}, {"page-url", true}, {"host", true}}, runParse},
+        {"parse",
+         {{"now", true}, {"server-number", true}, {"page-url", true}, {"host", true}},
+         runParse},
     };
 }
 

@@ -28,11 +28,14 @@ void runSearch(CliContext& context, const ParsedArgs& args) {
         if (!item->isMarker()) items.push_back(item);
     tools::searchAuctions(doc, items, form.filter());
     for (const core::AucItem* item : items)
-        if (item->HitFlag) context.out << item->AuctionId << '\t' << core::cp932::toUtf8(item->Title) << '\n';
+        if (item->HitFlag)
+            context.out << item->AuctionId << '\t' << core::cp932::toUtf8(item->Title) << '\n';
 }
 
 }  // namespace
 
-CommandSpec searchCommand() { return {"search", {{"include", true}, {"exclude", true}, {"html", false}}, runSearch}; }
+CommandSpec searchCommand() {
+    return {"search", {{"include", true}, {"exclude", true}, {"html", false}}, runSearch};
+}
 
 }  // namespace sorvikan::cli

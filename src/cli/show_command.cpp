@@ -1,7 +1,6 @@
 #include "cli/show_command.h"
 
 #include <nlohmann/json.hpp>
-
 #include <ostream>
 
 #include "cli/list_file_access.h"
@@ -74,7 +73,8 @@ Json auctionFields(const core::AucItem& a) {
 }
 
 void runShow(CliContext& context, const ParsedArgs& args) {
-    if (args.positional.size() != 1) fail("show: wrong number of arguments (see sorvikan-cli --help)");
+    if (args.positional.size() != 1)
+        fail("show: wrong number of arguments (see sorvikan-cli --help)");
     core::CVeltoDoc doc;
     std::uint32_t schema = loadList(context, args.positional[0], doc);
     context.out << documentJson(doc, schema);
@@ -110,8 +110,12 @@ std::string documentJson(const core::CVeltoDoc& doc, std::uint32_t schema) {
     return j.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
-nlohmann::ordered_json auctionJson(const core::AucItem& auction) { return auctionFields(auction); }
+nlohmann::ordered_json auctionJson(const core::AucItem& auction) {
+    return auctionFields(auction);
+}
 
-CommandSpec showCommand() { return {"show", {}, runShow}; }
+CommandSpec showCommand() {
+    return {"show", {}, runShow};
+}
 
 }  // namespace sorvikan::cli

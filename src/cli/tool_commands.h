@@ -7,12 +7,12 @@
 
 namespace sorvikan::cli {
 
-CommandSpec watchListCommand();     // watchlist FILE.qvl
-CommandSpec watchCommand();         // watch FILE.qvl ID...
-CommandSpec historyCommand();       // history FILE.qvl ID... [--analyse]
-CommandSpec reportCommand();        // report FILE.qvl ID... [--yes]
-CommandSpec combineCommand();       // combine FILE.qvl ID... -o OUT.html
-CommandSpec clockCommand();         // clock [--set]
-CommandSpec versionCommand();       // version
+CommandSpec watchListCommand();  // watchlist FILE.qvl
+CommandSpec watchCommand();      // watch FILE.qvl ID...
+CommandSpec historyCommand();    // history FILE.qvl ID... [--analyse]
+CommandSpec reportCommand();     // report FILE.qvl ID... [--yes]
+CommandSpec combineCommand();    // combine FILE.qvl ID... -o OUT.html
+CommandSpec clockCommand();      // clock [--set]
+CommandSpec versionCommand();    // version
 
 }  // namespace sorvikan::cli

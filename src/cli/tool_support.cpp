@@ -10,15 +10,18 @@ namespace sorvikan::cli {
 
 void needListAndAuctions(const ParsedArgs& args, std::string_view command) {
     if (args.positional.size() < 2)
-        fail(std::string(command) + ": give the list file and at least one auction ID (see sorvikan-cli --help)");
+        fail(std::string(command) +
+             ": give the list file and at least one auction ID (see sorvikan-cli --help)");
 }
 
 std::vector<const core::AucItem*> namedAuctions(const core::CVeltoDoc& doc, const ParsedArgs& args,
                                                 std::string_view command, std::size_t first) {
     std::vector<const core::AucItem*> items;
     for (std::size_t i = first; i < args.positional.size(); ++i) {
-        const core::AucItem* item = doc.findAuction(engineText(args.positional[i], "the auction ID"));
-        if (!item) fail(std::string(command) + ": no auction " + args.positional[i] + " in the list");
+        const core::AucItem* item =
+            doc.findAuction(engineText(args.positional[i], "the auction ID"));
+        if (!item)
+            fail(std::string(command) + ": no auction " + args.positional[i] + " in the list");
         if (std::find(items.begin(), items.end(), item) == items.end()) items.push_back(item);
     }
     return items;

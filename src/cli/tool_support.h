@@ -37,8 +37,8 @@ class BatchLines : public tools::BatchResults {
 public:
     explicit BatchLines(std::ostream& out) : m_out(out) {}
 
-    void addProcessed(std::string_view auctionId, std::string_view title, std::string_view answerPage,
-                      std::string_view errorText) override;
+    void addProcessed(std::string_view auctionId, std::string_view title,
+                      std::string_view answerPage, std::string_view errorText) override;
     void addInterrupted(std::string_view auctionId, std::string_view title) override;
 
     bool allSucceeded() const { return m_allSucceeded; }

@@ -16,8 +16,8 @@ using core::cp932::toUtf8;
 void runVersion(CliContext& context, const ParsedArgs& args) {
     if (!args.positional.empty()) fail("version: takes no arguments (see sorvikan-cli --help)");
     CliSession session(context);
-    const tools::VersionCheck check =
-        tools::checkVersion(net::ConnectionInfo{session.clientFactory(), {}, nullptr}, session.site(), nullptr);
+    const tools::VersionCheck check = tools::checkVersion(
+        net::ConnectionInfo{session.clientFactory(), {}, nullptr}, session.site(), nullptr);
     if (check.failed) fail("version: " + toUtf8(check.error));
     const tools::VersionVerdict& verdict = check.verdict;
     context.out << toUtf8(core::text(50950)) << verdict.running << '\n'
@@ -27,6 +27,8 @@ void runVersion(CliContext& context, const ParsedArgs& args) {
 
 }  // namespace
 
-CommandSpec versionCommand() { return {"version", {}, runVersion}; }
+CommandSpec versionCommand() {
+    return {"version", {}, runVersion};
+}
 
 }  // namespace sorvikan::cli

@@ -5,14 +5,15 @@
 
 namespace sorvikan::core {
 
-AddressDropResult addAuctionFromAddress(CVeltoDoc& doc, const SiteConfig& site, std::string_view text,
-                                        const void* sender) {
+AddressDropResult addAuctionFromAddress(CVeltoDoc& doc, const SiteConfig& site,
+                                        std::string_view text, const void* sender) {
     AddressDropResult result;
     AuctionUrlOutcome outcome = recognizeAuctionUrl(site, text);
     switch (outcome.kind) {
         case AuctionUrlOutcome::Kind::Auction:
             result.item = doc.AddAuction(outcome.auctionId, sender);
-            result.kind = result.item ? AddressDropResult::Kind::Added : AddressDropResult::Kind::Refused;
+            result.kind =
+                result.item ? AddressDropResult::Kind::Added : AddressDropResult::Kind::Refused;
             break;
         case AuctionUrlOutcome::Kind::SitePage:
             result.kind = AddressDropResult::Kind::OpenImportWizard;

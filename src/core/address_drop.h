@@ -22,7 +22,7 @@ struct AddressDropResult {
     std::string message;       // Refused: the text to show
 };
 
-AddressDropResult addAuctionFromAddress(CVeltoDoc& doc, const SiteConfig& site, std::string_view text,
-                                        const void* sender = nullptr);
+AddressDropResult addAuctionFromAddress(CVeltoDoc& doc, const SiteConfig& site,
+                                        std::string_view text, const void* sender = nullptr);
 
 }  // namespace sorvikan::core

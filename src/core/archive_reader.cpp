@@ -53,14 +53,17 @@ bool ArchiveReader::fill(std::size_t n) {
     if (have) std::memmove(m_buffer.get(), m_window.data() + m_pos, have);
     m_windowStart += m_pos;
     m_pos = 0;
-    std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kWindowSize, m_total - m_windowStart));
+    std::size_t want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(kWindowSize, m_total - m_windowStart));
     while (have < n) {
         ssize_t r = ::read(m_fd, m_buffer.get() + have, want - have);
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0) {
             m_window = std::string_view(m_buffer.get(), have);
-            if (r < 0) fail(ArchiveError::ReadError, std::string("cannot read: ") + std::strerror(errno));
-            else fail(ArchiveError::EndOfData, "the file became shorter while it was read");
+            if (r < 0)
+                fail(ArchiveError::ReadError, std::string("cannot read: ") + std::strerror(errno));
+            else
+                fail(ArchiveError::EndOfData, "the file became shorter while it was read");
             return false;
         }
         have += static_cast<std::size_t>(r);
@@ -90,8 +93,10 @@ bool ArchiveReader::copyOut(char* dst, std::size_t n) {
         ssize_t r = ::read(m_fd, dst, n);
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0) {
-            if (r < 0) fail(ArchiveError::ReadError, std::string("cannot read: ") + std::strerror(errno));
-            else fail(ArchiveError::EndOfData, "the file became shorter while it was read");
+            if (r < 0)
+                fail(ArchiveError::ReadError, std::string("cannot read: ") + std::strerror(errno));
+            else
+                fail(ArchiveError::EndOfData, "the file became shorter while it was read");
             return false;
         }
         dst += r;
@@ -116,17 +121,28 @@ T ArchiveReader::fixed(const char* what) {
     if (!need(sizeof(T), what) || !fill(sizeof(T))) return T{};
     U v = 0;
     for (std::size_t i = 0; i < sizeof(T); ++i)
-        v |= static_cast<U>(static_cast<U>(static_cast<unsigned char>(m_window[m_pos + i])) << (8 * i));
+        v |= static_cast<U>(static_cast<U>(static_cast<unsigned char>(m_window[m_pos + i]))
+                            << (8 * i));
     m_pos += sizeof(T);
     return static_cast<T>(v);
 }
 
-std::uint8_t ArchiveReader::u8() { return fixed<std::uint8_t>("byte"); }
-std::int16_t ArchiveReader::i16() { return fixed<std::int16_t>("I16"); }
-std::int32_t ArchiveReader::i32() { return fixed<std::int32_t>("I32"); }
-std::uint32_t ArchiveReader::u32() { return fixed<std::uint32_t>("U32"); }
+std::uint8_t ArchiveReader::u8() {
+    return fixed<std::uint8_t>("byte");
+}
+std::int16_t ArchiveReader::i16() {
+    return fixed<std::int16_t>("I16");
+}
+std::int32_t ArchiveReader::i32() {
+    return fixed<std::int32_t>("I32");
+}
+std::uint32_t ArchiveReader::u32() {
+    return fixed<std::uint32_t>("U32");
+}
 
-double ArchiveReader::f64() { return std::bit_cast<double>(fixed<std::uint64_t>("F64")); }
+double ArchiveReader::f64() {
+    return std::bit_cast<double>(fixed<std::uint64_t>("F64"));
+}
 
 std::uint64_t ArchiveReader::lengthPrefix() {
     std::uint8_t b = u8();
@@ -175,10 +191,13 @@ OleDate ArchiveReader::date() {
     std::int32_t status = i32();
     double value = f64();
     switch (status) {
-    case 0: return {value, OleDate::Status::Valid};
-    case 2: return {value, OleDate::Status::Null};
-    // A status no writer produces says nothing usable about the value.
-    default: return {value, OleDate::Status::Invalid};
+        case 0:
+            return {value, OleDate::Status::Valid};
+        case 2:
+            return {value, OleDate::Status::Null};
+        // A status no writer produces says nothing usable about the value.
+        default:
+            return {value, OleDate::Status::Invalid};
     }
 }
 
@@ -202,8 +221,8 @@ std::uint32_t ArchiveReader::count(std::size_t minRecordSize) {
     if (!ok()) return 0;
     if (minRecordSize == 0) minRecordSize = 1;
     if (static_cast<std::uint64_t>(n) * minRecordSize > remaining()) {
-        fail(ArchiveError::EndOfData, "count " + std::to_string(n) + " with " +
-                                          std::to_string(remaining()) + " bytes left");
+        fail(ArchiveError::EndOfData,
+             "count " + std::to_string(n) + " with " + std::to_string(remaining()) + " bytes left");
         return 0;
     }
     return n;

@@ -31,11 +31,21 @@ void ArchiveWriter::fixed(T v) {
     bytes(std::string_view(buf, sizeof(T)));
 }
 
-void ArchiveWriter::u8(std::uint8_t v) { fixed(v); }
-void ArchiveWriter::i16(std::int16_t v) { fixed(v); }
-void ArchiveWriter::i32(std::int32_t v) { fixed(v); }
-void ArchiveWriter::u32(std::uint32_t v) { fixed(v); }
-void ArchiveWriter::f64(double v) { fixed(std::bit_cast<std::uint64_t>(v)); }
+void ArchiveWriter::u8(std::uint8_t v) {
+    fixed(v);
+}
+void ArchiveWriter::i16(std::int16_t v) {
+    fixed(v);
+}
+void ArchiveWriter::i32(std::int32_t v) {
+    fixed(v);
+}
+void ArchiveWriter::u32(std::uint32_t v) {
+    fixed(v);
+}
+void ArchiveWriter::f64(double v) {
+    fixed(std::bit_cast<std::uint64_t>(v));
+}
 
 void ArchiveWriter::str(std::string_view s) {
     if (s.size() < 0xFF) {

@@ -30,7 +30,9 @@ bool writeAll(int fd, const char* p, std::size_t n) {
 
 AtomicFile::AtomicFile(std::filesystem::path target) : m_target(std::move(target)) {}
 
-AtomicFile::~AtomicFile() { discard(); }
+AtomicFile::~AtomicFile() {
+    discard();
+}
 
 bool AtomicFile::fail(const char* what) {
     if (!m_failed) m_error = std::string(what) + ": " + std::strerror(errno);
@@ -49,7 +51,7 @@ bool AtomicFile::open() {
     if (m_fd < 0) return fail("cannot create a temporary file");
     m_tempPath = pattern;
     // A replaced file keeps its permissions; a new one stays private (mkstemp's 0600).
-    struct stat st{};
+    struct stat st {};
     if (::stat(m_target.c_str(), &st) == 0) ::fchmod(m_fd, st.st_mode & 07777);
     m_buffer.reserve(kBufferSize);
     return true;
@@ -84,7 +86,8 @@ bool AtomicFile::commit() {
     if (ok && ::fsync(m_fd) != 0) ok = fail("cannot sync");
     if (::close(m_fd) != 0 && ok) ok = fail("cannot close");
     m_fd = -1;
-    if (ok && ::rename(m_tempPath.c_str(), m_target.c_str()) != 0) ok = fail("cannot replace the file");
+    if (ok && ::rename(m_tempPath.c_str(), m_target.c_str()) != 0)
+        ok = fail("cannot replace the file");
     if (!ok) {
         discard();
         return false;

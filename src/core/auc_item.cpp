@@ -117,33 +117,37 @@ void AucItem::applyThumbnailOutcome(const ThumbnailOutcome& outcome) {
     applyLearnedPageAddress(outcome.serverNumber, outcome.pageUrlPrefix);
 }
 
-std::string AucItem::sellerText() const { return IsStore ? "[S]" + SellerId.key() : SellerId.key(); }
+std::string AucItem::sellerText() const {
+    return IsStore ? "[S]" + SellerId.key() : SellerId.key();
+}
 
 std::string AucItem::informationStatusText() const {
     std::string status;
     if (AucItemValue == 1) return std::string(text(10045));
     if (AucItemValue == 2 || AucItemValue == 3) status = AucItemMsg;
-    if (ThumbnailValue == 1) status = text(10046);
-    else if (ThumbnailValue == 3) status = ThumbnailMsg;
+    if (ThumbnailValue == 1)
+        status = text(10046);
+    else if (ThumbnailValue == 3)
+        status = ThumbnailMsg;
     return status;
 }
 
 std::string AucItem::BidStatusText() const {
     switch (BidValue) {
-    case 0:
-        if (BidPrice == 0 || BidPrice < CurrentPrice) return {};
-        if (BidTime <= 60) return textf(10049, static_cast<int>(BidTime));
-        return textf(10048, static_cast<int>(BidTime / 60), static_cast<int>(BidTime % 60));
-    case 1:
-        return std::string(text(10047));
-    case 2:
-        return std::string(text(10044));
-    case 3:
-        return BidMsg;
-    case 4:
-        return std::string(text(10043));
-    default:
-        return {};
+        case 0:
+            if (BidPrice == 0 || BidPrice < CurrentPrice) return {};
+            if (BidTime <= 60) return textf(10049, static_cast<int>(BidTime));
+            return textf(10048, static_cast<int>(BidTime / 60), static_cast<int>(BidTime % 60));
+        case 1:
+            return std::string(text(10047));
+        case 2:
+            return std::string(text(10044));
+        case 3:
+            return BidMsg;
+        case 4:
+            return std::string(text(10043));
+        default:
+            return {};
     }
 }
 
@@ -186,9 +190,13 @@ void AucItem::clearPageData() {
     PageHtml = excludedPage();
 }
 
-Person* AucItem::seller() const { return dynamic_cast<Person*>(SellerId.target()); }
+Person* AucItem::seller() const {
+    return dynamic_cast<Person*>(SellerId.target());
+}
 
-Group* AucItem::group() const { return dynamic_cast<Group*>(GroupName.target()); }
+Group* AucItem::group() const {
+    return dynamic_cast<Group*>(GroupName.target());
+}
 
 bool AucItem::hasBadSeller() const {
     if (SellerRating == kNewSellerRating) return false;

@@ -28,7 +28,9 @@ struct AucItemCreation {
     AucItemCreation() = default;
     AucItemCreation(std::string auctionId, std::int32_t serverNumber = 0, std::string title = {},
                     std::string sellerId = {})
-        : AuctionId(std::move(auctionId)), ServerNumber(serverNumber), Title(std::move(title)),
+        : AuctionId(std::move(auctionId)),
+          ServerNumber(serverNumber),
+          Title(std::move(title)),
           SellerId(std::move(sellerId)) {}
 
     std::string AuctionId;
@@ -133,7 +135,9 @@ public:
     std::string sellerText() const;
     std::string informationStatusText() const;
     std::string BidStatusText() const;
-    std::string paymentText(bool bracketed = false) const { return paymentText(PaymentMethods, bracketed); }
+    std::string paymentText(bool bracketed = false) const {
+        return paymentText(PaymentMethods, bracketed);
+    }
     static std::string paymentText(std::uint32_t methods, bool bracketed);
     std::string_view hitText() const { return HitFlag ? "!" : ""; }
 
@@ -157,6 +161,8 @@ public:
     bool isTailMarker() const { return MarkerKind == 2; }
 };
 
-inline std::string_view entryKey(const AucItem& item) { return item.AuctionId; }
+inline std::string_view entryKey(const AucItem& item) {
+    return item.AuctionId;
+}
 
 }  // namespace sorvikan::core

@@ -8,7 +8,9 @@ namespace sorvikan::core {
 AuctionList::AuctionList(PersonList& sellers, GroupList& groups, std::string pageUrlPrefix)
     : m_sellers(&sellers), m_groups(&groups), m_pageUrlPrefix(std::move(pageUrlPrefix)) {}
 
-AuctionList::~AuctionList() { clear(); }
+AuctionList::~AuctionList() {
+    clear();
+}
 
 std::unique_ptr<AucItem> AuctionList::create(const AucItemCreation& creation) const {
     return std::make_unique<AucItem>(creation, m_sellers, m_groups, m_pageUrlPrefix);

@@ -11,7 +11,8 @@ bool SystemClock::sleepUntil(TimePoint deadline) {
     std::unique_lock lock(m_mutex);
     // The system clock's own wait: a deadline on the wall clock stays right when the clock is
     // set while waiting.
-    while (!m_interrupted && std::chrono::system_clock::now() < deadline) m_wake.wait_until(lock, deadline);
+    while (!m_interrupted && std::chrono::system_clock::now() < deadline)
+        m_wake.wait_until(lock, deadline);
     bool interrupted = m_interrupted;
     m_interrupted = false;
     return !interrupted;

@@ -27,7 +27,9 @@ public:
     virtual bool setTime(TimePoint time, std::string& error) = 0;
 
     // The local time as the list file and the pages hold it.
-    OleDate nowLocal() const { return OleDate::fromTimeT(std::chrono::system_clock::to_time_t(now())); }
+    OleDate nowLocal() const {
+        return OleDate::fromTimeT(std::chrono::system_clock::to_time_t(now()));
+    }
 };
 
 // The machine's clock.

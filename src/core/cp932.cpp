@@ -28,7 +28,7 @@ void appendCode(std::string& out, std::uint16_t code) {
 }  // namespace
 
 std::optional<char32_t> decodeCode(std::uint16_t code) {
-    std::uint16_t u = code <= 0xFF ? kCp932SingleToUnicode[code]
+    std::uint16_t u = code <= 0xFF     ? kCp932SingleToUnicode[code]
                       : code >= 0x8000 ? kCp932DoubleToUnicode[code - 0x8000]
                                        : 0xFFFF;
     if (u == 0xFFFF) return std::nullopt;
@@ -48,9 +48,10 @@ std::string toUtf8(std::string_view s) {
     out.reserve(s.size() * 3 / 2);
     for (std::size_t i = 0; i < s.size();) {
         std::size_t len = charLength(s, i);
-        std::uint16_t code = len == 2 ? static_cast<std::uint16_t>(static_cast<unsigned char>(s[i]) * 256 +
-                                                                   static_cast<unsigned char>(s[i + 1]))
-                                      : static_cast<unsigned char>(s[i]);
+        std::uint16_t code =
+            len == 2 ? static_cast<std::uint16_t>(static_cast<unsigned char>(s[i]) * 256 +
+                                                  static_cast<unsigned char>(s[i + 1]))
+                     : static_cast<unsigned char>(s[i]);
         auto c = decodeCode(code);
         if (!c && len == 2) {
             // An undefined pair: keep the second byte, it may start the next character.
@@ -73,8 +74,10 @@ std::string fromUtf8(std::string_view s, char substitute) {
             out += substitute;
             continue;
         }
-        if (auto code = encodeScalar(c)) appendCode(out, *code);
-        else out += substitute;
+        if (auto code = encodeScalar(c))
+            appendCode(out, *code);
+        else
+            out += substitute;
     }
     return out;
 }
@@ -97,12 +100,15 @@ std::string fromUtf16(std::u16string_view s) {
     out.reserve(s.size() * 2);
     for (std::size_t i = 0; i < s.size(); ++i) {
         char32_t c = s[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 &&
+            s[i + 1] <= 0xDFFF) {
             c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
             ++i;
         }
-        if (auto code = encodeScalar(c)) appendCode(out, *code);
-        else out += '?';
+        if (auto code = encodeScalar(c))
+            appendCode(out, *code);
+        else
+            out += '?';
     }
     return out;
 }

@@ -11,8 +11,12 @@
 
 namespace sorvikan::core::cp932 {
 
-constexpr bool isLeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-constexpr bool isLeadByte(char c) { return isLeadByte(static_cast<unsigned char>(c)); }
+constexpr bool isLeadByte(unsigned char b) {
+    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
+constexpr bool isLeadByte(char c) {
+    return isLeadByte(static_cast<unsigned char>(c));
+}
 
 // Bytes taken by the character that starts at s[i]: 2 for a lead byte followed by anything,
 // else 1 (a lead byte at the very end stands alone).

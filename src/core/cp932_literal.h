@@ -46,8 +46,10 @@ constexpr std::uint16_t lookup(char32_t c) {
     std::size_t lo = 0, hi = std::size(kUnicodeToCp932);
     while (lo < hi) {
         std::size_t mid = (lo + hi) / 2;
-        if (kUnicodeToCp932[mid].unicode < c) lo = mid + 1;
-        else hi = mid;
+        if (kUnicodeToCp932[mid].unicode < c)
+            lo = mid + 1;
+        else
+            hi = mid;
     }
     if (lo == std::size(kUnicodeToCp932) || kUnicodeToCp932[lo].unicode != c)
         throw "a character in a literal has no code page 932 form";

@@ -40,7 +40,8 @@ void putU32(std::string& out, std::uint32_t v) {
 
 std::uint32_t getU32(std::string_view data, std::size_t at) {
     std::uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(static_cast<unsigned char>(data[at + i])) << (8 * i);
+    for (int i = 0; i < 4; ++i)
+        v |= static_cast<std::uint32_t>(static_cast<unsigned char>(data[at + i])) << (8 * i);
     return v;
 }
 
@@ -63,7 +64,8 @@ std::optional<DragSourceMarker> decodeDragSource(std::string_view data) {
     const std::uint32_t n = getU32(data, 8);
     // A block may be longer than what it holds (memory blocks are rounded up); never shorter.
     if (n > kMaxMarkerWindows || n > (data.size() - 12) / 4) return std::nullopt;
-    for (std::uint32_t i = 0; i < n; ++i) marker.windows.push_back(getU32(data, 12 + 4 * std::size_t{i}));
+    for (std::uint32_t i = 0; i < n; ++i)
+        marker.windows.push_back(getU32(data, 12 + 4 * std::size_t{i}));
     return marker;
 }
 
@@ -74,7 +76,8 @@ std::vector<const AucItem*> DraggedAuctions::view() const {
     return out;
 }
 
-std::string writeAuctionsData(const std::vector<const AucItem*>& items, std::string_view sourceGroup) {
+std::string writeAuctionsData(const std::vector<const AucItem*>& items,
+                              std::string_view sourceGroup) {
     std::vector<const AucItem*> auctions;
     for (const AucItem* item : items) {
         if (item && !item->isMarker()) auctions.push_back(item);
@@ -101,10 +104,11 @@ std::optional<DraggedAuctions> readAuctionsData(std::string_view data) {
         auto item = std::make_unique<AucItem>(AucItemCreation{}, nullptr, nullptr);
         readAuctionRecord(in, *item);
         if (!in.ok()) break;
-        const auto at = std::lower_bound(result.items.begin(), result.items.end(), item->AuctionId,
-                                         [](const std::unique_ptr<AucItem>& held, const std::string& id) {
-                                             return cp932::compare(held->AuctionId, id) < 0;
-                                         });
+        const auto at =
+            std::lower_bound(result.items.begin(), result.items.end(), item->AuctionId,
+                             [](const std::unique_ptr<AucItem>& held, const std::string& id) {
+                                 return cp932::compare(held->AuctionId, id) < 0;
+                             });
         if (at != result.items.end() && (*at)->AuctionId == item->AuctionId) continue;
         result.items.insert(at, std::move(item));
     }

@@ -60,7 +60,8 @@ struct DraggedAuctions {
     std::vector<const AucItem*> view() const;
 };
 
-std::string writeAuctionsData(const std::vector<const AucItem*>& items, std::string_view sourceGroup);
+std::string writeAuctionsData(const std::vector<const AucItem*>& items,
+                              std::string_view sourceGroup);
 // Nothing when the magic, the schema or any record is wrong.
 std::optional<DraggedAuctions> readAuctionsData(std::string_view data);
 

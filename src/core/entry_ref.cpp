@@ -4,9 +4,12 @@
 
 namespace sorvikan::core {
 
-EntryRef::EntryRef(AucItem& owner, EntryCollection* collection) : m_owner(&owner), m_collection(collection) {}
+EntryRef::EntryRef(AucItem& owner, EntryCollection* collection)
+    : m_owner(&owner), m_collection(collection) {}
 
-EntryRef::~EntryRef() { leaveTarget(); }
+EntryRef::~EntryRef() {
+    leaveTarget();
+}
 
 void EntryRef::leaveTarget() {
     if (m_target) {

@@ -17,7 +17,8 @@ public:
     // Names the user cannot enter.
     static constexpr std::string_view kReservedPrefix = "__";
 
-    explicit Group(std::string name = {}, std::int32_t maxWins = 0, std::int16_t countLeadingAsWon = 0);
+    explicit Group(std::string name = {}, std::int32_t maxWins = 0,
+                   std::int16_t countLeadingAsWon = 0);
 
     const std::string& GroupName() const { return key(); }
 

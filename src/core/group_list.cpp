@@ -2,14 +2,18 @@
 
 namespace sorvikan::core {
 
-GroupList::GroupList() { resetToDefaults(); }
+GroupList::GroupList() {
+    resetToDefaults();
+}
 
 GroupList::~GroupList() {
     m_current = m_takeIn = nullptr;
     while (m_groups.size() > 0) delete m_groups.removeAt(m_groups.size() - 1);
 }
 
-Group* GroupList::add(std::string_view name) { return insert(std::make_unique<Group>(std::string(name))); }
+Group* GroupList::add(std::string_view name) {
+    return insert(std::make_unique<Group>(std::string(name)));
+}
 
 Group* GroupList::insert(std::unique_ptr<Group> group) {
     if (!group || !m_groups.insert(group.get())) return nullptr;

@@ -41,7 +41,9 @@ std::string_view trim(std::string_view s) {
 
 bool equalsNoCase(std::string_view a, std::string_view b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        auto lower = [](char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch; };
+        auto lower = [](char ch) {
+            return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch;
+        };
         return lower(x) == lower(y);
     });
 }
@@ -100,8 +102,8 @@ std::string escapeKey(std::string_view utf8) {
         }
         if (c == '/') {
             out += '\\';
-        } else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-                   c == '-' || c == '.') {
+        } else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                   c == '_' || c == '-' || c == '.') {
             out += static_cast<char>(c);
         } else if (c <= 0xFF) {
             out += '%';
@@ -128,9 +130,9 @@ std::string escapeKey(std::string_view utf8) {
 // The value after '=' as QSettings reads it: quotes, backslash escapes, trailing blanks of an
 // unquoted value dropped; unquoted commas make a list, which is kept as one text.
 std::string unescapeValue(std::string_view raw) {
-    static constexpr std::pair<char, char> kEscapes[] = {{'a', '\a'}, {'b', '\b'}, {'f', '\f'},  {'n', '\n'},
-                                                         {'r', '\r'}, {'t', '\t'}, {'v', '\v'},  {'"', '"'},
-                                                         {'?', '?'},  {'\'', '\''}, {'\\', '\\'}};
+    static constexpr std::pair<char, char> kEscapes[] = {
+        {'a', '\a'}, {'b', '\b'}, {'f', '\f'}, {'n', '\n'},  {'r', '\r'}, {'t', '\t'},
+        {'v', '\v'}, {'"', '"'},  {'?', '?'},  {'\'', '\''}, {'\\', '\\'}};
     std::string out;
     bool inQuotes = false;
     bool quoted = false;
@@ -158,7 +160,8 @@ std::string unescapeValue(std::string_view raw) {
                 while (i < raw.size()) {
                     int d = hexValue(raw[i]);
                     if (d < 0 || d >= base) break;
-                    value = (value * static_cast<unsigned>(base) + static_cast<unsigned>(d)) & 0xFFFF;
+                    value =
+                        (value * static_cast<unsigned>(base) + static_cast<unsigned>(d)) & 0xFFFF;
                     ++i;
                 }
                 appendUnit(out, value);
@@ -216,31 +219,49 @@ std::string escapeValue(std::string_view utf8) {
         }
         escapeNextIfDigit = false;
         switch (c) {
-        case '\0': out += "\\0"; escapeNextIfDigit = true; break;
-        case '\a': out += "\\a"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        case '\v': out += "\\v"; break;
-        case '"':
-        case '\\':
-            out += '\\';
-            out += static_cast<char>(c);
-            break;
-        default:
-            if (c <= 0x1F) {
-                hex(c);
+            case '\0':
+                out += "\\0";
                 escapeNextIfDigit = true;
-            } else if (!wellFormed) {
-                utf8::append(out, c);
-            } else {
-                out.append(utf8.substr(start, i - start));
-            }
+                break;
+            case '\a':
+                out += "\\a";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\v':
+                out += "\\v";
+                break;
+            case '"':
+            case '\\':
+                out += '\\';
+                out += static_cast<char>(c);
+                break;
+            default:
+                if (c <= 0x1F) {
+                    hex(c);
+                    escapeNextIfDigit = true;
+                } else if (!wellFormed) {
+                    utf8::append(out, c);
+                } else {
+                    out.append(utf8.substr(start, i - start));
+                }
         }
     }
-    if (needsQuotes || (!out.empty() && (out.front() == ' ' || out.back() == ' '))) out = '"' + out + '"';
+    if (needsQuotes || (!out.empty() && (out.front() == ' ' || out.back() == ' ')))
+        out = '"' + out + '"';
     return out;
 }
 
@@ -248,9 +269,12 @@ std::string escapeValue(std::string_view utf8) {
 std::string_view cutComment(std::string_view value) {
     bool inQuotes = false;
     for (std::size_t i = 0; i < value.size(); ++i) {
-        if (value[i] == '\\') ++i;
-        else if (value[i] == '"') inQuotes = !inQuotes;
-        else if (value[i] == ';' && !inQuotes) return value.substr(0, i);
+        if (value[i] == '\\')
+            ++i;
+        else if (value[i] == '"')
+            inQuotes = !inQuotes;
+        else if (value[i] == ';' && !inQuotes)
+            return value.substr(0, i);
     }
     return value;
 }
@@ -258,8 +282,10 @@ std::string_view cutComment(std::string_view value) {
 std::size_t unquotedEquals(std::string_view line) {
     bool inQuotes = false;
     for (std::size_t i = 0; i < line.size(); ++i) {
-        if (line[i] == '"') inQuotes = !inQuotes;
-        else if (line[i] == '=' && !inQuotes) return i;
+        if (line[i] == '"')
+            inQuotes = !inQuotes;
+        else if (line[i] == '=' && !inQuotes)
+            return i;
     }
     return std::string_view::npos;
 }
@@ -280,7 +306,8 @@ IniSettings::IniSettings(std::filesystem::path path) : m_path(std::move(path)) {
     std::string text;
     // Only a regular file is read: a named pipe in its place would block the program.
     if (ec || !std::filesystem::is_regular_file(status)) {
-        m_error = "cannot read " + m_path.string() + ": " + (ec ? ec.message() : "not a regular file");
+        m_error =
+            "cannot read " + m_path.string() + ": " + (ec ? ec.message() : "not a regular file");
         m_loadFailed = true;
         return;
     }
@@ -300,7 +327,8 @@ IniSettings::IniSettings(std::filesystem::path path) : m_path(std::move(path)) {
 bool IniSettings::parse(std::string_view text) {
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     if (auto bad = firstBadByte(text); bad != std::string_view::npos) {
-        auto line = std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(bad), '\n') + 1;
+        auto line =
+            std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(bad), '\n') + 1;
         m_error = "line " + std::to_string(line) + " is not UTF-8 text";
         return false;
     }
@@ -323,9 +351,12 @@ bool IniSettings::parse(std::string_view text) {
             }
             std::string_view name = trim(line.substr(1, close - 1));
             rawSection = std::string(name);
-            if (equalsNoCase(name, kGeneral)) sectionPath.clear();
-            else if (equalsNoCase(name, "%General")) sectionPath = std::string(name.substr(1));
-            else sectionPath = unescapeKey(name);
+            if (equalsNoCase(name, kGeneral))
+                sectionPath.clear();
+            else if (equalsNoCase(name, "%General"))
+                sectionPath = std::string(name.substr(1));
+            else
+                sectionPath = unescapeKey(name);
             continue;
         }
         auto eq = unquotedEquals(line);
@@ -339,7 +370,8 @@ bool IniSettings::parse(std::string_view text) {
             return false;
         }
         std::string_view rawValue = trim(cutComment(line.substr(eq + 1)));
-        std::string path = sectionPath.empty() ? unescapeKey(rawKey) : sectionPath + "/" + unescapeKey(rawKey);
+        std::string path =
+            sectionPath.empty() ? unescapeKey(rawKey) : sectionPath + "/" + unescapeKey(rawKey);
         auto [section, key] = splitPath(path);
         Key k{cp932::fromUtf8(section), cp932::fromUtf8(key)};
         std::string value = cp932::fromUtf8(unescapeValue(rawValue));
@@ -368,7 +400,7 @@ std::string IniSettings::format() const {
             std::string path = cp932::toUtf8(k.first.empty() ? k.second : k.first + "/" + k.second);
             auto slash = path.find('/');
             std::string fileSection = slash == std::string::npos ? "" : path.substr(0, slash);
-            header = fileSection.empty() ? std::string(kGeneral)
+            header = fileSection.empty()                   ? std::string(kGeneral)
                      : equalsNoCase(fileSection, kGeneral) ? "%" + std::string(kGeneral)
                                                            : escapeKey(fileSection);
             keyText = escapeKey(slash == std::string::npos ? path : path.substr(slash + 1));

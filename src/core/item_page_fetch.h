@@ -20,7 +20,8 @@ struct PageRequestResult {
 };
 
 // Requests "http://" + host + object on port 80; succeeds as the job's fetch rules say.
-using PageRequester = std::function<PageRequestResult(const std::string& host, const std::string& object)>;
+using PageRequester =
+    std::function<PageRequestResult(const std::string& host, const std::string& object)>;
 
 struct ItemPageFetch {
     FetchStatus status = FetchStatus::Failed;

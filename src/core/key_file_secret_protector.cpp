@@ -75,13 +75,18 @@ bool writeExactly(int fd, const unsigned char* p, std::size_t n) {
     return true;
 }
 
-std::string systemError(const std::string& what) { return what + ": " + std::strerror(errno); }
+std::string systemError(const std::string& what) {
+    return what + ": " + std::strerror(errno);
+}
 
 }  // namespace
 
-KeyFileSecretProtector::KeyFileSecretProtector(std::filesystem::path folder) : m_folder(std::move(folder)) {}
+KeyFileSecretProtector::KeyFileSecretProtector(std::filesystem::path folder)
+    : m_folder(std::move(folder)) {}
 
-KeyFileSecretProtector::~KeyFileSecretProtector() { OPENSSL_cleanse(m_key.data(), m_key.size()); }
+KeyFileSecretProtector::~KeyFileSecretProtector() {
+    OPENSSL_cleanse(m_key.data(), m_key.size());
+}
 
 KeyFileSecretProtector::KeyState KeyFileSecretProtector::loadKey() {
     if (m_haveKey) return KeyState::Loaded;
@@ -92,13 +97,15 @@ KeyFileSecretProtector::KeyState KeyFileSecretProtector::loadKey() {
         m_error = systemError("cannot open " + path.string());
         return KeyState::Unusable;
     }
-    struct stat st{};
+    struct stat st {};
     bool good = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-                st.st_size == static_cast<off_t>(m_key.size()) && readExactly(fd, m_key.data(), m_key.size());
+                st.st_size == static_cast<off_t>(m_key.size()) &&
+                readExactly(fd, m_key.data(), m_key.size());
     ::close(fd);
     if (!good) {
         // Never replaced: secrets stored under it would be lost for good.
-        m_error = path.string() + " is not a key file of " + std::to_string(m_key.size()) + " bytes";
+        m_error =
+            path.string() + " is not a key file of " + std::to_string(m_key.size()) + " bytes";
         OPENSSL_cleanse(m_key.data(), m_key.size());
         return KeyState::Unusable;
     }
@@ -129,7 +136,8 @@ bool KeyFileSecretProtector::createKey() {
         OPENSSL_cleanse(m_key.data(), m_key.size());
         return false;
     }
-    bool written = ::fchmod(fd, 0600) == 0 && writeExactly(fd, m_key.data(), m_key.size()) && ::fsync(fd) == 0;
+    bool written =
+        ::fchmod(fd, 0600) == 0 && writeExactly(fd, m_key.data(), m_key.size()) && ::fsync(fd) == 0;
     if (!written) m_error = systemError("cannot write the key file");
     if (::close(fd) != 0 && written) {
         written = false;
@@ -173,14 +181,16 @@ std::optional<std::string> KeyFileSecretProtector::protect(std::string_view plai
     }
     CipherCtx ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
     int len = 0, finalLen = 0;
-    bool ok = ctx && EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
-              EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) == 1 &&
-              EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, m_key.data(), nonce) == 1 &&
-              EVP_EncryptUpdate(ctx.get(), nullptr, &len, kAad, sizeof kAad) == 1 &&
-              EVP_EncryptUpdate(ctx.get(), out, &len, reinterpret_cast<const unsigned char*>(plain.data()),
-                                static_cast<int>(plain.size())) == 1 &&
-              EVP_EncryptFinal_ex(ctx.get(), out + len, &finalLen) == 1 &&
-              EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagSize, out + plain.size()) == 1;
+    bool ok =
+        ctx && EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
+        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) == 1 &&
+        EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, m_key.data(), nonce) == 1 &&
+        EVP_EncryptUpdate(ctx.get(), nullptr, &len, kAad, sizeof kAad) == 1 &&
+        EVP_EncryptUpdate(ctx.get(), out, &len,
+                          reinterpret_cast<const unsigned char*>(plain.data()),
+                          static_cast<int>(plain.size())) == 1 &&
+        EVP_EncryptFinal_ex(ctx.get(), out + len, &finalLen) == 1 &&
+        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagSize, out + plain.size()) == 1;
     if (!ok) {
         m_error = "encryption failed";
         return std::nullopt;
@@ -189,7 +199,8 @@ std::optional<std::string> KeyFileSecretProtector::protect(std::string_view plai
 }
 
 bool KeyFileSecretProtector::isProtectedForm(std::string_view stored) const {
-    if (!stored.starts_with(kPrefix) || stored.size() > kPrefix.size() + 2 * (kMaxSecret + kNonceSize + kTagSize))
+    if (!stored.starts_with(kPrefix) ||
+        stored.size() > kPrefix.size() + 2 * (kMaxSecret + kNonceSize + kTagSize))
         return false;
     auto blob = fromHex(stored.substr(kPrefix.size()));
     return blob && blob->size() >= kNonceSize + kTagSize;
@@ -197,7 +208,8 @@ bool KeyFileSecretProtector::isProtectedForm(std::string_view stored) const {
 
 std::optional<std::string> KeyFileSecretProtector::unprotect(std::string_view stored) {
     if (stored.empty()) return std::string();
-    if (!stored.starts_with(kPrefix) || stored.size() > kPrefix.size() + 2 * (kMaxSecret + kNonceSize + kTagSize))
+    if (!stored.starts_with(kPrefix) ||
+        stored.size() > kPrefix.size() + 2 * (kMaxSecret + kNonceSize + kTagSize))
         return std::nullopt;
     auto blob = fromHex(stored.substr(kPrefix.size()));
     if (!blob || blob->size() < kNonceSize + kTagSize) return std::nullopt;
@@ -212,7 +224,8 @@ std::optional<std::string> KeyFileSecretProtector::unprotect(std::string_view st
     auto* out = reinterpret_cast<unsigned char*>(plain.data());
     CipherCtx ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
     int len = 0, finalLen = 0;
-    bool ok = ctx && EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
+    bool ok = ctx &&
+              EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
               EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) == 1 &&
               EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, m_key.data(), nonce) == 1 &&
               EVP_DecryptUpdate(ctx.get(), nullptr, &len, kAad, sizeof kAad) == 1 &&

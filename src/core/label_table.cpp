@@ -4,7 +4,9 @@
 
 namespace sorvikan::core {
 
-LabelTable::LabelTable() { resetToDefaults(); }
+LabelTable::LabelTable() {
+    resetToDefaults();
+}
 
 void LabelTable::resetToDefaults() {
     m_labels = {

@@ -41,7 +41,9 @@ struct ListFileResult {
     std::uint32_t schema = 0;
 
     static ListFileResult success() { return {}; }
-    static ListFileResult failure(int textId, std::string detail) { return {false, textId, std::move(detail)}; }
+    static ListFileResult failure(int textId, std::string detail) {
+        return {false, textId, std::move(detail)};
+    }
     explicit operator bool() const { return ok; }
 };
 

@@ -167,8 +167,10 @@ void readGroupList(ArchiveReader& in, GroupList& groups) {
         bool present = in.u32() != 0;
         std::string name = present ? in.str() : std::string();
         if (in.ok()) {
-            if (present) groups.setCurrent(std::string_view(name));
-            else groups.setCurrent(std::nullopt);
+            if (present)
+                groups.setCurrent(std::string_view(name));
+            else
+                groups.setCurrent(std::nullopt);
         }
     }
 }
@@ -193,8 +195,10 @@ ListFileResult readDocument(CVeltoDoc& doc, ArchiveReader& in, SecretProtector* 
         readAuctionRecord(in, *item);
         if (in.ok()) doc.insertAuction(std::move(item));
     }
-    if (schema >= 400) readPersonList(in, doc.sellers());
-    else if (schema >= 200) readPersons(in, doc.sellers());
+    if (schema >= 400)
+        readPersonList(in, doc.sellers());
+    else if (schema >= 200)
+        readPersons(in, doc.sellers());
     if (schema >= 300) readLabelTable(in, doc.labels());
     if (schema >= 400) readGroupList(in, doc.groups());
     if (schema >= 600) {
@@ -207,12 +211,14 @@ ListFileResult readDocument(CVeltoDoc& doc, ArchiveReader& in, SecretProtector* 
     if (!in.ok()) {
         doc.deleteContents();
         doc.setModified(false);
-        int textId = in.error() == ArchiveError::ReadError ? kOpenFailedText : kUnexpectedFormatText;
+        int textId =
+            in.error() == ArchiveError::ReadError ? kOpenFailedText : kUnexpectedFormatText;
         return ListFileResult::failure(textId, in.detail());
     }
     doc.groups().ensureExclusionGroup();
     doc.UserId = std::move(userId);
-    std::optional<std::string> password = protector ? protector->unprotect(storedPassword) : std::nullopt;
+    std::optional<std::string> password =
+        protector ? protector->unprotect(storedPassword) : std::nullopt;
     doc.Password = password ? std::move(*password) : std::move(storedPassword);
     doc.afterRead();
     doc.setModified(false);
@@ -228,15 +234,19 @@ ListFileResult readListFile(CVeltoDoc& doc, std::string_view data, SecretProtect
     return readDocument(doc, in, protector);
 }
 
-ListFileResult loadListFile(CVeltoDoc& doc, const std::filesystem::path& path, SecretProtector* protector) {
+ListFileResult loadListFile(CVeltoDoc& doc, const std::filesystem::path& path,
+                            SecretProtector* protector) {
     // Non-blocking so that a named pipe given as the file cannot stall the open; only regular
     // files are read.
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    struct stat st{};
+    struct stat st {};
     std::string error;
-    if (fd < 0) error = "cannot open " + path.string() + ": " + std::strerror(errno);
-    else if (::fstat(fd, &st) != 0) error = "cannot read " + path.string() + ": " + std::strerror(errno);
-    else if (!S_ISREG(st.st_mode)) error = path.string() + " is not a file";
+    if (fd < 0)
+        error = "cannot open " + path.string() + ": " + std::strerror(errno);
+    else if (::fstat(fd, &st) != 0)
+        error = "cannot read " + path.string() + ": " + std::strerror(errno);
+    else if (!S_ISREG(st.st_mode))
+        error = path.string() + " is not a file";
     if (!error.empty()) {
         if (fd >= 0) ::close(fd);
         doc.deleteContents();

@@ -36,6 +36,7 @@ void readGroupList(ArchiveReader& in, GroupList& groups);
 // and its account untouched. protector opens the stored password; without one, or when it
 // cannot, the stored text is taken as the password (as older writers stored it in clear).
 ListFileResult readListFile(CVeltoDoc& doc, std::string_view data, SecretProtector* protector);
-ListFileResult loadListFile(CVeltoDoc& doc, const std::filesystem::path& path, SecretProtector* protector);
+ListFileResult loadListFile(CVeltoDoc& doc, const std::filesystem::path& path,
+                            SecretProtector* protector);
 
 }  // namespace sorvikan::core

@@ -117,8 +117,8 @@ ListFileResult writeListFile(const CVeltoDoc& doc, ArchiveWriter& out, SecretPro
     // A password protected with another machine's key loads as its stored text; wrapping it
     // again would lose it for the machine that can open it, so it is written back as it came.
     bool foreign = protector.isProtectedForm(doc.Password) && !protector.unprotect(doc.Password);
-    std::optional<std::string> password = foreign ? std::optional<std::string>(doc.Password)
-                                                  : protector.protect(doc.Password);
+    std::optional<std::string> password =
+        foreign ? std::optional<std::string>(doc.Password) : protector.protect(doc.Password);
     if (!password) return ListFileResult::failure(kSaveFailedText, "cannot protect the password");
     out.bytes(std::string(kMagic) + '\0');
     out.u32(kDocumentSchema);
@@ -138,7 +138,8 @@ ListFileResult writeListFile(const CVeltoDoc& doc, ArchiveWriter& out, SecretPro
     return ListFileResult::success();
 }
 
-ListFileResult saveListFile(CVeltoDoc& doc, const std::filesystem::path& path, SecretProtector& protector) {
+ListFileResult saveListFile(CVeltoDoc& doc, const std::filesystem::path& path,
+                            SecretProtector& protector) {
     AtomicFile file(path);
     if (!file.open()) return ListFileResult::failure(kSaveFailedText, file.error());
     ArchiveWriter out(file);

@@ -28,6 +28,7 @@ void writeGroupList(ArchiveWriter& out, const GroupList& groups);
 ListFileResult writeListFile(const CVeltoDoc& doc, ArchiveWriter& out, SecretProtector& protector);
 // Replaces the file at path only when the whole document was written and synced; any failure
 // leaves the previous file as it was. Clears the document's modified flag on success.
-ListFileResult saveListFile(CVeltoDoc& doc, const std::filesystem::path& path, SecretProtector& protector);
+ListFileResult saveListFile(CVeltoDoc& doc, const std::filesystem::path& path,
+                            SecretProtector& protector);
 
 }  // namespace sorvikan::core

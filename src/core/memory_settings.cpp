@@ -23,14 +23,17 @@ void MemorySettings::setInt(std::string_view section, std::string_view key, int 
     m_values[{std::string(section), std::string(key)}] = std::to_string(value);
 }
 
-void MemorySettings::setString(std::string_view section, std::string_view key, std::string_view value) {
+void MemorySettings::setString(std::string_view section, std::string_view key,
+                               std::string_view value) {
     m_values[{std::string(section), std::string(key)}] = std::string(value);
 }
 
 void MemorySettings::removeSection(std::string_view section) {
     for (auto it = m_values.begin(); it != m_values.end();) {
-        if (it->first.first == section) it = m_values.erase(it);
-        else ++it;
+        if (it->first.first == section)
+            it = m_values.erase(it);
+        else
+            ++it;
     }
 }
 

@@ -26,7 +26,9 @@ NamedEntry::~NamedEntry() {
     for (EntryRef* ref : referrers) ref->targetDestroyed(this);
 }
 
-AucItem* NamedEntry::referrer(std::size_t index) const { return &m_referrers[index]->owner(); }
+AucItem* NamedEntry::referrer(std::size_t index) const {
+    return &m_referrers[index]->owner();
+}
 
 std::vector<AucItem*> NamedEntry::referrers() const {
     std::vector<AucItem*> items;

@@ -46,6 +46,8 @@ private:
     std::vector<EntryRef*> m_referrers;
 };
 
-inline std::string_view entryKey(const NamedEntry& entry) { return entry.key(); }
+inline std::string_view entryKey(const NamedEntry& entry) {
+    return entry.key();
+}
 
 }  // namespace sorvikan::core

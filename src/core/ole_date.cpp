@@ -37,7 +37,9 @@ constexpr Civil civilFromDays(long long z) {
 
 constexpr long long kOleEpoch = daysFromCivil(1899, 12, 30);
 
-constexpr bool isLeap(long long y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+constexpr bool isLeap(long long y) {
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 constexpr int daysInMonth(long long y, int m) {
     constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     return m == 2 && isLeap(y) ? 29 : kDays[m - 1];
@@ -64,7 +66,8 @@ OleDate OleDate::fromParts(int year, int month, int day, int hour, int minute, i
         day > daysInMonth(year, month) || hour < 0 || hour > 23 || minute < 0 || minute > 59 ||
         second < 0 || second > 59)
         return invalid();
-    long long days = daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) - kOleEpoch;
+    long long days =
+        daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) - kOleEpoch;
     double time = (hour * 3600.0 + minute * 60.0 + second) / kSecondsPerDay;
     return OleDate(days >= 0 ? double(days) + time : double(days) - time);
 }
@@ -84,7 +87,8 @@ std::optional<std::tm> OleDate::toTm() const {
     double s = linearSeconds(m_value);
     if (s < -2'000'000'000'000.0 || s > 2'000'000'000'000.0) return std::nullopt;
     auto total = static_cast<long long>(std::llround(s));
-    long long days = total >= 0 ? total / kSecondsPerDay : -((-total + kSecondsPerDay - 1) / kSecondsPerDay);
+    long long days =
+        total >= 0 ? total / kSecondsPerDay : -((-total + kSecondsPerDay - 1) / kSecondsPerDay);
     long long secs = total - days * kSecondsPerDay;
     Civil c = civilFromDays(days + kOleEpoch);
     if (c.y < 100 || c.y > 9999) return std::nullopt;

@@ -14,14 +14,16 @@ public:
     enum class Status : int { Valid = 0, Invalid = 1, Null = 2 };
 
     constexpr OleDate() = default;
-    constexpr OleDate(double value, Status status = Status::Valid) : m_value(value), m_status(status) {}
+    constexpr OleDate(double value, Status status = Status::Valid)
+        : m_value(value), m_status(status) {}
 
     static constexpr OleDate invalid() { return {0.0, Status::Invalid}; }
     static constexpr OleDate null() { return {0.0, Status::Null}; }
 
     // From calendar fields of local time; invalid when a field is out of range (month 1..12,
     // day within the month, hour 0..23, minute and second 0..59, year 100..9999).
-    static OleDate fromParts(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
+    static OleDate fromParts(int year, int month, int day, int hour = 0, int minute = 0,
+                             int second = 0);
     static OleDate fromTm(const std::tm& local);
     // Local time of a moment, through the C library's time zone.
     static OleDate fromTimeT(std::time_t t);

@@ -19,12 +19,15 @@ void Person::copyStoredFrom(const Person& other) {
     PersonComment = other.PersonComment;
 }
 
-std::string Person::displayName() const { return IsStore ? "[S]" + SellerId() : SellerId(); }
+std::string Person::displayName() const {
+    return IsStore ? "[S]" + SellerId() : SellerId();
+}
 
 std::string Person::ratingText() const {
     if (SellerId().empty()) return {};
     if (TotalRatings == kNewSeller) return std::string(text(10072));
-    if (GoodRatings == kUnknownRatings || BadRatings == kUnknownRatings) return std::string(text(50002));
+    if (GoodRatings == kUnknownRatings || BadRatings == kUnknownRatings)
+        return std::string(text(50002));
     // Counts come from pages: their difference is not trusted to fit 32 bits.
     std::int64_t difference = std::int64_t{GoodRatings} - BadRatings;
     difference = std::clamp<std::int64_t>(difference, INT32_MIN, INT32_MAX);
@@ -32,7 +35,9 @@ std::string Person::ratingText() const {
 }
 
 std::int32_t Person::badShare() const {
-    if (TotalRatings == kNewSeller || GoodRatings == kUnknownRatings || BadRatings == kUnknownRatings) return -1;
+    if (TotalRatings == kNewSeller || GoodRatings == kUnknownRatings ||
+        BadRatings == kUnknownRatings)
+        return -1;
     // 64-bit: bad × 10000 overflows 32 bits from 214,749 bad ratings on.
     std::int64_t good = GoodRatings, bad = BadRatings;
     std::int64_t n = good + bad;

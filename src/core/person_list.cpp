@@ -2,7 +2,9 @@
 
 namespace sorvikan::core {
 
-PersonList::~PersonList() { clear(); }
+PersonList::~PersonList() {
+    clear();
+}
 
 Person* PersonList::insert(std::unique_ptr<Person> person) {
     if (!person || !m_persons.insert(person.get())) return nullptr;
@@ -24,7 +26,9 @@ bool PersonList::destroy(Person* person) {
     return true;
 }
 
-bool PersonList::destroy(std::string_view sellerId) { return destroy(find(sellerId)); }
+bool PersonList::destroy(std::string_view sellerId) {
+    return destroy(find(sellerId));
+}
 
 void PersonList::clear() {
     m_selection.clear();

@@ -17,7 +17,8 @@ public:
     virtual std::string getString(std::string_view section, std::string_view key,
                                   std::string_view defaultValue) const = 0;
     virtual void setInt(std::string_view section, std::string_view key, int value) = 0;
-    virtual void setString(std::string_view section, std::string_view key, std::string_view value) = 0;
+    virtual void setString(std::string_view section, std::string_view key,
+                           std::string_view value) = 0;
     virtual void removeSection(std::string_view section) = 0;
 };
 

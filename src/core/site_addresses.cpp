@@ -12,7 +12,9 @@ namespace {
 constexpr std::string_view kItemPath = "/jp/auction/";
 constexpr std::string_view kPageHostStart = "http://page";
 
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char lowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool equalsNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -51,7 +53,8 @@ std::string_view trimmed(std::string_view s) {
 std::optional<int> parseDecimal(std::string_view digits) {
     int value = 0;
     auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (digits.empty() || digits[0] == '-' || ec != std::errc() || end != digits.data() + digits.size())
+    if (digits.empty() || digits[0] == '-' || ec != std::errc() ||
+        end != digits.data() + digits.size())
         return std::nullopt;
     return value;
 }
@@ -160,7 +163,8 @@ std::optional<AddressParts> splitAddress(std::string_view text) {
 }
 
 std::string itemPagePrefix(const SiteConfig& site, int serverNumber) {
-    std::string host = serverNumber != 0 ? site.itemPageServerHost(serverNumber) : site.itemPageHost();
+    std::string host =
+        serverNumber != 0 ? site.itemPageServerHost(serverNumber) : site.itemPageHost();
     return concat({"http://", host, kItemPath});
 }
 
@@ -180,7 +184,9 @@ std::string violationReportBody(std::string_view auctionId) {
     return concat({"aID=", auctionId, "&rating=1005"});
 }
 
-std::string loginUrl(const SiteConfig& site) { return concat({"http://", site.loginHost, "/config/login"}); }
+std::string loginUrl(const SiteConfig& site) {
+    return concat({"http://", site.loginHost, "/config/login"});
+}
 
 std::string logoutUrl(const SiteConfig& site) {
     return concat({"http://", site.loginHost, "/config/login?.lg=jp&.intl=jp&logout=1"});
@@ -206,7 +212,9 @@ std::string siteCheckUrl(const SiteConfig& site) {
     return concat({"http://", site.siteTopHost, "/html/check.html"});
 }
 
-std::string productHomeUrl(const SiteConfig& site) { return concat({"http://", site.productServerHost, "/"}); }
+std::string productHomeUrl(const SiteConfig& site) {
+    return concat({"http://", site.productServerHost, "/"});
+}
 
 std::string productCategoryUrl(const SiteConfig& site, std::string_view category1,
                                std::string_view category2) {
@@ -217,21 +225,29 @@ std::string productCategoryUrl(const SiteConfig& site, std::string_view category
 
 std::string_view AuctionUrlOutcome::message() const {
     switch (kind) {
-        case Kind::NotAnAddress: return text(50400);
-        case Kind::NotOnSite: return text(50401);
-        default: return {};
+        case Kind::NotAnAddress:
+            return text(50400);
+        case Kind::NotOnSite:
+            return text(50401);
+        default:
+            return {};
     }
 }
 
 std::string_view SellerUrlOutcome::message() const {
     switch (kind) {
-        case Kind::NotAnAddress: return text(50400);
-        case Kind::NotSellerPage: return text(50402);
-        default: return {};
+        case Kind::NotAnAddress:
+            return text(50400);
+        case Kind::NotSellerPage:
+            return text(50402);
+        default:
+            return {};
     }
 }
 
-std::string_view alreadyAddedMessage() { return text(50403); }
+std::string_view alreadyAddedMessage() {
+    return text(50403);
+}
 
 AuctionUrlOutcome recognizeAuctionUrl(const SiteConfig& site, std::string_view address) {
     using Kind = AuctionUrlOutcome::Kind;
@@ -260,7 +276,8 @@ SellerUrlOutcome recognizeSellerUrl(const SiteConfig& site, std::string_view add
     using Kind = SellerUrlOutcome::Kind;
     auto parts = splitAddress(trimmed(address));
     if (!parts) return {Kind::NotAnAddress, {}};
-    if (findText(parts->host, site.siteDomain) == std::string_view::npos) return {Kind::NotSellerPage, {}};
+    if (findText(parts->host, site.siteDomain) == std::string_view::npos)
+        return {Kind::NotSellerPage, {}};
 
     std::string_view object = parts->object;
     std::string_view id;
@@ -284,12 +301,15 @@ std::optional<LearnedServer> learnServer(std::string_view finalAddress) {
     auto number = parseDecimal(leadingDigits(label.substr(0, dot)));
     if (!number || *number == 0) return std::nullopt;
 
-    std::string_view beforeQuery = finalAddress.substr(0, std::min(finalAddress.find('?'), finalAddress.size()));
+    std::string_view beforeQuery =
+        finalAddress.substr(0, std::min(finalAddress.find('?'), finalAddress.size()));
     auto slash = beforeQuery.rfind('/');
     return LearnedServer{*number, std::string(finalAddress.substr(0, slash + 1))};
 }
 
-std::string itemLinkTail(const SiteConfig& site) { return concat({".", site.siteTopHost, kItemPath}); }
+std::string itemLinkTail(const SiteConfig& site) {
+    return concat({".", site.siteTopHost, kItemPath});
+}
 
 std::optional<AuctionLink> auctionLinkFromHref(const SiteConfig& site, std::string_view href) {
     if (!href.starts_with(kPageHostStart)) return std::nullopt;
@@ -314,11 +334,13 @@ std::optional<AuctionLink> auctionLinkFromHref(const SiteConfig& site, std::stri
 std::vector<AuctionLink> findAuctionLinks(const SiteConfig& site, std::string_view page) {
     constexpr std::string_view kAnchor = "<a href=\"";
     std::vector<AuctionLink> links;
-    for (std::size_t pos = page.find(kAnchor); pos != std::string_view::npos; pos = page.find(kAnchor, pos)) {
+    for (std::size_t pos = page.find(kAnchor); pos != std::string_view::npos;
+         pos = page.find(kAnchor, pos)) {
         pos += kAnchor.size();
         auto close = page.find('"', pos);
         if (close == std::string_view::npos) break;
-        if (auto link = auctionLinkFromHref(site, page.substr(pos, close - pos))) links.push_back(std::move(*link));
+        if (auto link = auctionLinkFromHref(site, page.substr(pos, close - pos)))
+            links.push_back(std::move(*link));
         pos = close + 1;
     }
     return links;

@@ -18,8 +18,8 @@ struct AddressParts {
     std::string scheme;  // lower case
     std::string user;
     std::string password;
-    std::string host;  // as written; an IPv6 address keeps its brackets
-    int port = 0;      // as written, else the scheme's default (0 when it has none)
+    std::string host;    // as written; an IPv6 address keeps its brackets
+    int port = 0;        // as written, else the scheme's default (0 when it has none)
     std::string object;  // path with query, never empty; the fragment is not part of it
 };
 
@@ -54,8 +54,8 @@ std::string productCategoryUrl(const SiteConfig& site, std::string_view category
 
 struct AuctionUrlOutcome {
     enum class Kind {
-        Auction,       // auctionId holds the ID
-        SitePage,      // on the site but names no auction: a listing or search page
+        Auction,   // auctionId holds the ID
+        SitePage,  // on the site but names no auction: a listing or search page
         NotOnSite,
         NotAnAddress,
     };

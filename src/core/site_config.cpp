@@ -21,7 +21,8 @@ std::optional<int> parsePort(std::string_view s) {
     if (s.empty() || s.size() > 5) return std::nullopt;
     int port = 0;
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), port);
-    if (ec != std::errc() || end != s.data() + s.size() || port < 1 || port > 65535) return std::nullopt;
+    if (ec != std::errc() || end != s.data() + s.size() || port < 1 || port > 65535)
+        return std::nullopt;
     return port;
 }
 
@@ -94,17 +95,20 @@ SiteConfig loadSiteConfig(const Settings& settings, std::vector<std::string>* pr
         if (isPlainHostName(stored)) {
             value = std::move(stored);
         } else {
-            report(problems, textf(50405, std::string(role.key).c_str(), stored.c_str(), value.c_str()));
+            report(problems,
+                   textf(50405, std::string(role.key).c_str(), stored.c_str(), value.c_str()));
         }
     }
 
     std::string timePage = settings.getString(kSiteSection, "TimePageUrl", "");
     if (!timePage.empty()) {
         auto parts = splitAddress(timePage);
-        if (parts && (parts->scheme == "http" || parts->scheme == "https") && isPlainHostName(parts->host)) {
+        if (parts && (parts->scheme == "http" || parts->scheme == "https") &&
+            isPlainHostName(parts->host)) {
             config.timePageUrl = std::move(timePage);
         } else {
-            report(problems, textf(50406, "TimePageUrl", timePage.c_str(), config.timePageUrl.c_str()));
+            report(problems,
+                   textf(50406, "TimePageUrl", timePage.c_str(), config.timePageUrl.c_str()));
         }
     }
 

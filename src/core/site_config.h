@@ -44,7 +44,9 @@ struct SiteConfig {
     // The item-page host without a server number.
     std::string itemPageHost() const { return "page." + siteTopHost; }
     // The numbered item-page host; n is the server number learned from the site.
-    std::string itemPageServerHost(int n) const { return "page" + std::to_string(n) + '.' + siteTopHost; }
+    std::string itemPageServerHost(int n) const {
+        return "page" + std::to_string(n) + '.' + siteTopHost;
+    }
 
     friend bool operator==(const SiteConfig&, const SiteConfig&) = default;
 };

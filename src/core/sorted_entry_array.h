@@ -31,8 +31,10 @@ public:
             std::size_t mid = lo + (hi - lo) / 2;
             int c = cp932::compare(entryKey(*m_items[mid]), key);
             if (c == 0) return {mid, true};
-            if (c < 0) lo = mid + 1;
-            else hi = mid;
+            if (c < 0)
+                lo = mid + 1;
+            else
+                hi = mid;
         }
         return {lo, false};
     }

@@ -36,7 +36,9 @@ CVeltoDoc::~CVeltoDoc() {
     deleteContents();
 }
 
-std::string_view CVeltoDoc::defaultTitle() { return text(50000); }
+std::string_view CVeltoDoc::defaultTitle() {
+    return text(50000);
+}
 
 void CVeltoDoc::addObserver(DocObserver* observer, const void* identity) {
     if (!observer) return;
@@ -45,7 +47,8 @@ void CVeltoDoc::addObserver(DocObserver* observer, const void* identity) {
 }
 
 void CVeltoDoc::removeObserver(DocObserver* observer) {
-    std::erase_if(m_observers, [observer](const ObserverEntry& e) { return e.observer == observer; });
+    std::erase_if(m_observers,
+                  [observer](const ObserverEntry& e) { return e.observer == observer; });
 }
 
 void CVeltoDoc::notify(const void* sender, UpdateHint hint, const UpdateObject& object) {
@@ -53,8 +56,9 @@ void CVeltoDoc::notify(const void* sender, UpdateHint hint, const UpdateObject& 
     std::vector<ObserverEntry> observers = m_observers;
     for (const ObserverEntry& entry : observers) {
         if (sender && entry.identity == sender) continue;
-        bool stillThere = std::any_of(m_observers.begin(), m_observers.end(),
-                                      [&](const ObserverEntry& e) { return e.observer == entry.observer; });
+        bool stillThere =
+            std::any_of(m_observers.begin(), m_observers.end(),
+                        [&](const ObserverEntry& e) { return e.observer == entry.observer; });
         if (stillThere) entry.observer->onUpdate(sender, hint, object);
     }
 }
@@ -62,20 +66,21 @@ void CVeltoDoc::notify(const void* sender, UpdateHint hint, const UpdateObject& 
 void CVeltoDoc::redrawItem(AucItem& item) {
     std::vector<ObserverEntry> observers = m_observers;
     for (const ObserverEntry& entry : observers) {
-        bool stillThere = std::any_of(m_observers.begin(), m_observers.end(),
-                                      [&](const ObserverEntry& e) { return e.observer == entry.observer; });
+        bool stillThere =
+            std::any_of(m_observers.begin(), m_observers.end(),
+                        [&](const ObserverEntry& e) { return e.observer == entry.observer; });
         if (stillThere) entry.observer->onRedrawItem(item);
     }
 }
 
 PersonList& CVeltoDoc::personList(PersonListKind kind) {
     switch (kind) {
-    case PersonListKind::Favourites:
-        return m_favourites;
-    case PersonListKind::Blacklist:
-        return m_blacklist;
-    case PersonListKind::Sellers:
-        break;
+        case PersonListKind::Favourites:
+            return m_favourites;
+        case PersonListKind::Blacklist:
+            return m_blacklist;
+        case PersonListKind::Sellers:
+            break;
     }
     return m_sellers;
 }
@@ -147,7 +152,8 @@ AucItem* CVeltoDoc::AddAuction(std::string_view auctionId, const void* sender) {
     return item;
 }
 
-std::vector<AucItem*> CVeltoDoc::AddAuctions(const std::vector<std::string>& auctionIds, const void* sender) {
+std::vector<AucItem*> CVeltoDoc::AddAuctions(const std::vector<std::string>& auctionIds,
+                                             const void* sender) {
     WaitCursor wait(m_jobs);
     std::vector<AucItem*> created;
     for (const std::string& id : auctionIds) {
@@ -173,8 +179,8 @@ std::vector<AucItem*> CVeltoDoc::AddAuctions(const std::vector<std::string>& auc
     return created;
 }
 
-std::vector<AucItem*> CVeltoDoc::MergeAuctions(const std::vector<const AucItem*>& items, std::string_view groupName,
-                                               const void* sender) {
+std::vector<AucItem*> CVeltoDoc::MergeAuctions(const std::vector<const AucItem*>& items,
+                                               std::string_view groupName, const void* sender) {
     WaitCursor wait(m_jobs);
     std::vector<AucItem*> merged;
     for (const AucItem* incoming : items) {
@@ -182,8 +188,9 @@ std::vector<AucItem*> CVeltoDoc::MergeAuctions(const std::vector<const AucItem*>
         if (!incoming || incoming->isMarker() || incoming->AuctionId.empty()) continue;
         AucItem* item = findAuction(incoming->AuctionId);
         if (!item) {
-            item = m_auctions.insert(m_auctions.create(
-                {incoming->AuctionId, incoming->ServerNumber, incoming->Title, incoming->SellerId.key()}));
+            item =
+                m_auctions.insert(m_auctions.create({incoming->AuctionId, incoming->ServerNumber,
+                                                     incoming->Title, incoming->SellerId.key()}));
         }
         item->copyFrom(*incoming);
         placeInTakeInGroup(*item, groupName);
@@ -224,13 +231,15 @@ void CVeltoDoc::RefreshAuctions(const std::vector<AucItem*>& items, bool thumbna
     EnsureLogin(false);
     for (AucItem* item : items) {
         if (!item || item->isMarker()) continue;
-        if (thumbnailsOnly) startThumbnail(*item, kRefreshThumbnailOption);
-        else startItemInfo(*item);
+        if (thumbnailsOnly)
+            startThumbnail(*item, kRefreshThumbnailOption);
+        else
+            startItemInfo(*item);
     }
 }
 
-void CVeltoDoc::setComments(const std::vector<AucItem*>& items, const std::optional<std::string>& comment,
-                            bool commentBreak) {
+void CVeltoDoc::setComments(const std::vector<AucItem*>& items,
+                            const std::optional<std::string>& comment, bool commentBreak) {
     for (AucItem* item : items) {
         if (comment) item->setComment(*comment);
         item->setCommentBreak(commentBreak);
@@ -243,7 +252,8 @@ void CVeltoDoc::setLabels(const std::vector<AucItem*>& items, std::int32_t label
     setModified();
 }
 
-void CVeltoDoc::replaceThumbnails(const std::vector<AucItem*>& items, const std::optional<std::string>& picture) {
+void CVeltoDoc::replaceThumbnails(const std::vector<AucItem*>& items,
+                                  const std::optional<std::string>& picture) {
     for (AucItem* item : items) item->setThumbnail(picture);
     setModified();
 }
@@ -253,7 +263,8 @@ void CVeltoDoc::reserveOne(AucItem& item, std::int32_t seconds, std::int32_t amo
     item.setReservation(seconds, amount);
 }
 
-std::size_t CVeltoDoc::reserveMany(const std::vector<AucItem*>& items, std::int32_t seconds, std::int32_t amount) {
+std::size_t CVeltoDoc::reserveMany(const std::vector<AucItem*>& items, std::int32_t seconds,
+                                   std::int32_t amount) {
     setModified();
     std::size_t reserved = 0;
     for (AucItem* item : items) {
@@ -283,7 +294,8 @@ Group* CVeltoDoc::addGroup(std::string_view name, const void* sender) {
     return group;
 }
 
-bool CVeltoDoc::renameGroup(std::string_view oldName, std::string_view newName, const void* sender) {
+bool CVeltoDoc::renameGroup(std::string_view oldName, std::string_view newName,
+                            const void* sender) {
     if (oldName == newName) return m_groups.find(oldName) != nullptr;
     Group* group = m_groups.find(oldName);
     if (!group || !m_groups.rename(oldName, newName)) return false;
@@ -320,7 +332,8 @@ Group* CVeltoDoc::swapTakeInGroup(std::optional<std::string_view> name) {
     return m_groups.swapTakeIn(name ? m_groups.find(*name) : nullptr);
 }
 
-std::string_view CVeltoDoc::groupNameError(std::string_view name, std::optional<std::string_view> unchangedName) const {
+std::string_view CVeltoDoc::groupNameError(std::string_view name,
+                                           std::optional<std::string_view> unchangedName) const {
     if (name.starts_with(Group::kReservedPrefix)) return text(20037);
     if (unchangedName && name == *unchangedName) return {};
     if (m_groups.find(name)) return text(20024);
@@ -368,7 +381,8 @@ void CVeltoDoc::addPersons(PersonListKind kind, const std::vector<const Person*>
     }
 }
 
-std::size_t CVeltoDoc::removeFromList(PersonListKind kind, const std::vector<std::string>& sellerIds) {
+std::size_t CVeltoDoc::removeFromList(PersonListKind kind,
+                                      const std::vector<std::string>& sellerIds) {
     if (!isSideList(kind)) return 0;
     std::size_t removed = 0;
     for (const std::string& id : sellerIds) {

@@ -45,7 +45,8 @@ public:
     static constexpr std::int32_t kLoggingIn = 2;
     static constexpr std::int32_t kLoggedIn = 3;
 
-    explicit CVeltoDoc(DocJobs* jobs = nullptr, std::string pageUrlPrefix = itemPageUrlPrefix(kDefaultItemPageHost));
+    explicit CVeltoDoc(DocJobs* jobs = nullptr,
+                       std::string pageUrlPrefix = itemPageUrlPrefix(kDefaultItemPageHost));
     ~CVeltoDoc();
     CVeltoDoc(const CVeltoDoc&) = delete;
     CVeltoDoc& operator=(const CVeltoDoc&) = delete;
@@ -109,17 +110,20 @@ public:
     }
     // Inserts an item read from a file unless its AuctionId is already there (then the item is
     // destroyed and nullptr returned). No notification, no modified flag.
-    AucItem* insertAuction(std::unique_ptr<AucItem> item) { return m_auctions.insert(std::move(item)); }
+    AucItem* insertAuction(std::unique_ptr<AucItem> item) {
+        return m_auctions.insert(std::move(item));
+    }
 
     // Adds one auction by ID (or takes the existing one), places it in the take-in group and
     // starts its information job. nullptr for an empty ID.
     AucItem* AddAuction(std::string_view auctionId, const void* sender = nullptr);
     // Import: returns the newly created items, in the order of the IDs.
-    std::vector<AucItem*> AddAuctions(const std::vector<std::string>& auctionIds, const void* sender = nullptr);
+    std::vector<AucItem*> AddAuctions(const std::vector<std::string>& auctionIds,
+                                      const void* sender = nullptr);
     // Auctions from another list (drag and drop): created or found by ID, given every stored
     // field of the incoming item and placed in the take-in group under the requested name.
-    std::vector<AucItem*> MergeAuctions(const std::vector<const AucItem*>& items, std::string_view groupName,
-                                        const void* sender = nullptr);
+    std::vector<AucItem*> MergeAuctions(const std::vector<const AucItem*>& items,
+                                        std::string_view groupName, const void* sender = nullptr);
     // Places an item in the take-in group, falling back to the main group.
     void placeInTakeInGroup(AucItem& item, std::string_view requestedName);
     // Items the document does not hold are ignored.
@@ -131,19 +135,23 @@ public:
     // Field edits over a set of auctions.
     // Without a comment only the break flag changes (the comment dialog edited several
     // auctions with different comments and the user left the text alone).
-    void setComments(const std::vector<AucItem*>& items, const std::optional<std::string>& comment, bool commentBreak);
+    void setComments(const std::vector<AucItem*>& items, const std::optional<std::string>& comment,
+                     bool commentBreak);
     void setLabels(const std::vector<AucItem*>& items, std::int32_t label);
-    void replaceThumbnails(const std::vector<AucItem*>& items, const std::optional<std::string>& picture);
+    void replaceThumbnails(const std::vector<AucItem*>& items,
+                           const std::optional<std::string>& picture);
     void reserveOne(AucItem& item, std::int32_t seconds, std::int32_t amount);
     // Skips items whose CurrentPrice is above the amount; returns how many were reserved.
-    std::size_t reserveMany(const std::vector<AucItem*>& items, std::int32_t seconds, std::int32_t amount);
+    std::size_t reserveMany(const std::vector<AucItem*>& items, std::int32_t seconds,
+                            std::int32_t amount);
     // Returns how many had a reservation.
     std::size_t cancelReservations(const std::vector<AucItem*>& items);
 
     // --- Groups ---
     // nullptr when the name is taken.
     Group* addGroup(std::string_view name, const void* sender = nullptr);
-    bool renameGroup(std::string_view oldName, std::string_view newName, const void* sender = nullptr);
+    bool renameGroup(std::string_view oldName, std::string_view newName,
+                     const void* sender = nullptr);
     bool deleteGroup(std::string_view name, const void* sender = nullptr);
     bool setGroupLimits(std::string_view name, std::int32_t maxWins, bool countLeadingAsWon,
                         const void* sender = nullptr);
@@ -155,19 +163,22 @@ public:
     Group* swapTakeInGroup(std::optional<std::string_view> name);
     // The refusal text for a name typed into the group-name dialog; empty when acceptable.
     // unchangedName is the group's present name when renaming (it passes).
-    std::string_view groupNameError(std::string_view name, std::optional<std::string_view> unchangedName = {}) const;
+    std::string_view groupNameError(std::string_view name,
+                                    std::optional<std::string_view> unchangedName = {}) const;
     // Auctions in a group, and in the whole list.
     std::size_t auctionCount(const Group& group) const { return group.referrerCount(); }
 
     // --- Sellers ---
     // Rebuilds the selection of the main seller list when the IDs name a different one.
-    void setSellerSelection(const std::vector<std::string>& sellerIds, const void* sender = nullptr);
+    void setSellerSelection(const std::vector<std::string>& sellerIds,
+                            const void* sender = nullptr);
     // Destroys every main-list seller with a non-empty ID and no auction; returns how many.
     std::size_t removeSellersWithoutAuctions(const void* sender = nullptr);
     // Favourites or blacklist only (nullptr otherwise, and for an empty ID): finds or creates
     // the person, copies the stored fields of the source when given and starts its
     // seller-information job.
-    Person* addToList(PersonListKind kind, std::string_view sellerId, const Person* source = nullptr);
+    Person* addToList(PersonListKind kind, std::string_view sellerId,
+                      const Person* source = nullptr);
     void addSellersOfAuctions(PersonListKind kind, const std::vector<AucItem*>& items);
     void addPersons(PersonListKind kind, const std::vector<const Person*>& persons);
     // Favourites or blacklist only; returns how many were removed.

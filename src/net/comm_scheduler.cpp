@@ -84,7 +84,9 @@ void CommScheduler::CancelFor(const std::vector<core::AucItem*>& auctions) {
 
 void CommScheduler::CancelFor(const std::vector<std::string>& auctionIds) {
     const std::unordered_set<std::string> ids(auctionIds.begin(), auctionIds.end());
-    auto names = [&](const WorkerJob& job) { return !job.key().empty() && ids.count(job.key()) != 0; };
+    auto names = [&](const WorkerJob& job) {
+        return !job.key().empty() && ids.count(job.key()) != 0;
+    };
     for (auto& job : m_running)
         if (names(*job)) job->Cancel();
     for (auto it = m_waiting.end(); it != m_waiting.begin();) {

@@ -15,7 +15,9 @@ namespace cp932 = core::cp932;
 
 struct Cp932Less {
     using is_transparent = void;
-    bool operator()(std::string_view a, std::string_view b) const { return cp932::compare(a, b) < 0; }
+    bool operator()(std::string_view a, std::string_view b) const {
+        return cp932::compare(a, b) < 0;
+    }
 };
 
 struct Cookie {
@@ -24,7 +26,9 @@ struct Cookie {
     bool noExpiry = true;
 };
 
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char lowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool equalsNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -86,7 +90,8 @@ struct RequestTarget {
 };
 
 RequestTarget requestTarget(std::string_view address) {
-    if (auto scheme = address.find("://"); scheme != std::string_view::npos) address.remove_prefix(scheme + 3);
+    if (auto scheme = address.find("://"); scheme != std::string_view::npos)
+        address.remove_prefix(scheme + 3);
     address = address.substr(0, std::min(address.find_first_of("?#"), address.size()));
     auto slash = address.find('/');
     RequestTarget target{address.substr(0, std::min(slash, address.size())), {}};
@@ -94,7 +99,8 @@ RequestTarget requestTarget(std::string_view address) {
     if (target.path.empty()) target.path = "/";
     // The cookie's domain never carries a user or a port, so neither may the host it is matched
     // against.
-    if (auto at = target.host.rfind('@'); at != std::string_view::npos) target.host.remove_prefix(at + 1);
+    if (auto at = target.host.rfind('@'); at != std::string_view::npos)
+        target.host.remove_prefix(at + 1);
     if (!target.host.starts_with('[')) {
         target.host = target.host.substr(0, std::min(target.host.find(':'), target.host.size()));
     } else if (auto close = target.host.find(']'); close != std::string_view::npos) {
@@ -125,7 +131,8 @@ std::optional<int> number(std::string_view digits) {
     if (digits.empty() || digits.size() > 4) return std::nullopt;
     int value = 0;
     auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (ec != std::errc() || end != digits.data() + digits.size() || digits[0] == '-') return std::nullopt;
+    if (ec != std::errc() || end != digits.data() + digits.size() || digits[0] == '-')
+        return std::nullopt;
     return value;
 }
 
@@ -160,7 +167,8 @@ struct SetCookie {
 
 std::optional<SetCookie> readSetCookie(std::string_view line) {
     auto colon = line.find(':');
-    if (colon == std::string_view::npos || !equalsNoCase(line.substr(0, colon), "Set-Cookie")) return std::nullopt;
+    if (colon == std::string_view::npos || !equalsNoCase(line.substr(0, colon), "Set-Cookie"))
+        return std::nullopt;
     std::string_view rest = line.substr(colon + 1);
 
     SetCookie cookie;
@@ -203,14 +211,16 @@ std::optional<SetCookie> readSetCookie(std::string_view line) {
 std::optional<std::time_t> maxAgeExpiry(std::string_view text, std::time_t now) {
     bool negative = text.starts_with('-');
     if (negative) text.remove_prefix(1);
-    if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos)
+        return std::nullopt;
     if (negative) return std::numeric_limits<std::time_t>::min();
     unsigned long long seconds = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), seconds);
     (void)end;
     if (ec != std::errc()) return std::nullopt;
     if (seconds == 0) return std::numeric_limits<std::time_t>::min();
-    const auto room = static_cast<unsigned long long>(std::numeric_limits<std::time_t>::max() - now);
+    const auto room =
+        static_cast<unsigned long long>(std::numeric_limits<std::time_t>::max() - now);
     if (seconds > room) return std::nullopt;
     return now + static_cast<std::time_t>(seconds);
 }
@@ -219,7 +229,9 @@ std::optional<std::time_t> maxAgeExpiry(std::string_view text, std::time_t now) 
 // response must not be able to make it arbitrarily deep.
 constexpr std::size_t kMaxKeyLabels = 128;
 
-bool expired(const Cookie& cookie, std::time_t now) { return !cookie.noExpiry && now > cookie.expiry; }
+bool expired(const Cookie& cookie, std::time_t now) {
+    return !cookie.noExpiry && now > cookie.expiry;
+}
 
 }  // namespace
 
@@ -250,11 +262,13 @@ std::optional<std::time_t> parseCookieExpiry(std::string_view text) {
     int month = 0;
     for (std::size_t i = 0; i < kMonths.size(); ++i)
         if (*monthName == kMonths[i]) month = static_cast<int>(i) + 1;
-    auto y = number(*year), d = number(*day), h = number(*hour), mi = number(*minute), s = number(*second);
-    if (!y || *y <= 1899 || month == 0 || !d || *d < 1 || *d > 31 || !h || *h > 23 || !mi || *mi > 59 ||
-        !s || *s > 59 || zone != "GMT")
+    auto y = number(*year), d = number(*day), h = number(*hour), mi = number(*minute),
+         s = number(*second);
+    if (!y || *y <= 1899 || month == 0 || !d || *d < 1 || *d > 31 || !h || *h > 23 || !mi ||
+        *mi > 59 || !s || *s > 59 || zone != "GMT")
         return std::nullopt;
-    const long long seconds = daysFromCivil(*y, month, *d) * 86400LL + *h * 3600LL + *mi * 60LL + *s;
+    const long long seconds =
+        daysFromCivil(*y, month, *d) * 86400LL + *h * 3600LL + *mi * 60LL + *s;
     return static_cast<std::time_t>(seconds);
 }
 
@@ -285,12 +299,14 @@ std::string CookieJar::cookieHeader(std::string_view userKey, std::string_view a
     // Host labels must match whole; a node holding a path is tried against the request's path as
     // soon as the host labels stop matching, so a domain's cookies reach every host below it.
     // Path segments match by prefix, "/jp" serving "/jp/auction/" and "/jpx".
-    auto match = [&](auto& self, const std::string& label, const Node& node, std::size_t i) -> void {
+    auto match = [&](auto& self, const std::string& label, const Node& node,
+                     std::size_t i) -> void {
         if (i >= labels.size()) return;
         if (i < domainCount) {
             if (label == labels[i]) {
                 collect(node);
-                for (const auto& [childLabel, child] : node.children) self(self, childLabel, *child, i + 1);
+                for (const auto& [childLabel, child] : node.children)
+                    self(self, childLabel, *child, i + 1);
             } else {
                 self(self, label, node, domainCount);
             }
@@ -301,7 +317,8 @@ std::string CookieJar::cookieHeader(std::string_view userKey, std::string_view a
         if (!compared.starts_with(label)) return;
         collect(node);
         if (label.size() + 1 >= compared.size())
-            for (const auto& [childLabel, child] : node.children) self(self, childLabel, *child, i + 1);
+            for (const auto& [childLabel, child] : node.children)
+                self(self, childLabel, *child, i + 1);
     };
     for (const auto& [label, child] : user->second->children) match(match, label, *child, 0);
 
@@ -335,7 +352,8 @@ void CookieJar::storeResponse(std::string_view userKey, std::string_view request
 void CookieJar::storeLine(const std::string& userKey, std::string_view host, std::string_view line,
                           std::time_t now) {
     auto set = readSetCookie(line);
-    if (!set || set->domain.empty() || hasControlByte(set->name) || hasControlByte(set->value)) return;
+    if (!set || set->domain.empty() || hasControlByte(set->name) || hasControlByte(set->value))
+        return;
     auto domain = domainLabels(set->domain);
     auto hostLabels = domainLabels(host);
     if (!domain || !hostLabels || !mayServeDomain(host, *hostLabels, *domain)) return;
@@ -387,7 +405,8 @@ void CookieJar::storeLine(const std::string& userKey, std::string_view host, std
 
 void CookieJar::forget(std::string_view userKey) {
     std::lock_guard lock(m_mutex);
-    if (auto it = m_root->children.find(userKey); it != m_root->children.end()) m_root->children.erase(it);
+    if (auto it = m_root->children.find(userKey); it != m_root->children.end())
+        m_root->children.erase(it);
 }
 
 }  // namespace sorvikan::net

@@ -26,12 +26,18 @@ enum class JobEnd { None, AucItem, Thumbnail, BidForItem, Login, PersonInfo };
 
 constexpr JobEnd endOf(JobKind kind) {
     switch (kind) {
-        case JobKind::AucItem: return JobEnd::AucItem;
-        case JobKind::Thumbnail: return JobEnd::Thumbnail;
-        case JobKind::BidForItem: return JobEnd::BidForItem;
-        case JobKind::PersonInfo: return JobEnd::PersonInfo;
-        case JobKind::Login: return JobEnd::Login;
-        default: return JobEnd::None;
+        case JobKind::AucItem:
+            return JobEnd::AucItem;
+        case JobKind::Thumbnail:
+            return JobEnd::Thumbnail;
+        case JobKind::BidForItem:
+            return JobEnd::BidForItem;
+        case JobKind::PersonInfo:
+            return JobEnd::PersonInfo;
+        case JobKind::Login:
+            return JobEnd::Login;
+        default:
+            return JobEnd::None;
     }
 }
 
@@ -39,9 +45,12 @@ constexpr JobEnd endOf(JobKind kind) {
 // of every refresh because their moment will not wait.
 constexpr int queuePriority(JobKind kind) {
     switch (kind) {
-        case JobKind::Login: return 2;
-        case JobKind::BidForItem: return 1;
-        default: return 0;
+        case JobKind::Login:
+            return 2;
+        case JobKind::BidForItem:
+            return 1;
+        default:
+            return 0;
     }
 }
 

@@ -5,7 +5,8 @@
 
 namespace sorvikan::net {
 
-std::shared_ptr<HttpClient> SessionClientFactory::createClient(const std::string& userKey, CancelSignal& cancel) {
+std::shared_ptr<HttpClient> SessionClientFactory::createClient(const std::string& userKey,
+                                                               CancelSignal& cancel) {
     auto client = std::make_shared<HttpClient>(m_session, userKey);
     // The signal may be raised after the job dropped its client; the weak pointer keeps the
     // listener from reaching a destroyed one.

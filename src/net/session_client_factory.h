@@ -17,7 +17,8 @@ public:
     // The session must outlive every client made here.
     explicit SessionClientFactory(InternetSession& session) : m_session(session) {}
 
-    std::shared_ptr<HttpClient> createClient(const std::string& userKey, CancelSignal& cancel) override;
+    std::shared_ptr<HttpClient> createClient(const std::string& userKey,
+                                             CancelSignal& cancel) override;
 
 private:
     InternetSession& m_session;

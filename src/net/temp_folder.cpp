@@ -53,7 +53,8 @@ std::optional<std::filesystem::path> TempFolder::uniquePageFile(std::string_view
     return makeUniquePageFile(m_path, m_counter, suffix);
 }
 
-std::optional<std::filesystem::path> makeUniquePageFile(const std::filesystem::path& folder, unsigned& counter,
+std::optional<std::filesystem::path> makeUniquePageFile(const std::filesystem::path& folder,
+                                                        unsigned& counter,
                                                         std::string_view suffix) {
     if (folder.empty() || suffix.find('/') != std::string_view::npos) return std::nullopt;
     std::time_t now = std::time(nullptr);

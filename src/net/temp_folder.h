@@ -39,8 +39,8 @@ private:
 // A new empty file "YYYYMMDD_hhmmss_NNNN<suffix>" in a folder made by TempFolder whose object
 // the caller does not hold, counting with the caller's counter; created exclusively, so it never
 // takes a name another writer took. nullopt when no name is free, the folder is empty or gone.
-std::optional<std::filesystem::path> makeUniquePageFile(const std::filesystem::path& folder, unsigned& counter,
-                                                        std::string_view suffix);
+std::optional<std::filesystem::path> makeUniquePageFile(const std::filesystem::path& folder,
+                                                        unsigned& counter, std::string_view suffix);
 
 // Deletes a folder with everything below it, making read-only subfolders writable first.
 // Symbolic links are removed, never followed. False when something stayed.

@@ -68,7 +68,8 @@ bool WorkerJob::Start() {
     m_started = true;
     // Made only now, so that the hundreds of jobs an import queues hold no connections while
     // they wait.
-    if (m_connection.session) m_client = m_connection.session->createClient(m_connection.UserId, m_cancel);
+    if (m_connection.session)
+        m_client = m_connection.session->createClient(m_connection.UserId, m_cancel);
     try {
         m_thread = std::thread([this] { threadMain(); });
         return true;
@@ -130,7 +131,9 @@ void WorkerJob::Wait() {
     if (m_thread.joinable()) m_thread.join();
 }
 
-void WorkerJob::Cancel() { m_cancel.raise(); }
+void WorkerJob::Cancel() {
+    m_cancel.raise();
+}
 
 bool WorkerJob::IsCancelled() const {
     {

@@ -10,7 +10,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QString>
-
 #include <cstdio>
 
 namespace {
@@ -29,7 +28,8 @@ void drawFace(QPainter& painter, QPointF centre, qreal radius) {
     painter.setPen(QPen(QColor(60, 60, 60), 1.0));
     painter.setBrush(Qt::NoBrush);
     // A sorry mouth: the picture the user wanted is not there.
-    QRectF mouth(centre.x() - radius * 0.45, centre.y() + radius * 0.25, radius * 0.9, radius * 0.7);
+    QRectF mouth(centre.x() - radius * 0.45, centre.y() + radius * 0.25, radius * 0.9,
+                 radius * 0.7);
     painter.drawArc(mouth, 20 * 16, 140 * 16);
 }
 

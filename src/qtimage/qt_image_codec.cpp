@@ -10,7 +10,9 @@
 namespace sorvikan::qtimage {
 namespace {
 
-QSize toQSize(site::PictureSize size) { return {size.width, size.height}; }
+QSize toQSize(site::PictureSize size) {
+    return {size.width, size.height};
+}
 
 // JPEG has no transparency; a picture's transparent parts become the white of the list's rows
 // instead of whatever colour the dropped alpha channel leaves behind.
@@ -27,8 +29,10 @@ QImage flattened(const QImage& image) {
 }  // namespace
 
 std::optional<std::string> QtImageCodec::makeThumbnail(std::string_view picture) const {
-    if (picture.empty() || picture.size() > static_cast<std::size_t>(INT32_MAX)) return std::nullopt;
-    QByteArray bytes = QByteArray::fromRawData(picture.data(), static_cast<qsizetype>(picture.size()));
+    if (picture.empty() || picture.size() > static_cast<std::size_t>(INT32_MAX))
+        return std::nullopt;
+    QByteArray bytes =
+        QByteArray::fromRawData(picture.data(), static_cast<qsizetype>(picture.size()));
     QBuffer input(&bytes);
     if (!input.open(QIODevice::ReadOnly)) return std::nullopt;
 

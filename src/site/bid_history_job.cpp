@@ -14,8 +14,9 @@
 
 namespace sorvikan::site {
 
-BidHistoryJob::BidHistoryJob(net::ConnectionInfo connection, core::SiteConfig site, std::string auctionId,
-                             std::string title, std::string winner, std::shared_ptr<const core::Clock> clock)
+BidHistoryJob::BidHistoryJob(net::ConnectionInfo connection, core::SiteConfig site,
+                             std::string auctionId, std::string title, std::string winner,
+                             std::shared_ptr<const core::Clock> clock)
     : WorkerJob(net::JobKind::BidHistory, std::move(connection), auctionId),
       m_site(std::move(site)),
       m_clock(clock ? std::move(clock) : std::make_shared<const core::SystemClock>()) {
@@ -29,7 +30,8 @@ bool BidHistoryJob::Run() {
     net::HttpClient* http = requireClient();
     if (!http) return false;
     const core::OleDate now = m_clock->nowLocal();
-    std::string address = "http://" + m_site.itemPageHost() + "/jp/show/bid_hist?aID=" + UrlEncode(key()) + "&typ=log";
+    std::string address = "http://" + m_site.itemPageHost() +
+                          "/jp/show/bid_hist?aID=" + UrlEncode(key()) + "&typ=log";
     // A page that names itself, or an earlier one, as the next would make the loop endless.
     std::set<std::string> visited;
     while (!address.empty() && visited.insert(address).second) {
@@ -47,16 +49,21 @@ bool BidHistoryJob::Run() {
             return false;
         }
         for (BidHistoryEntry& entry : reading.entries) m_history.add(std::move(entry));
-        address = reading.nextLink.empty() ? std::string() : absoluteAddress(http->finalAddress(), reading.nextLink);
+        address = reading.nextLink.empty()
+                      ? std::string()
+                      : absoluteAddress(http->finalAddress(), reading.nextLink);
     }
     trace.setSucceeded();
     return true;
 }
 
-std::unique_ptr<BidHistoryJob> makeBidHistoryJob(net::ConnectionInfo connection, const core::SiteConfig& site,
-                                                 const core::AucItem& item, std::shared_ptr<const core::Clock> clock) {
+std::unique_ptr<BidHistoryJob> makeBidHistoryJob(net::ConnectionInfo connection,
+                                                 const core::SiteConfig& site,
+                                                 const core::AucItem& item,
+                                                 std::shared_ptr<const core::Clock> clock) {
     return std::make_unique<BidHistoryJob>(std::move(connection), site, item.AuctionId, item.Title,
-                                           item.Ended ? item.HighestBidder : std::string(), std::move(clock));
+                                           item.Ended ? item.HighestBidder : std::string(),
+                                           std::move(clock));
 }
 
 }  // namespace sorvikan::site

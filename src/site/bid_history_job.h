@@ -21,7 +21,8 @@ public:
     // The clock gives the year of the log's dates, which the pages leave out; none reads the
     // system clock.
     BidHistoryJob(net::ConnectionInfo connection, core::SiteConfig site, std::string auctionId,
-                  std::string title, std::string winner, std::shared_ptr<const core::Clock> clock = nullptr);
+                  std::string title, std::string winner,
+                  std::shared_ptr<const core::Clock> clock = nullptr);
 
     // Once the thread has ended; a failed job keeps the entries of the pages read before.
     const BidHistory& history() const { return m_history; }
@@ -37,8 +38,8 @@ private:
 };
 
 // The job for an auction of the list: its winner is the highest bidder once it has ended.
-std::unique_ptr<BidHistoryJob> makeBidHistoryJob(net::ConnectionInfo connection, const core::SiteConfig& site,
-                                                 const core::AucItem& item,
-                                                 std::shared_ptr<const core::Clock> clock = nullptr);
+std::unique_ptr<BidHistoryJob> makeBidHistoryJob(
+    net::ConnectionInfo connection, const core::SiteConfig& site, const core::AucItem& item,
+    std::shared_ptr<const core::Clock> clock = nullptr);
 
 }  // namespace sorvikan::site

@@ -29,7 +29,9 @@ bool BidJob::Run() {
     net::ActivityTrace trace(activityLog(), key(), std::string(net::activityName(kind())));
     net::HttpClient* http = requireClient();
     if (!http) return false;
-    auto stopped = [&](std::string& error) { return endAfterFetchFailure(trace, std::move(error)); };
+    auto stopped = [&](std::string& error) {
+        return endAfterFetchFailure(trace, std::move(error));
+    };
     auto refuse = [&] {
         setError(std::string(core::text(kBadResponse)));
         return false;
@@ -50,7 +52,8 @@ bool BidJob::Run() {
     {
         SecretString body;
         appendBidRequestBody(body, *form, key(), userKey(), m_amount, m_password.view());
-        if (!net::fetchTextByPost(*http, target->host, target->object, target->port, body.view(), page, error))
+        if (!net::fetchTextByPost(*http, target->host, target->object, target->port, body.view(),
+                                  page, error))
             return stopped(error);
     }
     addPage();
@@ -64,8 +67,8 @@ bool BidJob::Run() {
     if (!confirm) return refuse();
     const auto confirmTarget = siteFormTarget(m_site, confirm->action);
     if (!confirmTarget) return refuse();
-    if (!net::fetchTextByPost(*http, confirmTarget->host, confirmTarget->object, confirmTarget->port,
-                              confirmRequestBody(*confirm), page, error))
+    if (!net::fetchTextByPost(*http, confirmTarget->host, confirmTarget->object,
+                              confirmTarget->port, confirmRequestBody(*confirm), page, error))
         return stopped(error);
     addPage();
     m_pageText = std::move(page);

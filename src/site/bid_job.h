@@ -22,8 +22,8 @@ namespace sorvikan::site {
 
 class BidJob final : public net::WorkerJob {
 public:
-    BidJob(net::ConnectionInfo connection, core::SiteConfig site, std::string auctionId, std::string_view password,
-           std::int32_t amount, bool test);
+    BidJob(net::ConnectionInfo connection, core::SiteConfig site, std::string auctionId,
+           std::string_view password, std::int32_t amount, bool test);
 
     const std::string& auctionId() const { return key(); }
     std::int32_t amount() const { return m_amount; }

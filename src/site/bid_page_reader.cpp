@@ -18,9 +18,10 @@ std::optional<BidForm> readBidForm(std::string_view itemPage) {
     PageCursor cursor(itemPage, true);
     BidForm form;
     if (!cursor.Find("BIDDER ACTION BOX", true) || !cursor.Find("<FORM", true) ||
-        !cursor.Between("ACTION=\"", "\"", form.action) || !cursor.Find("name=\".challenge\"", true) ||
-        !cursor.Between("value=\"", "\"", form.challenge) || !cursor.Find("NAME=\"bidType\"", true) ||
-        !cursor.Between("VALUE=\"", "\"", form.bidType))
+        !cursor.Between("ACTION=\"", "\"", form.action) ||
+        !cursor.Find("name=\".challenge\"", true) ||
+        !cursor.Between("value=\"", "\"", form.challenge) ||
+        !cursor.Find("NAME=\"bidType\"", true) || !cursor.Between("VALUE=\"", "\"", form.bidType))
         return std::nullopt;
     if (form.action.empty() || form.challenge.empty() || form.bidType.empty()) return std::nullopt;
     return form;
@@ -29,10 +30,12 @@ std::optional<BidForm> readBidForm(std::string_view itemPage) {
 std::optional<ConfirmForm> readConfirmForm(std::string_view previewPage) {
     PageCursor cursor(previewPage, true);
     ConfirmForm form;
-    if (!cursor.Find("<FORM", true) || !cursor.Between("ACTION=\"", "\"", form.action)) return std::nullopt;
+    if (!cursor.Find("<FORM", true) || !cursor.Between("ACTION=\"", "\"", form.action))
+        return std::nullopt;
     for (std::size_t i = 0; i < ConfirmForm::kFieldNames.size(); ++i) {
         const std::string name = "NAME=\"" + std::string(ConfirmForm::kFieldNames[i]) + "\"";
-        if (!cursor.Find(name, true) || !cursor.Between("VALUE=\"", "\"", form.values[i])) return std::nullopt;
+        if (!cursor.Find(name, true) || !cursor.Between("VALUE=\"", "\"", form.values[i]))
+            return std::nullopt;
     }
     for (std::size_t required : {2, 3, 5, 6, 8})
         if (form.values[required].empty()) return std::nullopt;

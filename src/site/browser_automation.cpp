@@ -18,7 +18,9 @@ bool sameHost(std::string_view address, std::string_view host) {
     auto parts = core::splitAddress(address);
     if (!parts || parts->host.size() != host.size()) return false;
     for (std::size_t i = 0; i < host.size(); ++i) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        auto lower = [](char c) {
+            return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        };
         if (lower(parts->host[i]) != lower(host[i])) return false;
     }
     return true;
@@ -26,9 +28,12 @@ bool sameHost(std::string_view address, std::string_view host) {
 
 }  // namespace
 
-std::string_view pageCompleteMarker() { return "Yahoo Japan Corporation. All Rights Reserved"; }
+std::string_view pageCompleteMarker() {
+    return "Yahoo Japan Corporation. All Rights Reserved";
+}
 
-FillPlan planFill(const std::vector<PageInput>& inputs, std::string_view actionText, const FormFields& fields) {
+FillPlan planFill(const std::vector<PageInput>& inputs, std::string_view actionText,
+                  const FormFields& fields) {
     FillPlan plan;
     for (std::size_t i = 0; i < inputs.size() && !plan.button; ++i) {
         const PageInput& input = inputs[i];
@@ -61,7 +66,9 @@ bool BrowserAutomation::failFromDriver(int fallbackText) {
     return fail(reason.empty() ? std::string(core::text(fallbackText)) : std::move(reason));
 }
 
-void BrowserAutomation::pause() { m_clock.sleepUntil(m_clock.now() + kWaitStep); }
+void BrowserAutomation::pause() {
+    m_clock.sleepUntil(m_clock.now() + kWaitStep);
+}
 
 bool BrowserAutomation::create() {
     if (!m_driver.create()) return fail(std::string(core::text(50960)));
@@ -79,7 +86,8 @@ bool BrowserAutomation::bodyContains(std::string_view text) {
     return FindExact(*body, text, 0) >= 0;
 }
 
-bool BrowserAutomation::waitFor(const std::vector<std::string_view>& texts, std::chrono::milliseconds limit) {
+bool BrowserAutomation::waitFor(const std::vector<std::string_view>& texts,
+                                std::chrono::milliseconds limit) {
     if (limit.count() <= 0) return true;
     pause();
     for (auto waited = kWaitStep; waited < limit; waited += kWaitStep) {
@@ -92,7 +100,8 @@ bool BrowserAutomation::waitFor(const std::vector<std::string_view>& texts, std:
     return fail(std::string(core::text(50962)));
 }
 
-std::optional<std::size_t> BrowserAutomation::fill(std::string_view actionText, const FormFields& fields) {
+std::optional<std::size_t> BrowserAutomation::fill(std::string_view actionText,
+                                                   const FormFields& fields) {
     std::optional<std::vector<PageInput>> inputs = m_driver.inputs();
     if (!inputs) {
         failFromDriver(50968);
@@ -112,7 +121,8 @@ std::optional<std::size_t> BrowserAutomation::fill(std::string_view actionText, 
     return plan.button;
 }
 
-bool BrowserAutomation::send(std::string_view actionText, const FormFields& fields, std::string_view requiredHost) {
+bool BrowserAutomation::send(std::string_view actionText, const FormFields& fields,
+                             std::string_view requiredHost) {
     if (!requiredHost.empty()) {
         std::optional<std::vector<PageInput>> inputs = m_driver.inputs();
         if (!inputs) return failFromDriver(50968);
@@ -136,7 +146,8 @@ std::optional<std::string> BrowserAutomation::findLink(std::string_view text) {
     return std::nullopt;
 }
 
-bool BrowserAutomation::login(const core::SiteConfig& site, std::string_view userId, std::string_view password) {
+bool BrowserAutomation::login(const core::SiteConfig& site, std::string_view userId,
+                              std::string_view password) {
     const std::vector<std::string_view> complete{pageCompleteMarker()};
     if (!navigate(core::logoutUrl(site)) || !waitFor(complete)) return false;
     if (!navigate(core::loginUrl(site)) || !waitFor(complete)) return false;

@@ -31,7 +31,8 @@ struct FillPlan {
     std::vector<std::pair<std::size_t, std::size_t>> values;
 };
 
-FillPlan planFill(const std::vector<PageInput>& inputs, std::string_view actionText, const FormFields& fields);
+FillPlan planFill(const std::vector<PageInput>& inputs, std::string_view actionText,
+                  const FormFields& fields);
 
 class BrowserAutomation {
 public:
@@ -40,7 +41,8 @@ public:
     static constexpr std::chrono::milliseconds kWaitStep{100};
 
     // The clock paces the waits; both must outlive this object.
-    BrowserAutomation(BrowserDriver& driver, core::Clock& clock) : m_driver(driver), m_clock(clock) {}
+    BrowserAutomation(BrowserDriver& driver, core::Clock& clock)
+        : m_driver(driver), m_clock(clock) {}
 
     bool create();
     void release() { m_driver.release(); }
@@ -49,12 +51,14 @@ public:
     bool pageShown() { return m_driver.pageShown(); }
     bool bodyContains(std::string_view text);
     // Until the page is shown and holds one of the texts; a limit of 0 succeeds at once.
-    bool waitFor(const std::vector<std::string_view>& texts, std::chrono::milliseconds limit = kWaitLimit);
+    bool waitFor(const std::vector<std::string_view>& texts,
+                 std::chrono::milliseconds limit = kWaitLimit);
     // The index of the chosen form's button; nullopt when there is none (no input is set then).
     std::optional<std::size_t> fill(std::string_view actionText, const FormFields& fields);
     // fill, then submit the chosen form. requiredHost: the form's action must lie on that host,
     // or nothing is filled.
-    bool send(std::string_view actionText, const FormFields& fields, std::string_view requiredHost = {});
+    bool send(std::string_view actionText, const FormFields& fields,
+              std::string_view requiredHost = {});
     std::optional<std::string> findLink(std::string_view text);
 
     // Signs out and in again on the site's login form; the password goes into that form only.

@@ -22,7 +22,8 @@ bool withinDomain(std::string_view host, std::string_view domain) {
 
 }  // namespace
 
-std::optional<core::AddressParts> siteFormTarget(const core::SiteConfig& site, std::string_view action) {
+std::optional<core::AddressParts> siteFormTarget(const core::SiteConfig& site,
+                                                 std::string_view action) {
     auto parts = core::splitAddress(action);
     if (!parts) return std::nullopt;
     if (parts->scheme != "http" && parts->scheme != "https") return std::nullopt;

@@ -15,6 +15,7 @@ namespace sorvikan::site {
 // The action split into host, path and port when it is an http or https address on the site's
 // domain (the domain itself or a host below it) without user information, https only on its
 // standard port; nullopt otherwise.
-std::optional<core::AddressParts> siteFormTarget(const core::SiteConfig& site, std::string_view action);
+std::optional<core::AddressParts> siteFormTarget(const core::SiteConfig& site,
+                                                 std::string_view action);
 
 }  // namespace sorvikan::site

@@ -10,7 +10,8 @@ PictureSize fitThumbnail(int width, int height) {
     const double factor = std::min(static_cast<double>(kThumbnailBox.width) / width,
                                    static_cast<double>(kThumbnailBox.height) / height);
     auto side = [factor](int length, int most) {
-        return static_cast<int>(std::clamp(std::floor(factor * length), 1.0, static_cast<double>(most)));
+        return static_cast<int>(
+            std::clamp(std::floor(factor * length), 1.0, static_cast<double>(most)));
     };
     return {side(width, kThumbnailBox.width), side(height, kThumbnailBox.height)};
 }

@@ -10,8 +10,9 @@
 
 namespace sorvikan::site {
 
-ItemInfoJob::ItemInfoJob(net::ConnectionInfo connection, core::SiteConfig site, std::string auctionId,
-                         std::int32_t serverNumber, std::shared_ptr<const core::Clock> clock)
+ItemInfoJob::ItemInfoJob(net::ConnectionInfo connection, core::SiteConfig site,
+                         std::string auctionId, std::int32_t serverNumber,
+                         std::shared_ptr<const core::Clock> clock)
     : WorkerJob(net::JobKind::AucItem, std::move(connection), std::move(auctionId)),
       m_site(std::move(site)),
       m_knownServer(serverNumber),

@@ -16,7 +16,8 @@ ItemPageDownload downloadItemPage(net::HttpClient& client, const core::SiteConfi
             result.finalAddress = client.finalAddress();
             download.error.clear();
         } else {
-            result.status = client.isCancelled() ? core::FetchStatus::Cancelled : core::FetchStatus::Failed;
+            result.status =
+                client.isCancelled() ? core::FetchStatus::Cancelled : core::FetchStatus::Failed;
             download.error = std::move(error);
         }
         return result;

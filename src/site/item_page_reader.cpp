@@ -24,7 +24,9 @@ constexpr std::string_view kSellerMarker = ">出品者（<SMALL>評価</SMALL>�
 // before this many tables, a strange one must not keep the reader busy for minutes.
 constexpr int kMaxDescriptionTables = 200;
 
-bool contains(std::string_view page, std::string_view text) { return FindExact(page, text, 0) >= 0; }
+bool contains(std::string_view page, std::string_view text) {
+    return FindExact(page, text, 0) >= 0;
+}
 
 std::string withoutCommas(std::string_view text) {
     std::string out;
@@ -143,8 +145,9 @@ void readDescription(PageCursor& cursor, std::string_view page, ItemPageReading&
 ItemPageReading readItemPage(std::string_view page, core::OleDate now) {
     ItemPageReading r;
     if (!contains(page, kSellerMarker)) {
-        r.kind = contains(page, "オークションにアクセスできませんでした"_sj) ? ItemPageReading::Kind::Deleted
-                                                                         : ItemPageReading::Kind::NoData;
+        r.kind = contains(page, "オークションにアクセスできませんでした"_sj)
+                     ? ItemPageReading::Kind::Deleted
+                     : ItemPageReading::Kind::NoData;
         return r;
     }
     r.kind = ItemPageReading::Kind::Auction;
@@ -185,7 +188,8 @@ ItemPageReading readItemPage(std::string_view page, core::OleDate now) {
     if (cursor.FindText(">終了日時："_sj, run)) ParseSiteDate(run, r.EndTime, now);
 
     r.NoExtension = contains(page, "自動延長はありません。"_sj) ? 1 : 0;
-    r.HasReserve = contains(page, "最低落札価格"_sj) && contains(page, "まだ達していません"_sj) ? 1 : 0;
+    r.HasReserve =
+        contains(page, "最低落札価格"_sj) && contains(page, "まだ達していません"_sj) ? 1 : 0;
 
     readDescription(cursor, page, r);
     return r;

@@ -36,12 +36,13 @@ bool startsWithHttp(std::string_view text) {
 // linear on pages full of such links).
 std::int32_t serverNumberBefore(std::string_view page, std::size_t tailStart) {
     std::size_t digitsStart = tailStart;
-    while (digitsStart > 0 && tailStart - digitsStart < kMaxServerDigits + 1 && page[digitsStart - 1] >= '0' &&
-           page[digitsStart - 1] <= '9')
+    while (digitsStart > 0 && tailStart - digitsStart < kMaxServerDigits + 1 &&
+           page[digitsStart - 1] >= '0' && page[digitsStart - 1] <= '9')
         --digitsStart;
     if (tailStart - digitsStart > kMaxServerDigits || digitsStart < kPageAnchor.size()) return 0;
     const std::size_t anchorStart = digitsStart - kPageAnchor.size();
-    if (FindNoCase(page.substr(0, digitsStart), kPageAnchor, static_cast<std::ptrdiff_t>(anchorStart)) !=
+    if (FindNoCase(page.substr(0, digitsStart), kPageAnchor,
+                   static_cast<std::ptrdiff_t>(anchorStart)) !=
         static_cast<std::ptrdiff_t>(anchorStart))
         return 0;
     std::int32_t number = 0;
@@ -60,7 +61,8 @@ public:
     // npos when the marker does not occur at or after pos.
     std::size_t from(std::size_t pos) {
         if (!m_valid || pos < m_asked || (m_at != std::string_view::npos && pos > m_at)) {
-            const std::ptrdiff_t at = FindNoCase(m_page, m_marker, static_cast<std::ptrdiff_t>(pos));
+            const std::ptrdiff_t at =
+                FindNoCase(m_page, m_marker, static_cast<std::ptrdiff_t>(pos));
             m_at = at < 0 ? std::string_view::npos : static_cast<std::size_t>(at);
             m_asked = pos;
             m_valid = true;
@@ -78,7 +80,8 @@ private:
 
 // The text between the next '>' at or after pos and the '<' after it; on success pos moves just
 // past that '<'.
-bool angleText(std::string_view page, NextMarker& gt, NextMarker& lt, std::int32_t& pos, std::string& out) {
+bool angleText(std::string_view page, NextMarker& gt, NextMarker& lt, std::int32_t& pos,
+               std::string& out) {
     const std::size_t open = gt.from(static_cast<std::size_t>(pos));
     if (open == std::string_view::npos) return false;
     const std::size_t close = lt.from(open + 1);
@@ -126,10 +129,12 @@ ListingPageReading readListingPage(const core::SiteConfig& site, std::string_vie
                                    std::string_view pageAddress) {
     ListingPageReading reading;
     // Positions are 32-bit, as the cursor keeps them.
-    page = page.substr(0, std::min<std::size_t>(page.size(), std::numeric_limits<std::int32_t>::max()));
+    page = page.substr(
+        0, std::min<std::size_t>(page.size(), std::numeric_limits<std::int32_t>::max()));
     PageCursor cursor(page, true);
     if (!cursor.Find(">残り<"_sj, true) && !cursor.Find(">残り時間<"_sj, true)) {
-        if (FindExact(page, "全出品リスト"_sj, 0) >= 0 && FindExact(page, "一覧はありません"_sj, 0) >= 0) {
+        if (FindExact(page, "全出品リスト"_sj, 0) >= 0 &&
+            FindExact(page, "一覧はありません"_sj, 0) >= 0) {
             reading.valid = true;
             reading.emptyListing = true;
         }
@@ -143,7 +148,8 @@ ListingPageReading readListingPage(const core::SiteConfig& site, std::string_vie
     std::string linkTail;
     while (cursor.Between(tail, "\"", linkTail)) {
         const std::int32_t afterLink = cursor.pos();
-        const std::size_t tailStart = static_cast<std::size_t>(afterLink) - 1 - linkTail.size() - tail.size();
+        const std::size_t tailStart =
+            static_cast<std::size_t>(afterLink) - 1 - linkTail.size() - tail.size();
         SearchResultEntry entry;
         entry.ServerNumber = serverNumberBefore(page, tailStart);
 

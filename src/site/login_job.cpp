@@ -36,7 +36,9 @@ bool LoginJob::Run() {
     net::HttpClient* http = requireClient();
     if (!http) return false;
     // A cancelled request carries no text: the owner reads the cancel from the job.
-    auto stopped = [&](std::string& error) { return endAfterFetchFailure(trace, std::move(error)); };
+    auto stopped = [&](std::string& error) {
+        return endAfterFetchFailure(trace, std::move(error));
+    };
     auto refuse = [&](int textId) {
         setError(std::string(core::text(textId)));
         return false;
@@ -46,45 +48,51 @@ bool LoginJob::Run() {
     if (m_previous.multiLogon) {
         if (m_previous.cookieJar) m_previous.cookieJar->forget(userKey());
     } else {
-        if (!net::fetchTextByGet(*http, m_site.loginHost, kLogoutPath, 80, page, error)) return stopped(error);
+        if (!net::fetchTextByGet(*http, m_site.loginHost, kLogoutPath, 80, page, error))
+            return stopped(error);
         addPage();
     }
 
-    if (!net::fetchTextByGet(*http, m_site.loginHost, kLoginPath, 80, page, error)) return stopped(error);
+    if (!net::fetchTextByGet(*http, m_site.loginHost, kLoginPath, 80, page, error))
+        return stopped(error);
     addPage();
     const LoginForm form = readLoginForm(page);
     if (!form.complete()) return refuse(kBadResponse);
     const auto target = siteFormTarget(m_site, form.action);
     if (!target) return refuse(kBadResponse);
 
-    const std::string body = loginRequestBody(m_site, userKey(), loginHash(m_passwordDigest.view(), form.challenge),
-                                              form.formId, form.challenge);
-    if (!net::fetchTextByPost(*http, target->host, target->object, target->port, body, m_pageText, error))
+    const std::string body =
+        loginRequestBody(m_site, userKey(), loginHash(m_passwordDigest.view(), form.challenge),
+                         form.formId, form.challenge);
+    if (!net::fetchTextByPost(*http, target->host, target->object, target->port, body, m_pageText,
+                              error))
         return stopped(error);
     addPage();
 
     switch (readLoginAnswer(m_pageText)) {
-    case LoginAnswer::SignedIn:
-        trace.setSucceeded();
-        return true;
-    case LoginAnswer::WrongPassword:
-        return refuse(kWrongPassword);
-    case LoginAnswer::ImageCodeRequired:
-    case LoginAnswer::Unrecognised:
-        break;
+        case LoginAnswer::SignedIn:
+            trace.setSucceeded();
+            return true;
+        case LoginAnswer::WrongPassword:
+            return refuse(kWrongPassword);
+        case LoginAnswer::ImageCodeRequired:
+        case LoginAnswer::Unrecognised:
+            break;
     }
     return refuse(kCannotSignIn);
 }
 
-std::string loginRequestBody(const core::SiteConfig& site, std::string_view userId, std::string_view hash,
-                             std::string_view formId, std::string_view challenge) {
+std::string loginRequestBody(const core::SiteConfig& site, std::string_view userId,
+                             std::string_view hash, std::string_view formId,
+                             std::string_view challenge) {
     std::string body = "login=" + UrlEncode(userId);
     body.append("&passwd=").append(hash);
     body.append("&.u=").append(formId);
     body.append("&.challenge=").append(challenge);
     body.append("&.done=").append(UrlEncode("http://" + site.myStatusHost + "/jp/show/mystatus"));
     body.append(
-        "&.tries=1&.src=&.md5=1&.hash=1&.js=1&.last=&promo=&.intl=jp&.bypass=&.partner=&.persistent=&.save=1"
+        "&.tries=1&.src=&.md5=1&.hash=1&.js=1&.last=&promo=&.intl=jp&.bypass=&.partner=&."
+        "persistent=&.save=1"
         "&.v=0&.yplus=&.emailCode=&pkg=&stepid=&.ev=&hasMsgr=0&.chkP=Y&.pd=&.protoctl=");
     return body;
 }

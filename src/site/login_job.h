@@ -43,7 +43,8 @@ private:
 
 // The answer to the login form, fields in the order the site's own script sends them. The
 // form's values go in as read.
-std::string loginRequestBody(const core::SiteConfig& site, std::string_view userId, std::string_view hash,
-                             std::string_view formId, std::string_view challenge);
+std::string loginRequestBody(const core::SiteConfig& site, std::string_view userId,
+                             std::string_view hash, std::string_view formId,
+                             std::string_view challenge);
 
 }  // namespace sorvikan::site

@@ -12,7 +12,9 @@ constexpr std::string_view kImageCodeMarker = "下の画像に表示されてい
 constexpr std::string_view kWrongPasswordMarker = "パスワードが正しくありません"_sj;
 constexpr std::string_view kSignedInMarker = "マイ・オークション"_sj;
 
-bool contains(std::string_view page, std::string_view marker) { return FindExact(page, marker, 0) >= 0; }
+bool contains(std::string_view page, std::string_view marker) {
+    return FindExact(page, marker, 0) >= 0;
+}
 
 // The value of the first `value="` after the field's name, up to a double quote, space or line
 // feed; empty when either is missing.
@@ -25,7 +27,8 @@ std::string fieldValue(std::string_view page, std::string_view nameMarker) {
     const std::ptrdiff_t start = at + static_cast<std::ptrdiff_t>(kValue.size());
     const std::ptrdiff_t end = FindAnyOf(page, "\" \n", start);
     if (end < 0) return {};
-    return std::string(page.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)));
+    return std::string(
+        page.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)));
 }
 
 }  // namespace
@@ -36,7 +39,8 @@ LoginForm readLoginForm(std::string_view page) {
     if (std::ptrdiff_t at = FindExact(page, kAction, 0); at >= 0) {
         const std::ptrdiff_t start = at + static_cast<std::ptrdiff_t>(kAction.size());
         if (std::ptrdiff_t end = FindChar(page, '"', start); end >= 0)
-            form.action = std::string(page.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)));
+            form.action = std::string(page.substr(static_cast<std::size_t>(start),
+                                                  static_cast<std::size_t>(end - start)));
     }
     form.formId = fieldValue(page, "name=\".u\"");
     form.challenge = fieldValue(page, "name=\".challenge\"");

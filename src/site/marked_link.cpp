@@ -14,6 +14,8 @@ std::string markedLink(std::string_view page, std::string_view marker) {
     return link;
 }
 
-bool pageContains(std::string_view page, std::string_view text) { return FindExact(page, text, 0) >= 0; }
+bool pageContains(std::string_view page, std::string_view text) {
+    return FindExact(page, text, 0) >= 0;
+}
 
 }  // namespace sorvikan::site

@@ -12,7 +12,8 @@
 
 namespace sorvikan::site {
 
-PersonInfoJob::PersonInfoJob(net::ConnectionInfo connection, core::SiteConfig site, std::string sellerId)
+PersonInfoJob::PersonInfoJob(net::ConnectionInfo connection, core::SiteConfig site,
+                             std::string sellerId)
     : WorkerJob(net::JobKind::PersonInfo, std::move(connection), std::move(sellerId)),
       m_site(std::move(site)) {}
 
@@ -20,7 +21,9 @@ bool PersonInfoJob::Run() {
     net::ActivityTrace trace(activityLog(), key(), std::string(net::activityName(kind())));
     net::HttpClient* http = requireClient();
     if (!http) return false;
-    auto stopped = [&](std::string& error) { return endAfterFetchFailure(trace, std::move(error)); };
+    auto stopped = [&](std::string& error) {
+        return endAfterFetchFailure(trace, std::move(error));
+    };
 
     std::string profile, error;
     if (!net::fetchTextByGet(*http, m_site.sellerListHost, "/jp/user/" + key(), 80, profile, error))

@@ -28,7 +28,8 @@ std::string pirateReportBody(std::string_view auctionId) {
     return "aID=" + UrlEncode(auctionId) + "&rating=1005";
 }
 
-PirateReportJob::PirateReportJob(net::ConnectionInfo connection, core::SiteConfig site, std::string auctionId)
+PirateReportJob::PirateReportJob(net::ConnectionInfo connection, core::SiteConfig site,
+                                 std::string auctionId)
     : WorkerJob(net::JobKind::ViolationReport, std::move(connection), std::move(auctionId)),
       m_site(std::move(site)) {}
 
@@ -36,10 +37,13 @@ bool PirateReportJob::Run() {
     net::ActivityTrace trace(activityLog(), key(), std::string(net::activityName(kind())));
     net::HttpClient* http = requireClient();
     if (!http) return false;
-    auto stopped = [&](std::string& error) { return endAfterFetchFailure(trace, std::move(error)); };
+    auto stopped = [&](std::string& error) {
+        return endAfterFetchFailure(trace, std::move(error));
+    };
 
     std::string error;
-    const std::string reviews = "http://" + m_site.itemPageHost() + "/jp/show/reviews?aID=" + UrlEncode(key());
+    const std::string reviews =
+        "http://" + m_site.itemPageHost() + "/jp/show/reviews?aID=" + UrlEncode(key());
     if (!net::fetchTextByAddress(*http, reviews, m_pageText, error)) return stopped(error);
     addPage();
     const auto action = core::splitAddress(readReportFormAction(m_pageText));
@@ -47,8 +51,8 @@ bool PirateReportJob::Run() {
         setError(std::string(core::text(20031)));
         return false;
     }
-    if (!net::fetchTextByPost(*http, action->host, action->object, action->port, pirateReportBody(key()),
-                              m_pageText, error))
+    if (!net::fetchTextByPost(*http, action->host, action->object, action->port,
+                              pirateReportBody(key()), m_pageText, error))
         return stopped(error);
     addPage();
     trace.setSucceeded();

@@ -40,7 +40,8 @@ bool SearchResultJob::Run() {
                 return false;
             }
             addPage();
-            const std::string pageAddress = http->finalAddress().empty() ? address : http->finalAddress();
+            const std::string pageAddress =
+                http->finalAddress().empty() ? address : http->finalAddress();
             ListingPageReading reading = readListingPage(m_site, page, pageAddress);
             m_pageText = std::move(page);
             if (!reading.valid) {
@@ -48,7 +49,8 @@ bool SearchResultJob::Run() {
                 return false;
             }
             for (SearchResultEntry& entry : reading.entries)
-                if (m_found.add(std::move(entry))) m_newEntries.fetch_add(1, std::memory_order_relaxed);
+                if (m_found.add(std::move(entry)))
+                    m_newEntries.fetch_add(1, std::memory_order_relaxed);
 
             address.clear();
             const std::int32_t limit = m_pageLimit.load();

@@ -19,8 +19,8 @@ class SearchResultJob final : public net::WorkerJob {
 public:
     // pageLimit: list pages to read at most (all start addresses together; the first page of
     // every start address is always read); 0 or less for no limit.
-    SearchResultJob(net::ConnectionInfo connection, core::SiteConfig site, std::vector<std::string> startAddresses,
-                    std::int32_t pageLimit);
+    SearchResultJob(net::ConnectionInfo connection, core::SiteConfig site,
+                    std::vector<std::string> startAddresses, std::int32_t pageLimit);
 
     const std::vector<std::string>& startAddresses() const { return m_startAddresses; }
 

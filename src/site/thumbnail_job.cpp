@@ -12,9 +12,9 @@
 
 namespace sorvikan::site {
 
-ThumbnailJob::ThumbnailJob(net::ConnectionInfo connection, core::SiteConfig site, std::string auctionId,
-                           std::int32_t serverNumber, bool outOfYahooThumbnail,
-                           std::shared_ptr<const ImageCodec> codec)
+ThumbnailJob::ThumbnailJob(net::ConnectionInfo connection, core::SiteConfig site,
+                           std::string auctionId, std::int32_t serverNumber,
+                           bool outOfYahooThumbnail, std::shared_ptr<const ImageCodec> codec)
     : WorkerJob(net::JobKind::Thumbnail, std::move(connection), std::move(auctionId)),
       m_site(std::move(site)),
       m_knownServer(serverNumber),
@@ -43,7 +43,8 @@ bool ThumbnailJob::Run() {
     m_pageText = std::move(download.page);
     addPage();
 
-    ThumbnailChoice choice = chooseThumbnail(m_pageText, m_site.siteDomain, m_outOfYahoo, download.pagePrefix);
+    ThumbnailChoice choice =
+        chooseThumbnail(m_pageText, m_site.siteDomain, m_outOfYahoo, download.pagePrefix);
     m_pictureAddress = choice.address;
     switch (choice.kind) {
         case ThumbnailChoice::Kind::NoMarker:
@@ -83,6 +84,8 @@ core::ThumbnailOutcome ThumbnailJob::outcome() const {
     return outcome;
 }
 
-void applyThumbnail(core::AucItem& item, const ThumbnailJob& job) { item.applyThumbnailOutcome(job.outcome()); }
+void applyThumbnail(core::AucItem& item, const ThumbnailJob& job) {
+    item.applyThumbnailOutcome(job.outcome());
+}
 
 }  // namespace sorvikan::site

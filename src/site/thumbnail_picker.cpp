@@ -16,7 +16,8 @@ bool equalsNoCase(std::string_view a, std::string_view b) {
 }
 
 bool isDecoration(std::string_view address) {
-    return FindNoCase(address, "space.gif", 0) >= 0 || FindNoCase(address, "zooma_link.gif", 0) >= 0;
+    return FindNoCase(address, "space.gif", 0) >= 0 ||
+           FindNoCase(address, "zooma_link.gif", 0) >= 0;
 }
 
 }  // namespace

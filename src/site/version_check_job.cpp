@@ -9,13 +9,15 @@
 namespace sorvikan::site {
 
 VersionCheckJob::VersionCheckJob(net::ConnectionInfo connection, core::SiteConfig site)
-    : WorkerJob(net::JobKind::VersionCheck, std::move(connection), std::string()), m_site(std::move(site)) {}
+    : WorkerJob(net::JobKind::VersionCheck, std::move(connection), std::string()),
+      m_site(std::move(site)) {}
 
 bool VersionCheckJob::Run() {
     net::HttpClient* http = requireClient();
     if (!http) return false;
     std::string error;
-    if (!net::fetchTextByGet(*http, m_site.productServerHost, "/sorvikan_version.ini", 80, m_pageText, error)) {
+    if (!net::fetchTextByGet(*http, m_site.productServerHost, "/sorvikan_version.ini", 80,
+                             m_pageText, error)) {
         if (http->isCancelled()) return true;
         setError(std::move(error));
         return false;

@@ -14,13 +14,16 @@
 namespace sorvikan::site {
 
 WatchListGetJob::WatchListGetJob(net::ConnectionInfo connection, core::SiteConfig site)
-    : WorkerJob(net::JobKind::WatchListGet, std::move(connection), std::string()), m_site(std::move(site)) {}
+    : WorkerJob(net::JobKind::WatchListGet, std::move(connection), std::string()),
+      m_site(std::move(site)) {}
 
 bool WatchListGetJob::Run() {
     net::ActivityTrace trace(activityLog(), key(), std::string(net::activityName(kind())));
     net::HttpClient* http = requireClient();
     if (!http) return false;
-    auto stopped = [&](std::string& error) { return endAfterFetchFailure(trace, std::move(error)); };
+    auto stopped = [&](std::string& error) {
+        return endAfterFetchFailure(trace, std::move(error));
+    };
 
     std::string page, error;
     if (!net::fetchTextByGet(*http, m_site.myStatusHost, "/jp/show/mystatus", 80, page, error))
@@ -45,23 +48,30 @@ bool WatchListGetJob::Run() {
         if (http->isCancelled()) break;
         if (reading.kind == WatchListPage::Kind::Empty) break;
         for (std::string& id : reading.auctionIds) m_auctionIds.push_back(std::move(id));
-        address = reading.nextLink.empty() ? std::string() : absoluteAddress(http->finalAddress(), reading.nextLink);
+        address = reading.nextLink.empty()
+                      ? std::string()
+                      : absoluteAddress(http->finalAddress(), reading.nextLink);
     }
     trace.setSucceeded();
     return true;
 }
 
-WatchListAddJob::WatchListAddJob(net::ConnectionInfo connection, core::SiteConfig site, std::string auctionId)
-    : WorkerJob(net::JobKind::WatchListAdd, std::move(connection), std::move(auctionId)), m_site(std::move(site)) {}
+WatchListAddJob::WatchListAddJob(net::ConnectionInfo connection, core::SiteConfig site,
+                                 std::string auctionId)
+    : WorkerJob(net::JobKind::WatchListAdd, std::move(connection), std::move(auctionId)),
+      m_site(std::move(site)) {}
 
 bool WatchListAddJob::Run() {
     net::ActivityTrace trace(activityLog(), key(), std::string(net::activityName(kind())));
     net::HttpClient* http = requireClient();
     if (!http) return false;
-    auto stopped = [&](std::string& error) { return endAfterFetchFailure(trace, std::move(error)); };
+    auto stopped = [&](std::string& error) {
+        return endAfterFetchFailure(trace, std::move(error));
+    };
 
     std::string error;
-    if (!net::fetchTextByGet(*http, m_site.itemPageHost(), "/jp/auction/" + UrlEncode(key()), 80, m_pageText, error))
+    if (!net::fetchTextByGet(*http, m_site.itemPageHost(), "/jp/auction/" + UrlEncode(key()), 80,
+                             m_pageText, error))
         return stopped(error);
     addPage();
     const std::string link = absoluteAddress(http->finalAddress(), readWatchAddLink(m_pageText));

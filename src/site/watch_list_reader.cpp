@@ -44,7 +44,8 @@ std::string readWatchAddLink(std::string_view itemPage) {
 }
 
 WatchAddAnswer readWatchAddAnswer(std::string_view page) {
-    if (pageContains(page, "すでにウォッチリストに登録されています"_sj)) return WatchAddAnswer::AlreadyListed;
+    if (pageContains(page, "すでにウォッチリストに登録されています"_sj))
+        return WatchAddAnswer::AlreadyListed;
     if (pageContains(page, "開催中のオークションのみ登録できます"_sj)) return WatchAddAnswer::Ended;
     if (pageContains(page, "ウォッチリストに登録されました"_sj)) return WatchAddAnswer::Added;
     return WatchAddAnswer::Unknown;
@@ -52,10 +53,14 @@ WatchAddAnswer readWatchAddAnswer(std::string_view page) {
 
 std::string watchAddError(WatchAddAnswer answer) {
     switch (answer) {
-        case WatchAddAnswer::Added: return {};
-        case WatchAddAnswer::AlreadyListed: return std::string(core::text(20045));
-        case WatchAddAnswer::Ended: return std::string(core::text(20016));
-        case WatchAddAnswer::Unknown: break;
+        case WatchAddAnswer::Added:
+            return {};
+        case WatchAddAnswer::AlreadyListed:
+            return std::string(core::text(20045));
+        case WatchAddAnswer::Ended:
+            return std::string(core::text(20016));
+        case WatchAddAnswer::Unknown:
+            break;
     }
     return std::string(core::text(20031));
 }

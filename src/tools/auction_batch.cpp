@@ -16,7 +16,8 @@ std::vector<BatchSubject> batchSubjects(const std::vector<const core::AucItem*>&
     return subjects;
 }
 
-AuctionBatch::AuctionBatch(std::vector<BatchSubject> subjects, JobFactory factory, BatchResults& results)
+AuctionBatch::AuctionBatch(std::vector<BatchSubject> subjects, JobFactory factory,
+                           BatchResults& results)
     : m_subjects(std::move(subjects)), m_factory(std::move(factory)), m_results(results) {}
 
 std::unique_ptr<net::WorkerJob> AuctionBatch::createJob(std::size_t index) {
@@ -30,8 +31,9 @@ std::unique_ptr<net::WorkerJob> AuctionBatch::createJob(std::size_t index) {
 
 void AuctionBatch::readJob(std::size_t index, net::WorkerJob& job) {
     const BatchSubject& subject = m_subjects[index];
-    m_results.addProcessed(subject.auctionId, subject.Title, job.pageText(),
-                           job.failed() ? std::string_view(job.errorMessage()) : std::string_view());
+    m_results.addProcessed(
+        subject.auctionId, subject.Title, job.pageText(),
+        job.failed() ? std::string_view(job.errorMessage()) : std::string_view());
 }
 
 void AuctionBatch::finish(const std::vector<int>& outcomes) {
@@ -41,24 +43,28 @@ void AuctionBatch::finish(const std::vector<int>& outcomes) {
     m_results.close();
 }
 
-net::RunOutcome runWatchListRegistration(std::vector<BatchSubject> subjects, net::ConnectionInfo connection,
+net::RunOutcome runWatchListRegistration(std::vector<BatchSubject> subjects,
+                                         net::ConnectionInfo connection,
                                          const core::SiteConfig& site, net::JobProgress& progress,
                                          BatchResults& results) {
-    AuctionBatch batch(std::move(subjects),
-                       [&](const BatchSubject& subject) -> std::unique_ptr<net::WorkerJob> {
-                           return std::make_unique<site::WatchListAddJob>(connection, site, subject.auctionId);
-                       },
-                       results);
+    AuctionBatch batch(
+        std::move(subjects),
+        [&](const BatchSubject& subject) -> std::unique_ptr<net::WorkerJob> {
+            return std::make_unique<site::WatchListAddJob>(connection, site, subject.auctionId);
+        },
+        results);
     return net::RunList(batch.size(), batch, progress);
 }
 
 net::RunOutcome runPirateReports(std::vector<BatchSubject> subjects, net::ConnectionInfo connection,
-                                 const core::SiteConfig& site, net::JobProgress& progress, BatchResults& results) {
-    AuctionBatch batch(std::move(subjects),
-                       [&](const BatchSubject& subject) -> std::unique_ptr<net::WorkerJob> {
-                           return std::make_unique<site::PirateReportJob>(connection, site, subject.auctionId);
-                       },
-                       results);
+                                 const core::SiteConfig& site, net::JobProgress& progress,
+                                 BatchResults& results) {
+    AuctionBatch batch(
+        std::move(subjects),
+        [&](const BatchSubject& subject) -> std::unique_ptr<net::WorkerJob> {
+            return std::make_unique<site::PirateReportJob>(connection, site, subject.auctionId);
+        },
+        results);
     return net::RunList(batch.size(), batch, progress);
 }
 

@@ -37,8 +37,8 @@ public:
 
     // An auction whose job ran to its end: the page the site answered with (empty when none
     // came) and, when the job failed, its error text.
-    virtual void addProcessed(std::string_view auctionId, std::string_view title, std::string_view answerPage,
-                              std::string_view errorText) = 0;
+    virtual void addProcessed(std::string_view auctionId, std::string_view title,
+                              std::string_view answerPage, std::string_view errorText) = 0;
     // An auction the batch did not reach, or stopped at.
     virtual void addInterrupted(std::string_view auctionId, std::string_view title) = 0;
     // After the last row.
@@ -50,8 +50,8 @@ class BatchReportResults : public BatchResults {
 public:
     explicit BatchReportResults(bidding::BatchReport& report) : m_report(report) {}
 
-    void addProcessed(std::string_view auctionId, std::string_view title, std::string_view answerPage,
-                      std::string_view errorText) override {
+    void addProcessed(std::string_view auctionId, std::string_view title,
+                      std::string_view answerPage, std::string_view errorText) override {
         m_report.addProcessed(auctionId, title, answerPage, errorText);
     }
     void addInterrupted(std::string_view auctionId, std::string_view title) override {
@@ -87,10 +87,12 @@ private:
 
 // The two batches of the auction list. The account must be signed in already: the jobs do not
 // sign in themselves.
-net::RunOutcome runWatchListRegistration(std::vector<BatchSubject> subjects, net::ConnectionInfo connection,
+net::RunOutcome runWatchListRegistration(std::vector<BatchSubject> subjects,
+                                         net::ConnectionInfo connection,
                                          const core::SiteConfig& site, net::JobProgress& progress,
                                          BatchResults& results);
 net::RunOutcome runPirateReports(std::vector<BatchSubject> subjects, net::ConnectionInfo connection,
-                                 const core::SiteConfig& site, net::JobProgress& progress, BatchResults& results);
+                                 const core::SiteConfig& site, net::JobProgress& progress,
+                                 BatchResults& results);
 
 }  // namespace sorvikan::tools

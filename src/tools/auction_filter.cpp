@@ -38,15 +38,16 @@ void saveExpression(core::Settings& settings, const std::string& section, std::s
     }
 }
 
-void loadExpression(const core::Settings& settings, const std::string& section, std::string_view name,
-                    KeywordExpression& expression) {
+void loadExpression(const core::Settings& settings, const std::string& section,
+                    std::string_view name, KeywordExpression& expression) {
     const std::string own = child(section, name);
     const int groups = settings.getInt(own, "NumKeywords", 0);
     for (int g = 1; g <= groups; ++g) {
         const std::string group = child(own, numbered("Keyword%03d", g));
         const int words = settings.getInt(group, "NumWords", 0);
         KeywordExpression::OrGroup loaded;
-        for (int w = 1; w <= words; ++w) loaded.push_back(settings.getString(group, numbered("Word%03d", w), ""));
+        for (int w = 1; w <= words; ++w)
+            loaded.push_back(settings.getString(group, numbered("Word%03d", w), ""));
         expression.appendGroup(loaded);
     }
 }
@@ -56,8 +57,9 @@ void loadExpression(const core::Settings& settings, const std::string& section, 
 AuctionFilter::AuctionFilter(std::string section) : m_section(std::move(section)) {}
 
 bool AuctionFilter::isEmpty() const {
-    return !m_excludeMinPrice && !m_excludeStore && m_priceFrom == 0 && m_priceTo == 0 && m_howToPay == 0 &&
-           !m_blacklist && !m_titleOnly && !m_include.isSet() && !m_exclude.isSet();
+    return !m_excludeMinPrice && !m_excludeStore && m_priceFrom == 0 && m_priceTo == 0 &&
+           m_howToPay == 0 && !m_blacklist && !m_titleOnly && !m_include.isSet() &&
+           !m_exclude.isSet();
 }
 
 bool AuctionFilter::failsKeywords(std::string_view text) const {
@@ -70,7 +72,8 @@ bool AuctionFilter::excludes(const core::AucItem& item, const core::PersonList* 
     if (m_excludeStore && item.IsStore) return true;
     if (m_priceFrom >= 1 && item.CurrentPrice < m_priceFrom) return true;
     if (m_priceTo >= 1 && item.CurrentPrice > m_priceTo) return true;
-    if (m_howToPay != 0 && (item.PaymentMethods & static_cast<std::uint32_t>(m_howToPay)) == 0) return true;
+    if (m_howToPay != 0 && (item.PaymentMethods & static_cast<std::uint32_t>(m_howToPay)) == 0)
+        return true;
     if (m_blacklist && blacklist) {
         const std::string& seller = item.SellerId.key();
         if (!seller.empty() && blacklist->find(seller)) return true;

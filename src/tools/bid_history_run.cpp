@@ -12,8 +12,13 @@ namespace {
 class HistoryList : public net::JobList {
 public:
     HistoryList(const std::vector<const core::AucItem*>& items, net::ConnectionInfo connection,
-                const core::SiteConfig& site, std::shared_ptr<const core::Clock> clock, BidHistoryRun& run)
-        : m_items(items), m_connection(std::move(connection)), m_site(site), m_clock(std::move(clock)), m_run(run) {}
+                const core::SiteConfig& site, std::shared_ptr<const core::Clock> clock,
+                BidHistoryRun& run)
+        : m_items(items),
+          m_connection(std::move(connection)),
+          m_site(site),
+          m_clock(std::move(clock)),
+          m_run(run) {}
 
     std::unique_ptr<net::WorkerJob> createJob(std::size_t index) override {
         return site::makeBidHistoryJob(m_connection, m_site, *m_items[index], m_clock);
@@ -35,8 +40,9 @@ private:
 
 }  // namespace
 
-BidHistoryRun runBidHistories(const std::vector<const core::AucItem*>& items, net::ConnectionInfo connection,
-                              const core::SiteConfig& site, net::JobProgress& progress,
+BidHistoryRun runBidHistories(const std::vector<const core::AucItem*>& items,
+                              net::ConnectionInfo connection, const core::SiteConfig& site,
+                              net::JobProgress& progress,
                               std::shared_ptr<const core::Clock> clock) {
     BidHistoryRun run;
     HistoryList list(items, std::move(connection), site, std::move(clock), run);

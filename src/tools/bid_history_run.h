@@ -32,8 +32,9 @@ struct BidHistoryRun {
     std::vector<Failure> failures;
 };
 
-BidHistoryRun runBidHistories(const std::vector<const core::AucItem*>& items, net::ConnectionInfo connection,
-                              const core::SiteConfig& site, net::JobProgress& progress,
+BidHistoryRun runBidHistories(const std::vector<const core::AucItem*>& items,
+                              net::ConnectionInfo connection, const core::SiteConfig& site,
+                              net::JobProgress& progress,
                               std::shared_ptr<const core::Clock> clock = nullptr);
 
 }  // namespace sorvikan::tools

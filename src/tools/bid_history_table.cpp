@@ -12,7 +12,8 @@ std::string timeCell(const core::OleDate& time) {
     auto tm = time.toTm();
     if (!tm) return {};
     char text[64];
-    std::snprintf(text, sizeof text, "%02d/%02d %02d:%02d", tm->tm_mon + 1, tm->tm_mday, tm->tm_hour, tm->tm_min);
+    std::snprintf(text, sizeof text, "%02d/%02d %02d:%02d", tm->tm_mon + 1, tm->tm_mday,
+                  tm->tm_hour, tm->tm_min);
     return text;
 }
 
@@ -20,9 +21,12 @@ std::string timeCell(const core::OleDate& time) {
 BidHistoryTable::Colour colourOf(std::int32_t type) {
     switch (type) {
         case site::BidHistoryEntry::Bid:
-        case site::BidHistoryEntry::Cancel: return BidHistoryTable::Colour::Red;
-        case site::BidHistoryEntry::BuyNow: return BidHistoryTable::Colour::Blue;
-        default: return BidHistoryTable::Colour::Black;
+        case site::BidHistoryEntry::Cancel:
+            return BidHistoryTable::Colour::Red;
+        case site::BidHistoryEntry::BuyNow:
+            return BidHistoryTable::Colour::Blue;
+        default:
+            return BidHistoryTable::Colour::Black;
     }
 }
 
@@ -43,7 +47,8 @@ std::string groupedNumber(std::int32_t value) {
 BidHistoryTable bidHistoryTable(const site::BidHistory& history) {
     BidHistoryTable table;
     table.headers.emplace_back(core::text(11003));
-    for (const site::BidHistoryBidder& bidder : history.bidders) table.headers.push_back(bidder.bidder);
+    for (const site::BidHistoryBidder& bidder : history.bidders)
+        table.headers.push_back(bidder.bidder);
     table.rows.resize(history.entries.size());
     for (std::size_t column = 0; column < history.bidders.size(); ++column) {
         for (std::size_t e : history.bidders[column].entries) {
@@ -57,7 +62,8 @@ BidHistoryTable bidHistoryTable(const site::BidHistory& history) {
             const bool priced = entry.type == site::BidHistoryEntry::Bid ||
                                 entry.type == site::BidHistoryEntry::AutoBid ||
                                 entry.type == site::BidHistoryEntry::BuyNow;
-            row.cells[column + 1] = priced ? groupedNumber(entry.amount) : std::string(site::entryLabel(entry));
+            row.cells[column + 1] =
+                priced ? groupedNumber(entry.amount) : std::string(site::entryLabel(entry));
         }
     }
     return table;

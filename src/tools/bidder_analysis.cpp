@@ -53,7 +53,9 @@ void sortBidderStats(std::vector<BidderStats>& stats, BidderColumn column, bool 
             case BidderColumn::AuctionsBid:
                 return a.auctionsBid < b.auctionsBid ? -1 : a.auctionsBid > b.auctionsBid ? 1 : 0;
             case BidderColumn::AuctionsLost:
-                return a.auctionsLost < b.auctionsLost ? -1 : a.auctionsLost > b.auctionsLost ? 1 : 0;
+                return a.auctionsLost < b.auctionsLost   ? -1
+                       : a.auctionsLost > b.auctionsLost ? 1
+                                                         : 0;
         }
         return 0;
     };

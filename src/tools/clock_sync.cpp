@@ -36,7 +36,8 @@ std::optional<UtcTimeOfDay> readTimePage(std::string_view page) {
     auto hour = field(page.substr(at - 8, 2));
     auto minute = field(page.substr(at - 5, 2));
     auto second = field(page.substr(at - 2, 2));
-    if (!hour || !minute || !second || *hour > 23 || *minute > 59 || *second > 59) return std::nullopt;
+    if (!hour || !minute || !second || *hour > 23 || *minute > 59 || *second > 59)
+        return std::nullopt;
     return UtcTimeOfDay{*hour, *minute, *second};
 }
 
@@ -47,7 +48,8 @@ int SystemZoneBias::biasMinutes(core::Clock::TimePoint at) const {
     return static_cast<int>(-local.tm_gmtoff / 60);
 }
 
-core::Clock::TimePoint syncedTime(const UtcTimeOfDay& utc, core::Clock::TimePoint now, int biasMinutes) {
+core::Clock::TimePoint syncedTime(const UtcTimeOfDay& utc, core::Clock::TimePoint now,
+                                  int biasMinutes) {
     constexpr long long kDay = 24 * 60 * 60;
     int minutes = utc.hour * 60 + utc.minute - biasMinutes;
     minutes %= 1440;
@@ -59,11 +61,12 @@ core::Clock::TimePoint syncedTime(const UtcTimeOfDay& utc, core::Clock::TimePoin
     // The page knows no date; of the same time of day on the days around, the nearest is meant.
     if (local - localNow > kDay / 2) local -= kDay;
     if (localNow - local > kDay / 2) local += kDay;
-    return core::Clock::TimePoint(duration_cast<core::Clock::TimePoint::duration>(
-        seconds(local + biasMinutes * 60LL)));
+    return core::Clock::TimePoint(
+        duration_cast<core::Clock::TimePoint::duration>(seconds(local + biasMinutes * 60LL)));
 }
 
-HttpTimePage::HttpTimePage(const core::SiteConfig& site, milliseconds timeout) : m_url(site.timePageUrl) {
+HttpTimePage::HttpTimePage(const core::SiteConfig& site, milliseconds timeout)
+    : m_url(site.timePageUrl) {
     net::SessionOptions options;
     options.userAgent = "BSAtomicEdu";
     options.route = net::siteRoute(site);

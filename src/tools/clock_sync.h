@@ -53,7 +53,8 @@ private:
 // The moment that shows the page's time of day on the local clock, on the local date that puts
 // it nearest to now: a clock a few seconds off near midnight is moved by those seconds, not by a
 // day. Whole seconds.
-core::Clock::TimePoint syncedTime(const UtcTimeOfDay& utc, core::Clock::TimePoint now, int biasMinutes);
+core::Clock::TimePoint syncedTime(const UtcTimeOfDay& utc, core::Clock::TimePoint now,
+                                  int biasMinutes);
 
 // Where the page comes from.
 class TimePageSource {

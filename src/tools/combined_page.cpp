@@ -47,10 +47,12 @@ std::string combinedBodyPart(std::string_view page) {
     if (tagEnd < 0) return "error";
     const std::ptrdiff_t close = site::FindNoCase(page, "</body", tagEnd + 1);
     if (close < 0) return "error";
-    return std::string(page.substr(static_cast<std::size_t>(tagEnd + 1), static_cast<std::size_t>(close - tagEnd - 1)));
+    return std::string(page.substr(static_cast<std::size_t>(tagEnd + 1),
+                                   static_cast<std::size_t>(close - tagEnd - 1)));
 }
 
-std::string combinedPage(const std::vector<const core::AucItem*>& items, const core::SiteConfig& site) {
+std::string combinedPage(const std::vector<const core::AucItem*>& items,
+                         const core::SiteConfig& site) {
     std::string page(kHead);
     page += "<base href=\"http://" + site.portalHost + "/\">\r\n";
     page += kStyle;
@@ -91,14 +93,17 @@ CombinedPageFile writeInto(NewFile newFile, const std::vector<const core::AucIte
 
 }  // namespace
 
-CombinedPageFile writeCombinedPage(net::TempFolder& folder, const std::vector<const core::AucItem*>& items,
+CombinedPageFile writeCombinedPage(net::TempFolder& folder,
+                                   const std::vector<const core::AucItem*>& items,
                                    const core::SiteConfig& site) {
     return writeInto([&folder] { return folder.uniquePageFile(".html"); }, items, site);
 }
 
 CombinedPageFile writeCombinedPage(const std::filesystem::path& folder, unsigned& counter,
-                                   const std::vector<const core::AucItem*>& items, const core::SiteConfig& site) {
-    return writeInto([&] { return net::makeUniquePageFile(folder, counter, ".html"); }, items, site);
+                                   const std::vector<const core::AucItem*>& items,
+                                   const core::SiteConfig& site) {
+    return writeInto([&] { return net::makeUniquePageFile(folder, counter, ".html"); }, items,
+                     site);
 }
 
 }  // namespace sorvikan::tools

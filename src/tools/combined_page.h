@@ -25,7 +25,8 @@ namespace sorvikan::tools {
 // "error" when either cannot be found.
 std::string combinedBodyPart(std::string_view pageHtml);
 
-std::string combinedPage(const std::vector<const core::AucItem*>& items, const core::SiteConfig& site);
+std::string combinedPage(const std::vector<const core::AucItem*>& items,
+                         const core::SiteConfig& site);
 
 struct CombinedPageFile {
     std::optional<std::filesystem::path> path;
@@ -35,11 +36,13 @@ struct CombinedPageFile {
 
 // Writes the page to a fresh file in the program's private temporary folder; the file stays
 // there for the browser. No auction: 20053; no file: 20054.
-CombinedPageFile writeCombinedPage(net::TempFolder& folder, const std::vector<const core::AucItem*>& items,
+CombinedPageFile writeCombinedPage(net::TempFolder& folder,
+                                   const std::vector<const core::AucItem*>& items,
                                    const core::SiteConfig& site);
 // The same in a private folder given by its path, with the caller's name counter (see
 // net::makeUniquePageFile); an empty path has no file (20054).
 CombinedPageFile writeCombinedPage(const std::filesystem::path& folder, unsigned& counter,
-                                   const std::vector<const core::AucItem*>& items, const core::SiteConfig& site);
+                                   const std::vector<const core::AucItem*>& items,
+                                   const core::SiteConfig& site);
 
 }  // namespace sorvikan::tools

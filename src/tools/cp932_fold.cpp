@@ -14,11 +14,12 @@ using std::uint16_t;
 // Half-width katakana U+FF61..U+FF9F as their full-width forms; the sound marks become the
 // spacing marks the code page has (゛ ゜), as the system's width mapping does.
 constexpr char32_t kHalfWidthKana[] = {
-    0x3002, 0x300C, 0x300D, 0x3001, 0x30FB, 0x30F2, 0x30A1, 0x30A3, 0x30A5, 0x30A7, 0x30A9, 0x30E3, 0x30E5,
-    0x30E7, 0x30C3, 0x30FC, 0x30A2, 0x30A4, 0x30A6, 0x30A8, 0x30AA, 0x30AB, 0x30AD, 0x30AF, 0x30B1, 0x30B3,
-    0x30B5, 0x30B7, 0x30B9, 0x30BB, 0x30BD, 0x30BF, 0x30C1, 0x30C4, 0x30C6, 0x30C8, 0x30CA, 0x30CB, 0x30CC,
-    0x30CD, 0x30CE, 0x30CF, 0x30D2, 0x30D5, 0x30D8, 0x30DB, 0x30DE, 0x30DF, 0x30E0, 0x30E1, 0x30E2, 0x30E4,
-    0x30E6, 0x30E8, 0x30E9, 0x30EA, 0x30EB, 0x30EC, 0x30ED, 0x30EF, 0x30F3, 0x309B, 0x309C,
+    0x3002, 0x300C, 0x300D, 0x3001, 0x30FB, 0x30F2, 0x30A1, 0x30A3, 0x30A5, 0x30A7, 0x30A9,
+    0x30E3, 0x30E5, 0x30E7, 0x30C3, 0x30FC, 0x30A2, 0x30A4, 0x30A6, 0x30A8, 0x30AA, 0x30AB,
+    0x30AD, 0x30AF, 0x30B1, 0x30B3, 0x30B5, 0x30B7, 0x30B9, 0x30BB, 0x30BD, 0x30BF, 0x30C1,
+    0x30C4, 0x30C6, 0x30C8, 0x30CA, 0x30CB, 0x30CC, 0x30CD, 0x30CE, 0x30CF, 0x30D2, 0x30D5,
+    0x30D8, 0x30DB, 0x30DE, 0x30DF, 0x30E0, 0x30E1, 0x30E2, 0x30E4, 0x30E6, 0x30E8, 0x30E9,
+    0x30EA, 0x30EB, 0x30EC, 0x30ED, 0x30EF, 0x30F3, 0x309B, 0x309C,
 };
 static_assert(std::size(kHalfWidthKana) == 0xFF9F - 0xFF61 + 1);
 
@@ -27,24 +28,31 @@ constexpr char32_t foldWidth(char32_t u) {
     if (u == 0x3000) return 0x20;
     if (u >= 0xFF61 && u <= 0xFF9F) return kHalfWidthKana[u - 0xFF61];
     switch (u) {
-        case 0xFFE0: return 0xA2;
-        case 0xFFE1: return 0xA3;
-        case 0xFFE2: return 0xAC;
-        case 0xFFE3: return 0xAF;
-        case 0xFFE4: return 0xA6;
-        case 0xFFE5: return 0xA5;
-        default: return u;
+        case 0xFFE0:
+            return 0xA2;
+        case 0xFFE1:
+            return 0xA3;
+        case 0xFFE2:
+            return 0xAC;
+        case 0xFFE3:
+            return 0xAF;
+        case 0xFFE4:
+            return 0xA6;
+        case 0xFFE5:
+            return 0xA5;
+        default:
+            return u;
     }
 }
 
 // The upper-case letters of the scripts the code page holds.
 constexpr char32_t foldCase(char32_t u) {
     if (u >= 'A' && u <= 'Z') return u + 0x20;
-    if (u >= 0xFF21 && u <= 0xFF3A) return u + 0x20;                 // full-width Latin
-    if (u >= 0x391 && u <= 0x3A9 && u != 0x3A2) return u + 0x20;     // Greek
-    if (u >= 0x410 && u <= 0x42F) return u + 0x20;                   // Cyrillic
-    if (u >= 0x400 && u <= 0x40F) return u + 0x50;                   // Cyrillic Ё and kin
-    if (u >= 0x2160 && u <= 0x216F) return u + 0x10;                 // Roman numerals
+    if (u >= 0xFF21 && u <= 0xFF3A) return u + 0x20;              // full-width Latin
+    if (u >= 0x391 && u <= 0x3A9 && u != 0x3A2) return u + 0x20;  // Greek
+    if (u >= 0x410 && u <= 0x42F) return u + 0x20;                // Cyrillic
+    if (u >= 0x400 && u <= 0x40F) return u + 0x50;                // Cyrillic Ё and kin
+    if (u >= 0x2160 && u <= 0x216F) return u + 0x10;              // Roman numerals
     return u;
 }
 
@@ -59,8 +67,10 @@ constexpr bool isEncodable(char32_t u, uint16_t& code) {
     std::size_t lo = 0, hi = std::size(table);
     while (lo < hi) {
         std::size_t mid = (lo + hi) / 2;
-        if (table[mid].unicode < u) lo = mid + 1;
-        else hi = mid;
+        if (table[mid].unicode < u)
+            lo = mid + 1;
+        else
+            hi = mid;
     }
     if (lo == std::size(table) || table[lo].unicode != u) return false;
     code = table[lo].code;
@@ -72,7 +82,8 @@ constexpr bool isEncodable(char32_t u, uint16_t& code) {
 // together); a code that is no character folds to itself.
 template <class Fold>
 constexpr uint16_t foldCode(uint16_t code, Fold fold) {
-    const uint16_t u = code <= 0xFF ? kCp932SingleToUnicode[code] : kCp932DoubleToUnicode[code - 0x8000];
+    const uint16_t u =
+        code <= 0xFF ? kCp932SingleToUnicode[code] : kCp932DoubleToUnicode[code - 0x8000];
     if (u == 0xFFFF) return code;
     uint16_t folded = code;
     if (isEncodable(fold(u), folded)) return folded;

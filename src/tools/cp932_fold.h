@@ -21,7 +21,9 @@ struct Cp932FoldTable {
     // Indexed by leadIndex(lead) * 256 + trail; a code that is no character folds to itself.
     std::uint16_t dbl[kLeadBytes * 256];
 
-    static constexpr std::size_t leadIndex(unsigned lead) { return lead <= 0x9F ? lead - 0x81 : lead - 0xE0 + 31; }
+    static constexpr std::size_t leadIndex(unsigned lead) {
+        return lead <= 0x9F ? lead - 0x81 : lead - 0xE0 + 31;
+    }
 
     constexpr std::uint16_t fold(std::uint16_t code) const {
         if (code <= 0xFF) return single[code];
@@ -42,6 +44,8 @@ bool foldedEqual(const Cp932FoldTable& table, std::string_view a, std::string_vi
 inline bool equalIgnoringCaseKanaWidth(std::string_view a, std::string_view b) {
     return foldedEqual(kCaseKanaWidthFold, a, b);
 }
-inline bool equalIgnoringCase(std::string_view a, std::string_view b) { return foldedEqual(kCaseFold, a, b); }
+inline bool equalIgnoringCase(std::string_view a, std::string_view b) {
+    return foldedEqual(kCaseFold, a, b);
+}
 
 }  // namespace sorvikan::tools

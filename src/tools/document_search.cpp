@@ -6,7 +6,9 @@
 
 namespace sorvikan::tools {
 
-std::string searchCounterText(int index, int total, int hits) { return core::textf(50905, index, total, hits); }
+std::string searchCounterText(int index, int total, int hits) {
+    return core::textf(50905, index, total, hits);
+}
 
 SearchOutcome searchAuctions(const core::CVeltoDoc& doc, const std::vector<core::AucItem*>& items,
                              const AuctionFilter& filter, SearchProgress* progress) {

@@ -19,8 +19,11 @@ std::string numbered(const char* name, std::size_t k) {
 
 // Places up to ten auctions in the report form; how many, or 0 when the form was not there.
 std::size_t fillReportForm(site::BrowserAutomation& browser, const core::SiteConfig& site,
-                           const std::vector<std::string>& ids, std::size_t first, std::string_view reason) {
-    if (!browser.navigate(core::siteCheckUrl(site)) || !browser.waitFor({site::pageCompleteMarker()})) return 0;
+                           const std::vector<std::string>& ids, std::size_t first,
+                           std::string_view reason) {
+    if (!browser.navigate(core::siteCheckUrl(site)) ||
+        !browser.waitFor({site::pageCompleteMarker()}))
+        return 0;
     const std::size_t count = std::min(kReportFormSize, ids.size() - first);
     site::FormFields fields;
     for (std::size_t k = 1; k <= count; ++k) {
@@ -34,7 +37,8 @@ std::size_t fillReportForm(site::BrowserAutomation& browser, const core::SiteCon
 
 GuidelineReportOutcome runGuidelineReport(site::BrowserDriver& driver, core::Clock& clock,
                                           const core::SiteConfig& site, std::string_view userId,
-                                          std::string_view password, const std::vector<std::string>& auctionIds,
+                                          std::string_view password,
+                                          const std::vector<std::string>& auctionIds,
                                           std::string_view reason) {
     GuidelineReportOutcome outcome;
     if (auctionIds.empty()) return outcome;

@@ -32,7 +32,8 @@ struct GuidelineReportOutcome {
 // into the site's login form and nowhere else.
 GuidelineReportOutcome runGuidelineReport(site::BrowserDriver& driver, core::Clock& clock,
                                           const core::SiteConfig& site, std::string_view userId,
-                                          std::string_view password, const std::vector<std::string>& auctionIds,
+                                          std::string_view password,
+                                          const std::vector<std::string>& auctionIds,
                                           std::string_view reason);
 
 }  // namespace sorvikan::tools

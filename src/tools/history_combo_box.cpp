@@ -60,7 +60,8 @@ std::string HistoryComboBox::save(core::Settings& settings, bool addCurrent) {
     const std::string own = section();
     settings.removeSection(own);
     settings.setInt(own, "NumItems", static_cast<int>(m_entries.size()));
-    for (std::size_t i = 0; i < m_entries.size(); ++i) settings.setString(own, itemKey(i + 1), m_entries[i]);
+    for (std::size_t i = 0; i < m_entries.size(); ++i)
+        settings.setString(own, itemKey(i + 1), m_entries[i]);
     return m_editText;
 }
 

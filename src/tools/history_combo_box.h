@@ -22,7 +22,8 @@ public:
 
     // The entries live in the section ownerSection + "/HistoryComboBox". With ignoreCase a
     // text that differs from an entry only in letter case replaces it.
-    HistoryComboBox(std::string ownerSection, std::size_t maxEntries = kDefaultEntries, bool ignoreCase = true);
+    HistoryComboBox(std::string ownerSection, std::size_t maxEntries = kDefaultEntries,
+                    bool ignoreCase = true);
 
     std::string section() const { return m_owner + "/HistoryComboBox"; }
 

@@ -6,9 +6,9 @@
 
 namespace sorvikan::tools {
 
-std::vector<ItemListRow> itemListRows(const std::vector<site::SearchResultEntry>& found, std::string_view includeText,
-                                      std::string_view excludeText, bool applyBlacklist,
-                                      const core::PersonList& blacklist) {
+std::vector<ItemListRow> itemListRows(const std::vector<site::SearchResultEntry>& found,
+                                      std::string_view includeText, std::string_view excludeText,
+                                      bool applyBlacklist, const core::PersonList& blacklist) {
     AuctionFilter keywords;
     keywords.parseInclude(includeText);
     keywords.parseExclude(excludeText);
@@ -19,7 +19,7 @@ std::vector<ItemListRow> itemListRows(const std::vector<site::SearchResultEntry>
         const site::SearchResultEntry& entry = found[i];
         ItemListRow row;
         row.entry = i;
-        row.state = entry.SellerId.empty()          ? ItemListRow::UnknownSeller
+        row.state = entry.SellerId.empty()           ? ItemListRow::UnknownSeller
                     : blacklist.find(entry.SellerId) ? ItemListRow::Blacklisted
                                                      : ItemListRow::Ok;
         if (applyBlacklist && row.state == ItemListRow::Blacklisted) continue;

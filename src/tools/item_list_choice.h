@@ -28,9 +28,9 @@ struct ItemListRow {
 // Without keywords every row is shown checked, in found order. With keywords the rows whose
 // title passes them come first (checked and selected, in found order), then the others
 // unchecked. With applyBlacklist, auctions of blacklisted sellers are left out.
-std::vector<ItemListRow> itemListRows(const std::vector<site::SearchResultEntry>& found, std::string_view includeText,
-                                      std::string_view excludeText, bool applyBlacklist,
-                                      const core::PersonList& blacklist);
+std::vector<ItemListRow> itemListRows(const std::vector<site::SearchResultEntry>& found,
+                                      std::string_view includeText, std::string_view excludeText,
+                                      bool applyBlacklist, const core::PersonList& blacklist);
 
 // "不明", "OK" or "ブラック".
 std::string_view itemListStateText(ItemListRow::State state);

@@ -14,7 +14,8 @@ const Cp932FoldTable& kFold = kCaseKanaWidthFold;
 // How far a candidate position moves on from a byte: past the whole character.
 constexpr auto kStep = [] {
     std::array<unsigned char, 256> step{};
-    for (unsigned b = 0; b < 256; ++b) step[b] = core::cp932::isLeadByte(static_cast<unsigned char>(b)) ? 2 : 1;
+    for (unsigned b = 0; b < 256; ++b)
+        step[b] = core::cp932::isLeadByte(static_cast<unsigned char>(b)) ? 2 : 1;
     return step;
 }();
 
@@ -55,7 +56,9 @@ bool KeywordWord::windowMatches(std::string_view window) const {
     std::size_t i = 0, j = 0;
     while (i < window.size()) {
         if (j == m_folded.size()) return false;
-        if (kFold.fold(static_cast<std::uint16_t>(core::cp932::nextKey(window, i))) != m_folded[j++]) return false;
+        if (kFold.fold(static_cast<std::uint16_t>(core::cp932::nextKey(window, i))) !=
+            m_folded[j++])
+            return false;
     }
     return j == m_folded.size();
 }

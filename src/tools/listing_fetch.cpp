@@ -24,8 +24,8 @@ std::int32_t pageLimitAt(int position) {
     return kPageLimitSteps[static_cast<std::size_t>(position)];
 }
 
-ListingFetch::ListingFetch(net::ConnectionInfo connection, core::SiteConfig site, std::vector<std::string> addresses,
-                           core::Settings& settings)
+ListingFetch::ListingFetch(net::ConnectionInfo connection, core::SiteConfig site,
+                           std::vector<std::string> addresses, core::Settings& settings)
     : m_connection(std::move(connection)),
       m_site(std::move(site)),
       m_addresses(std::move(addresses)),
@@ -44,7 +44,9 @@ void ListingFetch::start() {
     m_job->Start();
 }
 
-bool ListingFetch::running() const { return m_job && m_job->IsStarted() && !m_job->IsFinished(); }
+bool ListingFetch::running() const {
+    return m_job && m_job->IsStarted() && !m_job->IsFinished();
+}
 
 bool ListingFetch::tick() {
     if (!m_job || m_handedOver) return false;
@@ -70,7 +72,9 @@ void ListingFetch::setSliderPosition(int position) {
     if (m_job) m_job->setPageLimit(m_limit);
 }
 
-bool ListingFetch::canProceed() const { return m_job && !running() && !m_found.empty(); }
+bool ListingFetch::canProceed() const {
+    return m_job && !running() && !m_found.empty();
+}
 
 void ListingFetch::stopAndWait() {
     if (!running()) return;
@@ -102,6 +106,8 @@ std::string ListingFetch::progressText() const {
     return core::textf(50901, pages, found);
 }
 
-std::string ListingFetch::foundText() const { return core::textf(50900, static_cast<int>(m_found.size())); }
+std::string ListingFetch::foundText() const {
+    return core::textf(50900, static_cast<int>(m_found.size()));
+}
 
 }  // namespace sorvikan::tools

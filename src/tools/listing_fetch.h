@@ -23,8 +23,8 @@ class Settings;
 namespace sorvikan::tools {
 
 // The limits the slider offers, position by position; 0 (the last) is no limit.
-inline constexpr std::array<std::int32_t, 18> kPageLimitSteps{1, 2, 3, 4, 5, 6, 7, 8, 9, 10,
-                                                              15, 20, 30, 40, 50, 100, 200, 0};
+inline constexpr std::array<std::int32_t, 18> kPageLimitSteps{1,  2,  3,  4,  5,  6,  7,   8,   9,
+                                                              10, 15, 20, 30, 40, 50, 100, 200, 0};
 
 // The slider position for a limit: 0 gives the last position, below 1 the first, otherwise
 // the highest position whose limit does not pass it.
@@ -38,8 +38,8 @@ public:
     static constexpr int kPollMilliseconds = 500;
 
     // Reads the stored limit ("MaxPages"); settings must outlive the object.
-    ListingFetch(net::ConnectionInfo connection, core::SiteConfig site, std::vector<std::string> addresses,
-                 core::Settings& settings);
+    ListingFetch(net::ConnectionInfo connection, core::SiteConfig site,
+                 std::vector<std::string> addresses, core::Settings& settings);
     // A running job is stopped and awaited; the limit is stored.
     ~ListingFetch();
     ListingFetch(const ListingFetch&) = delete;

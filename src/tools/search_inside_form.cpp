@@ -21,10 +21,12 @@ SearchInsideForm::SearchInsideForm(core::Settings& settings)
     m_exclude.load(settings, false);
 }
 
-SearchInsideForm::~SearchInsideForm() { m_filter.save(m_settings); }
+SearchInsideForm::~SearchInsideForm() {
+    m_filter.save(m_settings);
+}
 
-std::optional<std::string_view> SearchInsideForm::commit(std::string includeText, std::string excludeText,
-                                                         bool titleOnly) {
+std::optional<std::string_view> SearchInsideForm::commit(std::string includeText,
+                                                         std::string excludeText, bool titleOnly) {
     if (includeText.empty() && excludeText.empty()) return core::text(20046);
     m_include.setEditText(std::move(includeText));
     m_exclude.setEditText(std::move(excludeText));

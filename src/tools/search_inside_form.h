@@ -36,7 +36,8 @@ public:
     // OK with the boxes' texts and the chosen target. Both texts empty: the refusal text
     // (20046) comes back and nothing changes. Otherwise both histories take their text and are
     // stored, and the filter takes the keywords and the target.
-    std::optional<std::string_view> commit(std::string includeText, std::string excludeText, bool titleOnly);
+    std::optional<std::string_view> commit(std::string includeText, std::string excludeText,
+                                           bool titleOnly);
     // Empties both histories and stores them empty.
     void clearHistories();
 

@@ -8,7 +8,8 @@
 
 namespace sorvikan::tools {
 
-TakeInImport::TakeInImport(core::CVeltoDoc& doc, const std::vector<site::SearchResultEntry>& entries,
+TakeInImport::TakeInImport(core::CVeltoDoc& doc,
+                           const std::vector<site::SearchResultEntry>& entries,
                            std::unique_ptr<AuctionFilter> takeInFilter, const void* sender)
     : m_doc(doc) {
     if (entries.empty()) {
@@ -24,15 +25,25 @@ TakeInImport::TakeInImport(core::CVeltoDoc& doc, const std::vector<site::SearchR
     m_acceptedSeen = m_doc.AcceptedCount;
 }
 
-TakeInImport::~TakeInImport() { m_doc.setTakeInFilter(nullptr); }
+TakeInImport::~TakeInImport() {
+    m_doc.setTakeInFilter(nullptr);
+}
 
-AuctionFilter* TakeInImport::filter() const { return dynamic_cast<AuctionFilter*>(m_doc.takeInFilter()); }
+AuctionFilter* TakeInImport::filter() const {
+    return dynamic_cast<AuctionFilter*>(m_doc.takeInFilter());
+}
 
-int TakeInImport::processed() const { return std::clamp(m_total - m_doc.PendingFilterCount, 0, m_total); }
+int TakeInImport::processed() const {
+    return std::clamp(m_total - m_doc.PendingFilterCount, 0, m_total);
+}
 
-int TakeInImport::accepted() const { return m_doc.AcceptedCount; }
+int TakeInImport::accepted() const {
+    return m_doc.AcceptedCount;
+}
 
-std::string TakeInImport::progressText() const { return core::textf(10070, accepted(), processed(), m_total); }
+std::string TakeInImport::progressText() const {
+    return core::textf(10070, accepted(), processed(), m_total);
+}
 
 void TakeInImport::setShowWhileFiltering(bool on) {
     if (AuctionFilter* f = filter()) f->ShowWhileFiltering = on;

@@ -16,7 +16,9 @@ constexpr std::size_t kMaxValueBytes = 255;
 bool equalsNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        auto lower = [](char c) {
+            return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        };
         if (lower(a[i]) != lower(b[i])) return false;
     }
     return true;
@@ -51,14 +53,18 @@ std::string latestVersionOf(std::string_view file) {
         line = trimBlanks(line);
         if (line.starts_with("[")) {
             const std::size_t close = line.find(']');
-            inSection = close != std::string_view::npos && equalsNoCase(trimBlanks(line.substr(1, close - 1)), "LatestVersion");
+            inSection = close != std::string_view::npos &&
+                        equalsNoCase(trimBlanks(line.substr(1, close - 1)), "LatestVersion");
             continue;
         }
         if (!inSection || line.starts_with(";")) continue;
         const std::size_t eq = line.find('=');
-        if (eq == std::string_view::npos || !equalsNoCase(trimBlanks(line.substr(0, eq)), "Version")) continue;
+        if (eq == std::string_view::npos ||
+            !equalsNoCase(trimBlanks(line.substr(0, eq)), "Version"))
+            continue;
         std::string_view value = trimBlanks(line.substr(eq + 1));
-        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+            value.back() == value.front())
             value = value.substr(1, value.size() - 2);
         return std::string(site::TruncateBytes(value, kMaxValueBytes));
     }
@@ -67,14 +73,17 @@ std::string latestVersionOf(std::string_view file) {
 
 std::string runningVersionText(std::string_view version) {
     std::string text;
-    for (std::string_view part : splitAll(version, ", ")) text += text.empty() ? std::string(part) : "." + std::string(part);
+    for (std::string_view part : splitAll(version, ", "))
+        text += text.empty() ? std::string(part) : "." + std::string(part);
     if (splitAll(text, ".").size() != 4) return text;
     text.erase(text.rfind('.'));
     text.erase(text.rfind('.'), 1);
     return text;
 }
 
-std::string runningVersionText() { return runningVersionText(sorvikan::kVersion); }
+std::string runningVersionText() {
+    return runningVersionText(sorvikan::kVersion);
+}
 
 VersionVerdict compareVersions(std::string_view running, std::string_view latest) {
     VersionVerdict verdict;
@@ -85,13 +94,14 @@ VersionVerdict compareVersions(std::string_view running, std::string_view latest
         return verdict;
     }
     verdict.latestShown = latest;
-    verdict.state = running == latest ? VersionVerdict::State::Current : VersionVerdict::State::Newer;
+    verdict.state =
+        running == latest ? VersionVerdict::State::Current : VersionVerdict::State::Newer;
     verdict.message = core::text(verdict.state == VersionVerdict::State::Current ? 50954 : 50953);
     return verdict;
 }
 
-VersionCheck checkVersion(net::ConnectionInfo connection, const core::SiteConfig& site, net::JobProgress* progress,
-                          std::string_view running) {
+VersionCheck checkVersion(net::ConnectionInfo connection, const core::SiteConfig& site,
+                          net::JobProgress* progress, std::string_view running) {
     site::VersionCheckJob job(std::move(connection), site);
     VersionCheck check;
     check.outcome = net::RunWithProgress(job, progress);

@@ -53,7 +53,7 @@ struct VersionCheck {
 
 // Fetches the version file under the progress window (none: waits) and compares it with the
 // running version.
-VersionCheck checkVersion(net::ConnectionInfo connection, const core::SiteConfig& site, net::JobProgress* progress,
-                          std::string_view running = {});
+VersionCheck checkVersion(net::ConnectionInfo connection, const core::SiteConfig& site,
+                          net::JobProgress* progress, std::string_view running = {});
 
 }  // namespace sorvikan::tools

@@ -12,7 +12,8 @@ namespace sorvikan::ui {
 namespace {
 
 QColor toQColor(std::uint32_t rgb) {
-    return QColor(static_cast<int>((rgb >> 16) & 0xFF), static_cast<int>((rgb >> 8) & 0xFF), static_cast<int>(rgb & 0xFF));
+    return QColor(static_cast<int>((rgb >> 16) & 0xFF), static_cast<int>((rgb >> 8) & 0xFF),
+                  static_cast<int>(rgb & 0xFF));
 }
 
 constexpr std::uint32_t kSelectedBackground = 0x316AC5;
@@ -22,13 +23,15 @@ constexpr std::uint32_t kSelectedBackground = 0x316AC5;
 AuctionListDelegate::AuctionListDelegate(AuctionListModel& model, QObject* parent)
     : QStyledItemDelegate(parent), m_model(model) {}
 
-void AuctionListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+void AuctionListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                const QModelIndex& index) const {
     const int row = index.row(), column = index.column();
     const core::AucItem* item = m_model.itemAt(row);
     const bool marker = !item || item->isMarker();
     const bool selected = !marker && (option.state & QStyle::State_Selected);
     painter->save();
-    painter->fillRect(option.rect, toQColor(selected ? kSelectedBackground : m_model.rowBackground(row)));
+    painter->fillRect(option.rect,
+                      toQColor(selected ? kSelectedBackground : m_model.rowBackground(row)));
     if (marker) {
         painter->restore();
         return;
@@ -43,7 +46,8 @@ void AuctionListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     if (const auto square = m_model.squareColour(row, column)) {
         const int side = metrics.height() - 4;
         // With several lines the square sits on the second, the label or time-left line.
-        const int top = m_model.linesPerRow() == 1 ? area.center().y() - side / 2 : area.top() + metrics.height() + 2;
+        const int top = m_model.linesPerRow() == 1 ? area.center().y() - side / 2
+                                                   : area.top() + metrics.height() + 2;
         const QRect box(area.left(), top, side, side);
         painter->fillRect(box, toQColor(*square));
         painter->setPen(QColor(64, 64, 64));
@@ -69,8 +73,9 @@ void AuctionListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
         if (multi && column == 4 && i > 0) f.setPointSizeF(option.font.pointSizeF() * 6 / 7);
         painter->setFont(f);
         const char lineAlign = m_model.lineAlignment(column, i);
-        const Qt::Alignment alignment =
-            lineAlign == 'R' ? Qt::AlignRight : (lineAlign == 'C' ? Qt::AlignHCenter : Qt::AlignLeft);
+        const Qt::Alignment alignment = lineAlign == 'R'
+                                            ? Qt::AlignRight
+                                            : (lineAlign == 'C' ? Qt::AlignHCenter : Qt::AlignLeft);
         if (wrapped) {
             const QRect rest(area.left(), y, area.width(), option.rect.bottom() - y);
             painter->drawText(rest, static_cast<int>(alignment | Qt::AlignTop | Qt::TextWordWrap),
@@ -85,29 +90,35 @@ void AuctionListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     painter->restore();
 }
 
-void AuctionListDelegate::paintThumbnail(QPainter* painter, const QRect& cell, const QModelIndex& index) const {
+void AuctionListDelegate::paintThumbnail(QPainter* painter, const QRect& cell,
+                                         const QModelIndex& index) const {
     const core::AucItem* item = m_model.itemAt(index.row());
     if (!item) return;
     // Excluded auctions show the built-in card instead of their own picture.
     const std::string_view bytes =
-        item->Excluded ? site::builtinPicture(site::kExcludedCard)
-                       : (item->hasThumbnail() ? std::string_view(*item->ThumbnailData) : std::string_view());
+        item->Excluded
+            ? site::builtinPicture(site::kExcludedCard)
+            : (item->hasThumbnail() ? std::string_view(*item->ThumbnailData) : std::string_view());
     if (bytes.empty()) return;
     QRect area = cell.adjusted(4, 1, -4, -1);
     if (m_model.linesPerRow() > 2) area = area.adjusted(1, 1, -1, -1);
     if (area.width() < 10 || area.height() < 4) return;
-    const QString key = QString::number(qHash(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())))) +
-                        QLatin1Char(':') + QString::number(bytes.size());
+    const QString key =
+        QString::number(qHash(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())))) +
+        QLatin1Char(':') + QString::number(bytes.size());
     QImage* picture = m_pictures.object(key);
     if (!picture) {
         auto decoded = std::make_unique<QImage>();
-        if (!decoded->loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()))) return;
+        if (!decoded->loadFromData(reinterpret_cast<const uchar*>(bytes.data()),
+                                   static_cast<int>(bytes.size())))
+            return;
         picture = decoded.get();
         m_pictures.insert(key, decoded.release());
     }
     const QSize size = picture->size().scaled(area.size(), Qt::KeepAspectRatio);
-    const QRect target(area.left() + (area.width() - size.width()) / 2, area.top() + (area.height() - size.height()) / 2,
-                       size.width(), size.height());
+    const QRect target(area.left() + (area.width() - size.width()) / 2,
+                       area.top() + (area.height() - size.height()) / 2, size.width(),
+                       size.height());
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
     painter->drawImage(target, *picture);
 }

@@ -15,7 +15,8 @@ class AuctionListDelegate : public QStyledItemDelegate {
 public:
     explicit AuctionListDelegate(AuctionListModel& model, QObject* parent = nullptr);
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
 
 private:
     void paintThumbnail(QPainter* painter, const QRect& area, const QModelIndex& index) const;

@@ -29,17 +29,40 @@ constexpr std::uint32_t kGreen = 0x008000;
 
 // What a column sorts by.
 enum class Key {
-    Hit, Id, Server, Seller, Rating, Region, None, GroupLabel, Label, Comment, Title, CommentTitle,
-    Quantity, Start, Current, BuyNow, Reserve, Bids, Bidder, End, NoExtension, Payment, BidPrice, Status
+    Hit,
+    Id,
+    Server,
+    Seller,
+    Rating,
+    Region,
+    None,
+    GroupLabel,
+    Label,
+    Comment,
+    Title,
+    CommentTitle,
+    Quantity,
+    Start,
+    Current,
+    BuyNow,
+    Reserve,
+    Bids,
+    Bidder,
+    End,
+    NoExtension,
+    Payment,
+    BidPrice,
+    Status
 };
 
-constexpr Key kOneLineKeys[] = {Key::Hit,     Key::Id,       Key::Server,  Key::Seller,     Key::Rating,
-                                Key::Region,  Key::None,     Key::GroupLabel, Key::Label,   Key::Comment,
-                                Key::Title,   Key::Quantity, Key::Start,   Key::Current,    Key::BuyNow,
-                                Key::Reserve, Key::Bids,     Key::Bidder,  Key::End,        Key::End,
-                                Key::NoExtension, Key::Payment, Key::BidPrice, Key::Status};
-constexpr Key kTwoLineKeys[] = {Key::Hit,    Key::Id,   Key::Seller, Key::None,   Key::GroupLabel, Key::CommentTitle,
-                                Key::Region, Key::Bids, Key::End,    Key::BuyNow, Key::Current,    Key::Status};
+constexpr Key kOneLineKeys[] = {
+    Key::Hit,   Key::Id,         Key::Server,      Key::Seller,  Key::Rating,   Key::Region,
+    Key::None,  Key::GroupLabel, Key::Label,       Key::Comment, Key::Title,    Key::Quantity,
+    Key::Start, Key::Current,    Key::BuyNow,      Key::Reserve, Key::Bids,     Key::Bidder,
+    Key::End,   Key::End,        Key::NoExtension, Key::Payment, Key::BidPrice, Key::Status};
+constexpr Key kTwoLineKeys[] = {Key::Hit,        Key::Id,           Key::Seller,  Key::None,
+                                Key::GroupLabel, Key::CommentTitle, Key::Region,  Key::Bids,
+                                Key::End,        Key::BuyNow,       Key::Current, Key::Status};
 constexpr Key kMultiLineKeys[] = {Key::Hit,   Key::Seller, Key::None,    Key::GroupLabel,
                                   Key::Title, Key::End,    Key::Current, Key::Status};
 
@@ -75,15 +98,23 @@ std::string joinLines(std::initializer_list<std::string> lines) {
     return out;
 }
 
-std::string intText(std::int32_t value) { return value == 0 ? std::string() : std::to_string(value); }
+std::string intText(std::int32_t value) {
+    return value == 0 ? std::string() : std::to_string(value);
+}
 
-QColor toQColor(std::uint32_t rgb) { return QColor(static_cast<int>((rgb >> 16) & 0xFF), static_cast<int>((rgb >> 8) & 0xFF), static_cast<int>(rgb & 0xFF)); }
+QColor toQColor(std::uint32_t rgb) {
+    return QColor(static_cast<int>((rgb >> 16) & 0xFF), static_cast<int>((rgb >> 8) & 0xFF),
+                  static_cast<int>(rgb & 0xFF));
+}
 
-QString toQString(const std::string& cp932) { return QString::fromStdString(core::cp932::toUtf8(cp932)); }
+QString toQString(const std::string& cp932) {
+    return QString::fromStdString(core::cp932::toUtf8(cp932));
+}
 
 }  // namespace
 
-AuctionListModel::AuctionListModel(core::CVeltoDoc& doc, std::shared_ptr<const core::Clock> clock, QObject* parent)
+AuctionListModel::AuctionListModel(core::CVeltoDoc& doc, std::shared_ptr<const core::Clock> clock,
+                                   QObject* parent)
     : QAbstractTableModel(parent), m_doc(doc), m_clock(std::move(clock)) {
     m_head = doc.createAuction(core::AucItemCreation(std::string(AucItem::kHeadMarkerId)));
     m_head->AuctionId = std::string(AucItem::kHeadMarkerId);
@@ -97,23 +128,32 @@ AuctionListModel::AuctionListModel(core::CVeltoDoc& doc, std::shared_ptr<const c
     rebuild();
 }
 
-AuctionListModel::~AuctionListModel() { m_doc.removeObserver(this); }
+AuctionListModel::~AuctionListModel() {
+    m_doc.removeObserver(this);
+}
 
 int AuctionListModel::linesPerRow() const {
     switch (m_layout) {
-    case ListLayout::OneLine: return 1;
-    case ListLayout::TwoLines: return 2;
-    case ListLayout::FiveLines: return 5;
-    case ListLayout::SevenLines: return 7;
+        case ListLayout::OneLine:
+            return 1;
+        case ListLayout::TwoLines:
+            return 2;
+        case ListLayout::FiveLines:
+            return 5;
+        case ListLayout::SevenLines:
+            return 7;
     }
     return 1;
 }
 
 int AuctionListModel::imageColumn() const {
     switch (m_layout) {
-    case ListLayout::OneLine: return 6;
-    case ListLayout::TwoLines: return 3;
-    default: return 2;
+        case ListLayout::OneLine:
+            return 6;
+        case ListLayout::TwoLines:
+            return 3;
+        default:
+            return 2;
     }
 }
 
@@ -138,10 +178,14 @@ int AuctionListModel::initialSortKey(ListLayout layout) {
 
 std::string AuctionListModel::columnSection(ListLayout layout) {
     switch (layout) {
-    case ListLayout::OneLine: return "VeltoMainViewSingle800";
-    case ListLayout::TwoLines: return "VeltoMainViewDouble700";
-    case ListLayout::FiveLines: return "VeltoMainViewFive_5_700";
-    case ListLayout::SevenLines: return "VeltoMainViewFive_7_700";
+        case ListLayout::OneLine:
+            return "VeltoMainViewSingle800";
+        case ListLayout::TwoLines:
+            return "VeltoMainViewDouble700";
+        case ListLayout::FiveLines:
+            return "VeltoMainViewFive_5_700";
+        case ListLayout::SevenLines:
+            return "VeltoMainViewFive_7_700";
     }
     return {};
 }
@@ -173,10 +217,13 @@ void AuctionListModel::sort(int column, Qt::SortOrder order) {
     setSortKey(order == Qt::AscendingOrder ? column + 1 : -(column + 1));
 }
 
-core::OleDate AuctionListModel::now() const { return m_clock->nowLocal(); }
+core::OleDate AuctionListModel::now() const {
+    return m_clock->nowLocal();
+}
 
 bool AuctionListModel::isHidden(const AucItem& item) const {
-    if (!(m_filters.labelFilter & (1u << (static_cast<std::uint32_t>(item.Label) % 32)))) return true;
+    if (!(m_filters.labelFilter & (1u << (static_cast<std::uint32_t>(item.Label) % 32))))
+        return true;
     if (m_filters.dateFilter >= 0 && item.EndTime.isValid()) {
         const long long past = secondsBetween(item.EndTime, now());
         if (past >= 0 && past / 86400 >= m_filters.dateFilter) return true;
@@ -213,12 +260,13 @@ void AuctionListModel::sortRows() {
     if (m_sortKey != 0 && m_rows.size() > 3) {
         const int column = std::abs(m_sortKey) - 1;
         const bool descending = m_sortKey < 0;
-        std::stable_sort(m_rows.begin() + 1, m_rows.end() - 1, [&](const AucItem* a, const AucItem* b) {
-            int c = compareItems(*a, *b, column);
-            if (descending) c = -c;
-            if (c == 0) c = compareEnd(*a, *b);
-            return c < 0;
-        });
+        std::stable_sort(m_rows.begin() + 1, m_rows.end() - 1,
+                         [&](const AucItem* a, const AucItem* b) {
+                             int c = compareItems(*a, *b, column);
+                             if (descending) c = -c;
+                             if (c == 0) c = compareEnd(*a, *b);
+                             return c < 0;
+                         });
     }
     reindex();
 }
@@ -228,9 +276,15 @@ int AuctionListModel::compareItems(const AucItem& a, const AucItem& b, int colum
     if (column < 0 || column >= columnCount()) return 0;
     const auto at = static_cast<std::size_t>(column);
     switch (m_layout) {
-    case ListLayout::OneLine: key = kOneLineKeys[at]; break;
-    case ListLayout::TwoLines: key = kTwoLineKeys[at]; break;
-    default: key = kMultiLineKeys[at]; break;
+        case ListLayout::OneLine:
+            key = kOneLineKeys[at];
+            break;
+        case ListLayout::TwoLines:
+            key = kTwoLineKeys[at];
+            break;
+        default:
+            key = kMultiLineKeys[at];
+            break;
     }
     auto labelOrder = [&](const AucItem& item) {
         const auto& labels = m_doc.labels().labels();
@@ -239,42 +293,62 @@ int AuctionListModel::compareItems(const AucItem& a, const AucItem& b, int colum
         return static_cast<int>(labels.size()) + item.Label;
     };
     switch (key) {
-    case Key::Hit: return threeWay(a.HitFlag, b.HitFlag);
-    case Key::Id: return compareText(a.AuctionId, b.AuctionId);
-    case Key::Server: return threeWay(a.ServerNumber, b.ServerNumber);
-    case Key::Seller: return compareText(a.SellerId.key(), b.SellerId.key());
-    case Key::Rating: return threeWay(a.SellerRating, b.SellerRating);
-    case Key::Region: {
-        const int c = threeWay(regionNumber(a.Region), regionNumber(b.Region));
-        return c != 0 ? c : compareText(a.Region, b.Region);
-    }
-    case Key::None: return 0;
-    case Key::GroupLabel: {
-        const int c = compareText(a.GroupName.key(), b.GroupName.key());
-        return c != 0 ? c : threeWay(labelOrder(a), labelOrder(b));
-    }
-    case Key::Label: return threeWay(labelOrder(a), labelOrder(b));
-    case Key::Comment: return compareText(a.Comment, b.Comment);
-    case Key::Title: return compareText(a.Title, b.Title);
-    case Key::CommentTitle: {
-        const int c = compareText(a.Comment, b.Comment);
-        return c != 0 ? c : compareText(a.Title, b.Title);
-    }
-    case Key::Quantity: return threeWay(a.Quantity, b.Quantity);
-    case Key::Start: return threeWay(a.StartPrice, b.StartPrice);
-    case Key::Current: return threeWay(a.CurrentPrice, b.CurrentPrice);
-    case Key::BuyNow: return threeWay(a.BuyNowPrice, b.BuyNowPrice);
-    case Key::Reserve: return threeWay(a.HasReserve != 0, b.HasReserve != 0);
-    case Key::Bids: return threeWay(a.BidCount, b.BidCount);
-    case Key::Bidder: return compareText(a.HighestBidder, b.HighestBidder);
-    case Key::End: return compareEnd(a, b);
-    case Key::NoExtension: return threeWay(a.NoExtension != 0, b.NoExtension != 0);
-    case Key::Payment: return threeWay(a.PaymentMethods, b.PaymentMethods);
-    case Key::BidPrice: return threeWay(a.BidPrice, b.BidPrice);
-    case Key::Status: {
-        const int c = threeWay(a.AucItemValue, b.AucItemValue);
-        return c != 0 ? c : threeWay(a.BidValue, b.BidValue);
-    }
+        case Key::Hit:
+            return threeWay(a.HitFlag, b.HitFlag);
+        case Key::Id:
+            return compareText(a.AuctionId, b.AuctionId);
+        case Key::Server:
+            return threeWay(a.ServerNumber, b.ServerNumber);
+        case Key::Seller:
+            return compareText(a.SellerId.key(), b.SellerId.key());
+        case Key::Rating:
+            return threeWay(a.SellerRating, b.SellerRating);
+        case Key::Region: {
+            const int c = threeWay(regionNumber(a.Region), regionNumber(b.Region));
+            return c != 0 ? c : compareText(a.Region, b.Region);
+        }
+        case Key::None:
+            return 0;
+        case Key::GroupLabel: {
+            const int c = compareText(a.GroupName.key(), b.GroupName.key());
+            return c != 0 ? c : threeWay(labelOrder(a), labelOrder(b));
+        }
+        case Key::Label:
+            return threeWay(labelOrder(a), labelOrder(b));
+        case Key::Comment:
+            return compareText(a.Comment, b.Comment);
+        case Key::Title:
+            return compareText(a.Title, b.Title);
+        case Key::CommentTitle: {
+            const int c = compareText(a.Comment, b.Comment);
+            return c != 0 ? c : compareText(a.Title, b.Title);
+        }
+        case Key::Quantity:
+            return threeWay(a.Quantity, b.Quantity);
+        case Key::Start:
+            return threeWay(a.StartPrice, b.StartPrice);
+        case Key::Current:
+            return threeWay(a.CurrentPrice, b.CurrentPrice);
+        case Key::BuyNow:
+            return threeWay(a.BuyNowPrice, b.BuyNowPrice);
+        case Key::Reserve:
+            return threeWay(a.HasReserve != 0, b.HasReserve != 0);
+        case Key::Bids:
+            return threeWay(a.BidCount, b.BidCount);
+        case Key::Bidder:
+            return compareText(a.HighestBidder, b.HighestBidder);
+        case Key::End:
+            return compareEnd(a, b);
+        case Key::NoExtension:
+            return threeWay(a.NoExtension != 0, b.NoExtension != 0);
+        case Key::Payment:
+            return threeWay(a.PaymentMethods, b.PaymentMethods);
+        case Key::BidPrice:
+            return threeWay(a.BidPrice, b.BidPrice);
+        case Key::Status: {
+            const int c = threeWay(a.AucItemValue, b.AucItemValue);
+            return c != 0 ? c : threeWay(a.BidValue, b.BidValue);
+        }
     }
     return 0;
 }
@@ -339,43 +413,71 @@ std::string AuctionListModel::cellText(int row, int column) const {
     const AucItem* item = itemAt(row);
     if (!item || item->isMarker() || column < 0 || column >= columnCount()) return {};
     switch (m_layout) {
-    case ListLayout::OneLine: return oneLineCell(*item, column);
-    case ListLayout::TwoLines: return twoLineCell(*item, column);
-    default: return multiLineCell(*item, column);
+        case ListLayout::OneLine:
+            return oneLineCell(*item, column);
+        case ListLayout::TwoLines:
+            return twoLineCell(*item, column);
+        default:
+            return multiLineCell(*item, column);
     }
 }
 
 std::string AuctionListModel::oneLineCell(const AucItem& item, int column) const {
     const core::OleDate t = now();
     switch (column) {
-    case 0: return std::string(item.hitText());
-    case 1: return item.AuctionId;
-    case 2: return intText(item.ServerNumber);
-    case 3: return item.sellerText();
-    case 4: return ratingText(item);
-    case 5: return item.Region;
-    case 6: return {};
-    case 7: return groupText(item);
-    case 8: return labelName(item);
-    case 9: return item.Comment;
-    case 10: return item.Title;
-    case 11: return intText(item.Quantity);
-    case 12: return priceText(item.StartPrice);
-    case 13: return currentPriceText(item);
-    case 14: return buyNowText(item, true);
-    case 15: return item.HasReserve ? std::string(text(51013)) : std::string();
-    case 16: return item.Ended || item.BidCount != 0 ? std::to_string(item.BidCount) : std::string();
-    case 17: return highestBidderText(item, t) + (item.Ended ? std::string(text(51012)) : std::string());
-    case 18: return endDateText(item.EndTime, m_dateEndStyle);
-    case 19: return timeLeftText(item.EndTime, t, m_timeLeftStyle);
-    case 20: return std::string(item.NoExtension ? text(51014) : text(10002));
-    case 21: return item.paymentText(false);
-    case 22: return priceText(item.BidPrice);
-    case 23: {
-        const std::string info = item.informationStatusText();
-        return info.empty() ? item.BidStatusText() : info + " " + item.BidStatusText();
-    }
-    default: return {};
+        case 0:
+            return std::string(item.hitText());
+        case 1:
+            return item.AuctionId;
+        case 2:
+            return intText(item.ServerNumber);
+        case 3:
+            return item.sellerText();
+        case 4:
+            return ratingText(item);
+        case 5:
+            return item.Region;
+        case 6:
+            return {};
+        case 7:
+            return groupText(item);
+        case 8:
+            return labelName(item);
+        case 9:
+            return item.Comment;
+        case 10:
+            return item.Title;
+        case 11:
+            return intText(item.Quantity);
+        case 12:
+            return priceText(item.StartPrice);
+        case 13:
+            return currentPriceText(item);
+        case 14:
+            return buyNowText(item, true);
+        case 15:
+            return item.HasReserve ? std::string(text(51013)) : std::string();
+        case 16:
+            return item.Ended || item.BidCount != 0 ? std::to_string(item.BidCount) : std::string();
+        case 17:
+            return highestBidderText(item, t) +
+                   (item.Ended ? std::string(text(51012)) : std::string());
+        case 18:
+            return endDateText(item.EndTime, m_dateEndStyle);
+        case 19:
+            return timeLeftText(item.EndTime, t, m_timeLeftStyle);
+        case 20:
+            return std::string(item.NoExtension ? text(51014) : text(10002));
+        case 21:
+            return item.paymentText(false);
+        case 22:
+            return priceText(item.BidPrice);
+        case 23: {
+            const std::string info = item.informationStatusText();
+            return info.empty() ? item.BidStatusText() : info + " " + item.BidStatusText();
+        }
+        default:
+            return {};
     }
 }
 
@@ -383,27 +485,43 @@ std::string AuctionListModel::twoLineCell(const AucItem& item, int column) const
     const core::OleDate t = now();
     const std::string confirmed = item.Ended ? std::string(text(51012)) : std::string();
     switch (column) {
-    case 0: return std::string(item.hitText());
-    case 1: return joinLines({item.AuctionId, item.ServerNumber ? textf(51016, static_cast<int>(item.ServerNumber)) : ""});
-    case 2: return joinLines({item.sellerText(), ratingText(item)});
-    case 3: return {};
-    case 4: return joinLines({groupText(item), labelName(item)});
-    case 5: {
-        std::string prefix;
-        if (item.CommentBreak) prefix = item.Comment + "\n";
-        else if (!item.Comment.empty()) prefix = item.Comment + std::string(text(51019));
-        return prefix + item.Title;
-    }
-    case 6: return joinLines({item.Region, intText(item.Quantity) + " " + item.paymentText(true)});
-    case 7: return joinLines({highestBidderText(item, t), std::to_string(item.BidCount) + " " + confirmed});
-    case 8:
-        return joinLines({endDateText(item.EndTime, m_dateEndStyle),
-                          std::string(item.NoExtension ? text(51014) : text(10002)) + " " +
-                              timeLeftText(item.EndTime, t, m_timeLeftStyle)});
-    case 9: return joinLines({priceText(item.StartPrice), buyNowText(item, true)});
-    case 10: return joinLines({currentPriceText(item), priceText(item.BidPrice)});
-    case 11: return joinLines({item.informationStatusText(), item.BidStatusText()});
-    default: return {};
+        case 0:
+            return std::string(item.hitText());
+        case 1:
+            return joinLines(
+                {item.AuctionId,
+                 item.ServerNumber ? textf(51016, static_cast<int>(item.ServerNumber)) : ""});
+        case 2:
+            return joinLines({item.sellerText(), ratingText(item)});
+        case 3:
+            return {};
+        case 4:
+            return joinLines({groupText(item), labelName(item)});
+        case 5: {
+            std::string prefix;
+            if (item.CommentBreak)
+                prefix = item.Comment + "\n";
+            else if (!item.Comment.empty())
+                prefix = item.Comment + std::string(text(51019));
+            return prefix + item.Title;
+        }
+        case 6:
+            return joinLines({item.Region, intText(item.Quantity) + " " + item.paymentText(true)});
+        case 7:
+            return joinLines(
+                {highestBidderText(item, t), std::to_string(item.BidCount) + " " + confirmed});
+        case 8:
+            return joinLines({endDateText(item.EndTime, m_dateEndStyle),
+                              std::string(item.NoExtension ? text(51014) : text(10002)) + " " +
+                                  timeLeftText(item.EndTime, t, m_timeLeftStyle)});
+        case 9:
+            return joinLines({priceText(item.StartPrice), buyNowText(item, true)});
+        case 10:
+            return joinLines({currentPriceText(item), priceText(item.BidPrice)});
+        case 11:
+            return joinLines({item.informationStatusText(), item.BidStatusText()});
+        default:
+            return {};
     }
 }
 
@@ -411,32 +529,43 @@ std::string AuctionListModel::multiLineCell(const AucItem& item, int column) con
     const core::OleDate t = now();
     const bool seven = m_layout == ListLayout::SevenLines;
     const std::string confirmed = item.Ended ? std::string(text(51012)) : std::string();
-    const std::string server = item.ServerNumber ? textf(51016, static_cast<int>(item.ServerNumber)) : "";
+    const std::string server =
+        item.ServerNumber ? textf(51016, static_cast<int>(item.ServerNumber)) : "";
     switch (column) {
-    case 0: return std::string(item.hitText());
-    case 1:
-        if (seven)
-            return joinLines({item.sellerText(), ratingText(item), item.Region,
-                              std::string(text(51017)) + intText(item.Quantity),
-                              std::string(text(51018)) + item.paymentText(false), item.AuctionId, server});
-        return joinLines({item.sellerText(), ratingText(item), item.Region,
-                          std::string(text(51017)) + intText(item.Quantity) + " " + item.paymentText(true),
-                          item.AuctionId + "(" + server + ")"});
-    case 2: return {};
-    case 3: return joinLines({groupText(item), labelName(item), item.Comment});
-    case 4: return joinLines({item.Title, item.Description});
-    case 5:
-        return joinLines({endDateText(item.EndTime, m_dateEndStyle), timeLeftText(item.EndTime, t, m_timeLeftStyle),
-                          std::string(item.NoExtension ? text(51014) : text(10002)),
-                          std::string(text(51020)) + highestBidderText(item, t),
-                          std::string(text(51021)) + std::to_string(item.BidCount)});
-    case 6:
-        return joinLines({std::string(text(51022)) + priceText(item.StartPrice),
-                          std::string(text(51023)) + buyNowText(item, false),
-                          std::string(text(51024)) + currentPriceText(item) + " " + confirmed,
-                          std::string(text(51025)) + priceText(item.BidPrice), item.BidStatusText()});
-    case 7: return item.informationStatusText();
-    default: return {};
+        case 0:
+            return std::string(item.hitText());
+        case 1:
+            if (seven)
+                return joinLines({item.sellerText(), ratingText(item), item.Region,
+                                  std::string(text(51017)) + intText(item.Quantity),
+                                  std::string(text(51018)) + item.paymentText(false),
+                                  item.AuctionId, server});
+            return joinLines(
+                {item.sellerText(), ratingText(item), item.Region,
+                 std::string(text(51017)) + intText(item.Quantity) + " " + item.paymentText(true),
+                 item.AuctionId + "(" + server + ")"});
+        case 2:
+            return {};
+        case 3:
+            return joinLines({groupText(item), labelName(item), item.Comment});
+        case 4:
+            return joinLines({item.Title, item.Description});
+        case 5:
+            return joinLines({endDateText(item.EndTime, m_dateEndStyle),
+                              timeLeftText(item.EndTime, t, m_timeLeftStyle),
+                              std::string(item.NoExtension ? text(51014) : text(10002)),
+                              std::string(text(51020)) + highestBidderText(item, t),
+                              std::string(text(51021)) + std::to_string(item.BidCount)});
+        case 6:
+            return joinLines({std::string(text(51022)) + priceText(item.StartPrice),
+                              std::string(text(51023)) + buyNowText(item, false),
+                              std::string(text(51024)) + currentPriceText(item) + " " + confirmed,
+                              std::string(text(51025)) + priceText(item.BidPrice),
+                              item.BidStatusText()});
+        case 7:
+            return item.informationStatusText();
+        default:
+            return {};
     }
 }
 
@@ -451,64 +580,91 @@ std::uint32_t AuctionListModel::cellColour(int row, int column, int line) const 
     return lineColour(*item, row, column, line);
 }
 
-std::uint32_t AuctionListModel::lineColour(const AucItem& item, int row, int column, int line) const {
+std::uint32_t AuctionListModel::lineColour(const AucItem& item, int row, int column,
+                                           int line) const {
     (void)row;
     const core::OleDate t = now();
     const bool ended = hasEnded(item, t);
     const std::uint32_t base = ended ? kGrey : kBlack;
     const bool labelled = item.Label != 0;
     const bool reserved = item.BidPrice > 0;
-    const bool buyNowReached = !ended && item.BuyNowPrice > 0 && item.CurrentPrice >= item.BuyNowPrice;
+    const bool buyNowReached =
+        !ended && item.BuyNowPrice > 0 && item.CurrentPrice >= item.BuyNowPrice;
     const bool mine = !m_userId.empty() && item.HighestBidder == m_userId;
     if (column == 0) return kRed;
     switch (m_layout) {
-    case ListLayout::OneLine:
-        switch (column) {
-        case 4: return hasPoorRating(item) ? kRed : base;
-        case 8: case 9: case 10: return labelled ? labelColour(item) : base;
-        case 13: return item.HasReserve ? kGrey : base;
-        case 14: return buyNowReached ? kDarkRed : base;
-        case 17: return mine ? kBlue : base;
-        case 22: case 23: return reserved ? reservationColour(item) : base;
-        default: return base;
-        }
-    case ListLayout::TwoLines:
-        switch (column) {
-        case 2: return line == 1 && hasPoorRating(item) ? kRed : base;
-        case 4: case 5: return labelled ? labelColour(item) : base;
-        case 7: return line == 0 && mine ? kBlue : base;
-        case 9: return line == 1 && buyNowReached ? kDarkRed : base;
-        case 10:
-            if (line == 0) return item.HasReserve ? kGrey : base;
-            return reserved ? reservationColour(item) : base;
-        case 11: return reserved ? reservationColour(item) : base;
-        default: return base;
-        }
-    default:
-        switch (column) {
-        case 1: return line == 1 && hasPoorRating(item) ? kRed : base;
-        case 3: return line == 1 && labelled ? labelColour(item) : base;
-        case 4: return line == 0 && labelled ? labelColour(item) : base;
-        case 5:
-            if (line == 2) return item.NoExtension && !ended ? kDarkRed : base;
-            if (line == 3) return mine ? kBlue : base;
-            return base;
-        case 6:
-            if (line == 1) return buyNowReached ? kDarkRed : base;
-            if (line >= 2 && reserved) return reservationColour(item);
-            if (line == 2 && item.HasReserve) return kGrey;
-            return base;
-        default: return base;
-        }
+        case ListLayout::OneLine:
+            switch (column) {
+                case 4:
+                    return hasPoorRating(item) ? kRed : base;
+                case 8:
+                case 9:
+                case 10:
+                    return labelled ? labelColour(item) : base;
+                case 13:
+                    return item.HasReserve ? kGrey : base;
+                case 14:
+                    return buyNowReached ? kDarkRed : base;
+                case 17:
+                    return mine ? kBlue : base;
+                case 22:
+                case 23:
+                    return reserved ? reservationColour(item) : base;
+                default:
+                    return base;
+            }
+        case ListLayout::TwoLines:
+            switch (column) {
+                case 2:
+                    return line == 1 && hasPoorRating(item) ? kRed : base;
+                case 4:
+                case 5:
+                    return labelled ? labelColour(item) : base;
+                case 7:
+                    return line == 0 && mine ? kBlue : base;
+                case 9:
+                    return line == 1 && buyNowReached ? kDarkRed : base;
+                case 10:
+                    if (line == 0) return item.HasReserve ? kGrey : base;
+                    return reserved ? reservationColour(item) : base;
+                case 11:
+                    return reserved ? reservationColour(item) : base;
+                default:
+                    return base;
+            }
+        default:
+            switch (column) {
+                case 1:
+                    return line == 1 && hasPoorRating(item) ? kRed : base;
+                case 3:
+                    return line == 1 && labelled ? labelColour(item) : base;
+                case 4:
+                    return line == 0 && labelled ? labelColour(item) : base;
+                case 5:
+                    if (line == 2) return item.NoExtension && !ended ? kDarkRed : base;
+                    if (line == 3) return mine ? kBlue : base;
+                    return base;
+                case 6:
+                    if (line == 1) return buyNowReached ? kDarkRed : base;
+                    if (line >= 2 && reserved) return reservationColour(item);
+                    if (line == 2 && item.HasReserve) return kGrey;
+                    return base;
+                default:
+                    return base;
+            }
     }
 }
 
 char AuctionListModel::lineAlignment(int column, int line) const {
     if (column < 0 || column >= columnCount()) return 'L';
     if (m_layout == ListLayout::TwoLines && (column == 1 || column == 2) && line == 1) return 'R';
-    if (m_layout != ListLayout::OneLine && m_layout != ListLayout::TwoLines && column == 5 && line >= 3) return 'L';
+    if (m_layout != ListLayout::OneLine && m_layout != ListLayout::TwoLines && column == 5 &&
+        line >= 3)
+        return 'L';
     const std::string_view align =
-        m_layout == ListLayout::OneLine ? kOneLineAlign : (m_layout == ListLayout::TwoLines ? kTwoLineAlign : kMultiLineAlign);
+        m_layout == ListLayout::OneLine
+            ? kOneLineAlign
+            : (m_layout == ListLayout::TwoLines ? kTwoLineAlign : kMultiLineAlign);
     return align[static_cast<std::size_t>(column)];
 }
 
@@ -533,8 +689,10 @@ std::uint32_t AuctionListModel::rowBackground(int row) const {
 std::optional<std::uint32_t> AuctionListModel::squareColour(int row, int column) const {
     const AucItem* item = itemAt(row);
     if (!item || item->isMarker()) return std::nullopt;
-    const int labelColumn = m_layout == ListLayout::OneLine ? 8 : (m_layout == ListLayout::TwoLines ? 4 : -1);
-    const int timeColumn = m_layout == ListLayout::OneLine ? 19 : (m_layout == ListLayout::TwoLines ? 8 : 5);
+    const int labelColumn =
+        m_layout == ListLayout::OneLine ? 8 : (m_layout == ListLayout::TwoLines ? 4 : -1);
+    const int timeColumn =
+        m_layout == ListLayout::OneLine ? 19 : (m_layout == ListLayout::TwoLines ? 8 : 5);
     if (column == labelColumn) return labelColour(*item);
     if (column == timeColumn && item->EndTime.isValid()) return urgencyColour(item->EndTime, now());
     return std::nullopt;
@@ -542,7 +700,8 @@ std::optional<std::uint32_t> AuctionListModel::squareColour(int row, int column)
 
 void AuctionListModel::refreshTimeLeft() {
     if (m_rows.size() <= 2) return;
-    const int column = m_layout == ListLayout::OneLine ? 19 : (m_layout == ListLayout::TwoLines ? 8 : 5);
+    const int column =
+        m_layout == ListLayout::OneLine ? 19 : (m_layout == ListLayout::TwoLines ? 8 : 5);
     emit dataChanged(index(1, column), index(static_cast<int>(m_rows.size()) - 2, column),
                      {Qt::DisplayRole, SquareColourRole});
 }
@@ -554,9 +713,12 @@ int AuctionListModel::rowCount(const QModelIndex& parent) const {
 int AuctionListModel::columnCount(const QModelIndex& parent) const {
     if (parent.isValid()) return 0;
     switch (m_layout) {
-    case ListLayout::OneLine: return static_cast<int>(std::size(kOneLineKeys));
-    case ListLayout::TwoLines: return static_cast<int>(std::size(kTwoLineKeys));
-    default: return static_cast<int>(std::size(kMultiLineKeys));
+        case ListLayout::OneLine:
+            return static_cast<int>(std::size(kOneLineKeys));
+        case ListLayout::TwoLines:
+            return static_cast<int>(std::size(kTwoLineKeys));
+        default:
+            return static_cast<int>(std::size(kMultiLineKeys));
     }
 }
 
@@ -564,87 +726,98 @@ QVariant AuctionListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid()) return {};
     const int row = index.row(), column = index.column();
     switch (role) {
-    case Qt::DisplayRole: return toQString(cellText(row, column));
-    case Qt::TextAlignmentRole: {
-        const std::string_view align =
-            m_layout == ListLayout::OneLine ? kOneLineAlign
-                                            : (m_layout == ListLayout::TwoLines ? kTwoLineAlign : kMultiLineAlign);
-        const char a = align[static_cast<std::size_t>(column)];
-        const Qt::Alignment h = a == 'R' ? Qt::AlignRight : (a == 'C' ? Qt::AlignHCenter : Qt::AlignLeft);
-        return QVariant::fromValue(h | Qt::AlignVCenter);
-    }
-    case Qt::ForegroundRole: return toQColor(cellColour(row, column));
-    case Qt::BackgroundRole: return toQColor(rowBackground(row));
-    case Qt::FontRole:
-        if (column == 0) {
-            QFont bold;
-            bold.setBold(true);
-            return bold;
+        case Qt::DisplayRole:
+            return toQString(cellText(row, column));
+        case Qt::TextAlignmentRole: {
+            const std::string_view align =
+                m_layout == ListLayout::OneLine
+                    ? kOneLineAlign
+                    : (m_layout == ListLayout::TwoLines ? kTwoLineAlign : kMultiLineAlign);
+            const char a = align[static_cast<std::size_t>(column)];
+            const Qt::Alignment h =
+                a == 'R' ? Qt::AlignRight : (a == 'C' ? Qt::AlignHCenter : Qt::AlignLeft);
+            return QVariant::fromValue(h | Qt::AlignVCenter);
         }
-        return {};
-    case SquareColourRole:
-    case Qt::DecorationRole: {
-        const auto colour = squareColour(row, column);
-        return colour ? QVariant(toQColor(*colour)) : QVariant();
-    }
-    default: return {};
+        case Qt::ForegroundRole:
+            return toQColor(cellColour(row, column));
+        case Qt::BackgroundRole:
+            return toQColor(rowBackground(row));
+        case Qt::FontRole:
+            if (column == 0) {
+                QFont bold;
+                bold.setBold(true);
+                return bold;
+            }
+            return {};
+        case SquareColourRole:
+        case Qt::DecorationRole: {
+            const auto colour = squareColour(row, column);
+            return colour ? QVariant(toQColor(*colour)) : QVariant();
+        }
+        default:
+            return {};
     }
 }
 
 QVariant AuctionListModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return QAbstractTableModel::headerData(section, orientation, role);
-    const int id = m_layout == ListLayout::OneLine ? 51000 : (m_layout == ListLayout::TwoLines ? 51001 : 51002);
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    const int id = m_layout == ListLayout::OneLine
+                       ? 51000
+                       : (m_layout == ListLayout::TwoLines ? 51001 : 51002);
     return toQString(std::string(core::textPiece(id, static_cast<std::size_t>(section))));
 }
 
-void AuctionListModel::onUpdate(const void* sender, core::UpdateHint hint, const core::UpdateObject& object) {
+void AuctionListModel::onUpdate(const void* sender, core::UpdateHint hint,
+                                const core::UpdateObject& object) {
     (void)sender;
     using core::UpdateHint;
     switch (hint) {
-    case UpdateHint::AuctionAdded: {
-        AucItem* const* added = std::get_if<AucItem*>(&object);
-        if (!added || !*added) return;
-        AucItem* item = *added;
-        const int row = rowOf(item);
-        if (isHidden(*item)) {
+        case UpdateHint::AuctionAdded: {
+            AucItem* const* added = std::get_if<AucItem*>(&object);
+            if (!added || !*added) return;
+            AucItem* item = *added;
+            const int row = rowOf(item);
+            if (isHidden(*item)) {
+                if (row >= 0) {
+                    beginRemoveRows({}, row, row);
+                    m_rows.erase(m_rows.begin() + row);
+                    reindex();
+                    endRemoveRows();
+                }
+            } else if (row >= 0) {
+                onRedrawItem(*item);
+            } else {
+                const int at = static_cast<int>(m_rows.size()) - 1;
+                beginInsertRows({}, at, at);
+                m_rows.insert(m_rows.begin() + at, item);
+                reindex();
+                endInsertRows();
+            }
+            return;
+        }
+        case UpdateHint::AuctionRejected: {
+            AucItem* const* removed = std::get_if<AucItem*>(&object);
+            const int row = removed ? rowOf(*removed) : -1;
             if (row >= 0) {
                 beginRemoveRows({}, row, row);
                 m_rows.erase(m_rows.begin() + row);
                 reindex();
                 endRemoveRows();
             }
-        } else if (row >= 0) {
-            onRedrawItem(*item);
-        } else {
-            const int at = static_cast<int>(m_rows.size()) - 1;
-            beginInsertRows({}, at, at);
-            m_rows.insert(m_rows.begin() + at, item);
-            reindex();
-            endInsertRows();
+            return;
         }
-        return;
-    }
-    case UpdateHint::AuctionRejected: {
-        AucItem* const* removed = std::get_if<AucItem*>(&object);
-        const int row = removed ? rowOf(*removed) : -1;
-        if (row >= 0) {
-            beginRemoveRows({}, row, row);
-            m_rows.erase(m_rows.begin() + row);
-            reindex();
-            endRemoveRows();
-        }
-        return;
-    }
-    case UpdateHint::GroupRenamed:
-        if (rowCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
-        return;
-    case UpdateHint::GroupAdded:
-    case UpdateHint::GroupLimitsChanged:
-    case UpdateHint::SellerUpdated:
-        return;
-    default:
-        rebuild();
-        return;
+        case UpdateHint::GroupRenamed:
+            if (rowCount() > 0)
+                emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+            return;
+        case UpdateHint::GroupAdded:
+        case UpdateHint::GroupLimitsChanged:
+        case UpdateHint::SellerUpdated:
+            return;
+        default:
+            rebuild();
+            return;
     }
 }
 

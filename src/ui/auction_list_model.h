@@ -27,7 +27,7 @@ namespace sorvikan::ui {
 enum class ListLayout { OneLine = 0, TwoLines = 1, FiveLines = 2, SevenLines = 3 };
 
 struct ListFilters {
-    int dateFilter = -1;                    // whole days after the end; -1 shows all
+    int dateFilter = -1;                     // whole days after the end; -1 shows all
     std::uint32_t labelFilter = 0xFFFFFFFF;  // bit (Label mod 32) shows the label
 };
 
@@ -36,7 +36,8 @@ public:
     // The colour of the square drawn left of a cell (label, urgency), as a QColor.
     static constexpr int SquareColourRole = Qt::UserRole + 1;
 
-    AuctionListModel(core::CVeltoDoc& doc, std::shared_ptr<const core::Clock> clock, QObject* parent = nullptr);
+    AuctionListModel(core::CVeltoDoc& doc, std::shared_ptr<const core::Clock> clock,
+                     QObject* parent = nullptr);
     ~AuctionListModel() override;
 
     ListLayout layout() const { return m_layout; }
@@ -101,7 +102,8 @@ public:
     void sort(int column, Qt::SortOrder order) override;
 
     // core::DocObserver
-    void onUpdate(const void* sender, core::UpdateHint hint, const core::UpdateObject& object) override;
+    void onUpdate(const void* sender, core::UpdateHint hint,
+                  const core::UpdateObject& object) override;
     void onRedrawItem(core::AucItem& item) override;
 
 private:

@@ -106,11 +106,15 @@ QAction* CommandTable::action(int id) const {
 void CommandTable::setHandler(int id, Run run, Update update) {
     if (!action(id)) return;
     m_run[id] = std::move(run);
-    if (update) m_update[id] = std::move(update);
-    else m_update.erase(id);
+    if (update)
+        m_update[id] = std::move(update);
+    else
+        m_update.erase(id);
 }
 
-bool CommandTable::hasHandler(int id) const { return m_run.count(id) != 0; }
+bool CommandTable::hasHandler(int id) const {
+    return m_run.count(id) != 0;
+}
 
 bool CommandTable::trigger(int id) {
     QAction* a = action(id);
@@ -139,8 +143,10 @@ void CommandTable::updateAll() {
 
 void CommandTable::fill(QMenu& menu, const std::vector<int>& ids) const {
     for (int id : ids) {
-        if (id == 0) menu.addSeparator();
-        else if (QAction* a = action(id)) menu.addAction(a);
+        if (id == 0)
+            menu.addSeparator();
+        else if (QAction* a = action(id))
+            menu.addAction(a);
     }
 }
 
@@ -153,7 +159,8 @@ void CommandTable::tidyMenu(QMenu& menu) {
         if (QMenu* sub = entry->menu()) {
             tidyMenu(*sub);
             if (sub->actions().isEmpty()) menu.removeAction(entry);
-        } else if (!entry->isSeparator() && entry->data().isValid() && isInternal(entry->data().toInt())) {
+        } else if (!entry->isSeparator() && entry->data().isValid() &&
+                   isInternal(entry->data().toInt())) {
             menu.removeAction(entry);
         }
     }

@@ -21,7 +21,7 @@ class CommandTable : public QObject {
 public:
     struct Definition {
         int id;
-        const char* text;  // UTF-8 menu text, with its mnemonic
+        const char* text;      // UTF-8 menu text, with its mnemonic
         const char* shortcut;  // portable key sequence text, or nullptr
     };
     static const std::vector<Definition>& definitions();

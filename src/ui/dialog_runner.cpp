@@ -40,14 +40,24 @@ int DialogRunner::exec(QDialog& dialog) {
     return dialog.exec();
 }
 
-void DialogRunner::setNextAction(Action action) { queuedActions().push_back(std::move(action)); }
+void DialogRunner::setNextAction(Action action) {
+    queuedActions().push_back(std::move(action));
+}
 
-void DialogRunner::clearActions() { queuedActions().clear(); }
+void DialogRunner::clearActions() {
+    queuedActions().clear();
+}
 
-void DialogRunner::setUnattended(bool on) { unattended() = on; }
+void DialogRunner::setUnattended(bool on) {
+    unattended() = on;
+}
 
-QStringList DialogRunner::opened() { return openedNames(); }
+QStringList DialogRunner::opened() {
+    return openedNames();
+}
 
-void DialogRunner::clearOpened() { openedNames().clear(); }
+void DialogRunner::clearOpened() {
+    openedNames().clear();
+}
 
 }  // namespace sorvikan::ui

@@ -45,7 +45,9 @@ std::string thousands(std::int32_t value) {
     return negative ? "-" + out : out;
 }
 
-std::string priceText(std::int32_t value) { return value == 0 ? std::string() : thousands(value); }
+std::string priceText(std::int32_t value) {
+    return value == 0 ? std::string() : thousands(value);
+}
 
 long long secondsBetween(const core::OleDate& a, const core::OleDate& b) {
     return std::llround((b.value() - a.value()) * 86400.0);
@@ -55,8 +57,10 @@ std::string endDateText(const core::OleDate& end, int style) {
     if (!usableEnd(end)) return {};
     const std::tm tm = *end.toTm();
     const std::string day = weekday(tm);
-    if (style == 0) return textf(10012, tm.tm_mon + 1, tm.tm_mday, day.c_str(), tm.tm_hour, tm.tm_min);
-    if (style == 1) return textf(10013, tm.tm_mon + 1, tm.tm_mday, day.c_str(), tm.tm_hour, tm.tm_min);
+    if (style == 0)
+        return textf(10012, tm.tm_mon + 1, tm.tm_mday, day.c_str(), tm.tm_hour, tm.tm_min);
+    if (style == 1)
+        return textf(10013, tm.tm_mon + 1, tm.tm_mday, day.c_str(), tm.tm_hour, tm.tm_min);
     return {};
 }
 
@@ -81,7 +85,9 @@ std::string timeLeftText(const core::OleDate& end, const core::OleDate& now, int
     return {};
 }
 
-bool hasEnded(const core::AucItem& item, const core::OleDate& now) { return item.EndTime < now; }
+bool hasEnded(const core::AucItem& item, const core::OleDate& now) {
+    return item.EndTime < now;
+}
 
 std::string ratingText(const core::AucItem& item) {
     if (item.SellerId.key().empty()) return {};
@@ -89,7 +95,8 @@ std::string ratingText(const core::AucItem& item) {
     const core::Person* seller = item.seller();
     if (seller && seller->GoodRatings != core::Person::kUnknownRatings &&
         seller->BadRatings != core::Person::kUnknownRatings)
-        return textf(50003, static_cast<int>(item.SellerRating), static_cast<int>(seller->BadRatings));
+        return textf(50003, static_cast<int>(item.SellerRating),
+                     static_cast<int>(seller->BadRatings));
     return textf(51015, static_cast<int>(item.SellerRating));
 }
 
@@ -108,7 +115,8 @@ std::string buyNowText(const core::AucItem& item, bool markBefore) {
 }
 
 std::string highestBidderText(const core::AucItem& item, const core::OleDate& now) {
-    if (item.HighestBidder.empty() && (item.Ended || hasEnded(item, now))) return std::string(text(51010));
+    if (item.HighestBidder.empty() && (item.Ended || hasEnded(item, now)))
+        return std::string(text(51010));
     return item.HighestBidder;
 }
 
@@ -130,8 +138,10 @@ int regionNumber(std::string_view region) {
     static const std::array<Entry, kRegionCount> table = [] {
         std::array<Entry, kRegionCount> entries{};
         for (int i = 0; i < kRegionCount; ++i)
-            entries[static_cast<std::size_t>(i)] = {textPiece(51026, static_cast<std::size_t>(i)), i};
-        std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
+            entries[static_cast<std::size_t>(i)] = {textPiece(51026, static_cast<std::size_t>(i)),
+                                                    i};
+        std::sort(entries.begin(), entries.end(),
+                  [](const Entry& a, const Entry& b) { return a.name < b.name; });
         return entries;
     }();
     if (region.empty()) return 9999;
@@ -155,13 +165,16 @@ std::uint32_t urgencyColour(const core::OleDate& end, const core::OleDate& now) 
 bool hasPoorRating(const core::AucItem& item) {
     const core::Person* seller = item.seller();
     if (!seller) return false;
-    if (item.SellerRating == core::AucItem::kNewSellerRating || seller->TotalRatings == core::Person::kNewSeller)
+    if (item.SellerRating == core::AucItem::kNewSellerRating ||
+        seller->TotalRatings == core::Person::kNewSeller)
         return false;
-    if (seller->GoodRatings == core::Person::kUnknownRatings || seller->BadRatings == core::Person::kUnknownRatings)
+    if (seller->GoodRatings == core::Person::kUnknownRatings ||
+        seller->BadRatings == core::Person::kUnknownRatings)
         return false;
     const long long total = static_cast<long long>(seller->GoodRatings) + seller->BadRatings;
     if (total <= 0) return false;
-    const long long ratio = (static_cast<long long>(seller->BadRatings) * 10000 + total / 2) / total;
+    const long long ratio =
+        (static_cast<long long>(seller->BadRatings) * 10000 + total / 2) / total;
     return ratio >= 100;
 }
 

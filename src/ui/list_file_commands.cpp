@@ -23,7 +23,9 @@ namespace sorvikan::ui {
 
 namespace {
 
-std::filesystem::path nativePath(const QString& path) { return std::filesystem::path(QFile::encodeName(path).toStdString()); }
+std::filesystem::path nativePath(const QString& path) {
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
 
 QString failureText(const core::ListFileResult& result) {
     std::string message(core::text(result.textId));
@@ -68,16 +70,19 @@ ListFileCommands::ListFileCommands(CommandTable& table, MainWindow& window, AppC
     QAction* recent = table.action(RecentFiles);
     recent->setMenu(m_recentMenu);
     connect(m_recentMenu, &QMenu::aboutToShow, this, [this] { fillRecentMenu(); });
-    table.setHandler(RecentFiles, [] {}, [this](QAction& a) { a.setEnabled(!recentFiles().isEmpty()); });
+    table.setHandler(
+        RecentFiles, [] {}, [this](QAction& a) { a.setEnabled(!recentFiles().isEmpty()); });
     fillRecentMenu();
     updateTitle();
 }
 
 bool ListFileCommands::mayDiscard() {
     if (!m_context.doc.isModified()) return true;
-    const QString name = m_path.isEmpty() ? fromEngine(core::CVeltoDoc::defaultTitle()) : QFileInfo(m_path).fileName();
-    const auto answer = MessageBox::ask(&m_window, QStringLiteral("%1 への変更を保存しますか?").arg(name),
-                                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+    const QString name = m_path.isEmpty() ? fromEngine(core::CVeltoDoc::defaultTitle())
+                                          : QFileInfo(m_path).fileName();
+    const auto answer =
+        MessageBox::ask(&m_window, QStringLiteral("%1 への変更を保存しますか?").arg(name),
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
     if (answer == QMessageBox::Cancel || answer == QMessageBox::NoButton) return false;
     if (answer == QMessageBox::No) return true;
     const QString path = m_path.isEmpty() ? choose(true) : m_path;
@@ -94,13 +99,15 @@ bool ListFileCommands::open(const QString& path) {
     // document first.
     {
         core::CVeltoDoc scratch;
-        const core::ListFileResult trial = core::loadListFile(scratch, nativePath(path), m_context.protector);
+        const core::ListFileResult trial =
+            core::loadListFile(scratch, nativePath(path), m_context.protector);
         if (!trial.ok) {
             MessageBox::warn(&m_window, failureText(trial));
             return false;
         }
     }
-    const core::ListFileResult result = core::loadListFile(m_context.doc, nativePath(path), m_context.protector);
+    const core::ListFileResult result =
+        core::loadListFile(m_context.doc, nativePath(path), m_context.protector);
     m_context.doc.notify(nullptr, core::UpdateHint::General);
     if (!result.ok) {
         MessageBox::warn(&m_window, failureText(result));
@@ -115,7 +122,8 @@ bool ListFileCommands::open(const QString& path) {
 
 bool ListFileCommands::saveTo(const QString& path) {
     if (!m_context.protector) return false;
-    const core::ListFileResult result = core::saveListFile(m_context.doc, nativePath(path), *m_context.protector);
+    const core::ListFileResult result =
+        core::saveListFile(m_context.doc, nativePath(path), *m_context.protector);
     if (!result.ok) {
         MessageBox::warn(&m_window, failureText(result));
         return false;
@@ -133,13 +141,15 @@ void ListFileCommands::setCurrentPath(const QString& path) {
 
 void ListFileCommands::updateTitle() {
     const QString app = fromEngine(core::CVeltoDoc::defaultTitle());
-    m_window.setWindowTitle(m_path.isEmpty() ? app : QFileInfo(m_path).fileName() + QStringLiteral(" - ") + app);
+    m_window.setWindowTitle(
+        m_path.isEmpty() ? app : QFileInfo(m_path).fileName() + QStringLiteral(" - ") + app);
 }
 
 QStringList ListFileCommands::recentFiles() const {
     QStringList files;
     for (int i = 1; i <= kRecentFiles; ++i) {
-        const std::string entry = m_context.settings.getString("Recent File List", core::formatText("File%d", i), "");
+        const std::string entry =
+            m_context.settings.getString("Recent File List", core::formatText("File%d", i), "");
         if (!entry.empty()) files.append(fromEngine(entry));
     }
     return files;
@@ -152,8 +162,10 @@ void ListFileCommands::rememberRecent(const QString& path) {
     while (files.size() > kRecentFiles) files.removeLast();
     for (int i = 0; i < kRecentFiles; ++i) {
         const std::string key = core::formatText("File%d", i + 1);
-        if (i < files.size()) m_context.settings.setString("Recent File List", key, toEngine(files[i]));
-        else m_context.settings.setString("Recent File List", key, "");
+        if (i < files.size())
+            m_context.settings.setString("Recent File List", key, toEngine(files[i]));
+        else
+            m_context.settings.setString("Recent File List", key, "");
     }
 }
 
@@ -162,7 +174,8 @@ void ListFileCommands::fillRecentMenu() {
     const QStringList files = recentFiles();
     for (int i = 0; i < files.size(); ++i) {
         const QString path = files[i];
-        QAction* entry = m_recentMenu->addAction(QStringLiteral("&%1 %2").arg((i + 1) % 10).arg(path));
+        QAction* entry =
+            m_recentMenu->addAction(QStringLiteral("&%1 %2").arg((i + 1) % 10).arg(path));
         connect(entry, &QAction::triggered, this, [this, path] {
             if (mayDiscard()) open(path);
         });
@@ -174,7 +187,8 @@ QString ListFileCommands::choose(bool save) {
     const MessageBox::ModalScope modal;
     const QString start = m_path.isEmpty() ? QString() : QFileInfo(m_path).absolutePath();
     if (!save) return QFileDialog::getOpenFileName(&m_window, QString(), start, kFilter);
-    QString path = QFileDialog::getSaveFileName(&m_window, QString(), m_path.isEmpty() ? start : m_path, kFilter);
+    QString path = QFileDialog::getSaveFileName(&m_window, QString(),
+                                                m_path.isEmpty() ? start : m_path, kFilter);
     if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".qvl");
     return path;
 }

@@ -1,30 +1,30 @@
 #include "ui/main_window.h"
 
 #include <QAction>
-#include <QIcon>
-#include <QPixmap>
-#include <QTabWidget>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
-#include <QEvent>
 #include <QDesktopServices>
+#include <QDropEvent>
+#include <QEvent>
 #include <QGuiApplication>
-#include <QScreen>
-#include <QUrl>
 #include <QHBoxLayout>
-#include <QMenuBar>
-#include <QMessageBox>
-#include <QStandardItemModel>
 #include <QHeaderView>
+#include <QIcon>
 #include <QItemSelectionModel>
 #include <QLabel>
-#include <QPushButton>
-#include <QCloseEvent>
-#include <QDropEvent>
+#include <QMenuBar>
+#include <QMessageBox>
 #include <QMimeData>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
+#include <QStandardItemModel>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <chrono>
 
@@ -38,8 +38,8 @@
 #include "ui/command_ids.h"
 #include "ui/command_table.h"
 #include "ui/dnd/drag_data.h"
-#include "ui/qt_text.h"
 #include "ui/message_box.h"
+#include "ui/qt_text.h"
 
 namespace sorvikan::ui {
 
@@ -51,9 +51,13 @@ QString paneStyle(const core::PaneText& pane) {
 
 }  // namespace
 
-MainWindow::MainWindow(core::CVeltoDoc& doc, std::shared_ptr<const core::Clock> clock, core::Settings& settings,
-                       bidding::DocumentJobs* jobs, QWidget* parent)
-    : QMainWindow(parent), m_doc(doc), m_clock(std::move(clock)), m_settings(settings), m_jobs(jobs) {
+MainWindow::MainWindow(core::CVeltoDoc& doc, std::shared_ptr<const core::Clock> clock,
+                       core::Settings& settings, bidding::DocumentJobs* jobs, QWidget* parent)
+    : QMainWindow(parent),
+      m_doc(doc),
+      m_clock(std::move(clock)),
+      m_settings(settings),
+      m_jobs(jobs) {
     setWindowTitle(fromEngine(core::CVeltoDoc::defaultTitle()));
     m_model = std::make_unique<AuctionListModel>(doc, m_clock);
     readLayout();
@@ -105,7 +109,8 @@ MainWindow::MainWindow(core::CVeltoDoc& doc, std::shared_ptr<const core::Clock> 
         const QModelIndex tail = m_model->index(m_model->rowCount() - 1, 0);
         for (const QModelIndex& marker : {head, tail}) {
             if (marker.isValid() && selection->isRowSelected(marker.row(), {}))
-                selection->select(marker, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+                selection->select(marker,
+                                  QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
         }
         updateIdleText();
         // A new or closed file clears the list: that is no choice of the user's.
@@ -164,7 +169,8 @@ MainWindow::MainWindow(core::CVeltoDoc& doc, std::shared_ptr<const core::Clock> 
     m_doc.addObserver(this);
     if (m_jobs) m_jobs->setListener(this);
     jobCountsChanged(0, 0);
-    if (m_jobs) jobCountsChanged(m_jobs->scheduler().runningCount(), m_jobs->scheduler().waitingCount());
+    if (m_jobs)
+        jobCountsChanged(m_jobs->scheduler().runningCount(), m_jobs->scheduler().waitingCount());
     updatePanes();
     updateLogin();
     updateIdleText();
@@ -201,8 +207,10 @@ void MainWindow::readLayout() {
     if (lines < 0 || lines > 3) lines = 1;
     ListFilters filters;
     filters.dateFilter = m_settings.getInt("MainView", "DateFilter", -1);
-    filters.labelFilter = static_cast<std::uint32_t>(m_settings.getInt("MainView", "LabelFilter", -1));
-    m_model->setStyles(m_settings.getInt("MainList", "DateEndStyle", 0), m_settings.getInt("MainList", "TimeLeftStyle", 0));
+    filters.labelFilter =
+        static_cast<std::uint32_t>(m_settings.getInt("MainView", "LabelFilter", -1));
+    m_model->setStyles(m_settings.getInt("MainList", "DateEndStyle", 0),
+                       m_settings.getInt("MainList", "TimeLeftStyle", 0));
     m_model->setUserId(m_doc.UserId);
     m_model->setFilters(filters);
     m_model->setLayout(static_cast<ListLayout>(lines));
@@ -218,26 +226,29 @@ void MainWindow::buildMenus() {
     const TopMenu menus[] = {
         {"ファイル(&F)", {FileNew, FileOpen, FileSave, FileSaveAs, 0, RecentFiles, 0, AppExit}},
         {"編集(&E)",
-         {Refresh, RefreshPictures, StopAll, 0, Delete, PurgeBlacklisted, 0, Comment, -1, ReplacePicture, 0, Search}},
+         {Refresh, RefreshPictures, StopAll, 0, Delete, PurgeBlacklisted, 0, Comment, -1,
+          ReplacePicture, 0, Search}},
         {"表示(&V)",
-         {ShowList, ShowDetail, 0, SevenLines, FiveLines, TwoLines, OneLine, 0, GroupWindow, SellerWindow, StatusWindow,
-          StatusBar, 0, SellerInternal1, SellerInternal2, 0, FitColumns, ResetColumnOrder}},
+         {ShowList, ShowDetail, 0, SevenLines, FiveLines, TwoLines, OneLine, 0, GroupWindow,
+          SellerWindow, StatusWindow, StatusBar, 0, SellerInternal1, SellerInternal2, 0, FitColumns,
+          ResetColumnOrder}},
         {"入札(&B)", {Reserve, ReserveMany, CancelReservation, 0, BidNow, BidTest}},
         {"ツール(&T)",
-         {OpenPages, CompositePage, 0, WatchRegister, WatchImport, 0, -2, 0, PiracyReport, ViolationForm, 0, BidHistory,
-          BidderAnalysis, 0, Options, Gestures, DebugLog}},
+         {OpenPages, CompositePage, 0, WatchRegister, WatchImport, 0, -2, 0, PiracyReport,
+          ViolationForm, 0, BidHistory, BidderAnalysis, 0, Options, Gestures, DebugLog}},
         {"ヘルプ(&H)", {Help, VersionCheck, 0, About}},
     };
     auto fill = [this](QMenu& menu, const std::vector<int>& ids) {
         for (int id : ids) {
             if (id == -1) {
                 QMenu* labels = menu.addMenu(QStringLiteral("ラベル(&L)"));
-                m_commands->fill(*labels, {32777, 32778, 32779, 32780, 32781, 32782, 0, EditLabels});
+                m_commands->fill(*labels,
+                                 {32777, 32778, 32779, 32780, 32781, 32782, 0, EditLabels});
                 tidyOnShow(labels);
             } else if (id == -2) {
                 QMenu* seller = menu.addMenu(QStringLiteral("出品者(&P)"));
-                m_commands->fill(*seller,
-                                 {OpenSellerRating, OpenSellerListing, ImportSeller, 0, Favourite, Blacklist});
+                m_commands->fill(*seller, {OpenSellerRating, OpenSellerListing, ImportSeller, 0,
+                                           Favourite, Blacklist});
                 tidyOnShow(seller);
             } else {
                 m_commands->fill(menu, {id});
@@ -250,14 +261,16 @@ void MainWindow::buildMenus() {
         tidyOnShow(menu);
     }
     m_context = new QMenu(this);
-    fill(*m_context, {OpenPages, CompositePage, 0, Refresh, RefreshPictures, 0, Reserve, ReserveMany,
-                      CancelReservation, BidNow, 0, Comment, -1, ReplacePicture, 0, -2, 0, Delete});
+    fill(*m_context,
+         {OpenPages, CompositePage, 0, Refresh, RefreshPictures, 0, Reserve, ReserveMany,
+          CancelReservation, BidNow, 0, Comment, -1, ReplacePicture, 0, -2, 0, Delete});
     // The context menu calls it "IEで開く(I)..."; the action is shared, so the text is swapped
     // while the menu is open.
     connect(m_context, &QMenu::aboutToShow, this,
             [this] { m_commands->action(OpenPages)->setText(QStringLiteral("IEで開く(I)...")); });
-    connect(m_context, &QMenu::aboutToHide, this,
-            [this] { m_commands->action(OpenPages)->setText(QStringLiteral("選択商品をIEで開く(&I)")); });
+    connect(m_context, &QMenu::aboutToHide, this, [this] {
+        m_commands->action(OpenPages)->setText(QStringLiteral("選択商品をIEで開く(&I)"));
+    });
     tidyOnShow(m_context);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_list, &QWidget::customContextMenuRequested, this,
@@ -279,20 +292,30 @@ void MainWindow::buildButtons() {
         int tip;  // 0: none
     };
     const Button buttons[] = {
-        {Refresh, "最新の情報に更新", 10088}, {StopAll, "中止", 10083},       {Delete, "一覧から削除", 10086},
-        {Reserve, "入札予約", 10084},         {CancelReservation, "予約取消", 10085}, {OpenPages, "IEで開く", 10087},
-        {GroupWindow, "グループ", 0},          {SellerWindow, "出品者", 0},    {SyncClock, "時刻合わせ", 10089},
-        {EditAccount, "ID設定", 10090},       {Login, "ログイン", 0},         {VersionCheck, "最新バージョンチェック", 0},
+        {Refresh, "最新の情報に更新", 10088},
+        {StopAll, "中止", 10083},
+        {Delete, "一覧から削除", 10086},
+        {Reserve, "入札予約", 10084},
+        {CancelReservation, "予約取消", 10085},
+        {OpenPages, "IEで開く", 10087},
+        {GroupWindow, "グループ", 0},
+        {SellerWindow, "出品者", 0},
+        {SyncClock, "時刻合わせ", 10089},
+        {EditAccount, "ID設定", 10090},
+        {Login, "ログイン", 0},
+        {VersionCheck, "最新バージョンチェック", 0},
     };
     for (const Button& b : buttons) {
         auto* button = new QPushButton(QString::fromUtf8(b.text), this);
         button->setFocusPolicy(Qt::NoFocus);
         if (b.tip) {
             // Tool tips wrap at 300 pixels.
-            button->setToolTip(QStringLiteral("<p style='white-space:pre-wrap; max-width:300px'>%1</p>")
-                                   .arg(uiText(b.tip).toHtmlEscaped()));
+            button->setToolTip(
+                QStringLiteral("<p style='white-space:pre-wrap; max-width:300px'>%1</p>")
+                    .arg(uiText(b.tip).toHtmlEscaped()));
         }
-        connect(button, &QPushButton::clicked, this, [this, id = b.id] { m_commands->trigger(id); });
+        connect(button, &QPushButton::clicked, this,
+                [this, id = b.id] { m_commands->trigger(id); });
         m_headerButtons->addWidget(button);
         m_buttons[b.id] = button;
     }
@@ -301,7 +324,8 @@ void MainWindow::buildButtons() {
     bidNow->setVisible(false);
     bidNow->setEnabled(false);
     m_headerButtons->addWidget(bidNow);
-    connect(m_loginStatus, &QPushButton::clicked, this, [this] { m_commands->trigger(cmd::LoginStatus); });
+    connect(m_loginStatus, &QPushButton::clicked, this,
+            [this] { m_commands->trigger(cmd::LoginStatus); });
 }
 
 QPushButton* MainWindow::headerButton(int commandId) const {
@@ -322,7 +346,8 @@ void MainWindow::updateLabelEntries() {
     for (int label = 0; label <= 5; ++label) {
         QAction* entry = m_commands->action(cmd::Label0 + label);
         const core::LabelDef* def = m_doc.labels().find(label);
-        const QString name = label == 0 ? QStringLiteral("（なし）") : (def ? fromEngine(def->Name) : QString());
+        const QString name =
+            label == 0 ? QStringLiteral("（なし）") : (def ? fromEngine(def->Name) : QString());
         entry->setText(QStringLiteral("&%1. ").arg(label) + name);
         QPixmap square(12, 12);
         if (def) {
@@ -377,7 +402,8 @@ void MainWindow::installOwnCommands() {
     }
     t.setHandler(FitColumns, [this] { fitColumns(); });
     t.setHandler(ResetColumnOrder, [this] { resetColumnOrder(); });
-    t.setHandler(OpenPages, [this] { openSelectedPages(); }, anySelected);
+    t.setHandler(
+        OpenPages, [this] { openSelectedPages(); }, anySelected);
     t.action(StatusBar)->setCheckable(true);
     t.setHandler(
         StatusBar, [this] { statusBar()->setVisible(!statusBar()->isVisible()); },
@@ -388,16 +414,21 @@ void MainWindow::installOwnCommands() {
 
 std::vector<core::AucItem*> MainWindow::selectedAuctions() const {
     std::vector<int> rows;
-    for (const QModelIndex& row : m_list->selectionModel()->selectedRows()) rows.push_back(row.row());
+    for (const QModelIndex& row : m_list->selectionModel()->selectedRows())
+        rows.push_back(row.row());
     return m_model->auctionsAt(rows);
 }
 
 void MainWindow::refresh(Qt::KeyboardModifiers modifiers, bool thumbnailsOnly) {
     std::vector<core::AucItem*> targets;
-    if (modifiers & Qt::ControlModifier) targets = m_model->allAuctions();
-    else if (modifiers & Qt::ShiftModifier) targets = m_model->unsettledAuctions();
-    else if (modifiers & Qt::AltModifier) targets = m_model->overdueAuctions();
-    else targets = selectedAuctions();
+    if (modifiers & Qt::ControlModifier)
+        targets = m_model->allAuctions();
+    else if (modifiers & Qt::ShiftModifier)
+        targets = m_model->unsettledAuctions();
+    else if (modifiers & Qt::AltModifier)
+        targets = m_model->overdueAuctions();
+    else
+        targets = selectedAuctions();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_doc.RefreshAuctions(targets, thumbnailsOnly);
     QApplication::restoreOverrideCursor();
@@ -426,7 +457,8 @@ void MainWindow::buildFilterBoxes(QHBoxLayout* header) {
     m_dateFilter = new QComboBox(this);
     for (int id = 10019; id <= 10027; ++id) m_dateFilter->addItem(fromEngine(core::text(id)));
     m_dateFilter->setCurrentIndex(std::clamp(m_model->filters().dateFilter + 1, 0, 8));
-    connect(m_dateFilter, &QComboBox::activated, this, [this](int index) { setDateFilter(index - 1); });
+    connect(m_dateFilter, &QComboBox::activated, this,
+            [this](int index) { setDateFilter(index - 1); });
     header->addWidget(m_dateFilter);
 
     // A list of tick boxes: "all" first, then one entry per label in its colour.
@@ -442,13 +474,15 @@ void MainWindow::buildFilterBoxes(QHBoxLayout* header) {
         if (index == 0) {
             filters.labelFilter = on ? 0xFFFFFFFFu : 0u;
         } else {
-            const std::uint32_t bit = 1u << (static_cast<std::uint32_t>(entry->data(Qt::UserRole).toInt()) % 32);
+            const std::uint32_t bit =
+                1u << (static_cast<std::uint32_t>(entry->data(Qt::UserRole).toInt()) % 32);
             filters.labelFilter = on ? (filters.labelFilter | bit) : (filters.labelFilter & ~bit);
         }
         bool everyOn = true;
         for (int row = 1; row < items->rowCount(); ++row) {
             QStandardItem* e = items->item(row);
-            const std::uint32_t bit = 1u << (static_cast<std::uint32_t>(e->data(Qt::UserRole).toInt()) % 32);
+            const std::uint32_t bit =
+                1u << (static_cast<std::uint32_t>(e->data(Qt::UserRole).toInt()) % 32);
             const bool set = filters.labelFilter & bit;
             e->setCheckState(set ? Qt::Checked : Qt::Unchecked);
             everyOn = everyOn && set;
@@ -469,14 +503,16 @@ void MainWindow::refillLabelFilter() {
     items->appendRow(all);
     bool everyLabel = true;
     for (const core::LabelDef& label : m_doc.labels()) {
-        const std::string name = core::textf(51028, static_cast<int>(label.Number), label.Name.c_str());
+        const std::string name =
+            core::textf(51028, static_cast<int>(label.Number), label.Name.c_str());
         auto* entry = new QStandardItem(fromEngine(name));
         entry->setCheckable(true);
         const bool on = mask & (1u << (static_cast<std::uint32_t>(label.Number) % 32));
         everyLabel = everyLabel && on;
         entry->setCheckState(on ? Qt::Checked : Qt::Unchecked);
         const auto bgr = static_cast<std::uint32_t>(label.Colour);
-        entry->setForeground(QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF),
+        entry->setForeground(QColor(static_cast<int>(bgr & 0xFF),
+                                    static_cast<int>((bgr >> 8) & 0xFF),
                                     static_cast<int>((bgr >> 16) & 0xFF)));
         entry->setData(label.Number, Qt::UserRole);
         items->appendRow(entry);
@@ -506,8 +542,10 @@ void MainWindow::applyColumns() {
     bool missing = false;
     for (int c = 0; c < columns; ++c) {
         const int width = m_settings.getInt(section, core::formatText("ColumnWidth%02d", c), -1);
-        if (width < 0) missing = true;
-        else m_list->setColumnWidth(c, width);
+        if (width < 0)
+            missing = true;
+        else
+            m_list->setColumnWidth(c, width);
     }
     if (missing) {
         fitColumns();
@@ -528,11 +566,14 @@ void MainWindow::fitColumns() {
     for (int c = 0; c < m_model->columnCount(); ++c)
         if (m_list->columnWidth(c) > 360) m_list->setColumnWidth(c, 360);
     const ListLayout layout = m_model->layout();
-    const int image = layout == ListLayout::OneLine ? 82 : (layout == ListLayout::TwoLines ? 162 : 120);
+    const int image =
+        layout == ListLayout::OneLine ? 82 : (layout == ListLayout::TwoLines ? 162 : 120);
     m_list->setColumnWidth(m_model->imageColumn(), image);
     std::vector<int> prices;
-    if (layout == ListLayout::OneLine) prices = {12, 13, 14, 22};
-    else if (layout == ListLayout::TwoLines) prices = {9, 10};
+    if (layout == ListLayout::OneLine)
+        prices = {12, 13, 14, 22};
+    else if (layout == ListLayout::TwoLines)
+        prices = {9, 10};
     for (int c : prices) m_list->setColumnWidth(c, m_list->columnWidth(c) + 4);
 }
 
@@ -555,7 +596,8 @@ void MainWindow::setListLayout(ListLayout layout) {
     if (layout == m_model->layout()) return;
     m_settings.setInt("MainView", "ViewLinesPerAuction", static_cast<int>(layout));
     std::vector<core::AucItem*> selected;
-    for (const QModelIndex& row : m_list->selectionModel()->selectedRows()) selected.push_back(m_model->itemAt(row.row()));
+    for (const QModelIndex& row : m_list->selectionModel()->selectedRows())
+        selected.push_back(m_model->itemAt(row.row()));
     const int top = m_list->rowAt(0);
     core::AucItem* topItem = m_model->itemAt(top);
     saveColumns();
@@ -566,10 +608,13 @@ void MainWindow::setListLayout(ListLayout layout) {
     for (core::AucItem* item : selected) {
         const int row = m_model->rowOf(item);
         if (row > 0 && item && !item->isMarker())
-            selection.select(m_model->index(row, 0), m_model->index(row, m_model->columnCount() - 1));
+            selection.select(m_model->index(row, 0),
+                             m_model->index(row, m_model->columnCount() - 1));
     }
     m_list->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
-    if (topItem) m_list->scrollTo(m_model->index(m_model->rowOf(topItem), 0), QAbstractItemView::PositionAtTop);
+    if (topItem)
+        m_list->scrollTo(m_model->index(m_model->rowOf(topItem), 0),
+                         QAbstractItemView::PositionAtTop);
     m_commands->updateAll();
     updateIdleText();
 }
@@ -607,7 +652,8 @@ void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void MainWindow::dragMoveEvent(QDragMoveEvent* event) {
-    const bool files = m_fileDrop && event->mimeData() && !dnd::localFiles(*event->mimeData()).isEmpty();
+    const bool files =
+        m_fileDrop && event->mimeData() && !dnd::localFiles(*event->mimeData()).isEmpty();
     if (files && event->possibleActions().testFlag(Qt::CopyAction)) {
         event->setDropAction(Qt::CopyAction);
         event->accept();
@@ -617,7 +663,8 @@ void MainWindow::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void MainWindow::dropEvent(QDropEvent* event) {
-    const QStringList paths = event->mimeData() ? dnd::localFiles(*event->mimeData()) : QStringList();
+    const QStringList paths =
+        event->mimeData() ? dnd::localFiles(*event->mimeData()) : QStringList();
     if (!m_fileDrop || paths.isEmpty()) {
         event->ignore();
         return;
@@ -644,8 +691,9 @@ void MainWindow::hideMarkerRows() {
 void MainWindow::scrollToFirstOpen() {
     const int key = m_model->sortKey();
     const ListLayout layout = m_model->layout();
-    const bool byEnd = layout == ListLayout::OneLine ? (key == 19 || key == 20)
-                                                     : (layout == ListLayout::TwoLines ? key == 9 : key == 6);
+    const bool byEnd = layout == ListLayout::OneLine
+                           ? (key == 19 || key == 20)
+                           : (layout == ListLayout::TwoLines ? key == 9 : key == 6);
     if (!byEnd || m_model->rowCount() <= 2) return;
     const core::OleDate now = m_model->nowLocal();
     // To the last row first, so that the open auction ends up at the top where it can.
@@ -667,7 +715,8 @@ bool MainWindow::isOpenableAddress(const std::string& url) {
 
 void MainWindow::openSelectedPages() {
     std::vector<int> rows;
-    for (const QModelIndex& row : m_list->selectionModel()->selectedRows()) rows.push_back(row.row());
+    for (const QModelIndex& row : m_list->selectionModel()->selectedRows())
+        rows.push_back(row.row());
     const std::vector<core::AucItem*> items = m_model->auctionsAt(rows);
     if (items.empty()) {
         QApplication::beep();
@@ -678,8 +727,10 @@ void MainWindow::openSelectedPages() {
         const std::string address = item->PageUrl + item->AuctionId;
         if (!isOpenableAddress(address)) continue;
         const QUrl url(fromEngine(address));
-        if (m_pageOpener) m_pageOpener(url);
-        else QDesktopServices::openUrl(url);
+        if (m_pageOpener)
+            m_pageOpener(url);
+        else
+            QDesktopServices::openUrl(url);
     }
 }
 
@@ -697,7 +748,8 @@ void MainWindow::restorePlacement() {
         return;
     }
     setGeometry(left, top, right - left, bottom - top);
-    if (m_settings.getInt("VeltoMainWindow", "Maximized", 0) == 1) setWindowState(windowState() | Qt::WindowMaximized);
+    if (m_settings.getInt("VeltoMainWindow", "Maximized", 0) == 1)
+        setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 void MainWindow::savePlacement() {
@@ -738,7 +790,8 @@ QString MainWindow::clockText() const {
     const auto tm = m_clock->nowLocal().toTm();
     if (!tm) return {};
     const std::string day(core::textPiece(10014, static_cast<std::size_t>(tm->tm_wday)));
-    return fromEngine(core::textf(10011, tm->tm_mon + 1, tm->tm_mday, day.c_str(), tm->tm_hour, tm->tm_min, tm->tm_sec));
+    return fromEngine(core::textf(10011, tm->tm_mon + 1, tm->tm_mday, day.c_str(), tm->tm_hour,
+                                  tm->tm_min, tm->tm_sec));
 }
 
 void MainWindow::updateIdleText() {
@@ -749,7 +802,8 @@ void MainWindow::updateIdleText() {
             if (item && !item->isMarker()) ++selected;
         }
     }
-    m_message->setText(fromEngine(core::textf(10060, static_cast<int>(m_model->auctionCount()), selected)));
+    m_message->setText(
+        fromEngine(core::textf(10060, static_cast<int>(m_model->auctionCount()), selected)));
 }
 
 void MainWindow::updatePanes() {
@@ -763,34 +817,53 @@ void MainWindow::updatePanes() {
 
 void MainWindow::updateLogin() {
     const bool unset = m_doc.UserId.empty() || m_doc.Password.empty();
-    m_userId->setText(m_screenshotMode ? QStringLiteral("abcdefg")
-                                       : (unset ? fromEngine(core::text(10091)) : fromEngine(m_doc.UserId)));
+    m_userId->setText(m_screenshotMode
+                          ? QStringLiteral("abcdefg")
+                          : (unset ? fromEngine(core::text(10091)) : fromEngine(m_doc.UserId)));
     m_model->setUserId(m_doc.UserId);
-    static constexpr const char* kStates[] = {"未ログイン", "ログイン失敗", "ログイン中・・・", "ログイン済み"};
+    static constexpr const char* kStates[] = {"未ログイン", "ログイン失敗", "ログイン中・・・",
+                                              "ログイン済み"};
     const int state = m_doc.LoginState >= 0 && m_doc.LoginState <= 3 ? m_doc.LoginState : 0;
     m_loginStatus->setText(QString::fromUtf8(kStates[state]));
     QFont font = m_loginStatus->font();
     font.setUnderline(state == 1);
     m_loginStatus->setFont(font);
-    m_loginStatus->setStyleSheet(state <= 1 ? QStringLiteral("QPushButton { color: #ff0000; text-align: left; padding-left: 3px; }")
-                                            : QStringLiteral("QPushButton { text-align: left; padding-left: 3px; }"));
+    m_loginStatus->setStyleSheet(
+        state <= 1
+            ? QStringLiteral("QPushButton { color: #ff0000; text-align: left; padding-left: 3px; }")
+            : QStringLiteral("QPushButton { text-align: left; padding-left: 3px; }"));
     m_loginStatus->setCursor(state == 1 ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
-QString MainWindow::messagePaneText() const { return m_message->text(); }
-QString MainWindow::communicationPaneText() const { return m_commPane->text(); }
-QString MainWindow::groupPaneText() const { return m_groupPane->text(); }
-QString MainWindow::sellerPaneText() const { return m_sellerPane->text(); }
-QString MainWindow::userIdText() const { return m_userId->text(); }
-QString MainWindow::loginStatusText() const { return m_loginStatus->text(); }
+QString MainWindow::messagePaneText() const {
+    return m_message->text();
+}
+QString MainWindow::communicationPaneText() const {
+    return m_commPane->text();
+}
+QString MainWindow::groupPaneText() const {
+    return m_groupPane->text();
+}
+QString MainWindow::sellerPaneText() const {
+    return m_sellerPane->text();
+}
+QString MainWindow::userIdText() const {
+    return m_userId->text();
+}
+QString MainWindow::loginStatusText() const {
+    return m_loginStatus->text();
+}
 
 void MainWindow::jobCountsChanged(std::size_t running, std::size_t waiting) {
-    const core::PaneText pane = core::CVeltoDoc::communicationPane(static_cast<int>(running + waiting));
+    const core::PaneText pane =
+        core::CVeltoDoc::communicationPane(static_cast<int>(running + waiting));
     m_commPane->setText(fromEngine(pane.text));
     m_commPane->setStyleSheet(paneStyle(pane));
 }
 
-void MainWindow::loginStateChanged() { updateLogin(); }
+void MainWindow::loginStateChanged() {
+    updateLogin();
+}
 
 // The document asks for a command (the list after an import) from inside a job's end: it runs
 // once that has returned.
@@ -800,7 +873,8 @@ void MainWindow::frameCommand(int commandId) {
     });
 }
 
-void MainWindow::onUpdate(const void* sender, core::UpdateHint hint, const core::UpdateObject& object) {
+void MainWindow::onUpdate(const void* sender, core::UpdateHint hint,
+                          const core::UpdateObject& object) {
     (void)sender;
     using core::UpdateHint;
     updatePanes();
@@ -810,8 +884,9 @@ void MainWindow::onUpdate(const void* sender, core::UpdateHint hint, const core:
         core::AucItem* const* added = std::get_if<core::AucItem*>(&object);
         const int row = added && *added ? m_model->rowOf(*added) : -1;
         if (row > 0) {
-            m_list->selectionModel()->select(m_model->index(row, 0),
-                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            m_list->selectionModel()->select(
+                m_model->index(row, 0),
+                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
             m_list->scrollTo(m_model->index(row, 0));
         }
     }

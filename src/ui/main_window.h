@@ -32,11 +32,13 @@ namespace sorvikan::ui {
 
 class CommandTable;
 
-class MainWindow : public QMainWindow, public bidding::DocumentJobsListener, public core::DocObserver {
+class MainWindow : public QMainWindow,
+                   public bidding::DocumentJobsListener,
+                   public core::DocObserver {
 public:
     // jobs may be none (no network: the list is shown only).
-    MainWindow(core::CVeltoDoc& doc, std::shared_ptr<const core::Clock> clock, core::Settings& settings,
-               bidding::DocumentJobs* jobs, QWidget* parent = nullptr);
+    MainWindow(core::CVeltoDoc& doc, std::shared_ptr<const core::Clock> clock,
+               core::Settings& settings, bidding::DocumentJobs* jobs, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     AuctionListModel& model() { return *m_model; }
@@ -79,8 +81,9 @@ public:
     static bool isOpenableAddress(const std::string& url);
     void openSelectedPages();
     // Tests see the addresses instead of a browser opening them.
-    void setPageOpener(std::function<void(const QUrl&)> opener) { m_pageOpener = std::move(opener); }
-
+    void setPageOpener(std::function<void(const QUrl&)> opener) {
+        m_pageOpener = std::move(opener);
+    }
 
     // The auctions of the selected rows, in row order.
     std::vector<core::AucItem*> selectedAuctions() const;
@@ -111,7 +114,8 @@ public:
     void frameCommand(int commandId) override;
 
     // DocObserver
-    void onUpdate(const void* sender, core::UpdateHint hint, const core::UpdateObject& object) override;
+    void onUpdate(const void* sender, core::UpdateHint hint,
+                  const core::UpdateObject& object) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

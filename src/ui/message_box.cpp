@@ -42,8 +42,10 @@ QString title(QWidget* parent) {
 
 }  // namespace
 
-QMessageBox::StandardButton MessageBox::ask(QWidget* parent, const QString& text, QMessageBox::StandardButtons buttons,
-                                            QMessageBox::StandardButton defaultButton, QMessageBox::Icon icon) {
+QMessageBox::StandardButton MessageBox::ask(QWidget* parent, const QString& text,
+                                            QMessageBox::StandardButtons buttons,
+                                            QMessageBox::StandardButton defaultButton,
+                                            QMessageBox::Icon icon) {
     shownTexts().append(text);
     if (!queuedAnswers().empty()) {
         const QMessageBox::StandardButton answer = queuedAnswers().front();
@@ -66,17 +68,29 @@ void MessageBox::warn(QWidget* parent, const QString& text) {
     ask(parent, text, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Warning);
 }
 
-void MessageBox::setNextAnswer(QMessageBox::StandardButton answer) { queuedAnswers().push_back(answer); }
+void MessageBox::setNextAnswer(QMessageBox::StandardButton answer) {
+    queuedAnswers().push_back(answer);
+}
 
-void MessageBox::setUnattended(bool on) { unattended() = on; }
+void MessageBox::setUnattended(bool on) {
+    unattended() = on;
+}
 
-void MessageBox::clearAnswers() { queuedAnswers().clear(); }
+void MessageBox::clearAnswers() {
+    queuedAnswers().clear();
+}
 
-QStringList MessageBox::shown() { return shownTexts(); }
+QStringList MessageBox::shown() {
+    return shownTexts();
+}
 
-void MessageBox::clearShown() { shownTexts().clear(); }
+void MessageBox::clearShown() {
+    shownTexts().clear();
+}
 
-void MessageBox::setAroundModal(std::function<void(bool)> hook) { aroundModal() = std::move(hook); }
+void MessageBox::setAroundModal(std::function<void(bool)> hook) {
+    aroundModal() = std::move(hook);
+}
 
 MessageBox::ModalScope::ModalScope() {
     if (modalDepth()++ == 0 && aroundModal()) aroundModal()(true);

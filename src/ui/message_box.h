@@ -15,10 +15,11 @@ class MessageBox {
 public:
     // Modal box with the program's title; the answer is the button pressed (Cancel or the
     // escape button when closed).
-    static QMessageBox::StandardButton ask(QWidget* parent, const QString& text,
-                                           QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No,
-                                           QMessageBox::StandardButton defaultButton = QMessageBox::NoButton,
-                                           QMessageBox::Icon icon = QMessageBox::Question);
+    static QMessageBox::StandardButton ask(
+        QWidget* parent, const QString& text,
+        QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No,
+        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton,
+        QMessageBox::Icon icon = QMessageBox::Question);
     static void inform(QWidget* parent, const QString& text);
     static void warn(QWidget* parent, const QString& text);
 

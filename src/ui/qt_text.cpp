@@ -5,10 +5,16 @@
 
 namespace sorvikan::ui {
 
-QString fromEngine(std::string_view cp932) { return QString::fromStdString(core::cp932::toUtf8(cp932)); }
+QString fromEngine(std::string_view cp932) {
+    return QString::fromStdString(core::cp932::toUtf8(cp932));
+}
 
-std::string toEngine(const QString& text) { return core::cp932::fromUtf8(text.toStdString()); }
+std::string toEngine(const QString& text) {
+    return core::cp932::fromUtf8(text.toStdString());
+}
 
-QString uiText(int id) { return fromEngine(core::text(id)); }
+QString uiText(int id) {
+    return fromEngine(core::text(id));
+}
 
 }  // namespace sorvikan::ui

@@ -91,8 +91,10 @@ void fixDialogSize(QWidget& dialog, int width) {
     int height = dialog.sizeHint().height();
     if (layout) {
         layout->activate();
-        if (layout->hasHeightForWidth()) height = layout->totalHeightForWidth(width);
-        else height = layout->totalSizeHint().height();
+        if (layout->hasHeightForWidth())
+            height = layout->totalHeightForWidth(width);
+        else
+            height = layout->totalSizeHint().height();
     }
     dialog.setFixedSize(width, height);
 }

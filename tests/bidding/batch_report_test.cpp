@@ -19,7 +19,9 @@ using namespace sorvikan::core::literals;
 
 std::size_t occurrences(std::string_view text, std::string_view part) {
     std::size_t n = 0;
-    for (auto at = text.find(part); at != std::string_view::npos; at = text.find(part, at + part.size())) ++n;
+    for (auto at = text.find(part); at != std::string_view::npos;
+         at = text.find(part, at + part.size()))
+        ++n;
     return n;
 }
 
@@ -28,14 +30,18 @@ TEST(BatchReport, Layout) {
     report.addProcessed("a1", "T1", "<html><Body class=\"x\">answer</BODY></html>");
     report.addInterrupted("a2", "T2");
     report.close();
-    EXPECT_EQ(report.text(),
-              "<HTML><HEAD>\n<META http-equiv=\"Content-Type\" content=\"charset=Shift_JIS\"/>\n</HEAD><BODY>\n"
-              "<TABLE BORDER>\n"
-              "<TR BGCOLOR=\"#87CEFA\"><TD>\n<FONT SIZE=\"+1\"><B>\na1 - T1</B></FONT>\n</TD></TR>\n"
-              "<TR><TD>\nanswer<BR><BR></TD></TR>\n"
-              "<TR BGCOLOR=\"#87CEFA\"><TD>\n<FONT SIZE=\"+1\"><B>\na2 - T2</B></FONT>\n</TD></TR>\n"
-              "<TR><TD>\n" + std::string(core::text(10003)) + "<BR><BR></TD></TR>\n"
-              "</TABLE></BODY></HTML>");
+    EXPECT_EQ(
+        report.text(),
+        "<HTML><HEAD>\n<META http-equiv=\"Content-Type\" "
+        "content=\"charset=Shift_JIS\"/>\n</HEAD><BODY>\n"
+        "<TABLE BORDER>\n"
+        "<TR BGCOLOR=\"#87CEFA\"><TD>\n<FONT SIZE=\"+1\"><B>\na1 - T1</B></FONT>\n</TD></TR>\n"
+        "<TR><TD>\nanswer<BR><BR></TD></TR>\n"
+        "<TR BGCOLOR=\"#87CEFA\"><TD>\n<FONT SIZE=\"+1\"><B>\na2 - T2</B></FONT>\n</TD></TR>\n"
+        "<TR><TD>\n" +
+            std::string(core::text(10003)) +
+            "<BR><BR></TD></TR>\n"
+            "</TABLE></BODY></HTML>");
 }
 
 TEST(BatchReport, AnswerBody) {
@@ -63,7 +69,9 @@ public:
     void setText(std::string) override {}
     void setRange(int) override {}
     void setPosition(int position) override { positions.push_back(position); }
-    bool isCancelRequested() override { return cancelAfter >= 0 && std::count(positions.begin(), positions.end(), cancelAfter) > 0; }
+    bool isCancelRequested() override {
+        return cancelAfter >= 0 && std::count(positions.begin(), positions.end(), cancelAfter) > 0;
+    }
 
     int cancelAfter = -1;
     std::vector<int> positions;

@@ -18,9 +18,11 @@ TEST_F(BidRulesTest, DueFromTheMomentUpToTheEndIncluded) {
         int h, m, s;
         bool due;
     } cases[] = {
-        {30, 11, 59, 29, false}, {30, 11, 59, 30, true},  {30, 12, 0, 0, true},  {30, 12, 0, 1, false},
-        {90, 11, 58, 29, false}, {90, 11, 58, 30, true},  {0, 11, 59, 59, false}, {0, 12, 0, 0, true},
-        {-5, 12, 0, 0, false},   // a moment after the end never comes
+        {30, 11, 59, 29, false}, {30, 11, 59, 30, true},
+        {30, 12, 0, 0, true},    {30, 12, 0, 1, false},
+        {90, 11, 58, 29, false}, {90, 11, 58, 30, true},
+        {0, 11, 59, 59, false},  {0, 12, 0, 0, true},
+        {-5, 12, 0, 0, false},  // a moment after the end never comes
     };
     core::AucItem& item = addItem("a1", today(12, 0, 0), 0, 5000);
     for (const Case& c : cases) {
@@ -35,8 +37,9 @@ TEST_F(BidRulesTest, OnlyAnIdleOrFailedReservationAtOrAboveThePriceFires) {
         std::int32_t bidPrice, currentPrice, bidValue;
         bool due;
     } cases[] = {
-        {5000, 5000, 0, true}, {5000, 5100, 0, false}, {0, 0, 0, false},     {5000, 1000, 3, true},
-        {5000, 1000, 1, false}, {5000, 1000, 2, false}, {5000, 1000, 4, false},
+        {5000, 5000, 0, true},  {5000, 5100, 0, false}, {0, 0, 0, false},
+        {5000, 1000, 3, true},  {5000, 1000, 1, false}, {5000, 1000, 2, false},
+        {5000, 1000, 4, false},
     };
     core::AucItem& item = addItem("a1", today(12, 0, 0), 30, 5000);
     for (const Case& c : cases) {
@@ -64,7 +67,7 @@ TEST_F(BidRulesTest, RefreshAfterTheEndUntilTheSiteSaysEnded) {
         std::int32_t infoStatus, bidPrice;
         bool refresh;
     } cases[] = {
-        {12, 0, 0, 0, 2, 5000, false}, {12, 0, 1, 0, 2, 5000, true}, {12, 0, 1, 1, 2, 5000, false},
+        {12, 0, 0, 0, 2, 5000, false}, {12, 0, 1, 0, 2, 5000, true},  {12, 0, 1, 1, 2, 5000, false},
         {12, 0, 1, 0, 1, 5000, false}, {12, 0, 1, 0, 3, 5000, false}, {12, 0, 1, 0, 0, 5000, true},
         {12, 0, 1, 0, 2, 0, false},
     };

@@ -24,7 +24,9 @@ protected:
         static const site::BidJob none({}, {}, "", "", 0, true);
         return none;
     }
-    static std::string loginFailureText(const std::string& reason) { return core::textf(10006, reason.c_str()); }
+    static std::string loginFailureText(const std::string& reason) {
+        return core::textf(10006, reason.c_str());
+    }
 };
 
 TEST_F(BidTickTest, FiresAtTheFirstTickInsideTheWindowAndNeverAfterTheEnd) {
@@ -38,7 +40,8 @@ TEST_F(BidTickTest, FiresAtTheFirstTickInsideTheWindowAndNeverAfterTheEnd) {
         at(c.h, c.m, c.s);
         doc.LoginTime = clock.nowLocal();
         scheduler.BidTick();
-        ASSERT_EQ(jobs.count(JobKind::BidForItem), c.fires ? 1u : 0u) << c.h << ":" << c.m << ":" << c.s;
+        ASSERT_EQ(jobs.count(JobKind::BidForItem), c.fires ? 1u : 0u)
+            << c.h << ":" << c.m << ":" << c.s;
         if (c.fires) {
             EXPECT_EQ(item.BidValue, 1);
             EXPECT_EQ(lastBid().auctionId(), "a1");
@@ -260,8 +263,8 @@ protected:
     }
     // A login job of the account, run to its (failed: no connection) end.
     std::unique_ptr<site::LoginJob> endedLogin(const std::string& user, bool cancel) {
-        auto job = std::make_unique<site::LoginJob>(JobSetup{}.connection(user), core::SiteConfig{}, "pass",
-                                                    site::PreviousSignIn{});
+        auto job = std::make_unique<site::LoginJob>(JobSetup{}.connection(user), core::SiteConfig{},
+                                                    "pass", site::PreviousSignIn{});
         if (cancel) job->Cancel();
         testing::runToEnd(*job);
         return job;
@@ -296,7 +299,8 @@ TEST_F(LoginPolicyTest, WhenALoginIsStillTrusted) {
         {"before 2000", core::CVeltoDoc::kLoggedIn, localTime(1999, 12, 31, 23, 59, 59), false},
         // The clock was set back since: waiting for it to catch up would block every bid.
         {"in the future", core::CVeltoDoc::kLoggedIn, localTime(2024, 5, 1, 12, 0, 0), false},
-        {"failed in the future", core::CVeltoDoc::kLoginFailed, localTime(2024, 5, 1, 12, 0, 0), false},
+        {"failed in the future", core::CVeltoDoc::kLoginFailed, localTime(2024, 5, 1, 12, 0, 0),
+         false},
         {"never", core::CVeltoDoc::kLoggedOut, localTime(2024, 5, 1, 10, 59, 59), false},
     };
     for (const Case& c : cases) {
@@ -339,10 +343,10 @@ TEST_F(LoginPolicyTest, LoginEndsInTheDocument) {
 TEST_F(LoginPolicyTest, EndsThatNoLongerSpeakForTheDocumentAreDropped) {
     // Limit 1, taken by another job: the newer login of the account waits behind it.
     testing::IdleScheduler busy(1);
-    busy.get().Submit(std::make_unique<site::LoginJob>(JobSetup{}.connection("other"), core::SiteConfig{}, "x",
-                                                       site::PreviousSignIn{}));
-    busy.get().Submit(std::make_unique<site::LoginJob>(JobSetup{}.connection("taro"), core::SiteConfig{}, "pass",
-                                                       site::PreviousSignIn{}));
+    busy.get().Submit(std::make_unique<site::LoginJob>(
+        JobSetup{}.connection("other"), core::SiteConfig{}, "x", site::PreviousSignIn{}));
+    busy.get().Submit(std::make_unique<site::LoginJob>(
+        JobSetup{}.connection("taro"), core::SiteConfig{}, "pass", site::PreviousSignIn{}));
     ASSERT_TRUE(busy.get().isWaiting(JobKind::Login, "taro"));
     doc.LoginState = core::CVeltoDoc::kLoggingIn;
 

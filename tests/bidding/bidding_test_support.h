@@ -23,14 +23,17 @@
 
 namespace sorvikan::bidding::testing {
 
-inline core::Clock::TimePoint localTime(int year, int month, int day, int hour, int minute, int second) {
+inline core::Clock::TimePoint localTime(int year, int month, int day, int hour, int minute,
+                                        int second) {
     auto t = core::OleDate::fromParts(year, month, day, hour, minute, second).toTimeT();
     return std::chrono::system_clock::from_time_t(*t);
 }
 
 class RecordingJobs : public BidJobs, public core::DocJobs {
 public:
-    void submit(std::unique_ptr<net::WorkerJob> job) override { submitted.push_back(std::move(job)); }
+    void submit(std::unique_ptr<net::WorkerJob> job) override {
+        submitted.push_back(std::move(job));
+    }
     void loginStateChanged() override { ++loginChanges; }
 
     void startItemInfo(core::AucItem& item) override { refreshed.push_back(item.AuctionId); }
@@ -79,11 +82,15 @@ private:
 
 class SchedulerFixture : public ::testing::Test {
 protected:
-    SchedulerFixture() : doc(&jobs), clock(localTime(2024, 5, 1, 11, 0, 0)), scheduler(doc, clock, jobs, JobSetup{}) {}
+    SchedulerFixture()
+        : doc(&jobs),
+          clock(localTime(2024, 5, 1, 11, 0, 0)),
+          scheduler(doc, clock, jobs, JobSetup{}) {}
 
     // An item in the main group (or the named one, made when missing).
-    core::AucItem& addItem(const std::string& id, core::OleDate endTime, std::int32_t bidTime, std::int32_t bidPrice,
-                           std::int32_t currentPrice = 1000, const std::string& group = {}) {
+    core::AucItem& addItem(const std::string& id, core::OleDate endTime, std::int32_t bidTime,
+                           std::int32_t bidPrice, std::int32_t currentPrice = 1000,
+                           const std::string& group = {}) {
         core::AucItem* item = doc.insertAuction(doc.createAuction({id}));
         EXPECT_NE(item, nullptr);
         if (!group.empty() && !doc.groups().find(group)) doc.addGroup(group);
@@ -102,7 +109,9 @@ protected:
         doc.LoginTime = clock.nowLocal();
     }
 
-    void at(int hour, int minute, int second) { clock.set(localTime(2024, 5, 1, hour, minute, second)); }
+    void at(int hour, int minute, int second) {
+        clock.set(localTime(2024, 5, 1, hour, minute, second));
+    }
     static core::OleDate today(int hour, int minute, int second) {
         return core::OleDate::fromParts(2024, 5, 1, hour, minute, second);
     }

@@ -57,8 +57,13 @@ TEST(ReservationCheck, AmountFieldRewrittenWhileTyping) {
         const char* typed;
         std::optional<std::string> shown;
     } cases[] = {
-        {"1234567", "1,234,567"}, {"1,2345", "12,345"}, {"12a", "12"}, {"abc", "0"}, {"", std::nullopt},
-        {"2147483647", "2,147,483,647"}, {"2147483648", std::nullopt},
+        {"1234567", "1,234,567"},
+        {"1,2345", "12,345"},
+        {"12a", "12"},
+        {"abc", "0"},
+        {"", std::nullopt},
+        {"2147483647", "2,147,483,647"},
+        {"2147483648", std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(reformatAmountText(c.typed), c.shown) << c.typed;
 }
@@ -98,7 +103,8 @@ TEST_F(ReservationDialogTest, MultiDialogTakesTheHighestPrice) {
     EXPECT_EQ(proposal.lowestAmount, 5000);
     EXPECT_EQ(proposal.priceText, "5,000");
     EXPECT_EQ(proposal.amountText, "0");
-    EXPECT_EQ(checkReservation("60", "4999", proposal.lowestAmount, false).message, core::text(50202));
+    EXPECT_EQ(checkReservation("60", "4999", proposal.lowestAmount, false).message,
+              core::text(50202));
     ReservationCheck accepted = checkReservation("60", "5000", proposal.lowestAmount, false);
     ASSERT_EQ(accepted.verdict, Verdict::Accepted);
     EXPECT_EQ(doc.reserveMany({&low, &high}, accepted.seconds, accepted.amount), 2u);
@@ -146,7 +152,8 @@ TEST_F(ReservationDialogTest, AbsoluteTime) {
         {OleDate(today(11, 59, 59).value() + 0.5 / 86400.0), 1},  // half a second rounds up
         {OleDate::invalid(), 0},
     };
-    for (const Case& c : cases) EXPECT_EQ(secondsBeforeEnd(item.EndTime, c.chosen), c.seconds) << c.chosen.value();
+    for (const Case& c : cases)
+        EXPECT_EQ(secondsBeforeEnd(item.EndTime, c.chosen), c.seconds) << c.chosen.value();
 
     EXPECT_TRUE(isMomentPassed(today(10, 0, 0), now));
     EXPECT_FALSE(isMomentPassed(today(10, 0, 1), now));

@@ -35,7 +35,8 @@ TEST(SecondTicker, TicksOncePerSecondOnTheFakeClockWithoutWaiting) {
     });
     ASSERT_EQ(ticks.size(), 3u);
     for (std::size_t i = 0; i < ticks.size(); ++i)
-        EXPECT_EQ(ticks[i], TimePoint(1'800'000'001s) + std::chrono::seconds(i) + SecondTicker::kDefaultMargin);
+        EXPECT_EQ(ticks[i], TimePoint(1'800'000'001s) + std::chrono::seconds(i) +
+                                SecondTicker::kDefaultMargin);
 }
 
 TEST(SecondTicker, AWaitThatEndsEarlyIsResumed) {

@@ -18,8 +18,8 @@
 #include "net/job_runner.h"
 #include "net/session_client_factory.h"
 #include "sim/page_families.h"
-#include "site/item_info_job.h"
 #include "sim/site_server.h"
+#include "site/item_info_job.h"
 
 namespace sorvikan::bidding {
 namespace {
@@ -38,7 +38,9 @@ public:
     };
 
     Engine(CVeltoDoc& document, const core::Clock& clock, JobSetup setup)
-        : doc(document), scheduler(dispatcher, *this), bidding(document, clock, *this, std::move(setup)) {
+        : doc(document),
+          scheduler(dispatcher, *this),
+          bidding(document, clock, *this, std::move(setup)) {
         doc.setJobs(this);
     }
 
@@ -46,8 +48,8 @@ public:
     void startItemInfo(core::AucItem& item) override {
         RecordingJobs::startItemInfo(item);
         const JobSetup& setup = bidding.jobSetup();
-        submit(std::make_unique<site::ItemInfoJob>(setup.connection(doc.UserId), setup.site, item.AuctionId,
-                                                   item.ServerNumber));
+        submit(std::make_unique<site::ItemInfoJob>(setup.connection(doc.UserId), setup.site,
+                                                   item.AuctionId, item.ServerNumber));
     }
     // Delivers job ends until nothing runs or waits.
     void settle() {
@@ -66,18 +68,18 @@ private:
     void onJobEnded(net::JobEnd end, net::WorkerJob& job) override {
         core::AucItem* item = doc.findAuction(job.key());
         switch (end) {
-        case net::JobEnd::Login:
-            bidding.onLoginEnded(job, scheduler);
-            break;
-        case net::JobEnd::BidForItem:
-            bidding.onBidEnded(job, scheduler);
-            if (item) bidEnds.push_back({item->BidValue, item->BidMsg});
-            break;
-        case net::JobEnd::AucItem:
-            if (item) site::applyItemInfo(*item, static_cast<const site::ItemInfoJob&>(job));
-            break;
-        default:
-            break;
+            case net::JobEnd::Login:
+                bidding.onLoginEnded(job, scheduler);
+                break;
+            case net::JobEnd::BidForItem:
+                bidding.onBidEnded(job, scheduler);
+                if (item) bidEnds.push_back({item->BidValue, item->BidMsg});
+                break;
+            case net::JobEnd::AucItem:
+                if (item) site::applyItemInfo(*item, static_cast<const site::ItemInfoJob&>(job));
+                break;
+            default:
+                break;
         }
     }
 };
@@ -141,16 +143,19 @@ protected:
         auto a = account(user, password);
         a->engine->bidding.EnsureLogin(true);
         a->engine->settle();
-        EXPECT_EQ(a->doc.LoginState, CVeltoDoc::kLoggedIn) << core::cp932::toUtf8(a->doc.LoginMessage);
+        EXPECT_EQ(a->doc.LoginState, CVeltoDoc::kLoggedIn)
+            << core::cp932::toUtf8(a->doc.LoginMessage);
         return a;
     }
 
     // The auction in the document, ending when the site says, reserved for the amount.
-    core::AucItem& reserve(CVeltoDoc& doc, const std::string& id, std::int32_t amount, std::int32_t seconds = 30) {
+    core::AucItem& reserve(CVeltoDoc& doc, const std::string& id, std::int32_t amount,
+                           std::int32_t seconds = 30) {
         core::AucItem* item = doc.insertAuction(doc.createAuction({id}));
         item->GroupName.setKey("");
         const sim::Auction auction = siteAuction(id);
-        item->EndTime = core::OleDate::fromTimeT(static_cast<std::time_t>(auction.endTime / sim::kMicrosPerSecond));
+        item->EndTime = core::OleDate::fromTimeT(
+            static_cast<std::time_t>(auction.endTime / sim::kMicrosPerSecond));
         item->CurrentPrice = auction.currentPrice;
         item->Title = "T";
         item->setReservation(seconds, amount);
@@ -165,7 +170,8 @@ protected:
     }
     // Moves the program's clock to `seconds` before the auction's end.
     void beforeEnd(const core::AucItem& item, int seconds) {
-        clock.set(std::chrono::system_clock::from_time_t(*item.EndTime.toTimeT()) - std::chrono::seconds(seconds));
+        clock.set(std::chrono::system_clock::from_time_t(*item.EndTime.toTimeT()) -
+                  std::chrono::seconds(seconds));
     }
 
     sim::SiteServer server;
@@ -191,7 +197,8 @@ TEST_F(SiteFlowTest, LoginOutcomes) {
         EXPECT_EQ(taro->doc.LoginState, CVeltoDoc::kLoggingIn);
         taro->engine->settle();
         EXPECT_EQ(taro->doc.LoginState, c.state) << c.password;
-        EXPECT_EQ(taro->doc.LoginMessage, c.message ? core::text(c.message) : std::string_view()) << c.password;
+        EXPECT_EQ(taro->doc.LoginMessage, c.message ? core::text(c.message) : std::string_view())
+            << c.password;
         EXPECT_EQ(taro->doc.LoginTime, clock.nowLocal());
     }
 }

@@ -1,15 +1,14 @@
-#include "cli/cli_app.h"
-
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "cli/cli_app.h"
 #include "cli/edit_commands.h"
 #include "cli/list_file_access.h"
 #include "core/atomic_file.h"
@@ -116,7 +115,8 @@ TEST_F(CliTest, BuildsAListFromTheCommandLine) {
     EXPECT_EQ(c["BidTime"], 0);
     EXPECT_EQ(c["CommentBreak"], 0);
     Json lens = {{"GroupName", "レンズ"}, {"MaxWins", 1}, {"CountLeadingAsWon", 1}};
-    EXPECT_NE(std::find(j["groups"].begin(), j["groups"].end(), lens), j["groups"].end()) << j["groups"];
+    EXPECT_NE(std::find(j["groups"].begin(), j["groups"].end(), lens), j["groups"].end())
+        << j["groups"];
     EXPECT_EQ(j["currentGroup"], nullptr);
 
     // The password is kept protected, and the key beside the settings of --config.
@@ -162,13 +162,15 @@ TEST_F(CliTest, ShowPrintsEveryStoredField) {
     EXPECT_EQ(d["ThumbnailMd5"], "");
     EXPECT_EQ(d["PageHtmlMd5"], "d41d8cd98f00b204e9800998ecf8427e");
     const Json& e = j["auctions"][1];
-    const char* fields[] = {"AuctionId", "ServerNumber", "PageUrl",   "SellerRating", "IsStore",     "Title",
-                            "StartPrice", "CurrentPrice", "BuyNowPrice", "HasReserve", "Quantity",  "BidCount",
-                            "HighestBidder", "Ended", "EndTime", "Region", "NoExtension", "PaymentMethods",
-                            "Description", "Category1", "Category2", "Label", "Importance", "Comment",
-                            "CommentBreak", "Excluded", "BidTime", "BidPrice", "BidValue", "BidMsg",
-                            "PageHtmlBytes", "PageHtmlMd5", "ThumbnailBytes", "ThumbnailMd5", "SellerId",
-                            "GroupName"};
+    const char* fields[] = {"AuctionId",      "ServerNumber",   "PageUrl",       "SellerRating",
+                            "IsStore",        "Title",          "StartPrice",    "CurrentPrice",
+                            "BuyNowPrice",    "HasReserve",     "Quantity",      "BidCount",
+                            "HighestBidder",  "Ended",          "EndTime",       "Region",
+                            "NoExtension",    "PaymentMethods", "Description",   "Category1",
+                            "Category2",      "Label",          "Importance",    "Comment",
+                            "CommentBreak",   "Excluded",       "BidTime",       "BidPrice",
+                            "BidValue",       "BidMsg",         "PageHtmlBytes", "PageHtmlMd5",
+                            "ThumbnailBytes", "ThumbnailMd5",   "SellerId",      "GroupName"};
     EXPECT_EQ(e.size(), std::size(fields));
     for (const char* f : fields) EXPECT_TRUE(e.contains(f)) << f;
     EXPECT_EQ(e["Title"], "限定モデル");
@@ -187,8 +189,12 @@ TEST_F(CliTest, ShowPrintsEveryStoredField) {
     EXPECT_EQ(j["sellers"]["selection"], Json::array({"seller9"}));
     const Json& s = j["sellers"]["persons"];
     ASSERT_EQ(s.size(), 1u);
-    EXPECT_EQ(s[0], (Json{{"SellerId", "seller9"}, {"TotalRatings", 10}, {"GoodRatings", 0x7FFFFFFF},
-                          {"BadRatings", 0x7FFFFFFF}, {"IsStore", 0}, {"AccountState", 0},
+    EXPECT_EQ(s[0], (Json{{"SellerId", "seller9"},
+                          {"TotalRatings", 10},
+                          {"GoodRatings", 0x7FFFFFFF},
+                          {"BadRatings", 0x7FFFFFFF},
+                          {"IsStore", 0},
+                          {"AccountState", 0},
                           {"PersonComment", "丁寧"}}));
     EXPECT_EQ(j["blacklist"]["persons"][0]["SellerId"], "bad1");
     EXPECT_TRUE(j["favourites"]["persons"].empty());
@@ -220,11 +226,14 @@ TEST_F(CliTest, RefusalsLeaveTheFileAlone) {
         {{"reserve", m_list, "p1000", "--amount", "abc"}, "入札価格が正しくありません。"},
         {{"reserve", m_list, "p1000", "--amount", "0"}, "入札価格が正しくありません。"},
         {{"reserve", m_list, "p1000", "--amount", "99999999999"}, "入札価格が正しくありません。"},
-        {{"reserve", m_list, "p1000", "--amount", "999"}, "現在価格より低い金額を指定しても入札できません。"},
-        {{"reserve", m_list, "p1000", "--amount", "1000", "--seconds", "1.5"}, "整数を入力してください。"},
+        {{"reserve", m_list, "p1000", "--amount", "999"},
+         "現在価格より低い金額を指定しても入札できません。"},
+        {{"reserve", m_list, "p1000", "--amount", "1000", "--seconds", "1.5"},
+         "整数を入力してください。"},
         {{"reserve", m_list, "old1", "--amount", "5000"}, "このオークションは既に終了しています。"},
         {{"reserve", m_list, "p1000"}, "needs --amount"},
-        {{"group", m_list, "add", "__mine"}, "\"__\"で始まるグループ名は指定できません。（予約グループ名）"},
+        {{"group", m_list, "add", "__mine"},
+         "\"__\"で始まるグループ名は指定できません。（予約グループ名）"},
         {{"group", m_list, "add", "g1"}, "既に同じグループ名があります。"},
         {{"group", m_list, "add", ""}, "cannot be empty"},
         {{"group", m_list, "rename", "", "main"}, "cannot be renamed"},
@@ -295,12 +304,14 @@ TEST_F(CliTest, UnreadableFilesAreReportedAndKept) {
 }
 
 TEST_F(CliTest, SettingsComeFromTheConfigFile) {
-    writeFile(m_config, "[Option]\nSecretKeyFolder=" + m_keys.string() + "\n\n[BidDialog]\nDefaultTime=150\n");
+    writeFile(m_config, "[Option]\nSecretKeyFolder=" + m_keys.string() +
+                            "\n\n[BidDialog]\nDefaultTime=150\n");
     ASSERT_EQ(run({"new", m_list}).status, 0);
     ASSERT_EQ(run({"add", m_list, "a1", "a2"}).status, 0);
     Outcome noId = run({"reserve", m_list, "a1", "--amount", "100"});
     ASSERT_EQ(noId.status, 0) << noId.err;
-    EXPECT_NE(noId.err.find("まずはじめに Yahoo! JAPAN ID を指定してください。"), std::string::npos);
+    EXPECT_NE(noId.err.find("まずはじめに Yahoo! JAPAN ID を指定してください。"),
+              std::string::npos);
     EXPECT_EQ(show()["auctions"][0]["BidTime"], 150);
     // The time used is proposed next time, as the reservation dialog does.
     ASSERT_EQ(run({"reserve", m_list, "a1", "--amount", "100", "--seconds", "75"}).status, 0);
@@ -321,7 +332,8 @@ TEST_F(CliTest, DefaultSettingsLiveInTheUsersConfigFolder) {
     ASSERT_EQ(::setenv("XDG_CONFIG_HOME", home.c_str(), 1), 0);
     std::istringstream in("pw\n");
     std::ostringstream out, err;
-    ASSERT_EQ(runCli({"new", m_list, "--user", "u", "--password-stdin"}, in, out, err), 0) << err.str();
+    ASSERT_EQ(runCli({"new", m_list, "--user", "u", "--password-stdin"}, in, out, err), 0)
+        << err.str();
     ASSERT_EQ(runCli({"add", m_list, "a1"}, in, out, err), 0) << err.str();
     ASSERT_EQ(runCli({"reserve", m_list, "a1", "--amount", "10"}, in, out, err), 0) << err.str();
     EXPECT_EQ(show()["auctions"][0]["BidTime"], 33);

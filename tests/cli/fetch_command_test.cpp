@@ -26,7 +26,8 @@ TEST(FetchCommand, ReachesTheSiteThroughConnectToAndReportsTheExchange) {
     site.server.Get("/jp/auction/x1/moved", [](const httplib::Request&, httplib::Response& res) {
         res.set_content("<html>page</html>", "text/html");
     });
-    site.server.Get("/gone", [](const httplib::Request&, httplib::Response& res) { res.status = 404; });
+    site.server.Get("/gone",
+                    [](const httplib::Request&, httplib::Response& res) { res.status = 404; });
     site.start();
 
     std::string pattern = (fs::temp_directory_path() / "fetch_test.XXXXXX").string();
@@ -45,10 +46,14 @@ TEST(FetchCommand, ReachesTheSiteThroughConnectToAndReportsTheExchange) {
         return status;
     };
     std::string out, err;
-    ASSERT_EQ(run({"fetch", "http://page.auctions.sorvikan.test/jp/auction/x1", "--body"}, out, err), 0) << err;
+    ASSERT_EQ(
+        run({"fetch", "http://page.auctions.sorvikan.test/jp/auction/x1", "--body"}, out, err), 0)
+        << err;
     EXPECT_EQ(seenHost, "page.auctions.sorvikan.test");
     EXPECT_NE(out.find("status: 200"), std::string::npos) << out;
-    EXPECT_NE(out.find("address: http://page.auctions.sorvikan.test/jp/auction/x1/moved"), std::string::npos) << out;
+    EXPECT_NE(out.find("address: http://page.auctions.sorvikan.test/jp/auction/x1/moved"),
+              std::string::npos)
+        << out;
     EXPECT_NE(out.find("body bytes: 17"), std::string::npos) << out;
     EXPECT_NE(out.find("<html>page</html>"), std::string::npos);
 

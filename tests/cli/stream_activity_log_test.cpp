@@ -16,9 +16,7 @@ using namespace core::literals;
 TEST(StreamActivityLog, LinesArriveWholeInUtf8FromManyThreads) {
     std::ostringstream out;
     StreamActivityLog log(out);
-    {
-        net::ActivityTrace trace(&log, "x100", std::string("オークション情報取得"_sj));
-    }
+    { net::ActivityTrace trace(&log, "x100", std::string("オークション情報取得"_sj)); }
     EXPECT_NE(out.str().find("[x100]オークション情報取得 - NG\n"), std::string::npos) << out.str();
 
     out.str("");
@@ -30,7 +28,8 @@ TEST(StreamActivityLog, LinesArriveWholeInUtf8FromManyThreads) {
     for (auto& th : threads) th.join();
     std::istringstream in(out.str());
     int lines = 0;
-    for (std::string line; std::getline(in, line); ++lines) EXPECT_EQ(line.find("thread "), 0u) << line;
+    for (std::string line; std::getline(in, line); ++lines)
+        EXPECT_EQ(line.find("thread "), 0u) << line;
     EXPECT_EQ(lines, 1600);
 }
 

@@ -30,7 +30,8 @@ TEST(AddressDrop, AuctionSitePageAndRefusals) {
 
     auto foreign = addAuctionFromAddress(doc, site, "http://page.example.com/jp/auction/x1");
     EXPECT_EQ(foreign.kind, AddressDropResult::Kind::Refused);
-    EXPECT_EQ(cp932::toUtf8(foreign.message), "指定されたURLはYahoo! Auction ページとして認識できません。");
+    EXPECT_EQ(cp932::toUtf8(foreign.message),
+              "指定されたURLはYahoo! Auction ページとして認識できません。");
 
     auto junk = addAuctionFromAddress(doc, site, "not an address");
     EXPECT_EQ(junk.kind, AddressDropResult::Kind::Refused);

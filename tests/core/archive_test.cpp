@@ -60,9 +60,10 @@ TEST(Archive, FixedValuesAreLittleEndian) {
     w.f64(1.5);
     w.date(OleDate(45000.25, OleDate::Status::Null));
     ASSERT_TRUE(w.ok());
-    EXPECT_EQ(out, "\xAB\xFE\xFF\x00\x00\x00\x80\x04\x03\x02\x01"
-                   "\x00\x00\x00\x00\x00\x00\xF8\x3F"
-                   "\x02\x00\x00\x00\x00\x00\x00\x00\x08\xF9\xE5\x40"s);
+    EXPECT_EQ(out,
+              "\xAB\xFE\xFF\x00\x00\x00\x80\x04\x03\x02\x01"
+              "\x00\x00\x00\x00\x00\x00\xF8\x3F"
+              "\x02\x00\x00\x00\x00\x00\x00\x00\x08\xF9\xE5\x40"s);
     ArchiveReader r(out);
     EXPECT_EQ(r.u8(), 0xAB);
     EXPECT_EQ(r.i16(), -2);
@@ -83,11 +84,23 @@ TEST(Archive, StringsAsOlderWritersStoredThem) {
         std::string expected;
         std::size_t consumed;
     } cases[] = {
-        {"cut at zero", "\x05" "ab\0cd"s, "ab", 6},
-        {"utf16 short", "\xFF\xFE\xFF\x02" "A\0B\0"s, "AB", 8},
+        {"cut at zero",
+         "\x05"
+         "ab\0cd"s,
+         "ab", 6},
+        {"utf16 short",
+         "\xFF\xFE\xFF\x02"
+         "A\0B\0"s,
+         "AB", 8},
         {"utf16 japanese", "\xFF\xFE\xFF\x02\x42\x30\x93\x30"s, std::string("あん"_sj), 8},
-        {"utf16 zero", "\xFF\xFE\xFF\x03" "A\0\0\0B\0"s, "A", 10},
-        {"utf16 long prefix", "\xFF\xFE\xFF\xFF\x01\x00" "C\0"s, "C", 8},
+        {"utf16 zero",
+         "\xFF\xFE\xFF\x03"
+         "A\0\0\0B\0"s,
+         "A", 10},
+        {"utf16 long prefix",
+         "\xFF\xFE\xFF\xFF\x01\x00"
+         "C\0"s,
+         "C", 8},
         {"utf16 lone surrogate", "\xFF\xFE\xFF\x01\x00\xD8"s, "?", 6},
     };
     for (const auto& c : cases) {
@@ -106,11 +119,19 @@ TEST(Archive, DamagedLengthsFailAtOnce) {
         std::string data;
     } cases[] = {
         {"empty", ""},
-        {"short", "\x03" "ab"s},
+        {"short",
+         "\x03"
+         "ab"s},
         {"cut prefix", "\xFF\x10"s},
-        {"4 GB", "\xFF\xFF\xFF\xFF\xFF\xFF\xFF" "abc"s},
-        {"utf16 4 GB", "\xFF\xFE\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF" "abc"s},
-        {"utf16 odd", "\xFF\xFE\xFF\x02" "A\0B"s},
+        {"4 GB",
+         "\xFF\xFF\xFF\xFF\xFF\xFF\xFF"
+         "abc"s},
+        {"utf16 4 GB",
+         "\xFF\xFE\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF"
+         "abc"s},
+        {"utf16 odd",
+         "\xFF\xFE\xFF\x02"
+         "A\0B"s},
         {"utf16 marker only", "\xFF\xFE\xFF"s},
     };
     for (const auto& c : cases) {
@@ -136,7 +157,9 @@ TEST(Archive, FailureSticksAndStopsReading) {
     EXPECT_EQ(h.count(4), 0u);
     EXPECT_FALSE(h.ok());
 
-    std::string fits = "\x02\x00\x00\x00" "abcdefgh"s;
+    std::string fits =
+        "\x02\x00\x00\x00"
+        "abcdefgh"s;
     ArchiveReader f(fits);
     EXPECT_EQ(f.count(4), 2u);
     EXPECT_EQ(f.count(5), 0u);
@@ -154,14 +177,19 @@ TEST(Archive, PaddedBytesNeverFail) {
 TEST(Archive, FileReadsMatchMemoryReads) {
     std::string data;
     ArchiveWriter w(data);
-    std::vector<std::size_t> sizes = {0, 1, 254, 255, 70000, 262139, 262144, 262145, 600000, 3, 524288, 7};
+    std::vector<std::size_t> sizes = {0,      1,      254,    255, 70000,  262139,
+                                      262144, 262145, 600000, 3,   524288, 7};
     for (std::size_t i = 0; i < sizes.size(); ++i) {
         w.u32(static_cast<std::uint32_t>(i));
         w.str(std::string(sizes[i], static_cast<char>('a' + i)));
         w.f64(static_cast<double>(i) + 0.5);
     }
-    w.bytes("\xFF\xFE\xFF\x02" "A\0B\0"s);
-    std::string path = (std::filesystem::temp_directory_path() / ("sorvikan-archive-" + std::to_string(::getpid()))).string();
+    w.bytes(
+        "\xFF\xFE\xFF\x02"
+        "A\0B\0"s);
+    std::string path = (std::filesystem::temp_directory_path() /
+                        ("sorvikan-archive-" + std::to_string(::getpid())))
+                           .string();
     std::ofstream(path, std::ios::binary) << data;
 
     int fd = ::open(path.c_str(), O_RDONLY);

@@ -12,7 +12,9 @@
 namespace sorvikan::core {
 namespace {
 
-std::string utf8(std::string_view cp932Text) { return cp932::toUtf8(cp932Text); }
+std::string utf8(std::string_view cp932Text) {
+    return cp932::toUtf8(cp932Text);
+}
 
 class AucItemTest : public ::testing::Test {
 protected:
@@ -42,7 +44,8 @@ TEST(AucItemCreate, NewItemDefaults) {
     AucItem custom({}, nullptr, nullptr, itemPageUrlPrefix("page.example.test"));
     EXPECT_EQ(custom.PageUrl, "http://page.example.test/jp/auction/");
 
-    AucItem head({"__auction_id_head__"}, nullptr, nullptr), tail({"__auction_id_tail__"}, nullptr, nullptr);
+    AucItem head({"__auction_id_head__"}, nullptr, nullptr),
+        tail({"__auction_id_tail__"}, nullptr, nullptr);
     EXPECT_TRUE(head.isHeadMarker());
     EXPECT_TRUE(tail.isTailMarker());
     EXPECT_EQ(head.AuctionId, "");
@@ -107,8 +110,14 @@ TEST_F(AucItemTest, InformationStatusText) {
     item.AucItemMsg = "info";
     item.ThumbnailMsg = "thumb";
     const Case cases[] = {
-        {0, 0, ""},      {1, 1, "(データ取得中・・・)"}, {1, 3, "(データ取得中・・・)"}, {2, 0, "info"},
-        {3, 2, "info"},  {2, 1, "(画像取得中・・・)"},   {3, 3, "thumb"},              {0, 3, "thumb"},
+        {0, 0, ""},
+        {1, 1, "(データ取得中・・・)"},
+        {1, 3, "(データ取得中・・・)"},
+        {2, 0, "info"},
+        {3, 2, "info"},
+        {2, 1, "(画像取得中・・・)"},
+        {3, 3, "thumb"},
+        {0, 3, "thumb"},
     };
     for (const Case& c : cases) {
         item.AucItemValue = c.info;
@@ -123,8 +132,8 @@ TEST(AucItemText, PaymentAndSellerAndHit) {
         const char* plain;
         const char* bracketed;
     };
-    for (Case c : {Case{0, "", ""}, Case{1 | 16, "YK,三", "(YK,三)"}, Case{2 | 4 | 8, "EB,JB,み", "(EB,JB,み)"},
-                   Case{0x20, "", ""}}) {
+    for (Case c : {Case{0, "", ""}, Case{1 | 16, "YK,三", "(YK,三)"},
+                   Case{2 | 4 | 8, "EB,JB,み", "(EB,JB,み)"}, Case{0x20, "", ""}}) {
         EXPECT_EQ(utf8(AucItem::paymentText(c.bits, false)), c.plain);
         EXPECT_EQ(utf8(AucItem::paymentText(c.bits, true)), c.bracketed);
     }
@@ -239,8 +248,8 @@ TEST_F(AucItemTest, BadSellerTest) {
         bool bad_seller;
     };
     const Case cases[] = {
-        {10, 9901, 99, false},   // 0.99 %
-        {10, 9900, 100, true},   // 1.00 %
+        {10, 9901, 99, false},  // 0.99 %
+        {10, 9900, 100, true},  // 1.00 %
         {AucItem::kNewSellerRating, 0, 100, false},
         {10, Person::kUnknownRatings, 5, false},
     };

@@ -42,11 +42,11 @@ TEST(Cp932, KeyOrder) {
         {"a", "", 1},
         {"ab", "abc", -1},
         {"abc", "abd", -1},
-        {"\xDF", "\x81\x40", -1},           // half-width katakana before any double-byte character
+        {"\xDF", "\x81\x40", -1},  // half-width katakana before any double-byte character
         {"z", "\x81\x40", -1},
-        {"\x88\x9F", "\x88\xA0", -1},       // trail byte decides
-        {"\x88\x9F", "\x89\x40", -1},       // lead byte decides
-        {"\x81\x7C", "\x81", 1},            // a lone lead byte at the end counts as itself
+        {"\x88\x9F", "\x88\xA0", -1},  // trail byte decides
+        {"\x88\x9F", "\x89\x40", -1},  // lead byte decides
+        {"\x81\x7C", "\x81", 1},       // a lone lead byte at the end counts as itself
         {"\x81", "\x80", 1},
     };
     for (const auto& c : cases) {
@@ -79,11 +79,13 @@ TEST(Cp932, RoundTripsAndSubstitutes) {
     EXPECT_EQ(cp932::toUtf8(*sjis), utf8);
 
     EXPECT_FALSE(cp932::fromUtf8Strict("emoji \xF0\x9F\x98\x80"));
-    EXPECT_EQ(cp932::fromUtf8("a\xF0\x9F\x98\x80" "b"), "a?b");
-    EXPECT_EQ(cp932::fromUtf8("a\xC3(b"), "a?(b");        // broken sequence
-    EXPECT_EQ(cp932::fromUtf8("\xC0\xAF"), "??");         // overlong '/' is refused
-    EXPECT_EQ(cp932::toUtf8("\xA0"), "\xEF\xBF\xBD");    // no character at 0xA0
-    EXPECT_EQ(cp932::toUtf8("ab\x81"), "ab\xEF\xBF\xBD"); // cut double-byte character
+    EXPECT_EQ(cp932::fromUtf8("a\xF0\x9F\x98\x80"
+                              "b"),
+              "a?b");
+    EXPECT_EQ(cp932::fromUtf8("a\xC3(b"), "a?(b");         // broken sequence
+    EXPECT_EQ(cp932::fromUtf8("\xC0\xAF"), "??");          // overlong '/' is refused
+    EXPECT_EQ(cp932::toUtf8("\xA0"), "\xEF\xBF\xBD");      // no character at 0xA0
+    EXPECT_EQ(cp932::toUtf8("ab\x81"), "ab\xEF\xBF\xBD");  // cut double-byte character
     EXPECT_EQ(cp932::fromUtf16(u"日本x"), "\x93\xFA\x96\x7Bx");
 }
 

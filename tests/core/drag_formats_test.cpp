@@ -1,7 +1,8 @@
+#include "core/drag_formats.h"
+
 #include <gtest/gtest.h>
 
 #include "core/cp932_literal.h"
-#include "core/drag_formats.h"
 #include "core/group.h"
 #include "core/velto_doc.h"
 
@@ -133,11 +134,14 @@ TEST(DragFormatsTest, DamagedOrForeignDataGivesNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.auctionsFormat) EXPECT_FALSE(readAuctionsData(c.data));
-        else EXPECT_FALSE(readSellersData(c.data));
+        if (c.auctionsFormat)
+            EXPECT_FALSE(readAuctionsData(c.data));
+        else
+            EXPECT_FALSE(readSellersData(c.data));
     }
     // Every cut of a good block fails cleanly, never with a partial result.
-    for (std::size_t cut = 0; cut < auctions.size(); cut += 7) EXPECT_FALSE(readAuctionsData(auctions.substr(0, cut)));
+    for (std::size_t cut = 0; cut < auctions.size(); cut += 7)
+        EXPECT_FALSE(readAuctionsData(auctions.substr(0, cut)));
     EXPECT_TRUE(readAuctionsData(auctions));
     EXPECT_TRUE(readSellersData(sellers));
 }

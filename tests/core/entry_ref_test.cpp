@@ -96,7 +96,8 @@ TEST(EntryRefLifetime, CollectionsAndItemsDieInAnyOrder) {
         sellers->findOrCreate("");
         sellers->findOrCreate("alice");
         groups->add("g");
-        auto a = std::make_unique<AucItem>(AucItemCreation{"a", 0, "", "alice"}, sellers.get(), groups.get());
+        auto a = std::make_unique<AucItem>(AucItemCreation{"a", 0, "", "alice"}, sellers.get(),
+                                           groups.get());
         a->GroupName.setKey("g");
         if (order == 0) {
             groups.reset();

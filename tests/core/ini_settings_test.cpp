@@ -48,7 +48,8 @@ constexpr const char* kDesktopFile =
     "\r\n"
     "; written by hand\n"
     "[General]\n"
-    "RecentFile=/home/taro/\xE3\x82\xAA\xE3\x83\xBC\xE3\x82\xAF\xE3\x82\xB7\xE3\x83\xA7\xE3\x83\xB3/list.qvl\n"
+    "RecentFile=/home/taro/"
+    "\xE3\x82\xAA\xE3\x83\xBC\xE3\x82\xAF\xE3\x82\xB7\xE3\x83\xA7\xE3\x83\xB3/list.qvl\n"
     "\n"
     "[MainView]\n"
     "Keyword=\"\xE3\x82\xAB\xE3\x83\xA1\xE3\x83\xA9, \xE3\x83\xAC\xE3\x83\xB3\xE3\x82\xBA\"\n"
@@ -69,7 +70,8 @@ TEST_F(IniSettingsTest, ReadsWhatQSettingsWrites) {
     IniSettings s(write(kDesktopFile));
     ASSERT_TRUE(s.loaded()) << s.error();
     EXPECT_EQ(s.getInt("BidDialog", "DefaultTime", 60), 45);
-    EXPECT_EQ(s.getString("", "RecentFile", ""), std::string("/home/taro/"_sj) + std::string("オークション"_sj) + "/list.qvl");
+    EXPECT_EQ(s.getString("", "RecentFile", ""),
+              std::string("/home/taro/"_sj) + std::string("オークション"_sj) + "/list.qvl");
     EXPECT_EQ(s.getString("MainView", "Keyword", ""), "カメラ, レンズ"_sj);
     EXPECT_EQ(s.getString("MainView", "Padded", ""), "  two spaces");
     EXPECT_EQ(s.getString("MainView", "Path", ""), "C:\\Users\\taro");
@@ -92,7 +94,11 @@ TEST_F(IniSettingsTest, WritesValuesAndKeysTheWayQSettingsReadsThem) {
         {"Option", "Edges", " pad ", "Edges=\" pad \"", "[Option]"},
         {"Option", "At", "@Rect(1 2)", "At=@@Rect(1 2)", "[Option]"},
         {"Option", "Escapes", "C:\\x \"q\"\n\t", "Escapes=C:\\\\x \\\"q\\\"\\n\\t", "[Option]"},
-        {"Option", "Control", std::string("\x01" "f", 2), "Control=\\x1\\x66", "[Option]"},
+        {"Option", "Control",
+         std::string("\x01"
+                     "f",
+                     2),
+         "Control=\\x1\\x66", "[Option]"},
         {"Option", "Japanese", std::string("落札"_sj), "Japanese=落札", "[Option]"},
         {"Option", "Two Words", "1", "Two%20Words=1", "[Option]"},
         {"", "TopLevel", "1", "TopLevel=1", "[General]"},
@@ -112,7 +118,8 @@ TEST_F(IniSettingsTest, WritesValuesAndKeysTheWayQSettingsReadsThem) {
         auto header = text.find(c.header + "\n");
         ASSERT_NE(header, std::string::npos);
         auto next = text.find("\n[", header + 1);
-        EXPECT_NE(text.substr(header, next - header).find("\n" + c.line + "\n"), std::string::npos) << text;
+        EXPECT_NE(text.substr(header, next - header).find("\n" + c.line + "\n"), std::string::npos)
+            << text;
     }
     IniSettings back(p);
     ASSERT_TRUE(back.loaded()) << back.error();
@@ -147,11 +154,9 @@ TEST_F(IniSettingsTest, KeepsWhatItDoesNotTouch) {
 
 TEST_F(IniSettingsTest, BrokenFileIsRefusedAndLeftAlone) {
     const std::pair<std::string, std::string> cases[] = {
-        {"[Option\nA=1\n", "line 1"},
-        {"[Option]\nA=1\njust some words\n", "line 3"},
+        {"[Option\nA=1\n", "line 1"},         {"[Option]\nA=1\njust some words\n", "line 3"},
         {"[Option]\nA=\x82\xA0\n", "line 2"},  // CP932 bytes, not UTF-8
-        {"[Option]\n=1\n", "line 2"},
-        {std::string("[Option]\nA=\0\n", 13), "line 2"},
+        {"[Option]\n=1\n", "line 2"},         {std::string("[Option]\nA=\0\n", 13), "line 2"},
     };
     for (const auto& [text, where] : cases) {
         SCOPED_TRACE(where);

@@ -35,7 +35,7 @@ TEST_F(KeyFileSecretProtectorTest, RoundTripThroughANewPrivateKey) {
     EXPECT_EQ(a->find("pa$$"), std::string::npos);
     EXPECT_EQ(a->find_first_not_of("0123456789abcdef", 5), std::string::npos);
 
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(p.keyPath().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_EQ(st.st_size, 32);
@@ -63,9 +63,10 @@ TEST_F(KeyFileSecretProtectorTest, TextsItCannotOpenAreRefused) {
     KeyFileSecretProtector other(m_dir / "other");
     ASSERT_TRUE(other.protect("x"));
 
-    for (std::string stored : {flippedNonce, flippedCipher, flippedTag, good->substr(0, good->size() - 2),
-                               std::string("SVK1:"), std::string("SVK1:zz"), std::string("hunter2"),
-                               "svk1:" + good->substr(5)}) {
+    for (std::string stored :
+         {flippedNonce, flippedCipher, flippedTag, good->substr(0, good->size() - 2),
+          std::string("SVK1:"), std::string("SVK1:zz"), std::string("hunter2"),
+          "svk1:" + good->substr(5)}) {
         EXPECT_EQ(p.unprotect(stored), std::nullopt) << stored;
     }
     EXPECT_EQ(other.unprotect(*good), std::nullopt);  // another user's key

@@ -28,7 +28,8 @@ struct Schemas {
     std::uint32_t group = 300;
 };
 
-inline void head(ArchiveWriter& w, std::uint32_t document, std::string_view userId, std::string_view password) {
+inline void head(ArchiveWriter& w, std::uint32_t document, std::string_view userId,
+                 std::string_view password) {
     w.bytes(std::string_view("!Quorvanti!-Sorvi-kan\0", 22));
     w.u32(document);
     w.str(userId);
@@ -120,7 +121,9 @@ inline void personList(ArchiveWriter& w, const std::vector<const Person*>& list,
     }
 }
 
-inline std::vector<const Person*> all(const PersonList& list) { return {list.begin(), list.end()}; }
+inline std::vector<const Person*> all(const PersonList& list) {
+    return {list.begin(), list.end()};
+}
 
 inline void personList(ArchiveWriter& w, const PersonList& list, const Schemas& s) {
     personList(w, all(list), list.selectedIds(), s);
@@ -154,8 +157,10 @@ inline void groups(ArchiveWriter& w, const GroupList& list, const Schemas& s) {
 // Everything after the auctions, with the two flag-and-text pairs of schemas 400 to 699.
 inline void tail(ArchiveWriter& w, const CVeltoDoc& doc, const Schemas& s) {
     std::uint32_t d = s.document;
-    if (d >= 400) personList(w, doc.sellers(), s);
-    else if (d >= 200) persons(w, all(doc.sellers()), s.person);
+    if (d >= 400)
+        personList(w, doc.sellers(), s);
+    else if (d >= 200)
+        persons(w, all(doc.sellers()), s.person);
     if (d >= 300) labels(w, doc.labels(), s);
     if (d >= 400) groups(w, doc.groups(), s);
     if (d >= 600) {

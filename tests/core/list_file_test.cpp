@@ -36,11 +36,15 @@ public:
         if (stored.starts_with("enc:")) return std::string(stored.substr(4));
         return std::nullopt;
     }
-    bool isProtectedForm(std::string_view stored) const override { return stored.starts_with("enc:"); }
+    bool isProtectedForm(std::string_view stored) const override {
+        return stored.starts_with("enc:");
+    }
     bool failing = false;
 };
 
-std::string sj(std::string_view s) { return std::string(s); }
+std::string sj(std::string_view s) {
+    return std::string(s);
+}
 
 AucItem* addAuction(CVeltoDoc& doc, std::string id, std::string seller, std::string_view group) {
     AucItem* a = doc.insertAuction(doc.createAuction({std::move(id), 0, "", std::move(seller)}));
@@ -146,7 +150,9 @@ const std::vector<AuctionField>& auctionFields() {
         {0, "BidCount", [](const AucItem& a) { return num(a.BidCount); }},
         {0, "HighestBidder", [](const AucItem& a) { return a.HighestBidder; }},
         {0, "EndTime",
-         [](const AucItem& a) { return num(static_cast<int>(a.EndTime.status())) + "/" + num(a.EndTime.value()); }},
+         [](const AucItem& a) {
+             return num(static_cast<int>(a.EndTime.status())) + "/" + num(a.EndTime.value());
+         }},
         {0, "NoExtension", [](const AucItem& a) { return num(a.NoExtension); }},
         {700, "IsStore", [](const AucItem& a) { return num(a.IsStore); }},
         {700, "Description", [](const AucItem& a) { return a.Description; }},
@@ -166,7 +172,8 @@ const std::vector<AuctionField>& auctionFields() {
         {0, "BidValue", [](const AucItem& a) { return num(a.BidValue); }},
         {0, "BidMsg", [](const AucItem& a) { return a.BidMsg; }},
         {0, "PageHtml", [](const AucItem& a) { return a.PageHtml; }},
-        {200, "ThumbnailData", [](const AucItem& a) { return a.hasThumbnail() ? "+" + *a.ThumbnailData : "-"; }},
+        {200, "ThumbnailData",
+         [](const AucItem& a) { return a.hasThumbnail() ? "+" + *a.ThumbnailData : "-"; }},
         {300, "Label", [](const AucItem& a) { return num(a.Label); }},
         {300, "Importance", [](const AucItem& a) { return num(a.Importance); }},
         {300, "Comment", [](const AucItem& a) { return a.Comment; }},
@@ -213,7 +220,8 @@ std::string describe(const PersonList& list) {
 
 std::string describeGroups(const GroupList& groups) {
     std::ostringstream s;
-    for (const Group* g : groups) s << '[' << g->GroupName() << ' ' << g->MaxWins << ' ' << g->CountLeadingAsWon << ']';
+    for (const Group* g : groups)
+        s << '[' << g->GroupName() << ' ' << g->MaxWins << ' ' << g->CountLeadingAsWon << ']';
     s << " current=" << (groups.current() ? groups.current()->GroupName() : "none");
     s << " takeIn=" << (groups.takeIn() ? groups.takeIn()->GroupName() : "none");
     return s.str();
@@ -221,7 +229,8 @@ std::string describeGroups(const GroupList& groups) {
 
 std::string describeLabels(const LabelTable& labels) {
     std::ostringstream s;
-    for (const LabelDef& l : labels) s << '[' << l.Number << ' ' << l.Colour << ' ' << l.Name << ']';
+    for (const LabelDef& l : labels)
+        s << '[' << l.Number << ' ' << l.Colour << ' ' << l.Name << ']';
     return s.str();
 }
 
@@ -231,10 +240,12 @@ std::string describe(const CVeltoDoc& doc) {
     s << "account " << doc.UserId << ' ' << doc.Password << '\n';
     for (const AucItem* a : doc.auctions()) {
         for (const auto& f : auctionFields()) s << f.name << '=' << f.get(*a) << ';';
-        s << " seller resolves=" << (a->seller() != nullptr) << " group resolves=" << (a->group() != nullptr)
-          << '\n';
+        s << " seller resolves=" << (a->seller() != nullptr)
+          << " group resolves=" << (a->group() != nullptr) << '\n';
     }
-    s << "sellers\n" << describe(doc.sellers()) << "favourites\n" << describe(doc.favourites()) << "blacklist\n"
+    s << "sellers\n"
+      << describe(doc.sellers()) << "favourites\n"
+      << describe(doc.favourites()) << "blacklist\n"
       << describe(doc.blacklist()) << "labels " << describeLabels(doc.labels()) << "\ngroups "
       << describeGroups(doc.groups()) << '\n';
     return s.str();
@@ -268,7 +279,9 @@ protected:
         EXPECT_TRUE(doc.favourites().empty()) << context;
         EXPECT_TRUE(doc.blacklist().empty()) << context;
         EXPECT_EQ(doc.labels(), LabelTable::defaults()) << context;
-        EXPECT_EQ(describeGroups(doc.groups()), "[ 0 0][__DEF_IGNORE__ 0 0] current=none takeIn=none") << context;
+        EXPECT_EQ(describeGroups(doc.groups()),
+                  "[ 0 0][__DEF_IGNORE__ 0 0] current=none takeIn=none")
+            << context;
         EXPECT_EQ(doc.UserId, "keep") << context;
         EXPECT_EQ(doc.Password, "keep-pw") << context;
     }
@@ -281,7 +294,8 @@ protected:
 
     std::vector<std::string> folderEntries() const {
         std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(m_dir)) names.push_back(e.path().filename().string());
+        for (const auto& e : fs::directory_iterator(m_dir))
+            names.push_back(e.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -356,7 +370,8 @@ TEST_F(ListFileTest, EmptyListsAndNoCurrentGroup) {
 }
 
 TEST_F(ListFileTest, ReadsEveryDocumentSchema) {
-    for (std::uint32_t s : {100u, 199u, 200u, 299u, 300u, 399u, 400u, 499u, 500u, 599u, 600u, 699u, 700u}) {
+    for (std::uint32_t s :
+         {100u, 199u, 200u, 299u, 300u, 399u, 400u, 499u, 500u, 599u, 600u, 699u, 700u}) {
         SCOPED_TRACE("document schema " + std::to_string(s));
         Schemas schemas;
         schemas.document = s;
@@ -369,13 +384,21 @@ TEST_F(ListFileTest, ReadsEveryDocumentSchema) {
         EXPECT_EQ(doc.auctions().size(), 3u);
         EXPECT_EQ(doc.Password, m_sample.Password);
         // Sellers as a bare list from 200, as a list record with its selection from 400.
-        if (s >= 400) EXPECT_EQ(describe(doc.sellers()), describe(m_sample.sellers()));
-        else if (s >= 200) EXPECT_EQ(describe(doc.sellers()), describePersons(m_sample.sellers()) + "selection:\n");
-        else EXPECT_TRUE(doc.sellers().empty());
-        EXPECT_EQ(describeLabels(doc.labels()), describeLabels(s >= 300 ? m_sample.labels() : defaults.labels()));
-        EXPECT_EQ(describeGroups(doc.groups()), describeGroups(s >= 400 ? m_sample.groups() : defaults.groups()));
-        EXPECT_EQ(describe(doc.favourites()), s >= 600 ? describe(m_sample.favourites()) : "selection:\n");
-        EXPECT_EQ(describe(doc.blacklist()), s >= 600 ? describe(m_sample.blacklist()) : "selection:\n");
+        if (s >= 400)
+            EXPECT_EQ(describe(doc.sellers()), describe(m_sample.sellers()));
+        else if (s >= 200)
+            EXPECT_EQ(describe(doc.sellers()),
+                      describePersons(m_sample.sellers()) + "selection:\n");
+        else
+            EXPECT_TRUE(doc.sellers().empty());
+        EXPECT_EQ(describeLabels(doc.labels()),
+                  describeLabels(s >= 300 ? m_sample.labels() : defaults.labels()));
+        EXPECT_EQ(describeGroups(doc.groups()),
+                  describeGroups(s >= 400 ? m_sample.groups() : defaults.groups()));
+        EXPECT_EQ(describe(doc.favourites()),
+                  s >= 600 ? describe(m_sample.favourites()) : "selection:\n");
+        EXPECT_EQ(describe(doc.blacklist()),
+                  s >= 600 ? describe(m_sample.blacklist()) : "selection:\n");
         // Auctions of groups the file does not have fall back to the main group.
         EXPECT_EQ(doc.findAuction("b100")->GroupName.key(), s >= 400 ? "books" : "");
 
@@ -383,10 +406,12 @@ TEST_F(ListFileTest, ReadsEveryDocumentSchema) {
         for (std::size_t n = 0; n < data.size(); ++n) {
             CVeltoDoc cut;
             prepareForFailure(cut);
-            ListFileResult broken = readListFile(cut, std::string_view(data).substr(0, n), &m_marking);
+            ListFileResult broken =
+                readListFile(cut, std::string_view(data).substr(0, n), &m_marking);
             ASSERT_FALSE(broken.ok) << "cut at " << n;
             ASSERT_EQ(broken.textId, 61824);
-            if (n % 97 == 0 || n + 1 == data.size()) expectCleared(cut, "cut at " + std::to_string(n));
+            if (n % 97 == 0 || n + 1 == data.size())
+                expectCleared(cut, "cut at " + std::to_string(n));
         }
     }
 }
@@ -395,8 +420,8 @@ TEST_F(ListFileTest, ReadsEveryAuctionSchema) {
     CVeltoDoc defaults;
     auto fresh = defaults.createAuction({"b100", 0, "", "alice"});
     const AucItem& sample = *m_sample.findAuction("b100");
-    for (std::uint32_t v : {0u, 199u, 200u, 299u, 300u, 399u, 400u, 499u, 500u, 599u, 600u, 699u, 700u, 799u, 800u,
-                            899u, 900u, 999u, 1000u}) {
+    for (std::uint32_t v : {0u, 199u, 200u, 299u, 300u, 399u, 400u, 499u, 500u, 599u, 600u, 699u,
+                            700u, 799u, 800u, 899u, 900u, 999u, 1000u}) {
         Schemas schemas;
         schemas.auction = v;
         CVeltoDoc doc;
@@ -405,7 +430,8 @@ TEST_F(ListFileTest, ReadsEveryAuctionSchema) {
         const AucItem* read = doc.findAuction("b100");
         ASSERT_NE(read, nullptr);
         for (const auto& f : auctionFields()) {
-            EXPECT_EQ(f.get(*read), f.get(f.since <= v ? sample : *fresh)) << f.name << " at item schema " << v;
+            EXPECT_EQ(f.get(*read), f.get(f.since <= v ? sample : *fresh))
+                << f.name << " at item schema " << v;
         }
     }
 }
@@ -422,14 +448,16 @@ TEST_F(ListFileTest, ReadsEveryNestedSchema) {
         const Person* read = doc.sellers().find("alice");
         ASSERT_NE(read, nullptr);
         for (const auto& f : personFields())
-            EXPECT_EQ(f.get(*read), f.get(f.since <= v ? alice : fresh)) << f.name << " at person schema " << v;
+            EXPECT_EQ(f.get(*read), f.get(f.since <= v ? alice : fresh))
+                << f.name << " at person schema " << v;
     }
     for (std::uint32_t v : {0u, 199u, 200u}) {
         Schemas schemas;
         schemas.personList = v;
         CVeltoDoc doc;
         ASSERT_TRUE(readListFile(doc, legacy::file(m_sample, schemas, ""), nullptr).ok) << v;
-        EXPECT_EQ(doc.sellers().selectedIds(), v >= 200 ? std::vector<std::string>{"bob"} : std::vector<std::string>{});
+        EXPECT_EQ(doc.sellers().selectedIds(),
+                  v >= 200 ? std::vector<std::string>{"bob"} : std::vector<std::string>{});
         EXPECT_EQ(doc.favourites().selectedIds().size(), v >= 200 ? 2u : 0u);
         EXPECT_EQ(doc.blacklist().size(), 1u);
     }
@@ -465,18 +493,19 @@ TEST_F(ListFileTest, GroupsMergeByName) {
     std::string data;
     ArchiveWriter w(data);
     legacy::head(w, 700, "", "");
-    w.u32(0);                                       // auctions
-    legacy::personList(w, {}, {}, Schemas{});       // sellers
-    w.u32(100), w.u32(0);                           // labels
-    w.u32(300), w.u32(2);                           // groups
-    w.u32(300), w.str(""), w.i32(4), w.i16(1);      //   main, with limits
-    w.u32(300), w.str("zz"), w.i32(1), w.i16(0);    //   another
-    w.u32(1), w.str("missing");                     //   current: a name not there
+    w.u32(0);                                     // auctions
+    legacy::personList(w, {}, {}, Schemas{});     // sellers
+    w.u32(100), w.u32(0);                         // labels
+    w.u32(300), w.u32(2);                         // groups
+    w.u32(300), w.str(""), w.i32(4), w.i16(1);    //   main, with limits
+    w.u32(300), w.str("zz"), w.i32(1), w.i16(0);  //   another
+    w.u32(1), w.str("missing");                   //   current: a name not there
     legacy::personList(w, {}, {}, Schemas{});
     legacy::personList(w, {}, {}, Schemas{});
     CVeltoDoc doc;
     ASSERT_TRUE(readListFile(doc, data, nullptr).ok);
-    EXPECT_EQ(describeGroups(doc.groups()), "[ 4 1][__DEF_IGNORE__ 0 0][zz 1 0] current=none takeIn=none");
+    EXPECT_EQ(describeGroups(doc.groups()),
+              "[ 4 1][__DEF_IGNORE__ 0 0][zz 1 0] current=none takeIn=none");
 }
 
 TEST_F(ListFileTest, RepeatedKeysKeepTheFirstRecord) {
@@ -504,7 +533,8 @@ TEST_F(ListFileTest, RepeatedKeysKeepTheFirstRecord) {
     EXPECT_EQ(doc.sellers().selectedIds(), std::vector<std::string>{"sam"});
     EXPECT_EQ(doc.favourites().find("sam")->PersonComment, "second");
     // Only the auction kept refers to the seller.
-    EXPECT_EQ(doc.sellers().find("sam")->referrers(), std::vector<AucItem*>{doc.findAuction("dup")});
+    EXPECT_EQ(doc.sellers().find("sam")->referrers(),
+              std::vector<AucItem*>{doc.findAuction("dup")});
 }
 
 TEST_F(ListFileTest, BadMagicAndNewerSchemasAreRefused) {
@@ -556,19 +586,24 @@ TEST_F(ListFileTest, CraftedLengthsAndCountsFailAtOnce) {
         const char* name;
         std::string data;
     } cases[] = {
-        {"user ID of 4 GB", "!Quorvanti!-Sorvi-kan\0\xBC\x02\0\0\xFF\xFF\xFF\xFF\xFF\xFF\xFF"s + std::string(64, 'a')},
+        {"user ID of 4 GB",
+         "!Quorvanti!-Sorvi-kan\0\xBC\x02\0\0\xFF\xFF\xFF\xFF\xFF\xFF\xFF"s + std::string(64, 'a')},
         {"UTF-16 password of 4 G units",
-         "!Quorvanti!-Sorvi-kan\0\xBC\x02\0\0\0\xFF\xFE\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF"s + std::string(64, 'a')},
+         "!Quorvanti!-Sorvi-kan\0\xBC\x02\0\0\0\xFF\xFE\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF"s +
+             std::string(64, 'a')},
         {"auctions", build(700, [](ArchiveWriter& w) { w.u32(0xFFFFFFFF); })},
         {"picture", picture},
         {"sellers", build(700, [](ArchiveWriter& w) { w.u32(0), w.u32(200), w.u32(0x7FFFFFFF); })},
         {"bare sellers", build(300, [](ArchiveWriter& w) { w.u32(0), w.u32(0xFFFFFFFF); })},
-        {"selection", build(700, [](ArchiveWriter& w) { w.u32(0), w.u32(200), w.u32(0), w.u32(0xFFFFFFF0); })},
-        {"labels", build(300, [](ArchiveWriter& w) { w.u32(0), w.u32(0), w.u32(100), w.u32(0x10000000); })},
-        {"groups",
-         build(700, [](ArchiveWriter& w) {
-             w.u32(0), w.u32(200), w.u32(0), w.u32(0), w.u32(100), w.u32(0), w.u32(300), w.u32(0xFFFFFFFF);
-         })},
+        {"selection",
+         build(700, [](ArchiveWriter& w) { w.u32(0), w.u32(200), w.u32(0), w.u32(0xFFFFFFF0); })},
+        {"labels",
+         build(300, [](ArchiveWriter& w) { w.u32(0), w.u32(0), w.u32(100), w.u32(0x10000000); })},
+        {"groups", build(700,
+                         [](ArchiveWriter& w) {
+                             w.u32(0), w.u32(200), w.u32(0), w.u32(0), w.u32(100), w.u32(0),
+                                 w.u32(300), w.u32(0xFFFFFFFF);
+                         })},
     };
     for (const auto& c : cases) {
         CVeltoDoc doc;
@@ -590,7 +625,8 @@ TEST_F(ListFileTest, PasswordsOfOlderWritersAndOtherKeys) {
         EXPECT_EQ(doc.Password, stored);
     }
     CVeltoDoc doc;
-    ASSERT_TRUE(readListFile(doc, legacy::file(m_sample, Schemas{}, *mine.protect("mine")), &mine).ok);
+    ASSERT_TRUE(
+        readListFile(doc, legacy::file(m_sample, Schemas{}, *mine.protect("mine")), &mine).ok);
     EXPECT_EQ(doc.Password, "mine");
 
     // Saved here, a password this machine cannot open goes back unchanged, so the machine
@@ -654,7 +690,8 @@ TEST_F(ListFileTest, FailedSaveKeepsThePreviousFile) {
         std::function<bool()> arrange;  // false: not possible here
         std::function<void()> restore;
     } cases[] = {
-        {"password cannot be protected", [&] { return m_marking.failing = true; }, [&] { m_marking.failing = false; }},
+        {"password cannot be protected", [&] { return m_marking.failing = true; },
+         [&] { m_marking.failing = false; }},
         {"disk full half way",
          [&] {
              // The write fails with EFBIG once the file passes the limit, as on a full disk.

@@ -26,11 +26,9 @@ TEST(OleDate, CalendarConversions) {
         int y, mo, d, h, mi, s;
         double value;
     } cases[] = {
-        {1899, 12, 30, 0, 0, 0, 0.0},
-        {1900, 1, 1, 0, 0, 0, 2.0},
-        {1899, 12, 29, 6, 0, 0, -1.25},   // before the epoch the fraction still counts forward
-        {2000, 2, 29, 12, 0, 0, 36585.5},
-        {2026, 12, 16, 22, 30, 0, 46372.9375},
+        {1899, 12, 30, 0, 0, 0, 0.0},     {1900, 1, 1, 0, 0, 0, 2.0},
+        {1899, 12, 29, 6, 0, 0, -1.25},  // before the epoch the fraction still counts forward
+        {2000, 2, 29, 12, 0, 0, 36585.5}, {2026, 12, 16, 22, 30, 0, 46372.9375},
     };
     for (const auto& c : cases) {
         OleDate d = OleDate::fromParts(c.y, c.mo, c.d, c.h, c.mi, c.s);

@@ -13,7 +13,8 @@ using AuctionKind = AuctionUrlOutcome::Kind;
 using SellerKind = SellerUrlOutcome::Kind;
 
 TEST(SplitAddress, SplitsAsHttpAddresses) {
-    auto parts = splitAddress("HTTP://me:secret@Page.Auctions.sorvikan.test:8080/jp/auction/x1?a=1#top");
+    auto parts =
+        splitAddress("HTTP://me:secret@Page.Auctions.sorvikan.test:8080/jp/auction/x1?a=1#top");
     ASSERT_TRUE(parts);
     EXPECT_EQ(parts->scheme, "http");
     EXPECT_EQ(parts->user, "me");
@@ -28,10 +29,11 @@ TEST(SplitAddress, SplitsAsHttpAddresses) {
     EXPECT_EQ(parts->port, 443);
     EXPECT_EQ(parts->object, "/?q");
 
-    for (std::string_view bad : {"", "page.auctions.sorvikan.test/jp/auction/x1", "://host/", "1http://host/",
-                                 "http:///path", "http://user@/", "http://host:0/", "http://host:65536/",
-                                 "http://host:8o/", "http://[::1/", "http://[::1]x/", "http://ho st/",
-                                 "http://host/a\r\nb", "file:///C:/page.html"})
+    for (std::string_view bad :
+         {"", "page.auctions.sorvikan.test/jp/auction/x1", "://host/", "1http://host/",
+          "http:///path", "http://user@/", "http://host:0/", "http://host:65536/",
+          "http://host:8o/", "http://[::1/", "http://[::1]x/", "http://ho st/",
+          "http://host/a\r\nb", "file:///C:/page.html"})
         EXPECT_FALSE(splitAddress(bad)) << bad;
 }
 
@@ -49,8 +51,10 @@ TEST(RecognizeAuctionUrl, FindsTheIdOrSaysWhyNot) {
         {"http://page.auctions.sorvikan.test:8080/jp/auction/x1&a=b?c", AuctionKind::Auction, "x1"},
         {"http://me:pw@page.auctions.sorvikan.test/jp/auction/x1", AuctionKind::Auction, "x1"},
         {"  http://page.auctions.sorvikan.test/jp/auction/x1#pic\r\n", AuctionKind::Auction, "x1"},
-        {"http://page.auctions.sorvikan.test/jp/show/bid_hist?aID=x1&x=2", AuctionKind::Auction, "x1"},
-        {"http://page.auctions.sorvikan.test/jp/show/bid_hist?x=1?aID=x2?y", AuctionKind::Auction, "x2"},
+        {"http://page.auctions.sorvikan.test/jp/show/bid_hist?aID=x1&x=2", AuctionKind::Auction,
+         "x1"},
+        {"http://page.auctions.sorvikan.test/jp/show/bid_hist?x=1?aID=x2?y", AuctionKind::Auction,
+         "x2"},
         // The query key is matched with its case, the path without.
         {"http://page.auctions.sorvikan.test/jp/show/bid_hist?aid=x1", AuctionKind::SitePage, ""},
         // The path form wins and is cut at "?", leaving a page of the site to import from.
@@ -87,17 +91,20 @@ TEST(RecognizeSellerUrl, FindsTheIdOrSaysWhyNot) {
     const Case cases[] = {
         {"http://sellers.auctions.sorvikan.test/jp/user/abc", SellerKind::Seller, "abc"},
         {"http://sellers.auctions.sorvikan.test/jp/user/abc?userID=def", SellerKind::Seller, "abc"},
-        {"http://sellers.auctions.sorvikan.test/jp/show/auctions?userID=abc&x=1", SellerKind::Seller, "abc"},
-        {"http://rating.auctions.sorvikan.test/jp/show/rating?userID=abc;x", SellerKind::Seller, "abc"},
+        {"http://sellers.auctions.sorvikan.test/jp/show/auctions?userID=abc&x=1",
+         SellerKind::Seller, "abc"},
+        {"http://rating.auctions.sorvikan.test/jp/show/rating?userID=abc;x", SellerKind::Seller,
+         "abc"},
         {"http://www.sorvikan.test:8080/x?y=1&userID=abc?z", SellerKind::Seller, "abc"},
-        {"http://rating.auctions.sorvikan.test/jp/show/rating?userid=abc", SellerKind::NotSellerPage, ""},
+        {"http://rating.auctions.sorvikan.test/jp/show/rating?userid=abc",
+         SellerKind::NotSellerPage, ""},
         {"http://sellers.auctions.sorvikan.test/jp/user/;abc", SellerKind::NotSellerPage, ""},
         {"http://sellers.auctions.sorvikan.test/jp/show/auctions", SellerKind::NotSellerPage, ""},
         {"http://SELLERS.AUCTIONS.SORVIKAN.TEST/jp/user/abc", SellerKind::NotSellerPage, ""},
         {"http://evil.test/jp/user/abc", SellerKind::NotSellerPage, ""},
         // The "u" of "userID=" here is the second byte of a double-byte character.
-        {"http://sellers.auctions.sorvikan.test/x?q=" + std::string("ブserID=abc"_sj), SellerKind::NotSellerPage,
-         ""},
+        {"http://sellers.auctions.sorvikan.test/x?q=" + std::string("ブserID=abc"_sj),
+         SellerKind::NotSellerPage, ""},
         {"sellers.auctions.sorvikan.test/jp/user/abc", SellerKind::NotAnAddress, ""},
     };
     const SiteConfig site;
@@ -134,13 +141,17 @@ TEST(Endpoints, BuildFromTheHostRoles) {
         {loginUrl(site), "http://login.sorvikan.test/config/login"},
         {logoutUrl(site), "http://login.sorvikan.test/config/login?.lg=jp&.intl=jp&logout=1"},
         {myStatusUrl(site), "http://my.auctions.sorvikan.test/jp/show/mystatus"},
-        {sellerListingUrl(site, "abc"), "http://sellers.auctions.sorvikan.test/jp/show/auctions?userID=abc"},
+        {sellerListingUrl(site, "abc"),
+         "http://sellers.auctions.sorvikan.test/jp/show/auctions?userID=abc"},
         {sellerPageUrl(site, "abc"), "http://sellers.auctions.sorvikan.test/jp/user/abc"},
-        {sellerRatingUrl(site, "abc"), "http://rating.auctions.sorvikan.test/jp/show/rating?userID=abc"},
+        {sellerRatingUrl(site, "abc"),
+         "http://rating.auctions.sorvikan.test/jp/show/rating?userID=abc"},
         {siteCheckUrl(site), "http://top.example.test/html/check.html"},
         {productHomeUrl(site), "http://product.sorvikan.test/"},
-        {productCategoryUrl(site, "A&B", ""), "http://product.sorvikan.test/category/myadv.cgi?c1=A%26B"},
-        {productCategoryUrl(site, "本"_sj, "x y"), "http://product.sorvikan.test/category/myadv.cgi?c2=x%20y&c1=%96%7B"},
+        {productCategoryUrl(site, "A&B", ""),
+         "http://product.sorvikan.test/category/myadv.cgi?c1=A%26B"},
+        {productCategoryUrl(site, "本"_sj, "x y"),
+         "http://product.sorvikan.test/category/myadv.cgi?c2=x%20y&c1=%96%7B"},
         {itemLinkTail(site), ".top.example.test/jp/auction/"},
     };
     for (const auto& [built, expected] : cases) EXPECT_EQ(built, expected);
@@ -153,15 +164,19 @@ TEST(LearnServer, LearnsOnlyFromANumberedPageHost) {
         std::string_view prefix;
     };
     const Case cases[] = {
-        {"http://page12.auctions.sorvikan.test/jp/auction/x1", 12, "http://page12.auctions.sorvikan.test/jp/auction/"},
-        {"http://page7x.auctions.sorvikan.test/jp/auction/x1", 7, "http://page7x.auctions.sorvikan.test/jp/auction/"},
+        {"http://page12.auctions.sorvikan.test/jp/auction/x1", 12,
+         "http://page12.auctions.sorvikan.test/jp/auction/"},
+        {"http://page7x.auctions.sorvikan.test/jp/auction/x1", 7,
+         "http://page7x.auctions.sorvikan.test/jp/auction/"},
         {"http://page3.auctions.sorvikan.test/jp/auction/x1?back=/a/b", 3,
          "http://page3.auctions.sorvikan.test/jp/auction/"},
         {"http://page.auctions.sorvikan.test/jp/auction/x1", 0, ""},
         {"http://page0.auctions.sorvikan.test/jp/auction/x1", 0, ""},
         {"http://page99999999999.auctions.sorvikan.test/jp/auction/x1", 0, ""},
         {"http://page5", 0, ""},
-        {"http://login.sorvikan.test/config/login?.done=http://page5.auctions.sorvikan.test/jp/auction/x1", 0, ""},
+        {"http://login.sorvikan.test/config/login?.done=http://page5.auctions.sorvikan.test/jp/"
+         "auction/x1",
+         0, ""},
         {"", 0, ""},
     };
     for (const Case& c : cases) {
@@ -179,7 +194,8 @@ TEST(AuctionLinks, AcceptOnlyItemPageLinksWithShortIds) {
     const Case cases[] = {
         {"http://page.auctions.sorvikan.test/jp/auction/x1", AuctionLink{0, "x1"}},
         {"http://page12.auctions.sorvikan.test/jp/auction/x1?ref=list", AuctionLink{12, "x1"}},
-        {"http://page.auctions.sorvikan.test/jp/auction/abcdefghij1234", AuctionLink{0, "abcdefghij1234"}},
+        {"http://page.auctions.sorvikan.test/jp/auction/abcdefghij1234",
+         AuctionLink{0, "abcdefghij1234"}},
         {"http://page.auctions.sorvikan.test/jp/auction/abcdefghij12345", std::nullopt},
         {"http://page.auctions.sorvikan.test/jp/auction/?x", std::nullopt},
         {"http://pagex.auctions.sorvikan.test/jp/auction/x1", std::nullopt},

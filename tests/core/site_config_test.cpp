@@ -79,7 +79,9 @@ TEST(SiteConfigLoad, TakesGoodValuesAndRefusesBadOnesWithAMessage) {
     EXPECT_FALSE(site.connectTo);
     ASSERT_EQ(problems.size(), 5u);
     EXPECT_EQ(cp932::toUtf8(problems[4]),
-              "設定 ConnectTo の値「127.0.0.1」は「ホスト名:ポート番号」（ポート番号は1～65535）ではないため、使いません。");
+              "設定 ConnectTo "
+              "の値「127.0.0.1」は「ホスト名:"
+              "ポート番号」（ポート番号は1～65535）ではないため、使いません。");
 }
 
 }  // namespace

@@ -25,8 +25,17 @@ TEST(SortedEntryArray, KeepsCp932KeyOrder) {
     // half-width kana 0xB1) before every double-byte character, although the lead byte 0x82 of
     // "あ" is below 0xB1 as a plain byte.
     std::vector<std::string> expected = {
-        "", "A", "AB", "B", "a", "z", cp932::fromUtf8("ｱ"), cp932::fromUtf8("あ"),
-        cp932::fromUtf8("あA"), cp932::fromUtf8("い"), cp932::fromUtf8("漢"),
+        "",
+        "A",
+        "AB",
+        "B",
+        "a",
+        "z",
+        cp932::fromUtf8("ｱ"),
+        cp932::fromUtf8("あ"),
+        cp932::fromUtf8("あA"),
+        cp932::fromUtf8("い"),
+        cp932::fromUtf8("漢"),
     };
     std::vector<std::unique_ptr<Person>> owned;
     for (const auto& k : expected) owned.push_back(std::make_unique<Person>(k));

@@ -9,8 +9,10 @@ namespace {
 
 TEST(TextTable, NumberedTextsAreCp932) {
     EXPECT_EQ(cp932::toUtf8(text(20015)), "削除されたオークションです。");
-    EXPECT_EQ(cp932::toUtf8(text(20037)), "\"__\"で始まるグループ名は指定できません。（予約グループ名）");
-    EXPECT_EQ(cp932::toUtf8(text(20023)), "ウォッチリスト取得中にエラーが発生しました。\n\nエラーの詳細：\n");
+    EXPECT_EQ(cp932::toUtf8(text(20037)),
+              "\"__\"で始まるグループ名は指定できません。（予約グループ名）");
+    EXPECT_EQ(cp932::toUtf8(text(20023)),
+              "ウォッチリスト取得中にエラーが発生しました。\n\nエラーの詳細：\n");
     EXPECT_TRUE(text(1).empty());
 }
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -361,8 +360,8 @@ TEST_F(DocTest, GroupLimitsCurrentGroupAndNameValidation) {
         const char* error;
     };
     for (Case c : {Case{"__x", "\"__\"で始まるグループ名は指定できません。（予約グループ名）"},
-                   Case{"g", "既に同じグループ名があります。"}, Case{"", "既に同じグループ名があります。"},
-                   Case{"h", ""}}) {
+                   Case{"g", "既に同じグループ名があります。"},
+                   Case{"", "既に同じグループ名があります。"}, Case{"h", ""}}) {
         EXPECT_EQ(cp932::toUtf8(doc.groupNameError(c.name)), c.error) << c.name;
     }
     EXPECT_EQ(doc.groupNameError("g", "g"), "");
@@ -407,7 +406,8 @@ TEST_F(DocTest, FavouritesAndBlacklist) {
 
     add("a", "dave");
     add("b", "");
-    doc.addSellersOfAuctions(PersonListKind::Blacklist, {doc.findAuction("a"), doc.findAuction("b")});
+    doc.addSellersOfAuctions(PersonListKind::Blacklist,
+                             {doc.findAuction("a"), doc.findAuction("b")});
     EXPECT_EQ(doc.blacklist().size(), 1u);
     doc.addPersons(PersonListKind::Blacklist, {fav, &source});
     EXPECT_EQ(doc.blacklist().size(), 2u);

@@ -1,3 +1,5 @@
+#include "ui/auction_list_model.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -9,7 +11,6 @@
 #include "core/cp932_literal.h"
 #include "core/person.h"
 #include "core/velto_doc.h"
-#include "ui/auction_list_model.h"
 #include "ui/list_cell_texts.h"
 
 using namespace sorvikan;
@@ -19,16 +20,20 @@ using core::OleDate;
 
 namespace {
 
-std::string utf8(const std::string& cp932) { return core::cp932::toUtf8(cp932); }
+std::string utf8(const std::string& cp932) {
+    return core::cp932::toUtf8(cp932);
+}
 
 const OleDate kNow = OleDate::fromParts(2026, 12, 17, 12, 0, 0);
 
 class ListModelTest : public ::testing::Test {
 protected:
     ListModelTest()
-        : m_clock(std::make_shared<core::FakeClock>(std::chrono::system_clock::from_time_t(*kNow.toTimeT()))) {}
+        : m_clock(std::make_shared<core::FakeClock>(
+              std::chrono::system_clock::from_time_t(*kNow.toTimeT()))) {}
 
-    AucItem& add(const std::string& id, long long secondsLeft, const std::string& seller = "seller") {
+    AucItem& add(const std::string& id, long long secondsLeft,
+                 const std::string& seller = "seller") {
         m_doc.sellers().findOrCreate(seller);
         auto item = m_doc.createAuction(core::AucItemCreation(id, 0, "title " + id, seller));
         item->EndTime = kNow.addSeconds(secondsLeft);
@@ -42,7 +47,8 @@ protected:
     }
     std::vector<std::string> order(const ui::AuctionListModel& model) const {
         std::vector<std::string> ids;
-        for (int row = 0; row < model.rowCount(); ++row) ids.push_back(model.itemAt(row)->AuctionId);
+        for (int row = 0; row < model.rowCount(); ++row)
+            ids.push_back(model.itemAt(row)->AuctionId);
         return ids;
     }
 
@@ -90,8 +96,8 @@ TEST(ListCellTexts, EndDateAndNumbers) {
 
 TEST(ListCellTexts, RegionNumbers) {
     const std::pair<const char*, int> cases[] = {
-        {"北海道", 0}, {"東京都", 7}, {"和歌山県", 29}, {"京都府", 26}, {"海外", 47},
-        {"沖縄県那覇市", 46}, {"ブラジル", 9999}, {"", 9999}, {"東", 9999},
+        {"北海道", 0},        {"東京都", 7},      {"和歌山県", 29}, {"京都府", 26}, {"海外", 47},
+        {"沖縄県那覇市", 46}, {"ブラジル", 9999}, {"", 9999},       {"東", 9999},
     };
     for (const auto& [region, number] : cases)
         EXPECT_EQ(ui::regionNumber(core::cp932::fromUtf8(region)), number) << region;
@@ -100,7 +106,8 @@ TEST(ListCellTexts, RegionNumbers) {
 TEST(ListCellTexts, UrgencyAndLightening) {
     EXPECT_EQ(ui::urgencyColour(kNow.addSeconds(-1), kNow), 0xC0C0C0u);
     EXPECT_EQ(ui::urgencyColour(kNow.addSeconds(1800), kNow), 0xFF0000u);
-    EXPECT_EQ(ui::urgencyColour(kNow.addSeconds(23 * 3600 + 10), kNow), static_cast<std::uint32_t>(255 - 138) << 16);
+    EXPECT_EQ(ui::urgencyColour(kNow.addSeconds(23 * 3600 + 10), kNow),
+              static_cast<std::uint32_t>(255 - 138) << 16);
     EXPECT_EQ(ui::urgencyColour(kNow.addSeconds(30 * 3600), kNow), 0x1F0000u);
     EXPECT_EQ(ui::urgencyColour(kNow.addSeconds(48 * 3600), kNow), 0u);
     EXPECT_EQ(ui::lightened(0x000000), 0xAAAAAAu);
@@ -132,7 +139,8 @@ TEST_F(ListModelTest, OneLineCellTexts) {
     dave->GoodRatings = 5;
     dave->BadRatings = 1;
     auto model = make(ui::ListLayout::OneLine);
-    ASSERT_EQ(order(*model), (std::vector<std::string>{"__auction_id_head__", "b200", "a100", "c300", "__auction_id_tail__"}));
+    ASSERT_EQ(order(*model), (std::vector<std::string>{"__auction_id_head__", "b200", "a100",
+                                                       "c300", "__auction_id_tail__"}));
 
     struct Case {
         int row;
@@ -140,18 +148,19 @@ TEST_F(ListModelTest, OneLineCellTexts) {
         const char* text;
     };
     const Case cases[] = {
-        {2, 1, "a100"},          {2, 2, "12"},          {3, 2, ""},
-        {2, 4, "42 (?\?)"},       {1, 4, "新規"},         {3, 4, "5 (1)"},
-        {2, 12, "1,500"},        {2, 13, "(最) 12,000"}, {2, 14, "(即) 1,000"},
-        {2, 15, "最"},           {2, 16, ""},           {1, 16, "0"},
-        {1, 17, "なし(確)"},     {2, 19, "1時間00分"},   {1, 19, "(終了)"},
-        {2, 20, "(延無)"},       {3, 20, "　　"},        {2, 21, "YK,JB"},
-        {2, 22, "15,000"},       {0, 1, ""},            {4, 10, ""},
+        {2, 1, "a100"},        {2, 2, "12"},         {3, 2, ""},        {2, 4, "42 (?\?)"},
+        {1, 4, "新規"},        {3, 4, "5 (1)"},      {2, 12, "1,500"},  {2, 13, "(最) 12,000"},
+        {2, 14, "(即) 1,000"}, {2, 15, "最"},        {2, 16, ""},       {1, 16, "0"},
+        {1, 17, "なし(確)"},   {2, 19, "1時間00分"}, {1, 19, "(終了)"}, {2, 20, "(延無)"},
+        {3, 20, "　　"},       {2, 21, "YK,JB"},     {2, 22, "15,000"}, {0, 1, ""},
+        {4, 10, ""},
     };
     for (const Case& t : cases)
         EXPECT_EQ(utf8(model->cellText(t.row, t.column)), t.text) << t.row << "," << t.column;
-    EXPECT_EQ(model->data(model->index(2, 13), Qt::DisplayRole).toString(), QStringLiteral("(最) 12,000"));
-    EXPECT_EQ(model->headerData(19, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("残り時間"));
+    EXPECT_EQ(model->data(model->index(2, 13), Qt::DisplayRole).toString(),
+              QStringLiteral("(最) 12,000"));
+    EXPECT_EQ(model->headerData(19, Qt::Horizontal, Qt::DisplayRole).toString(),
+              QStringLiteral("残り時間"));
 }
 
 TEST_F(ListModelTest, MultiLineCellTexts) {
@@ -165,13 +174,16 @@ TEST_F(ListModelTest, MultiLineCellTexts) {
     const std::pair<ui::ListLayout, std::vector<std::pair<int, const char*>>> cases[] = {
         {ui::ListLayout::TwoLines,
          {{1, "a100\nNo.3"}, {5, "note■title a100"}, {6, "\n2 (EB)"}, {9, "2,000\n(即) 2,000"}}},
-        {ui::ListLayout::FiveLines, {{1, "bob\n0 (?\?)\n\n数量：2 (EB)\na100(No.3)"}, {6, "開始：2,000\n希望：2,000 (即)\n現在： \n予約：\n"}}},
+        {ui::ListLayout::FiveLines,
+         {{1, "bob\n0 (?\?)\n\n数量：2 (EB)\na100(No.3)"},
+          {6, "開始：2,000\n希望：2,000 (即)\n現在： \n予約：\n"}}},
         {ui::ListLayout::SevenLines, {{1, "bob\n0 (?\?)\n\n数量：2\n支払：EB\na100\nNo.3"}}},
     };
     for (const auto& [layout, cells] : cases) {
         auto model = make(layout);
         for (const auto& [column, expected] : cells)
-            EXPECT_EQ(utf8(model->cellText(1, column)), expected) << static_cast<int>(layout) << "," << column;
+            EXPECT_EQ(utf8(model->cellText(1, column)), expected)
+                << static_cast<int>(layout) << "," << column;
     }
     a.CommentBreak = 1;
     auto model = make(ui::ListLayout::TwoLines);
@@ -195,18 +207,20 @@ TEST_F(ListModelTest, Colours) {
     outbid.Label = 1;
     outbid.HasReserve = 1;
     auto model = make(ui::ListLayout::OneLine);
-    ASSERT_EQ(order(*model), (std::vector<std::string>{"__auction_id_head__", "e", "r", "l", "o", "__auction_id_tail__"}));
+    ASSERT_EQ(order(*model), (std::vector<std::string>{"__auction_id_head__", "e", "r", "l", "o",
+                                                       "__auction_id_tail__"}));
     struct Case {
         int row;
         int column;
         std::uint32_t colour;
     };
     const Case cases[] = {
-        {1, 10, 0x808080}, {1, 0, 0xFF0000},  {2, 10, 0x000000}, {2, 22, 0xFF0000}, {2, 23, 0xFF0000},
-        {3, 22, 0x0000FF}, {3, 17, 0x0000FF}, {4, 22, 0x008000}, {4, 17, 0x000000}, {4, 14, 0x800000},
-        {4, 10, 0xFF0000}, {4, 13, 0x808080},
+        {1, 10, 0x808080}, {1, 0, 0xFF0000},  {2, 10, 0x000000}, {2, 22, 0xFF0000},
+        {2, 23, 0xFF0000}, {3, 22, 0x0000FF}, {3, 17, 0x0000FF}, {4, 22, 0x008000},
+        {4, 17, 0x000000}, {4, 14, 0x800000}, {4, 10, 0xFF0000}, {4, 13, 0x808080},
     };
-    for (const Case& c : cases) EXPECT_EQ(model->cellColour(c.row, c.column), c.colour) << c.row << "," << c.column;
+    for (const Case& c : cases)
+        EXPECT_EQ(model->cellColour(c.row, c.column), c.colour) << c.row << "," << c.column;
     EXPECT_EQ(model->squareColour(1, 19), std::optional<std::uint32_t>(0xC0C0C0));
     EXPECT_EQ(model->squareColour(4, 8), std::optional<std::uint32_t>(0xFF0000));
     EXPECT_EQ(model->squareColour(0, 19), std::nullopt);
@@ -239,7 +253,8 @@ TEST_F(ListModelTest, PoorRatingIsRedFromOnePercent) {
         std::int32_t good, bad;
         bool red;
     };
-    const Case cases[] = {{99, 1, true}, {990, 9, false}, {0, 0, false}, {5, core::Person::kUnknownRatings, false}};
+    const Case cases[] = {
+        {99, 1, true}, {990, 9, false}, {0, 0, false}, {5, core::Person::kUnknownRatings, false}};
     for (const Case& c : cases) {
         core::Person* p = m_doc.sellers().findOrCreate("seller");
         p->GoodRatings = c.good;
@@ -287,7 +302,8 @@ TEST_F(ListModelTest, Filters) {
         std::uint32_t labels;
         std::size_t shown;
     };
-    const Case cases[] = {{-1, 0xFFFFFFFF, 3}, {0, 0xFFFFFFFF, 1}, {1, 0xFFFFFFFF, 2}, {-1, 1u << 2, 1}, {-1, 1u, 2}};
+    const Case cases[] = {
+        {-1, 0xFFFFFFFF, 3}, {0, 0xFFFFFFFF, 1}, {1, 0xFFFFFFFF, 2}, {-1, 1u << 2, 1}, {-1, 1u, 2}};
     for (const Case& c : cases) {
         model->setFilters({c.dateFilter, c.labels});
         EXPECT_EQ(model->auctionCount(), c.shown) << c.dateFilter << " " << c.labels;

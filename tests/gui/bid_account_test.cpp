@@ -47,19 +47,22 @@ TEST_F(BidAccountTest, LoginStatusButtonExplainsOnlyAFailure) {
         std::int32_t state;
         bool shown;
     };
-    for (const Case c : {Case{core::CVeltoDoc::kLoggedOut, true}, Case{core::CVeltoDoc::kLoginFailed, true},
-                         Case{core::CVeltoDoc::kLoggingIn, false}, Case{core::CVeltoDoc::kLoggedIn, false}}) {
+    for (const Case c :
+         {Case{core::CVeltoDoc::kLoggedOut, true}, Case{core::CVeltoDoc::kLoginFailed, true},
+          Case{core::CVeltoDoc::kLoggingIn, false}, Case{core::CVeltoDoc::kLoggedIn, false}}) {
         SCOPED_TRACE(c.state);
         DialogRunner::clearOpened();
         DialogRunner::clearActions();
         m_doc.LoginState = c.state;
-        m_doc.LoginMessage = ui::toEngine(QStringLiteral("Yahoo!JAPAN ID又はパスワードが正しくありません。\nID"));
+        m_doc.LoginMessage =
+            ui::toEngine(QStringLiteral("Yahoo!JAPAN ID又はパスワードが正しくありません。\nID"));
         captureLoginFailure();
         m_reason.clear();
         trigger(ui::cmd::LoginStatus);
         EXPECT_EQ(!DialogRunner::opened().isEmpty(), c.shown);
         if (c.shown) {
-            EXPECT_EQ(m_reason, QStringLiteral("Yahoo!JAPAN ID又はパスワードが正しくありません。\nID"));
+            EXPECT_EQ(m_reason,
+                      QStringLiteral("Yahoo!JAPAN ID又はパスワードが正しくありません。\nID"));
         }
     }
 }
@@ -91,10 +94,13 @@ TEST_F(BidAccountTest, AccountDialogNeedsBothFields) {
 // The list keeps the account in the program's code page; a character it cannot hold would come
 // back as another one and the site would refuse a password the user never typed.
 TEST_F(BidAccountTest, AccountDialogRefusesCharactersTheListCannotKeep) {
-    ui::DlgEditUserId dialog(QStringLiteral("buyer"), QStringLiteral("pass") + QChar(0x00E9), m_settings);
+    ui::DlgEditUserId dialog(QStringLiteral("buyer"), QStringLiteral("pass") + QChar(0x00E9),
+                             m_settings);
     dialog.accept();
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
-    EXPECT_EQ(MessageBox::shown(), QStringList{QStringLiteral("ユーザーIDまたはパスワードに、使えない文字が含まれています。")});
+    EXPECT_EQ(MessageBox::shown(),
+              QStringList{
+                  QStringLiteral("ユーザーIDまたはパスワードに、使えない文字が含まれています。")});
 
     MessageBox::clearShown();
     dialog.passwordField().setText(QStringLiteral("パスワード①"));

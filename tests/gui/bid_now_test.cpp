@@ -12,7 +12,8 @@ using ui::MessageBox;
 namespace {
 
 const QString kQuestion = QStringLiteral("今入札します。\nよろしいですか？");
-const QString kNoAmount = QStringLiteral("入札価格が設定されていません。入札予約コマンドで価格を設定してください。");
+const QString kNoAmount =
+    QStringLiteral("入札価格が設定されていません。入札予約コマンドで価格を設定してください。");
 const QString kSelect = QStringLiteral("オークションを選択してください。");
 
 class BidNowTest : public guitest::BidWindowFixture {

@@ -17,7 +17,8 @@ using ui::MessageBox;
 namespace {
 
 const QString kShortNotice = QStringLiteral(
-    "ギリギリの時間を指定されているようです。\n\nサーバーの混雑により、直前の入札は受け付けられない可能性があります。\nそれでもよろしいですか？");
+    "ギリギリの時間を指定されているようです。\n\nサーバーの混雑により、直前の入札は受け付けられない"
+    "可能性があります。\nそれでもよろしいですか？");
 const QString kNeedInteger = QStringLiteral("整数を入力してください。");
 const QString kBadAmount = QStringLiteral("入札価格が正しくありません。");
 const QString kBelowPrice = QStringLiteral("現在価格より低い金額を指定しても入札できません。");
@@ -76,7 +77,8 @@ TEST_F(BidReservationTest, SingleDialogChecksTimeThenAmount) {
             EXPECT_EQ(m_settings.getInt("BidDialog", "DefaultTime", 0), 77);
         }
         if (c.refusedField) {
-            QLineEdit& field = std::string(c.refusedField) == "amount" ? dialog.amountField() : dialog.secondsField();
+            QLineEdit& field = std::string(c.refusedField) == "amount" ? dialog.amountField()
+                                                                       : dialog.secondsField();
             EXPECT_EQ(field.selectedText(), field.text());
         }
     }
@@ -142,7 +144,8 @@ TEST_F(BidReservationTest, ReserveCommandRefusesEndedAuctionsButNotThisSecond) {
 
     select({endedSecondAgo});
     trigger(ui::cmd::Reserve);
-    EXPECT_EQ(MessageBox::shown(), QStringList{QStringLiteral("このオークションは既に終了しています。")});
+    EXPECT_EQ(MessageBox::shown(),
+              QStringList{QStringLiteral("このオークションは既に終了しています。")});
     EXPECT_TRUE(ui::DialogRunner::opened().isEmpty());
 
     for (core::AucItem* item : {endingNow, unknownEnd}) {
@@ -172,8 +175,10 @@ TEST_F(BidReservationTest, ReserveCommandNeedsExactlyOneAuction) {
     core::AucItem* a = add("s1", kNow.addSeconds(3600));
     core::AucItem* b = add("s2", kNow.addSeconds(3600));
     open(false);
-    const QString selectOne = QStringLiteral("入札予約したいオークションをひとつだけ選んでください。");
-    for (const std::vector<core::AucItem*>& selection : {std::vector<core::AucItem*>{}, std::vector<core::AucItem*>{a, b}}) {
+    const QString selectOne =
+        QStringLiteral("入札予約したいオークションをひとつだけ選んでください。");
+    for (const std::vector<core::AucItem*>& selection :
+         {std::vector<core::AucItem*>{}, std::vector<core::AucItem*>{a, b}}) {
         MessageBox::clearShown();
         select(selection);
         trigger(ui::cmd::Reserve);
@@ -223,7 +228,8 @@ TEST_F(BidReservationTest, WithoutSiteIdTheReservationStillOpensThenTheIdDialog)
     open(false);
     select({item});
     trigger(ui::cmd::Reserve);
-    EXPECT_EQ(MessageBox::shown(), QStringList{QStringLiteral("まずはじめに Yahoo! JAPAN ID を指定してください。")});
+    EXPECT_EQ(MessageBox::shown(),
+              QStringList{QStringLiteral("まずはじめに Yahoo! JAPAN ID を指定してください。")});
     EXPECT_EQ(ui::DialogRunner::opened(), QStringList{QStringLiteral("DlgBidReserves")});
     QCoreApplication::processEvents();
     EXPECT_EQ(ui::DialogRunner::opened(),
@@ -238,9 +244,11 @@ TEST_F(BidReservationTest, CancelAsksAndAlwaysMarksTheListModified) {
 
     select({});
     trigger(ui::cmd::CancelReservation);
-    EXPECT_EQ(MessageBox::shown(), QStringList{QStringLiteral("入札取消するオークションを選択してください。")});
+    EXPECT_EQ(MessageBox::shown(),
+              QStringList{QStringLiteral("入札取消するオークションを選択してください。")});
 
-    const QString question = QStringLiteral("選択されているオークションの入札予約を取り消します。\nよろしいですか？");
+    const QString question =
+        QStringLiteral("選択されているオークションの入札予約を取り消します。\nよろしいですか？");
     MessageBox::clearShown();
     select({reserved, plain});
     MessageBox::setNextAnswer(QMessageBox::No);
@@ -331,7 +339,8 @@ TEST_F(BidReservationTest, AuctionRemovedWhileTheDialogIsOpenIsLeftAlone) {
         return [this, item](QDialog& dialog) {
             m_doc.DeleteAuctions({item});
             m_doc.setModified(false);
-            static_cast<ui::BidReserveDialog&>(dialog).amountField().setText(QStringLiteral("5000"));
+            static_cast<ui::BidReserveDialog&>(dialog).amountField().setText(
+                QStringLiteral("5000"));
             dialog.accept();
         };
     };

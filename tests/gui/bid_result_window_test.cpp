@@ -27,8 +27,9 @@ std::string readFile(const std::filesystem::path& path) {
 TEST(BidResultWindowTest, ShowsTheReportFromItsOwnFileWhichGoesWithTheWindow) {
     QTemporaryDir parent;
     core::MemorySettings settings;
-    const std::string report = ui::toEngine(QStringLiteral(
-        "<HTML><BODY><TABLE><TR><TD>x1 - 商品</TD></TR><TR><TD>処理中断<BR><BR></TD></TR></TABLE></BODY></HTML>"));
+    const std::string report = ui::toEngine(
+        QStringLiteral("<HTML><BODY><TABLE><TR><TD>x1 - "
+                       "商品</TD></TR><TR><TD>処理中断<BR><BR></TD></TR></TABLE></BODY></HTML>"));
     std::filesystem::path folder;
     {
         ui::DlgHtmlResult window(report, settings, parent.path().toStdString());
@@ -52,7 +53,8 @@ TEST(BidResultWindowTest, ShowsTheReportFromItsOwnFileWhichGoesWithTheWindow) {
 
 TEST(BidResultWindowTest, ShowsTheReportEvenWhenNoFileCanBeWritten) {
     QTemporaryDir parent;
-    const std::filesystem::path notAFolder = std::filesystem::path(parent.path().toStdString()) / "plain";
+    const std::filesystem::path notAFolder =
+        std::filesystem::path(parent.path().toStdString()) / "plain";
     std::ofstream(notAFolder) << "x";
     core::MemorySettings settings;
     ui::DlgHtmlResult window("<HTML><BODY>answer</BODY></HTML>", settings, notAFolder);
@@ -69,7 +71,8 @@ TEST(BidResultWindowTest, LoadsNothingTheSitePagesName) {
     image.fill(Qt::red);
     ASSERT_TRUE(image.save(picture));
     const QUrl url = QUrl::fromLocalFile(picture);
-    const std::string report = "<HTML><BODY><IMG SRC=\"" + url.toString().toStdString() + "\"></BODY></HTML>";
+    const std::string report =
+        "<HTML><BODY><IMG SRC=\"" + url.toString().toStdString() + "\"></BODY></HTML>";
     core::MemorySettings settings;
     ui::DlgHtmlResult window(report, settings, parent.path().toStdString());
     auto* view = window.findChild<QTextBrowser*>();

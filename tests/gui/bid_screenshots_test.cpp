@@ -26,7 +26,8 @@ protected:
         window.show();
         if (fit) window.adjustSize();
         QCoreApplication::processEvents();
-        const QString file = QDir(m_folder).filePath(QString::fromUtf8(name) + QStringLiteral(".png"));
+        const QString file =
+            QDir(m_folder).filePath(QString::fromUtf8(name) + QStringLiteral(".png"));
         EXPECT_TRUE(window.grab().save(file, "PNG")) << file.toStdString();
         window.hide();
     }
@@ -36,7 +37,8 @@ protected:
 TEST_F(BidScreenshots, DISABLED_RenderBidWindows) {
     if (m_folder.isEmpty()) GTEST_SKIP() << "set SORVIKAN_SHOTS to a folder";
     QDir().mkpath(m_folder);
-    core::AucItem* item = add("x123456789", core::OleDate::fromParts(2026, 12, 20, 21, 5, 0), 12345);
+    core::AucItem* item =
+        add("x123456789", core::OleDate::fromParts(2026, 12, 20, 21, 5, 0), 12345);
     item->HasReserve = 1;
     item->setReservation(90, 20000);
     core::AucItem* other = add("y987654321", kNow.addSeconds(7200), 5000);
@@ -57,15 +59,19 @@ TEST_F(BidScreenshots, DISABLED_RenderBidWindows) {
     progress.close();
 
     const std::string report = ui::toEngine(QStringLiteral(
-        "<HTML><HEAD>\n<META http-equiv=\"Content-Type\" content=\"charset=Shift_JIS\"/>\n</HEAD><BODY>\n<TABLE BORDER>\n"
-        "<TR BGCOLOR=\"#87CEFA\"><TD>\n<FONT SIZE=\"+1\"><B>\nx123456789 - 古いカメラ</B></FONT>\n</TD></TR>\n"
+        "<HTML><HEAD>\n<META http-equiv=\"Content-Type\" "
+        "content=\"charset=Shift_JIS\"/>\n</HEAD><BODY>\n<TABLE BORDER>\n"
+        "<TR BGCOLOR=\"#87CEFA\"><TD>\n<FONT SIZE=\"+1\"><B>\nx123456789 - "
+        "古いカメラ</B></FONT>\n</TD></TR>\n"
         "<TR><TD>\n<H1>入札の確認</H1>\n<P>以下の内容で入札します。</P><BR><BR></TD></TR>\n"
-        "<TR BGCOLOR=\"#87CEFA\"><TD>\n<FONT SIZE=\"+1\"><B>\ny987654321 - レンズ</B></FONT>\n</TD></TR>\n"
+        "<TR BGCOLOR=\"#87CEFA\"><TD>\n<FONT SIZE=\"+1\"><B>\ny987654321 - "
+        "レンズ</B></FONT>\n</TD></TR>\n"
         "<TR><TD>\n処理中断<BR><BR></TD></TR>\n</TABLE></BODY></HTML>"));
     ui::DlgHtmlResult result(report, m_settings, tempFolder());
     shoot(result, "result", false);
 
-    ui::DlgLoginFailed failed(QStringLiteral("Yahoo!JAPAN ID又はパスワードが正しくありません。\nIDとパスワードをご確認ください。"));
+    ui::DlgLoginFailed failed(QStringLiteral(
+        "Yahoo!JAPAN ID又はパスワードが正しくありません。\nIDとパスワードをご確認ください。"));
     shoot(failed, "login_failed");
     ui::DlgEditUserId account(QStringLiteral("sorvi_buyer1"), QStringLiteral("secret"), m_settings);
     shoot(account, "account");

@@ -10,9 +10,9 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTimer>
-#include <nlohmann/json.hpp>
 #include <filesystem>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "bid_window_fixture.h"
@@ -37,7 +37,8 @@ constexpr const char* kPassword = "gui-test-pass-7";
 class StandInSite {
 public:
     explicit StandInSite(const QString& folder) {
-        const QString program = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../sim/sorvikan-site"));
+        const QString program = QDir(QCoreApplication::applicationDirPath())
+                                    .filePath(QStringLiteral("../sim/sorvikan-site"));
         if (!QFile::exists(program)) {
             m_error = QStringLiteral("build the stand-in site first: ") + program;
             return;
@@ -50,8 +51,9 @@ public:
         }
         file.write(QByteArray("[StandInUsers]\n") + kUser + "=" + kPassword + "\n");
         file.close();
-        m_process.start(program, {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--bind"),
-                                  QStringLiteral("127.0.0.1"), QStringLiteral("--config"), config});
+        m_process.start(program,
+                        {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--bind"),
+                         QStringLiteral("127.0.0.1"), QStringLiteral("--config"), config});
         if (!m_process.waitForStarted(10000)) {
             m_error = QStringLiteral("the stand-in site did not start");
             return;
@@ -74,7 +76,8 @@ public:
         net::SessionOptions options;
         options.route = net::siteRoute(m_config);
         options.waitTimeout = std::chrono::seconds(5);
-        m_session = std::make_unique<net::InternetSession>(options, std::filesystem::path(), nullptr);
+        m_session =
+            std::make_unique<net::InternetSession>(options, std::filesystem::path(), nullptr);
         m_client = std::make_unique<net::HttpClient>(*m_session, "control");
     }
     ~StandInSite() {
@@ -94,14 +97,15 @@ public:
 
     json get(const std::string& command) {
         std::string bytes, error;
-        if (!net::fetchBytesByGet(*m_client, m_config.itemPageHost(), "/_control/" + command, 80, bytes, error))
+        if (!net::fetchBytesByGet(*m_client, m_config.itemPageHost(), "/_control/" + command, 80,
+                                  bytes, error))
             return json();
         return json::parse(bytes, nullptr, false);
     }
     json post(const std::string& command, const json& body) {
         std::string bytes, error;
-        if (!net::fetchBytesByPost(*m_client, m_config.itemPageHost(), "/_control/" + command, 80, body.dump(), bytes,
-                                   error))
+        if (!net::fetchBytesByPost(*m_client, m_config.itemPageHost(), "/_control/" + command, 80,
+                                   body.dump(), bytes, error))
             return json();
         return json::parse(bytes, nullptr, false);
     }
@@ -120,7 +124,9 @@ protected:
     BidTestRunTest() { m_clock = std::make_shared<core::SystemClock>(); }
 };
 
-int occurrences(const QString& text, const QString& part) { return static_cast<int>(text.count(part)); }
+int occurrences(const QString& text, const QString& part) {
+    return static_cast<int>(text.count(part));
+}
 
 TEST_F(BidTestRunTest, CancelInTheSecondOfFiveShowsTheFirstPageAndStopsTheRest) {
     StandInSite site(m_temp.path());
@@ -134,11 +140,12 @@ TEST_F(BidTestRunTest, CancelInTheSecondOfFiveShowsTheFirstPageAndStopsTheRest) 
         const int price = a.value("currentPrice", 0);
         const int amount = std::max(price, a.value("startPrice", 0)) + 2000;
         const int buyNow = a.value("buyNowPrice", 0);
-        if (a.value("ended", true) || a.value("secondsLeft", 0) < 3600 || a.value("seller", "") == kUser ||
-            (buyNow > 0 && buyNow <= amount))
+        if (a.value("ended", true) || a.value("secondsLeft", 0) < 3600 ||
+            a.value("seller", "") == kUser || (buyNow > 0 && buyNow <= amount))
             continue;
         const std::string id = a["id"].get<std::string>();
-        auto item = m_doc.createAuction(core::AucItemCreation(id, 0, core::cp932::fromUtf8(a.value("title", ""))));
+        auto item = m_doc.createAuction(
+            core::AucItemCreation(id, 0, core::cp932::fromUtf8(a.value("title", ""))));
         item->CurrentPrice = price;
         item->BidPrice = amount;
         // Known and ahead, so the scheduler's tick leaves the auctions alone.
@@ -156,7 +163,8 @@ TEST_F(BidTestRunTest, CancelInTheSecondOfFiveShowsTheFirstPageAndStopsTheRest) 
     ASSERT_EQ(m_doc.LoginState, core::CVeltoDoc::kLoggedIn);
 
     // The second auction's page is held by the site, so the cancel lands while its test runs.
-    const json armed = site.post("fault", {{"path", "/jp/auction/" + items[1]->AuctionId}, {"kind", "hang"}, {"count", 1}});
+    const json armed = site.post(
+        "fault", {{"path", "/jp/auction/" + items[1]->AuctionId}, {"kind", "hang"}, {"count", 1}});
     ASSERT_TRUE(armed.value("ok", false)) << armed.dump();
     const auto secondHeld = [&] {
         const json faults = site.get("faults");
@@ -212,7 +220,8 @@ TEST_F(BidTestRunTest, CancelInTheSecondOfFiveShowsTheFirstPageAndStopsTheRest) 
     EXPECT_EQ(occurrences(shown, QStringLiteral("処理中断")), 4) << shown.toStdString();
     int previous = -1;
     for (const core::AucItem* item : items) {
-        const int at = static_cast<int>(shown.indexOf(QString::fromStdString(item->AuctionId + " - ")));
+        const int at =
+            static_cast<int>(shown.indexOf(QString::fromStdString(item->AuctionId + " - ")));
         EXPECT_GT(at, previous) << item->AuctionId;
         previous = at;
     }

@@ -25,8 +25,8 @@
 #include "net/session_client_factory.h"
 #include "ui/app_context.h"
 #include "ui/bidding/bid_commands.h"
-#include "ui/dialog_runner.h"
 #include "ui/command_table.h"
+#include "ui/dialog_runner.h"
 #include "ui/main_window.h"
 #include "ui/message_box.h"
 
@@ -36,7 +36,8 @@ class BidWindowFixture : public ::testing::Test {
 protected:
     static inline const core::OleDate kNow = core::OleDate::fromParts(2026, 12, 17, 12, 0, 5);
 
-    BidWindowFixture() : m_fakeClock(std::make_shared<core::FakeClock>(timePoint(kNow))), m_clock(m_fakeClock) {
+    BidWindowFixture()
+        : m_fakeClock(std::make_shared<core::FakeClock>(timePoint(kNow))), m_clock(m_fakeClock) {
         ui::MessageBox::clearAnswers();
         ui::MessageBox::clearShown();
         ui::DialogRunner::clearActions();
@@ -69,14 +70,18 @@ protected:
             net::SessionOptions options;
             options.route = net::siteRoute(site);
             options.waitTimeout = std::chrono::seconds(5);
-            m_session = std::make_unique<net::InternetSession>(options, std::filesystem::path(), &m_jar);
+            m_session =
+                std::make_unique<net::InternetSession>(options, std::filesystem::path(), &m_jar);
             m_jobs = std::make_unique<bidding::DocumentJobs>(
                 m_doc, m_dispatcher,
-                bidding::DocumentJobsServices{site, std::make_shared<net::SessionClientFactory>(*m_session), m_clock,
-                                              nullptr, nullptr, &m_settings, site::PreviousSignIn{true, &m_jar}});
+                bidding::DocumentJobsServices{
+                    site, std::make_shared<net::SessionClientFactory>(*m_session), m_clock, nullptr,
+                    nullptr, &m_settings, site::PreviousSignIn{true, &m_jar}});
         }
         m_window = std::make_unique<ui::MainWindow>(m_doc, m_clock, m_settings, m_jobs.get());
-        m_context = std::make_unique<ui::AppContext>(ui::AppContext{m_doc, m_settings, m_clock, m_jobs.get(), site, nullptr, nullptr, &m_dispatcher, nullptr, tempFolder()});
+        m_context = std::make_unique<ui::AppContext>(
+            ui::AppContext{m_doc, m_settings, m_clock, m_jobs.get(), site, nullptr, nullptr,
+                           &m_dispatcher, nullptr, tempFolder()});
         ui::installBidCommands(m_window->commands(), *m_window, *m_context);
     }
 
@@ -88,12 +93,15 @@ protected:
                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
 
-    std::filesystem::path tempFolder() const { return std::filesystem::path(m_temp.path().toStdString()); }
+    std::filesystem::path tempFolder() const {
+        return std::filesystem::path(m_temp.path().toStdString());
+    }
 
     bool trigger(int id) { return m_window->commands().trigger(id); }
 
     // Runs Qt's event loop until done() holds or the time is up.
-    static bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
+    static bool waitFor(const std::function<bool()>& done,
+                        std::chrono::milliseconds limit = std::chrono::seconds(30)) {
         QElapsedTimer timer;
         timer.start();
         while (!done()) {

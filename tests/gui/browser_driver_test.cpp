@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QWebEnginePage>
 #include <QUrl>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 
 #include "browser_test_support.h"
@@ -25,16 +25,20 @@ protected:
         const QByteArray html =
             "<html><body><form action=\"http://s.test/search\"><input name=\"aid1\">"
             "<input type=submit></form><form action=\"http://s.test/auccheck\" method=post>"
-            "<input name=\"aid1\"><input type=hidden name=\"aid1\"><input name=\"reason1\"><input type=submit>"
-            "<input name=\"aid2\"></form><p>Yahoo Japan Corporation. All Rights Reserved</p></body></html>";
-        const std::string page = "data:text/html;charset=utf-8," + QUrl::toPercentEncoding(html).toStdString();
+            "<input name=\"aid1\"><input type=hidden name=\"aid1\"><input name=\"reason1\"><input "
+            "type=submit>"
+            "<input name=\"aid2\"></form><p>Yahoo Japan Corporation. All Rights "
+            "Reserved</p></body></html>";
+        const std::string page =
+            "data:text/html;charset=utf-8," + QUrl::toPercentEncoding(html).toStdString();
         return m_automation.create() && m_automation.navigate(page) &&
                m_automation.waitFor({site::pageCompleteMarker()});
     }
     QStringList values() {
         std::optional<QVariant> value;
         m_driver.window()->page()->runJavaScript(
-            QStringLiteral("Array.prototype.map.call(document.getElementsByTagName('INPUT'),function(e){return e.value;})"),
+            QStringLiteral("Array.prototype.map.call(document.getElementsByTagName('INPUT'),"
+                           "function(e){return e.value;})"),
             [&](const QVariant& v) { value = v; });
         EXPECT_TRUE(browsertest::waitUntil([&] { return value.has_value(); }));
         return value.value_or(QVariant()).toStringList();
@@ -49,19 +53,23 @@ TEST_F(WebDriverTest, FillsOnlyTheChosenFormAndTakesValuesAsText) {
     ASSERT_TRUE(openForms()) << m_automation.lastError();
     // Quotes, a closing script tag and a statement: all of it must land as the value, as typed.
     const std::string tricky = core::cp932::fromUtf8("理由'\");</script>\\n alert(1);//");
-    const auto button = m_automation.fill("/auccheck", {{"aid1", "v01"}, {"reason1", tricky}, {"aid2", "v02"}});
+    const auto button =
+        m_automation.fill("/auccheck", {{"aid1", "v01"}, {"reason1", tricky}, {"aid2", "v02"}});
     ASSERT_TRUE(button.has_value()) << m_automation.lastError();
     EXPECT_EQ(*button, 5u);
     // The search form keeps its box; both inputs named aid1 of the report form take the value;
     // aid2 after the button stays empty.
-    EXPECT_EQ(values(), (QStringList{QString(), QString(), QStringLiteral("v01"), QStringLiteral("v01"),
-                                     QStringLiteral("理由'\");</script>\\n alert(1);//"), QString(), QString()}));
+    EXPECT_EQ(
+        values(),
+        (QStringList{QString(), QString(), QStringLiteral("v01"), QStringLiteral("v01"),
+                     QStringLiteral("理由'\");</script>\\n alert(1);//"), QString(), QString()}));
 }
 
 TEST_F(WebDriverTest, MissingFormAndLinkAreReportedWithTheirTexts) {
     ASSERT_TRUE(openForms());
     EXPECT_FALSE(m_automation.fill("/config/login", {{"login", "x"}}).has_value());
-    EXPECT_EQ(m_automation.lastError(), core::cp932::fromUtf8("適切な submit ボタンがありません。"));
+    EXPECT_EQ(m_automation.lastError(),
+              core::cp932::fromUtf8("適切な submit ボタンがありません。"));
     EXPECT_FALSE(m_automation.findLink("portal"));
     EXPECT_EQ(m_automation.lastError(), core::cp932::fromUtf8("適切な <A> タグが見つかりません。"));
     EXPECT_TRUE(m_automation.bodyContains("Yahoo Japan Corporation"));

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QItemSelectionModel>
 #include <QTabWidget>
 #include <QTableView>
-#include <QItemSelectionModel>
 #include <QWebEngineView>
 #include <filesystem>
 #include <fstream>
@@ -18,8 +18,8 @@
 #include "core/velto_doc.h"
 #include "net/temp_folder.h"
 #include "ui/app_context.h"
-#include "ui/browser/browser_pane.h"
 #include "ui/browser/browser_commands.h"
+#include "ui/browser/browser_pane.h"
 #include "ui/browser/page_choice.h"
 #include "ui/command_ids.h"
 #include "ui/command_table.h"
@@ -43,7 +43,9 @@ protected:
         std::string error;
         m_temp = net::TempFolder::create(error);
     }
-    std::unique_ptr<core::AucItem> item(const std::string& id) { return m_doc.createAuction(core::AucItemCreation(id)); }
+    std::unique_ptr<core::AucItem> item(const std::string& id) {
+        return m_doc.createAuction(core::AucItemCreation(id));
+    }
 
     core::CVeltoDoc m_doc;
     std::unique_ptr<net::TempFolder> m_temp;
@@ -124,16 +126,26 @@ TEST(BrowserZoom, StyleValuesAndBounds) {
     const struct {
         const char* style;
         std::optional<int> zoom;
-    } styles[] = {{"", 100}, {"150%", 150}, {" 80% ", 80}, {"1.5", 150}, {"0.2", 20}, {"2", 200},
-                  {"normal", std::nullopt}, {"1e400", std::nullopt}, {"%", std::nullopt}};
-    for (const auto& s : styles) EXPECT_EQ(ui::browser::zoomFromStyle(QString::fromUtf8(s.style)), s.zoom) << s.style;
+    } styles[] = {{"", 100},
+                  {"150%", 150},
+                  {" 80% ", 80},
+                  {"1.5", 150},
+                  {"0.2", 20},
+                  {"2", 200},
+                  {"normal", std::nullopt},
+                  {"1e400", std::nullopt},
+                  {"%", std::nullopt}};
+    for (const auto& s : styles)
+        EXPECT_EQ(ui::browser::zoomFromStyle(QString::fromUtf8(s.style)), s.zoom) << s.style;
 
     const struct {
         int current, step;
         std::optional<int> next;
-    } steps[] = {{100, 10, 110}, {190, 10, 200}, {200, 10, std::nullopt}, {30, -10, 20},
-                 {20, -10, std::nullopt}, {205, -10, 195}, {15, 10, 25}, {10, -10, std::nullopt}};
-    for (const auto& s : steps) EXPECT_EQ(ui::browser::steppedZoom(s.current, s.step), s.next) << s.current << s.step;
+    } steps[] = {{100, 10, 110}, {190, 10, 200},          {200, 10, std::nullopt},
+                 {30, -10, 20},  {20, -10, std::nullopt}, {205, -10, 195},
+                 {15, 10, 25},   {10, -10, std::nullopt}};
+    for (const auto& s : steps)
+        EXPECT_EQ(ui::browser::steppedZoom(s.current, s.step), s.next) << s.current << s.step;
     EXPECT_EQ(ui::browser::zoomText(130), QStringLiteral("130%"));
 }
 
@@ -142,15 +154,16 @@ class BrowserPaneTest : public ::testing::Test {
 protected:
     BrowserPaneTest()
         : m_clock(std::make_shared<core::FakeClock>()),
-          m_context{m_doc, m_settings, m_clock, nullptr, browsertest::browserTestSite(), nullptr, nullptr, nullptr,
-                    nullptr, {}} {
+          m_context{m_doc,   m_settings, m_clock, nullptr, browsertest::browserTestSite(),
+                    nullptr, nullptr,    nullptr, nullptr, {}} {
         browsertest::prepareBrowserTests();
         std::string error;
         m_temp = net::TempFolder::create(error);
         m_context.tempFolder = m_temp->path();
         for (const char* id : {"a1", "b2", "c3"}) {
             auto item = m_doc.createAuction(core::AucItemCreation(id));
-            item->PageHtml = std::string("<html><head></head><body><p id=\"who\">") + id + "</p></body></html>";
+            item->PageHtml =
+                std::string("<html><head></head><body><p id=\"who\">") + id + "</p></body></html>";
             m_doc.insertAuction(std::move(item));
         }
         ui::MessageBox::clearShown();
@@ -165,14 +178,16 @@ protected:
     void select(const char* id) {
         QTableView& list = m_window->listView();
         const int row = m_window->model().rowOf(m_doc.findAuction(id));
-        list.selectionModel()->select(m_window->model().index(row, 0),
-                                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        list.selectionModel()->select(
+            m_window->model().index(row, 0),
+            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
     bool showing(const QString& url) {
         return browsertest::waitUntil([&] { return m_pane->view().url() == QUrl(url); });
     }
     QString fileUrl(const char* id) {
-        return QUrl::fromLocalFile(QString::fromStdString((m_temp->path() / (std::string(id) + ".html")).string()))
+        return QUrl::fromLocalFile(
+                   QString::fromStdString((m_temp->path() / (std::string(id) + ".html")).string()))
             .toString();
     }
     bool zoom(int step) {
@@ -240,7 +255,8 @@ TEST_F(BrowserPaneTest, ZoomStopsAtItsBoundsWithABeep) {
     open();
     select("a1");
     ASSERT_TRUE(showing(fileUrl("a1")));
-    ASSERT_TRUE(browsertest::waitUntil([&] { return m_pane->view().page()->isLoading() == false; }));
+    ASSERT_TRUE(
+        browsertest::waitUntil([&] { return m_pane->view().page()->isLoading() == false; }));
     EXPECT_TRUE(zoom(10));
     EXPECT_EQ(m_pane->zoomLabelText(), QStringLiteral("110%"));
     for (int i = 0; i < 9; ++i) EXPECT_TRUE(zoom(10));

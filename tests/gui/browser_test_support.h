@@ -3,15 +3,16 @@
 // What the browser tests share: waiting with the events flowing, and the one port the browser
 // engine is pointed at for the whole process (its switches are read once, at its first use).
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QThread>
-#include <arpa/inet.h>
 #include <chrono>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "core/site_config.h"
 #include "ui/browser/web_settings.h"

@@ -24,10 +24,10 @@
 #include "sim/page_families.h"
 #include "sim/site_server.h"
 #include "ui/app_context.h"
-#include "ui/browser/browser_pane.h"
-#include "ui/browser/violation_dialogs.h"
 #include "ui/browser/browser_commands.h"
+#include "ui/browser/browser_pane.h"
 #include "ui/browser/violation_commands.h"
+#include "ui/browser/violation_dialogs.h"
 #include "ui/command_ids.h"
 #include "ui/command_table.h"
 #include "ui/dialog_runner.h"
@@ -45,7 +45,8 @@ class ViolationDialogTest : public ::testing::Test {
 protected:
     ViolationDialogTest() {
         for (const char* id : {"b2", "a1", "c3"}) {
-            auto item = m_doc.createAuction(core::AucItemCreation(id, 0, std::string("title ") + id));
+            auto item =
+                m_doc.createAuction(core::AucItemCreation(id, 0, std::string("title ") + id));
             m_items.push_back(m_doc.insertAuction(std::move(item)));
         }
     }
@@ -121,8 +122,8 @@ class ViolationCommandTest : public ::testing::Test {
 protected:
     ViolationCommandTest()
         : m_clock(std::make_shared<core::FakeClock>()),
-          m_context{m_doc, m_settings, m_clock, nullptr, browsertest::browserTestSite(), nullptr, nullptr, nullptr,
-                    nullptr, {}},
+          m_context{m_doc,   m_settings, m_clock, nullptr, browsertest::browserTestSite(),
+                    nullptr, nullptr,    nullptr, nullptr, {}},
           m_site(core::SiteConfig{}) {
         browsertest::prepareBrowserTests();
         ui::MessageBox::clearShown();
@@ -138,7 +139,8 @@ protected:
             auction.startPrice = auction.currentPrice = 1000;
             auction.endTime = now + 2 * 24 * 3600 * sim::kMicrosPerSecond;
             data.auctions[auction.id] = auction;
-            m_doc.insertAuction(m_doc.createAuction(core::AucItemCreation(auction.id, 0, core::cp932::fromUtf8(auction.title))));
+            m_doc.insertAuction(m_doc.createAuction(
+                core::AucItemCreation(auction.id, 0, core::cp932::fromUtf8(auction.title))));
         }
         m_site.setCatalogue(std::move(data));
         sim::registerPageFamilies(m_site);
@@ -162,7 +164,8 @@ protected:
     std::vector<QWebEngineView*> newBrowsers() const {
         std::vector<QWebEngineView*> views;
         for (QWebEngineView* view : openBrowsers())
-            if (std::find(m_known.begin(), m_known.end(), view) == m_known.end()) views.push_back(view);
+            if (std::find(m_known.begin(), m_known.end(), view) == m_known.end())
+                views.push_back(view);
         return views;
     }
     QVariant evaluate(QWebEngineView& view, const QString& script) {
@@ -172,9 +175,11 @@ protected:
         return value.value_or(QVariant());
     }
     QStringList values(QWebEngineView& view, const QString& prefix) {
-        return evaluate(view, QStringLiteral("Array.prototype.map.call(document.querySelectorAll('input[name^=%1]'),"
-                                             "function(e){return e.value;})")
-                                  .arg(prefix))
+        return evaluate(view,
+                        QStringLiteral(
+                            "Array.prototype.map.call(document.querySelectorAll('input[name^=%1]'),"
+                            "function(e){return e.value;})")
+                            .arg(prefix))
             .toStringList();
     }
     void selectAll() { m_window->listView().selectAll(); }
@@ -196,7 +201,8 @@ TEST_F(ViolationCommandTest, NothingSelectedAsksForASelection) {
     for (int id : {ui::cmd::ViolationForm, ui::cmd::PiracyReport}) {
         ui::MessageBox::clearShown();
         m_window->commands().trigger(id);
-        EXPECT_EQ(ui::MessageBox::shown(), QStringList{QStringLiteral("オークションを選択してください。")});
+        EXPECT_EQ(ui::MessageBox::shown(),
+                  QStringList{QStringLiteral("オークションを選択してください。")});
     }
 }
 
@@ -211,12 +217,14 @@ TEST_F(ViolationCommandTest, GuidelineRunFillsTwoFormsForTwelveAuctionsAndSendsN
         form.accept();
     });
     m_window->commands().trigger(ui::cmd::ViolationForm);
-    EXPECT_TRUE(ui::MessageBox::shown().isEmpty()) << ui::MessageBox::shown().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(ui::MessageBox::shown().isEmpty())
+        << ui::MessageBox::shown().join(QLatin1Char('\n')).toStdString();
 
     std::vector<QWebEngineView*> windows = newBrowsers();
     ASSERT_EQ(windows.size(), 2u);
     std::sort(windows.begin(), windows.end(), [&](QWebEngineView* a, QWebEngineView* b) {
-        return values(*a, QStringLiteral("aid")).value(0) < values(*b, QStringLiteral("aid")).value(0);
+        return values(*a, QStringLiteral("aid")).value(0) <
+               values(*b, QStringLiteral("aid")).value(0);
     });
     QStringList firstIds, secondIds;
     for (int i = 1; i <= 10; ++i) firstIds << QStringLiteral("v%1").arg(i, 2, 10, QLatin1Char('0'));
@@ -224,7 +232,8 @@ TEST_F(ViolationCommandTest, GuidelineRunFillsTwoFormsForTwelveAuctionsAndSendsN
     while (secondIds.size() < 10) secondIds << QString();
     EXPECT_EQ(values(*windows[0], QStringLiteral("aid")), firstIds);
     EXPECT_EQ(values(*windows[1], QStringLiteral("aid")), secondIds);
-    EXPECT_EQ(values(*windows[0], QStringLiteral("reason")), QStringList(10, QStringLiteral("偽物の疑い")));
+    EXPECT_EQ(values(*windows[0], QStringLiteral("reason")),
+              QStringList(10, QStringLiteral("偽物の疑い")));
     EXPECT_EQ(values(*windows[1], QStringLiteral("reason")).mid(0, 3),
               (QStringList{QStringLiteral("偽物の疑い"), QStringLiteral("偽物の疑い"), QString()}));
     for (QWebEngineView* window : windows) {
@@ -234,7 +243,9 @@ TEST_F(ViolationCommandTest, GuidelineRunFillsTwoFormsForTwelveAuctionsAndSendsN
     EXPECT_EQ(reportCount(), 0u);  // the user sends the forms, not the program
 
     // Sent by the user, the second form reports as the signed-in account.
-    evaluate(*windows[1], QStringLiteral("document.querySelector('form[action*=\"/auccheck\"]').submit(); true"));
+    evaluate(
+        *windows[1],
+        QStringLiteral("document.querySelector('form[action*=\"/auccheck\"]').submit(); true"));
     ASSERT_TRUE(browsertest::waitUntil([&] { return reportCount() == 2; }));
     m_site.state().access([](sim::SiteData& data) {
         for (const sim::ViolationReport& report : data.reports) {
@@ -248,11 +259,10 @@ TEST_F(ViolationCommandTest, GuidelineRunFillsTwoFormsForTwelveAuctionsAndSendsN
 TEST_F(ViolationCommandTest, GuidelineRunWithoutPasswordOpensNoWindow) {
     m_doc.UserId = "taro";
     selectAll();
-    ui::DialogRunner::setNextAction([](QDialog& dialog) {
-        dialog.accept();
-    });
+    ui::DialogRunner::setNextAction([](QDialog& dialog) { dialog.accept(); });
     m_window->commands().trigger(ui::cmd::ViolationForm);
-    EXPECT_EQ(ui::MessageBox::shown(), QStringList{QStringLiteral("Yahoo! JAPAN ID とパスワードが指定されていません。")});
+    EXPECT_EQ(ui::MessageBox::shown(),
+              QStringList{QStringLiteral("Yahoo! JAPAN ID とパスワードが指定されていません。")});
     EXPECT_TRUE(newBrowsers().empty());
 }
 
@@ -280,12 +290,22 @@ protected:
         net::SessionOptions options;
         options.route = net::siteRoute(config);
         options.waitTimeout = std::chrono::seconds(10);
-        m_session = std::make_unique<net::InternetSession>(options, std::filesystem::path(), &m_program->jar());
-        m_context = std::make_unique<ui::AppContext>(ui::AppContext{
-            m_doc, m_settings, m_clock, nullptr, config, std::make_shared<net::SessionClientFactory>(*m_session),
-            nullptr, nullptr, nullptr, {}});
+        m_session = std::make_unique<net::InternetSession>(options, std::filesystem::path(),
+                                                           &m_program->jar());
+        m_context = std::make_unique<ui::AppContext>(
+            ui::AppContext{m_doc,
+                           m_settings,
+                           m_clock,
+                           nullptr,
+                           config,
+                           std::make_shared<net::SessionClientFactory>(*m_session),
+                           nullptr,
+                           nullptr,
+                           nullptr,
+                           {}});
         for (const char* id : {"x1002", "nosuch", "x1001"})
-            m_doc.insertAuction(m_doc.createAuction(core::AucItemCreation(id, 0, std::string("title ") + id)));
+            m_doc.insertAuction(
+                m_doc.createAuction(core::AucItemCreation(id, 0, std::string("title ") + id)));
         m_window = std::make_unique<ui::MainWindow>(m_doc, m_clock, m_settings, nullptr);
         ui::installViolationCommands(m_window->commands(), *m_window, *m_context);
         ui::MessageBox::clearShown();
@@ -309,9 +329,8 @@ TEST_F(PiracyCommandTest, ChosenAuctionsAreReportedInIdOrderAndAFailureStopsOnly
     ASSERT_TRUE(answer);
     m_doc.UserId = "taro";
     m_window->listView().selectAll();
-    ui::DialogRunner::setNextAction([](QDialog& dialog) {
-        dynamic_cast<DlgViolationSingle&>(dialog).accept();
-    });
+    ui::DialogRunner::setNextAction(
+        [](QDialog& dialog) { dynamic_cast<DlgViolationSingle&>(dialog).accept(); });
     ui::DialogRunner::clearOpened();
     m_window->commands().trigger(ui::cmd::PiracyReport);
     // The choice, then the report in the result window.
@@ -336,9 +355,7 @@ TEST_F(PiracyCommandTest, ChosenAuctionsAreReportedInIdOrderAndAFailureStopsOnly
 
 TEST_F(PiracyCommandTest, CancelledDialogSendsNothing) {
     m_window->listView().selectAll();
-    ui::DialogRunner::setNextAction([](QDialog& dialog) {
-        dialog.reject();
-    });
+    ui::DialogRunner::setNextAction([](QDialog& dialog) { dialog.reject(); });
     m_window->commands().trigger(ui::cmd::PiracyReport);
     withData([&](sim::SiteData& data) { EXPECT_TRUE(data.reports.empty()); });
 }

@@ -1,9 +1,10 @@
+#include "app/command_setup.h"
+
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 #include <memory>
 
-#include "app/command_setup.h"
 #include "core/clock.h"
 #include "core/memory_settings.h"
 #include "core/velto_doc.h"
@@ -19,7 +20,8 @@ namespace {
 // saying it is not available.
 TEST(CommandSetupTest, EveryCommandIsTakenOn) {
     QTemporaryDir dir;
-    auto clock = std::make_shared<core::FakeClock>(std::chrono::system_clock::from_time_t(1800000000));
+    auto clock =
+        std::make_shared<core::FakeClock>(std::chrono::system_clock::from_time_t(1800000000));
     core::MemorySettings settings;
     core::CVeltoDoc doc;
     ui::AppContext context{doc, settings, clock};

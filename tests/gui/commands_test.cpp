@@ -5,22 +5,22 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTableView>
-#include <QUrl>
 #include <QTemporaryDir>
-#include <set>
+#include <QUrl>
 #include <memory>
+#include <set>
 
 #include "core/clock.h"
 #include "core/key_file_secret_protector.h"
 #include "core/memory_settings.h"
 #include "core/velto_doc.h"
+#include "list_window_fixture.h"
 #include "ui/app_context.h"
 #include "ui/command_ids.h"
 #include "ui/command_table.h"
 #include "ui/list_file_commands.h"
 #include "ui/main_window.h"
 #include "ui/message_box.h"
-#include "list_window_fixture.h"
 
 using namespace sorvikan;
 namespace cmd = ui::cmd;
@@ -31,17 +31,21 @@ namespace {
 std::vector<std::string> entries(QMenu& menu) {
     std::vector<std::string> out;
     for (QAction* a : menu.actions()) {
-        if (a->isSeparator()) out.push_back("-");
+        if (a->isSeparator())
+            out.push_back("-");
         else if (a->menu()) {
             out.push_back("[");
             for (const std::string& e : entries(*a->menu())) out.push_back(e);
             out.push_back("]");
-        } else out.push_back(std::to_string(a->data().toInt()));
+        } else
+            out.push_back(std::to_string(a->data().toInt()));
     }
     return out;
 }
 
-void open(QMenu& menu) { emit menu.aboutToShow(); }
+void open(QMenu& menu) {
+    emit menu.aboutToShow();
+}
 
 class CommandsTest : public uitest::ListWindowFixture {};
 
@@ -52,10 +56,13 @@ TEST_F(CommandsTest, EveryCommandHasOneActionWithItsPrompt) {
         EXPECT_TRUE(ids.insert(def.id).second) << def.id;
         ASSERT_NE(table.action(def.id), nullptr);
     }
-    EXPECT_EQ(table.action(cmd::Delete)->statusTip(), QStringLiteral("選択されているオークションを削除します。"));
+    EXPECT_EQ(table.action(cmd::Delete)->statusTip(),
+              QStringLiteral("選択されているオークションを削除します。"));
     // Only the part before the line break is a prompt.
-    EXPECT_EQ(table.action(cmd::Options)->statusTip(), QStringLiteral("表示オプションを指定します。"));
-    EXPECT_EQ(table.action(cmd::BidNow)->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_B));
+    EXPECT_EQ(table.action(cmd::Options)->statusTip(),
+              QStringLiteral("表示オプションを指定します。"));
+    EXPECT_EQ(table.action(cmd::BidNow)->shortcut(),
+              QKeySequence(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_B));
     EXPECT_EQ(table.action(cmd::FileSave)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
 }
 
@@ -75,12 +82,15 @@ TEST_F(CommandsTest, MenusDropInternalEntriesAndDoubledSeparators) {
         ASSERT_NE(menu, nullptr);
         open(*menu);
         const std::vector<std::string> seen = entries(*menu);
-        for (const int internal : {cmd::SellerInternal1, cmd::SellerInternal2, cmd::PurgeBlacklisted})
-            EXPECT_EQ(std::count(seen.begin(), seen.end(), std::to_string(internal)), 0) << internal;
+        for (const int internal :
+             {cmd::SellerInternal1, cmd::SellerInternal2, cmd::PurgeBlacklisted})
+            EXPECT_EQ(std::count(seen.begin(), seen.end(), std::to_string(internal)), 0)
+                << internal;
         ASSERT_FALSE(seen.empty());
         EXPECT_NE(seen.front(), "-");
         EXPECT_NE(seen.back(), "-");
-        for (std::size_t i = 1; i < seen.size(); ++i) EXPECT_FALSE(seen[i] == "-" && seen[i - 1] == "-") << i;
+        for (std::size_t i = 1; i < seen.size(); ++i)
+            EXPECT_FALSE(seen[i] == "-" && seen[i - 1] == "-") << i;
     }
     // Opening again changes nothing.
     QMenu* edit = m_window->menuBar()->actions()[1]->menu();

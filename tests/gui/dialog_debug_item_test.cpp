@@ -65,11 +65,9 @@ TEST_F(DialogDebugItem, AnUnparsableNumberKeepsTheDialogOpen) {
         QString text;
     };
     const Case cases[] = {
-        {"BidPrice", QStringLiteral("12a")},
-        {"Quantity", QString()},
+        {"BidPrice", QStringLiteral("12a")},     {"Quantity", QString()},
         {"HasReserve", QStringLiteral("40000")},  // beyond its 16 bits
-        {"CommentBreak", QStringLiteral("-1")},
-        {"SellerRating", QStringLiteral("2147483648")},
+        {"CommentBreak", QStringLiteral("-1")},  {"SellerRating", QStringLiteral("2147483648")},
     };
     select({"b2"});
     for (const Case& c : cases) {
@@ -79,7 +77,8 @@ TEST_F(DialogDebugItem, AnUnparsableNumberKeepsTheDialogOpen) {
             dialog.field(c.field)->setText(c.text);
             dialog.accept();
             EXPECT_EQ(dialog.result(), QDialog::Rejected) << c.field;
-            EXPECT_EQ(ui::MessageBox::shown(), QStringList{QStringLiteral("整数を入力してください。")});
+            EXPECT_EQ(ui::MessageBox::shown(),
+                      QStringList{QStringLiteral("整数を入力してください。")});
             dialog.reject();
         });
         EXPECT_EQ(ui::fromEngine(item("b2").Title), QStringLiteral("古いカメラ")) << c.field;

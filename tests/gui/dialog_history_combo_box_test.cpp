@@ -17,16 +17,19 @@ const char* const kSection = "DlgSearchInside/IncKeywords/HistoryComboBox";
 void store(core::MemorySettings& settings, const std::vector<QString>& items) {
     settings.setInt(kSection, "NumItems", static_cast<int>(items.size()));
     for (std::size_t i = 0; i < items.size(); ++i) {
-        settings.setString(kSection, core::formatText("Item%03d", static_cast<int>(i + 1)), ui::toEngine(items[i]));
+        settings.setString(kSection, core::formatText("Item%03d", static_cast<int>(i + 1)),
+                           ui::toEngine(items[i]));
     }
 }
 
 TEST(DialogHistoryComboBox, LoadSkipsEmptyEntriesTrimsAndShowsTheNewest) {
     core::MemorySettings settings;
-    store(settings, {QStringLiteral("なす or にんじん"), QString(), QStringLiteral("b"), QStringLiteral("c")});
+    store(settings, {QStringLiteral("なす or にんじん"), QString(), QStringLiteral("b"),
+                     QStringLiteral("c")});
     HistoryComboBox box("DlgSearchInside/IncKeywords", 2);
     box.load(settings, true);
-    EXPECT_EQ(box.entries(), (QStringList{QStringLiteral("なす or にんじん"), QStringLiteral("b")}));
+    EXPECT_EQ(box.entries(),
+              (QStringList{QStringLiteral("なす or にんじん"), QStringLiteral("b")}));
     EXPECT_EQ(box.count(), 2);
     EXPECT_EQ(box.currentText(), QStringLiteral("なす or にんじん"));
     EXPECT_EQ(box.currentIndex(), 0);
@@ -46,11 +49,12 @@ TEST(DialogHistoryComboBox, AddReplacesACaseVariantAndKeepsTheEditText) {
     ASSERT_EQ(box.currentText(), QStringLiteral("Apple"));
     // Only the last equal entry goes; the edit field still shows what it showed.
     box.add(QStringLiteral("apple"));
-    EXPECT_EQ(box.entries(),
-              (QStringList{QStringLiteral("apple"), QStringLiteral("Apple"), QStringLiteral("pear")}));
+    EXPECT_EQ(box.entries(), (QStringList{QStringLiteral("apple"), QStringLiteral("Apple"),
+                                          QStringLiteral("pear")}));
     EXPECT_EQ(box.currentText(), QStringLiteral("Apple"));
     box.add(QStringLiteral("fig"));
-    EXPECT_EQ(box.entries(), (QStringList{QStringLiteral("fig"), QStringLiteral("apple"), QStringLiteral("Apple")}));
+    EXPECT_EQ(box.entries(), (QStringList{QStringLiteral("fig"), QStringLiteral("apple"),
+                                          QStringLiteral("Apple")}));
 }
 
 TEST(DialogHistoryComboBox, SaveAddsTheEditTextAndRewritesTheSection) {
@@ -61,7 +65,8 @@ TEST(DialogHistoryComboBox, SaveAddsTheEditTextAndRewritesTheSection) {
     box.setEditText(QStringLiteral("ＯＬＤ２ 野菜"));
     EXPECT_EQ(box.save(settings, true), QStringLiteral("ＯＬＤ２ 野菜"));
     EXPECT_EQ(settings.getInt(kSection, "NumItems", -1), 4);
-    EXPECT_EQ(ui::fromEngine(settings.getString(kSection, "Item001", "")), QStringLiteral("ＯＬＤ２ 野菜"));
+    EXPECT_EQ(ui::fromEngine(settings.getString(kSection, "Item001", "")),
+              QStringLiteral("ＯＬＤ２ 野菜"));
     EXPECT_EQ(settings.getString(kSection, "Item004", ""), "old3");
     EXPECT_EQ(box.currentText(), QStringLiteral("ＯＬＤ２ 野菜"));
 
@@ -78,7 +83,8 @@ TEST(DialogHistoryComboBox, EditLimitAndDropDownWidth) {
     box.setEditLimit(200);
     box.lineEdit()->setText(QString(250, QLatin1Char('x')));
     EXPECT_EQ(box.currentText().size(), 200);
-    const QString wide = QStringLiteral("とても長いキーワードの履歴がここにあります とても長いキーワード");
+    const QString wide =
+        QStringLiteral("とても長いキーワードの履歴がここにあります とても長いキーワード");
     box.add(wide);
     EXPECT_GT(box.dropDownWidth(), box.fontMetrics().horizontalAdvance(wide));
     EXPECT_GE(box.dropDownWidth(), 80);

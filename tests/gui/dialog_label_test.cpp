@@ -62,7 +62,8 @@ TEST(DialogColourPicker, TheCustomEntryAsksStartingAtTheCustomColour) {
     EXPECT_EQ(box.currentIndex(), ColourPickerBox::kCustomIndex);
     EXPECT_EQ(box.colour(), QColor(9, 8, 7));
 
-    ColourPickerBox::setChooser([](const QColor&, QWidget*) -> std::optional<QColor> { return std::nullopt; });
+    ColourPickerBox::setChooser(
+        [](const QColor&, QWidget*) -> std::optional<QColor> { return std::nullopt; });
     box.chooseCustom();
     EXPECT_EQ(box.colour(), QColor(9, 8, 7));
     ColourPickerBox::setChooser({});

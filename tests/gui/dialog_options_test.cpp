@@ -23,7 +23,8 @@ TEST(DialogOptionsMapping, ThumbnailButtonsAndFlags) {
                             {false, true, OptionsDialog::FetchNone},
                             {false, false, OptionsDialog::FetchNone}};
     for (const Case& c : reading) {
-        EXPECT_EQ(OptionsDialog::choiceOf({c.handle, c.outside}), c.choice) << c.handle << c.outside;
+        EXPECT_EQ(OptionsDialog::choiceOf({c.handle, c.outside}), c.choice)
+            << c.handle << c.outside;
     }
     const Case writing[] = {{true, true, OptionsDialog::FetchAll},
                             {true, false, OptionsDialog::OnlyInsideSite},

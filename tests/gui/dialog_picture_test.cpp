@@ -1,13 +1,13 @@
 #include <QApplication>
 #include <QBuffer>
-#include <QDropEvent>
-#include <QMimeData>
-#include <QUrl>
 #include <QDir>
+#include <QDropEvent>
 #include <QFile>
 #include <QImage>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include "dialog_test_fixture.h"
 #include "ui/command_ids.h"
@@ -20,7 +20,8 @@ using ui::ReplaceImageDialog;
 namespace {
 
 QImage decode(const std::string& bytes) {
-    return QImage::fromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()));
+    return QImage::fromData(reinterpret_cast<const uchar*>(bytes.data()),
+                            static_cast<int>(bytes.size()));
 }
 
 class DialogPicture : public dialogtest::DialogCommandTest {
@@ -46,7 +47,8 @@ TEST_F(DialogPicture, WrongSelectionIsRefusedWithoutADialog) {
             select(selection);
             ui::MessageBox::clearShown();
             m_window->commands().trigger(command);
-            EXPECT_EQ(ui::MessageBox::shown(), QStringList{QStringLiteral("オークションをひとつだけ選んでください。")});
+            EXPECT_EQ(ui::MessageBox::shown(),
+                      QStringList{QStringLiteral("オークションをひとつだけ選んでください。")});
         }
     }
     EXPECT_TRUE(ui::DialogRunner::opened().isEmpty());
@@ -62,7 +64,8 @@ TEST_F(DialogPicture, ADroppedPictureBecomesAThumbnailOnOk) {
         // Dropped the way a file manager drops: the first file counts.
         QMimeData mime;
         mime.setUrls({QUrl::fromLocalFile(m_png), QUrl::fromLocalFile(m_text)});
-        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton,
+                              Qt::NoModifier);
         QApplication::sendEvent(&dialog, &enter);
         EXPECT_TRUE(enter.isAccepted());
         QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);

@@ -54,7 +54,8 @@ TEST_F(DialogScreenshot, EveryDialog) {
         shoot(dialog, "labels.png");
         dialog.picker(2).showPopup();
         QApplication::processEvents();
-        dialog.picker(2).view()->window()->grab().save(QDir(m_folder).filePath(QStringLiteral("labels_popup.png")));
+        dialog.picker(2).view()->window()->grab().save(
+            QDir(m_folder).filePath(QStringLiteral("labels_popup.png")));
         dialog.picker(2).hidePopup();
     }
     {
@@ -90,7 +91,8 @@ TEST_F(DialogScreenshot, EveryDialog) {
         shoot(holder, "history_box.png");
         box->showPopup();
         QApplication::processEvents();
-        box->view()->window()->grab().save(QDir(m_folder).filePath(QStringLiteral("history_popup.png")));
+        box->view()->window()->grab().save(
+            QDir(m_folder).filePath(QStringLiteral("history_popup.png")));
         box->hidePopup();
     }
 }

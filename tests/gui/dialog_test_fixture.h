@@ -17,8 +17,8 @@
 #include "qtimage/qt_image_codec.h"
 #include "ui/app_context.h"
 #include "ui/command_table.h"
-#include "ui/dialogs/dialog_commands.h"
 #include "ui/dialog_runner.h"
+#include "ui/dialogs/dialog_commands.h"
 #include "ui/main_window.h"
 #include "ui/message_box.h"
 
@@ -27,11 +27,20 @@ namespace sorvikan::dialogtest {
 class DialogCommandTest : public ::testing::Test {
 protected:
     DialogCommandTest()
-        : m_clock(std::make_shared<core::FakeClock>(
-              std::chrono::system_clock::from_time_t(*core::OleDate::fromParts(2026, 12, 17, 12, 0, 0).toTimeT()))),
-          m_context{m_doc, m_settings, m_clock, nullptr, core::SiteConfig{}, nullptr,
-                    std::make_shared<qtimage::QtImageCodec>(), nullptr, nullptr, {}} {
-        for (const char* id : {"a1", "b2", "c3"}) m_doc.insertAuction(m_doc.createAuction(core::AucItemCreation(id)));
+        : m_clock(std::make_shared<core::FakeClock>(std::chrono::system_clock::from_time_t(
+              *core::OleDate::fromParts(2026, 12, 17, 12, 0, 0).toTimeT()))),
+          m_context{m_doc,
+                    m_settings,
+                    m_clock,
+                    nullptr,
+                    core::SiteConfig{},
+                    nullptr,
+                    std::make_shared<qtimage::QtImageCodec>(),
+                    nullptr,
+                    nullptr,
+                    {}} {
+        for (const char* id : {"a1", "b2", "c3"})
+            m_doc.insertAuction(m_doc.createAuction(core::AucItemCreation(id)));
         m_window = std::make_unique<ui::MainWindow>(m_doc, m_clock, m_settings, nullptr);
         ui::installDialogCommands(m_window->commands(), *m_window, m_context);
         ui::DialogRunner::clearActions();
@@ -39,9 +48,7 @@ protected:
         ui::MessageBox::clearAnswers();
         ui::MessageBox::clearShown();
     }
-    ~DialogCommandTest() override {
-        ui::DialogRunner::clearActions();
-    }
+    ~DialogCommandTest() override { ui::DialogRunner::clearActions(); }
 
     core::AucItem& item(const char* id) { return *m_doc.findAuction(id); }
 
@@ -50,7 +57,8 @@ protected:
         selection.clearSelection();
         for (const char* id : ids) {
             const int row = m_window->model().rowOf(m_doc.findAuction(id));
-            selection.select(m_window->model().index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            selection.select(m_window->model().index(row, 0),
+                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
         }
     }
 

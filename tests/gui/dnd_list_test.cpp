@@ -30,10 +30,12 @@ const OleDate kNow = OleDate::fromParts(2026, 12, 17, 12, 0, 5);
 
 // One copy of the program's list: a document, its window and the drag and drop on its list.
 struct ListSide {
-    explicit ListSide(std::shared_ptr<core::FakeClock> clock, std::initializer_list<const char*> ids)
+    explicit ListSide(std::shared_ptr<core::FakeClock> clock,
+                      std::initializer_list<const char*> ids)
         : context{doc, settings, clock, nullptr, {}, {}, {}, nullptr, nullptr, {}} {
         for (const char* id : ids) {
-            auto item = doc.createAuction(core::AucItemCreation(id, 0, std::string("title ") + id, "alice"));
+            auto item = doc.createAuction(
+                core::AucItemCreation(id, 0, std::string("title ") + id, "alice"));
             item->EndTime = kNow.addSeconds(3600);
             item->CurrentPrice = 500;
             doc.insertAuction(std::move(item));
@@ -46,13 +48,16 @@ struct ListSide {
     }
 
     QWidget* viewport() { return window->listView().viewport(); }
-    std::unique_ptr<QMimeData> dragData(const std::vector<core::AucItem*>& items) { return dragDrop->dragData(items); }
+    std::unique_ptr<QMimeData> dragData(const std::vector<core::AucItem*>& items) {
+        return dragDrop->dragData(items);
+    }
     void select(std::initializer_list<const char*> ids) {
         QItemSelectionModel* selection = window->listView().selectionModel();
         selection->clearSelection();
         for (const char* id : ids) {
             const int row = window->model().rowOf(doc.findAuction(id));
-            selection->select(window->model().index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            selection->select(window->model().index(row, 0),
+                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
         }
     }
     QPoint rowCentre(const char* id) {
@@ -69,7 +74,8 @@ struct ListSide {
 
 // Drags data over a target and drops it as the platform would: the action the target chose,
 // IgnoreAction when it refused.
-Qt::DropAction dropOnto(QWidget* target, const QMimeData& data, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+Qt::DropAction dropOnto(QWidget* target, const QMimeData& data,
+                        Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     const QPointF at(20, 40);
     const Qt::DropActions allowed = Qt::CopyAction | Qt::MoveAction;
     QDragEnterEvent enter(at.toPoint(), allowed, &data, Qt::LeftButton, modifiers);
@@ -81,21 +87,25 @@ Qt::DropAction dropOnto(QWidget* target, const QMimeData& data, Qt::KeyboardModi
 }
 
 // What a drag over a target would show, without dropping.
-Qt::DropAction hoverOver(QWidget* target, const QMimeData& data, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QDragEnterEvent enter(QPoint(20, 40), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, modifiers);
+Qt::DropAction hoverOver(QWidget* target, const QMimeData& data,
+                         Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QDragEnterEvent enter(QPoint(20, 40), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
+                          modifiers);
     QApplication::sendEvent(target, &enter);
     return enter.isAccepted() ? enter.dropAction() : Qt::IgnoreAction;
 }
 
 void setMarker(QMimeData& data, const core::DragSourceMarker& marker) {
     const std::string bytes = core::encodeDragSource(marker);
-    data.setData(mimeFormat(core::drag_format::kSourceMarkerName), QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    data.setData(mimeFormat(core::drag_format::kSourceMarkerName),
+                 QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
 }
 
 class DndListTest : public ::testing::Test {
 protected:
     DndListTest()
-        : m_clock(std::make_shared<core::FakeClock>(std::chrono::system_clock::from_time_t(*kNow.toTimeT()))),
+        : m_clock(std::make_shared<core::FakeClock>(
+              std::chrono::system_clock::from_time_t(*kNow.toTimeT()))),
           m_side(m_clock, {"a1", "b2", "c3"}) {
         ui::MessageBox::clearShown();
     }
@@ -111,9 +121,11 @@ TEST_F(DndListTest, OneAuctionAlsoOffersItsPageAddress) {
     auto one = m_side.dragData({a1});
     ASSERT_EQ(one->urls().size(), 1);
     EXPECT_EQ(one->urls()[0], QUrl(QString::fromStdString(address)));
-    EXPECT_EQ(one->data(mimeFormat("UniformResourceLocator")), QByteArray(address.c_str(), static_cast<qsizetype>(address.size() + 1)));
+    EXPECT_EQ(one->data(mimeFormat("UniformResourceLocator")),
+              QByteArray(address.c_str(), static_cast<qsizetype>(address.size() + 1)));
     // Another copy of the program finds the data under these names.
-    for (const char* name : {"VeltoDragAndDropDragSource", "VeltoDragAndDropItemsInfo", "UniformResourceLocator"})
+    for (const char* name :
+         {"VeltoDragAndDropDragSource", "VeltoDragAndDropItemsInfo", "UniformResourceLocator"})
         EXPECT_TRUE(one->hasFormat(mimeFormat(name))) << name;
     const auto marker = ui::dnd::readMarker(*one);
     ASSERT_TRUE(marker);
@@ -168,12 +180,18 @@ TEST_F(DndListTest, DropActionOverTheList) {
         Qt::DropAction expected;
     };
     Case cases[] = {
-        {"the list's own drag", m_side.dragData({doc.findAuction("a1")}), Qt::ShiftModifier, Qt::IgnoreAction},
-        {"another copy", auctions(core::DragSourceMarker{me + 1, ownList, {}}), Qt::NoModifier, Qt::CopyAction},
-        {"another copy, Shift", auctions(core::DragSourceMarker{me + 1, ownList, {}}), Qt::ShiftModifier, Qt::MoveAction},
-        {"another view here", auctions(core::DragSourceMarker{me, otherList, {}}), Qt::NoModifier, Qt::CopyAction},
-        {"another view here, Shift", auctions(core::DragSourceMarker{me, otherList, {}}), Qt::ShiftModifier, Qt::MoveAction},
-        {"this list from another window", auctions(core::DragSourceMarker{me, ownList, {}}), Qt::ShiftModifier, Qt::IgnoreAction},
+        {"the list's own drag", m_side.dragData({doc.findAuction("a1")}), Qt::ShiftModifier,
+         Qt::IgnoreAction},
+        {"another copy", auctions(core::DragSourceMarker{me + 1, ownList, {}}), Qt::NoModifier,
+         Qt::CopyAction},
+        {"another copy, Shift", auctions(core::DragSourceMarker{me + 1, ownList, {}}),
+         Qt::ShiftModifier, Qt::MoveAction},
+        {"another view here", auctions(core::DragSourceMarker{me, otherList, {}}), Qt::NoModifier,
+         Qt::CopyAction},
+        {"another view here, Shift", auctions(core::DragSourceMarker{me, otherList, {}}),
+         Qt::ShiftModifier, Qt::MoveAction},
+        {"this list from another window", auctions(core::DragSourceMarker{me, ownList, {}}),
+         Qt::ShiftModifier, Qt::IgnoreAction},
         {"no marker", auctions(std::nullopt), Qt::NoModifier, Qt::CopyAction},
         {"text", text(), Qt::ShiftModifier, Qt::CopyAction},
         {"link", link(), Qt::NoModifier, Qt::CopyAction},
@@ -213,7 +231,8 @@ TEST_F(DndListTest, AuctionsFromAnotherCopyAreMergedOnceTheDropHasReturned) {
 
 TEST_F(DndListTest, DataNotOursIsIgnoredWithoutTryingItsAddress) {
     QMimeData data;
-    data.setData(mimeFormat(core::drag_format::kAuctionsName), QByteArray("!Quorvanti!-Sorvi-kan-DragDroq\0\xC8\0\0\0", 35));
+    data.setData(mimeFormat(core::drag_format::kAuctionsName),
+                 QByteArray("!Quorvanti!-Sorvi-kan-DragDroq\0\xC8\0\0\0", 35));
     data.setText(QStringLiteral("http://page.auctions.sorvikan.test/jp/auction/z1"));
     EXPECT_EQ(dropOnto(m_side.viewport(), data), Qt::CopyAction);
     QApplication::processEvents();
@@ -223,7 +242,8 @@ TEST_F(DndListTest, DataNotOursIsIgnoredWithoutTryingItsAddress) {
 
 TEST_F(DndListTest, AddressesAndTextFromABrowser) {
     std::vector<std::string> wizardPages;
-    m_side.dragDrop->setImportWizardOpener([&](const std::string& start) { wizardPages.push_back(start); });
+    m_side.dragDrop->setImportWizardOpener(
+        [&](const std::string& start) { wizardPages.push_back(start); });
     const QString host = QString::fromStdString(m_side.context.site.siteTopHost);
     auto link = [](const QString& url) {
         auto data = std::make_unique<QMimeData>();
@@ -237,18 +257,26 @@ TEST_F(DndListTest, AddressesAndTextFromABrowser) {
     };
     auto windowsAddress = [](const QString& url) {
         auto data = std::make_unique<QMimeData>();
-        data->setData(mimeFormat("UniformResourceLocator"), url.toLatin1() + QByteArray("\0junk", 5));
+        data->setData(mimeFormat("UniformResourceLocator"),
+                      url.toLatin1() + QByteArray("\0junk", 5));
         return data;
     };
-    EXPECT_EQ(dropOnto(m_side.viewport(), *link(QStringLiteral("http://page.%1/jp/auction/u1").arg(host))), Qt::CopyAction);
+    EXPECT_EQ(dropOnto(m_side.viewport(),
+                       *link(QStringLiteral("http://page.%1/jp/auction/u1").arg(host))),
+              Qt::CopyAction);
     dropOnto(m_side.viewport(), *text(QStringLiteral("http://page.%1/jp/auction/t1").arg(host)));
-    dropOnto(m_side.viewport(), *windowsAddress(QStringLiteral("http://page.%1/jp/auction/w1").arg(host)));
-    dropOnto(m_side.viewport(), *link(QStringLiteral("http://search.%1/search?p=camera").arg(host)));
+    dropOnto(m_side.viewport(),
+             *windowsAddress(QStringLiteral("http://page.%1/jp/auction/w1").arg(host)));
+    dropOnto(m_side.viewport(),
+             *link(QStringLiteral("http://search.%1/search?p=camera").arg(host)));
     dropOnto(m_side.viewport(), *text(QStringLiteral("not an address")));
     QApplication::processEvents();
     for (const char* id : {"u1", "t1", "w1"}) EXPECT_NE(m_side.doc.findAuction(id), nullptr) << id;
-    EXPECT_EQ(wizardPages, std::vector<std::string>{"http://search." + m_side.context.site.siteTopHost + "/search?p=camera"});
-    EXPECT_EQ(ui::MessageBox::shown(), QStringList{QStringLiteral("指定されたURLは有効なアドレスではありません。")});
+    EXPECT_EQ(wizardPages,
+              std::vector<std::string>{"http://search." + m_side.context.site.siteTopHost +
+                                       "/search?p=camera"});
+    EXPECT_EQ(ui::MessageBox::shown(),
+              QStringList{QStringLiteral("指定されたURLは有効なアドレスではありません。")});
 }
 
 TEST_F(DndListTest, AMoveElsewhereTakesTheAuctionsAwayFromTheSource) {
@@ -268,12 +296,13 @@ TEST_F(DndListTest, AMoveElsewhereTakesTheAuctionsAwayFromTheSource) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ListSide source(m_clock, {"a1", "b2", "c3"});
-        source.dragDrop->setDragRunner([&](std::unique_ptr<QMimeData> data, Qt::DropActions allowed) {
-            EXPECT_EQ(allowed, Qt::CopyAction | Qt::MoveAction);
-            const Qt::DropAction action = dropOnto(target.viewport(), *data, c.modifiers);
-            if (c.ontoOwnList) ui::dnd::recordDropDestination(&source.doc.auctions());
-            return action;
-        });
+        source.dragDrop->setDragRunner(
+            [&](std::unique_ptr<QMimeData> data, Qt::DropActions allowed) {
+                EXPECT_EQ(allowed, Qt::CopyAction | Qt::MoveAction);
+                const Qt::DropAction action = dropOnto(target.viewport(), *data, c.modifiers);
+                if (c.ontoOwnList) ui::dnd::recordDropDestination(&source.doc.auctions());
+                return action;
+            });
         source.select({"a1", "b2"});
         EXPECT_EQ(source.dragDrop->dragSelected(), c.expected);
         QApplication::processEvents();
@@ -286,8 +315,9 @@ TEST_F(DndListTest, AMoveElsewhereTakesTheAuctionsAwayFromTheSource) {
     }
 
     // Dropping back onto the list the drag began in does nothing at all.
-    m_side.dragDrop->setDragRunner(
-        [&](std::unique_ptr<QMimeData> data, Qt::DropActions) { return dropOnto(m_side.viewport(), *data, Qt::ShiftModifier); });
+    m_side.dragDrop->setDragRunner([&](std::unique_ptr<QMimeData> data, Qt::DropActions) {
+        return dropOnto(m_side.viewport(), *data, Qt::ShiftModifier);
+    });
     m_side.select({"a1"});
     EXPECT_EQ(m_side.dragDrop->dragSelected(), Qt::IgnoreAction);
     QApplication::processEvents();
@@ -313,22 +343,28 @@ TEST_F(DndListTest, SellerTargetsPreferSellersThenAuctions) {
     EXPECT_EQ((*read)[0]->PersonComment, "good");
     EXPECT_EQ(ui::dnd::chooseFormat(*sellers, target), ui::dnd::DropFormat::Sellers);
     // Back into the list it came from: no drop; the same sellers from elsewhere: a copy.
-    EXPECT_EQ(ui::dnd::chooseDropAction(*sellers, target, ui::dnd::DropFormat::Sellers, Qt::NoModifier), Qt::IgnoreAction);
+    EXPECT_EQ(
+        ui::dnd::chooseDropAction(*sellers, target, ui::dnd::DropFormat::Sellers, Qt::NoModifier),
+        Qt::IgnoreAction);
     auto fromBlacklist = ui::dnd::sellerDragData({&zed}, &sellerList, {});
-    EXPECT_EQ(ui::dnd::chooseDropAction(*fromBlacklist, target, ui::dnd::DropFormat::Sellers, Qt::ShiftModifier),
+    EXPECT_EQ(ui::dnd::chooseDropAction(*fromBlacklist, target, ui::dnd::DropFormat::Sellers,
+                                        Qt::ShiftModifier),
               Qt::MoveAction);
 
     // Auctions dragged from the list are taken as their sellers, always copied.
     auto auctions = m_side.dragData({m_side.doc.findAuction("a1")});
     EXPECT_EQ(ui::dnd::chooseFormat(*auctions, target), ui::dnd::DropFormat::Auctions);
-    EXPECT_EQ(ui::dnd::chooseDropAction(*auctions, target, ui::dnd::DropFormat::Auctions, Qt::ShiftModifier),
+    EXPECT_EQ(ui::dnd::chooseDropAction(*auctions, target, ui::dnd::DropFormat::Auctions,
+                                        Qt::ShiftModifier),
               Qt::CopyAction);
-    EXPECT_EQ(ui::dnd::chooseFormat(*auctions, m_side.dragDrop->target()), ui::dnd::DropFormat::Auctions);
+    EXPECT_EQ(ui::dnd::chooseFormat(*auctions, m_side.dragDrop->target()),
+              ui::dnd::DropFormat::Auctions);
     EXPECT_FALSE(ui::dnd::readSellers(*auctions));
 }
 
 void mouse(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
-    QMouseEvent event(type, QPointF(at), target->mapToGlobal(QPointF(at)), Qt::LeftButton, buttons, Qt::NoModifier);
+    QMouseEvent event(type, QPointF(at), target->mapToGlobal(QPointF(at)), Qt::LeftButton, buttons,
+                      Qt::NoModifier);
     QApplication::sendEvent(target, &event);
 }
 
@@ -347,7 +383,8 @@ TEST_F(DndListTest, DraggingARowOfTheSelectionTakesTheWholeSelection) {
     mouse(viewport, QEvent::MouseButtonPress, at, Qt::LeftButton);
     mouse(viewport, QEvent::MouseMove, at + QPoint(1, 0), Qt::LeftButton);
     EXPECT_TRUE(dragged.empty());
-    mouse(viewport, QEvent::MouseMove, at + QPoint(QApplication::startDragDistance() + 5, 0), Qt::LeftButton);
+    mouse(viewport, QEvent::MouseMove, at + QPoint(QApplication::startDragDistance() + 5, 0),
+          Qt::LeftButton);
     EXPECT_EQ(dragged, (std::vector<std::string>{"a1", "b2"}));
     EXPECT_EQ(m_side.window->selectedAuctions().size(), 2u);
 
@@ -363,7 +400,8 @@ TEST_F(DndListTest, DraggingARowOfTheSelectionTakesTheWholeSelection) {
     // From an unselected row the drag takes that row.
     const QPoint c3 = m_side.rowCentre("c3");
     mouse(viewport, QEvent::MouseButtonPress, c3, Qt::LeftButton);
-    mouse(viewport, QEvent::MouseMove, c3 + QPoint(0, QApplication::startDragDistance() + 2), Qt::LeftButton);
+    mouse(viewport, QEvent::MouseMove, c3 + QPoint(0, QApplication::startDragDistance() + 2),
+          Qt::LeftButton);
     EXPECT_EQ(dragged, std::vector<std::string>{"c3"});
 }
 

@@ -33,8 +33,8 @@ void leave(QWidget* target) {
 
 // Drags data over a target to a point and drops it there as the platform would: the action the
 // target took, IgnoreAction when it refused.
-Qt::DropAction dropAt(QWidget* target, QPoint at, const QMimeData& data, Qt::KeyboardModifiers modifiers = {},
-                      Qt::DropActions allowed = kCopyOrMove) {
+Qt::DropAction dropAt(QWidget* target, QPoint at, const QMimeData& data,
+                      Qt::KeyboardModifiers modifiers = {}, Qt::DropActions allowed = kCopyOrMove) {
     QDragEnterEvent enter(at, allowed, &data, Qt::LeftButton, modifiers);
     QApplication::sendEvent(target, &enter);
     if (!enter.isAccepted()) return Qt::IgnoreAction;
@@ -55,24 +55,30 @@ void setMarker(QMimeData& data, const core::DragSourceMarker& marker) {
                  QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
 }
 
-QByteArray bytesOf(const std::string& s) { return QByteArray(s.data(), static_cast<qsizetype>(s.size())); }
+QByteArray bytesOf(const std::string& s) {
+    return QByteArray(s.data(), static_cast<qsizetype>(s.size()));
+}
 
 // Auctions as another running copy of the program would offer them.
-std::unique_ptr<QMimeData> foreignAuctions(const std::vector<std::pair<std::string, std::string>>& idsAndSellers,
-                                           const std::string& sourceGroup = {}) {
+std::unique_ptr<QMimeData> foreignAuctions(
+    const std::vector<std::pair<std::string, std::string>>& idsAndSellers,
+    const std::string& sourceGroup = {}) {
     std::vector<std::unique_ptr<core::AucItem>> items;
     std::vector<const core::AucItem*> view;
     for (const auto& [id, seller] : idsAndSellers) {
-        items.push_back(std::make_unique<core::AucItem>(core::AucItemCreation{id, 0, "", seller}, nullptr, nullptr));
+        items.push_back(std::make_unique<core::AucItem>(core::AucItemCreation{id, 0, "", seller},
+                                                        nullptr, nullptr));
         view.push_back(items.back().get());
     }
     auto data = std::make_unique<QMimeData>();
     setMarker(*data, core::DragSourceMarker{ui::dnd::processId() + 1, 1, {}});
-    data->setData(mimeFormat(core::drag_format::kAuctionsName), bytesOf(core::writeAuctionsData(view, sourceGroup)));
+    data->setData(mimeFormat(core::drag_format::kAuctionsName),
+                  bytesOf(core::writeAuctionsData(view, sourceGroup)));
     return data;
 }
 
-std::unique_ptr<QMimeData> foreignSellers(const std::vector<std::pair<std::string, std::string>>& idsAndComments) {
+std::unique_ptr<QMimeData> foreignSellers(
+    const std::vector<std::pair<std::string, std::string>>& idsAndComments) {
     std::vector<std::unique_ptr<core::Person>> persons;
     std::vector<const core::Person*> view;
     for (const auto& [id, comment] : idsAndComments) {
@@ -82,7 +88,8 @@ std::unique_ptr<QMimeData> foreignSellers(const std::vector<std::pair<std::strin
     }
     auto data = std::make_unique<QMimeData>();
     setMarker(*data, core::DragSourceMarker{ui::dnd::processId() + 1, 1, {}});
-    data->setData(mimeFormat(core::drag_format::kSellersName), bytesOf(core::writeSellersData(view)));
+    data->setData(mimeFormat(core::drag_format::kSellersName),
+                  bytesOf(core::writeSellersData(view)));
     return data;
 }
 
@@ -173,18 +180,24 @@ TEST_F(DndPanelsTest, DropActionsOverTheGroupTree) {
         Qt::DropAction expected;
     };
     Case cases[] = {
-        {"this window's list", list.dragData({m_doc.findAuction("a1")}), "cars", Qt::NoModifier, Qt::MoveAction},
+        {"this window's list", list.dragData({m_doc.findAuction("a1")}), "cars", Qt::NoModifier,
+         Qt::MoveAction},
         {"another copy", foreignAuctions({{"z1", ""}}), "cars", Qt::NoModifier, Qt::CopyAction},
-        {"another copy, Shift", foreignAuctions({{"z1", ""}}), "cars", Qt::ShiftModifier, Qt::MoveAction},
+        {"another copy, Shift", foreignAuctions({{"z1", ""}}), "cars", Qt::ShiftModifier,
+         Qt::MoveAction},
         {"an address", text(), std::string(kExclusion), Qt::NoModifier, Qt::CopyAction},
         {"an address on all groups", text(), std::nullopt, Qt::NoModifier, Qt::IgnoreAction},
-        {"auctions on all groups", foreignAuctions({{"z1", ""}}), std::nullopt, Qt::NoModifier, Qt::IgnoreAction},
-        {"nothing the tree takes", std::make_unique<QMimeData>(), "cars", Qt::NoModifier, Qt::IgnoreAction},
+        {"auctions on all groups", foreignAuctions({{"z1", ""}}), std::nullopt, Qt::NoModifier,
+         Qt::IgnoreAction},
+        {"nothing the tree takes", std::make_unique<QMimeData>(), "cars", Qt::NoModifier,
+         Qt::IgnoreAction},
     };
     for (Case& c : cases) {
-        QDragEnterEvent enter(groupAt(c.group), kCopyOrMove, c.data.get(), Qt::LeftButton, c.modifiers);
+        QDragEnterEvent enter(groupAt(c.group), kCopyOrMove, c.data.get(), Qt::LeftButton,
+                              c.modifiers);
         QApplication::sendEvent(tree(), &enter);
-        QDragMoveEvent move(groupAt(c.group), kCopyOrMove, c.data.get(), Qt::LeftButton, c.modifiers);
+        QDragMoveEvent move(groupAt(c.group), kCopyOrMove, c.data.get(), Qt::LeftButton,
+                            c.modifiers);
         QApplication::sendEvent(tree(), &move);
         EXPECT_EQ(move.isAccepted() ? move.dropAction() : Qt::IgnoreAction, c.expected) << c.name;
         leave(tree());
@@ -244,7 +257,8 @@ TEST_F(DndPanelsTest, SellersMoveBetweenTheSideListsAndCopyFromTheMainList) {
         sellers().showTab(tab);
         ui::SellerList& list = sellers().list(tab);
         list.clearSelection();
-        for (const std::string& id : ids) (id.empty() ? list.topLevelItem(0) : list.rowOf(id))->setSelected(true);
+        for (const std::string& id : ids)
+            (id.empty() ? list.topLevelItem(0) : list.rowOf(id))->setSelected(true);
     };
 
     // A plain drag copies; Shift moves it off the favourites.
@@ -272,8 +286,10 @@ TEST_F(DndPanelsTest, SellersMoveBetweenTheSideListsAndCopyFromTheMainList) {
     dropOn = favourites;
     EXPECT_EQ(sellers().dragSelected(SellerView::FavouritesTab), Qt::IgnoreAction);
     auto data = sellers().dragData(SellerView::FavouritesTab, {"dave"});
-    EXPECT_EQ(dropAt(&sellers().tabBar(), tabAt(SellerView::FavouritesTab), *data, modifiers), Qt::IgnoreAction);
-    EXPECT_EQ(dropAt(&sellers().tabBar(), tabAt(SellerView::MainTab), *data, modifiers), Qt::IgnoreAction);
+    EXPECT_EQ(dropAt(&sellers().tabBar(), tabAt(SellerView::FavouritesTab), *data, modifiers),
+              Qt::IgnoreAction);
+    EXPECT_EQ(dropAt(&sellers().tabBar(), tabAt(SellerView::MainTab), *data, modifiers),
+              Qt::IgnoreAction);
     EXPECT_EQ(idsOf(Kind::Favourites), std::vector<std::string>{"dave"});
 
     // Nothing selected, nothing dragged.
@@ -289,21 +305,24 @@ TEST_F(DndPanelsTest, SideListsTakeSellersAndAuctionsOfAnotherCopy) {
     auto persons = foreignSellers({{"mallory", "rude"}, {"", "nobody"}});
     // The tab under a drag that it would take is marked until the drag leaves.
     QTabBar& tabs = sellers().tabBar();
-    QDragEnterEvent enter(tabAt(SellerView::MainTab), kCopyOrMove, persons.get(), Qt::LeftButton, Qt::NoModifier);
+    QDragEnterEvent enter(tabAt(SellerView::MainTab), kCopyOrMove, persons.get(), Qt::LeftButton,
+                          Qt::NoModifier);
     QApplication::sendEvent(&tabs, &enter);
     ASSERT_TRUE(enter.isAccepted());
     EXPECT_EQ(sellers().dragTab(), -1);
-    for (const auto& [tab, marked] : {std::pair{int(SellerView::BlacklistTab), int(SellerView::BlacklistTab)},
-                                      std::pair{int(SellerView::MainTab), -1},
-                                      std::pair{int(SellerView::FavouritesTab), int(SellerView::FavouritesTab)}}) {
+    for (const auto& [tab, marked] :
+         {std::pair{int(SellerView::BlacklistTab), int(SellerView::BlacklistTab)},
+          std::pair{int(SellerView::MainTab), -1},
+          std::pair{int(SellerView::FavouritesTab), int(SellerView::FavouritesTab)}}) {
         QDragMoveEvent over(tabAt(tab), kCopyOrMove, persons.get(), Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(&tabs, &over);
         EXPECT_EQ(sellers().dragTab(), marked) << tab;
     }
     leave(&tabs);
     EXPECT_EQ(sellers().dragTab(), -1);
-    ASSERT_EQ(dropAt(&sellers().tabBar(), tabAt(SellerView::BlacklistTab), *persons, Qt::ShiftModifier),
-              Qt::MoveAction);
+    ASSERT_EQ(
+        dropAt(&sellers().tabBar(), tabAt(SellerView::BlacklistTab), *persons, Qt::ShiftModifier),
+        Qt::MoveAction);
     EXPECT_TRUE(idsOf(Kind::Blacklist).empty());  // not inside the drop itself
     QApplication::processEvents();
     EXPECT_EQ(idsOf(Kind::Blacklist), std::vector<std::string>{"mallory"});
@@ -312,15 +331,17 @@ TEST_F(DndPanelsTest, SideListsTakeSellersAndAuctionsOfAnotherCopy) {
 
     // Auctions onto the favourites: their sellers join it.
     auto auctions = foreignAuctions({{"z1", "trent"}, {"z2", "peggy"}, {"z3", ""}});
-    ASSERT_EQ(dropAt(sellers().list(SellerView::FavouritesTab).viewport(), QPoint(10, 10), *auctions),
-              Qt::CopyAction);
+    ASSERT_EQ(
+        dropAt(sellers().list(SellerView::FavouritesTab).viewport(), QPoint(10, 10), *auctions),
+        Qt::CopyAction);
     QApplication::processEvents();
     EXPECT_EQ(idsOf(Kind::Favourites), (std::vector<std::string>{"peggy", "trent"}));
     EXPECT_EQ(m_doc.findAuction("z1"), nullptr);
 
     // Data that is not ours changes nothing; the main tab takes nothing.
     QMimeData bad;
-    bad.setData(mimeFormat(core::drag_format::kSellersName), QByteArray("!Quorvanti!-Sorvi-kan-DragDrop-Persons\0\x65\0\0\0", 43));
+    bad.setData(mimeFormat(core::drag_format::kSellersName),
+                QByteArray("!Quorvanti!-Sorvi-kan-DragDrop-Persons\0\x65\0\0\0", 43));
     bad.setText(QStringLiteral("http://rating.test/jp/show/rating?userID=oscar"));
     EXPECT_EQ(dropAt(&sellers().tabBar(), tabAt(SellerView::FavouritesTab), bad), Qt::CopyAction);
     auto more = foreignSellers({{"victor", ""}});

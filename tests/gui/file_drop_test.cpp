@@ -12,12 +12,12 @@
 #include "core/key_file_secret_protector.h"
 #include "core/memory_settings.h"
 #include "core/velto_doc.h"
+#include "list_window_fixture.h"
 #include "ui/app_context.h"
 #include "ui/dnd/list_drag_drop.h"
 #include "ui/list_file_commands.h"
 #include "ui/main_window.h"
 #include "ui/message_box.h"
-#include "list_window_fixture.h"
 
 using namespace sorvikan;
 
@@ -26,10 +26,12 @@ namespace {
 // Drops data on a widget of the window as the platform would; the action taken.
 Qt::DropAction dropOn(QWidget* target, const QMimeData& data) {
     const QPoint at(20, 40);
-    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
+                          Qt::NoModifier);
     QApplication::sendEvent(target, &enter);
     if (!enter.isAccepted()) return Qt::IgnoreAction;
-    QDropEvent drop(QPointF(at), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QDropEvent drop(QPointF(at), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
+                    Qt::NoModifier);
     QApplication::sendEvent(target, &drop);
     return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
 }

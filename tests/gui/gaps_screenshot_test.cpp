@@ -43,12 +43,15 @@ TEST_F(GapsScreenshots, Render) {
     ui::GroupView& groups = m_panels->groupView();
     auto data = ui::ListDragDrop::of(*m_window)->dragData({m_doc.findAuction("x100")});
     const QPoint at = groups.tree().visualItemRect(groups.itemOf("cars")).center();
-    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton,
+                          Qt::NoModifier);
     QApplication::sendEvent(groups.tree().viewport(), &enter);
-    QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton,
+                        Qt::NoModifier);
     QApplication::sendEvent(groups.tree().viewport(), &move);
     settle(200);
-    EXPECT_TRUE(m_panels->groupPanel().grab().save(folder + QStringLiteral("/group_drop_highlight.png")));
+    EXPECT_TRUE(
+        m_panels->groupPanel().grab().save(folder + QStringLiteral("/group_drop_highlight.png")));
 }
 
 }  // namespace

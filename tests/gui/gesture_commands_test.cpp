@@ -1,7 +1,9 @@
+#include "ui/gestures/gesture_commands.h"
+
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -19,7 +21,6 @@
 #include "ui/command_table.h"
 #include "ui/dialog_runner.h"
 #include "ui/gestures/dlg_mouse_gesture.h"
-#include "ui/gestures/gesture_commands.h"
 #include "ui/main_window.h"
 
 using namespace sorvikan;
@@ -30,7 +31,8 @@ namespace {
 class GestureCommandsTest : public ::testing::Test {
 protected:
     GestureCommandsTest()
-        : m_clock(std::make_shared<core::FakeClock>(std::chrono::system_clock::from_time_t(1800000000))),
+        : m_clock(std::make_shared<core::FakeClock>(
+              std::chrono::system_clock::from_time_t(1800000000))),
           m_context{m_doc, m_settings, m_clock, nullptr, {}, {}, {}, nullptr, nullptr, {}} {}
 
     ui::GestureController& open() {
@@ -41,7 +43,8 @@ protected:
         QApplication::processEvents();
         ui::installGestureCommands(m_window->commands(), *m_window, m_context);
         ui::GestureController* controller = ui::GestureController::of(*m_window);
-        m_window->commands().setHandler(cmd::GroupWindow, [this] { m_ran.push_back(cmd::GroupWindow); });
+        m_window->commands().setHandler(cmd::GroupWindow,
+                                        [this] { m_ran.push_back(cmd::GroupWindow); });
         m_window->commands().setHandler(cmd::ShowList, [this] { m_ran.push_back(cmd::ShowList); });
         return *controller;
     }
@@ -53,13 +56,17 @@ protected:
         m_time += 400;  // a new gesture, whatever came before
         move(over, at);
         for (char c : letters) {
-            at += c == 'L' ? QPoint(-step, 0) : c == 'R' ? QPoint(step, 0) : c == 'U' ? QPoint(0, -step) : QPoint(0, step);
+            at += c == 'L'   ? QPoint(-step, 0)
+                  : c == 'R' ? QPoint(step, 0)
+                  : c == 'U' ? QPoint(0, -step)
+                             : QPoint(0, step);
             move(over, at);
         }
     }
     void move(QWidget* over, QPoint global) {
         m_time += 40;
-        QMouseEvent event(QEvent::MouseMove, QPointF(5, 5), QPointF(global), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QMouseEvent event(QEvent::MouseMove, QPointF(5, 5), QPointF(global), Qt::NoButton,
+                          Qt::NoButton, Qt::NoModifier);
         event.setTimestamp(m_time);
         QApplication::sendEvent(over, &event);
     }
@@ -83,7 +90,8 @@ TEST_F(GestureCommandsTest, AGestureRunsItsCommandAFifthOfASecondLater) {
 
     QElapsedTimer waited;
     waited.start();
-    while (m_ran.empty() && waited.elapsed() < 3000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (m_ran.empty() && waited.elapsed() < 3000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_GE(waited.elapsed(), ui::GestureController::kDelayMs - 20);
     EXPECT_EQ(m_ran, std::vector<int>{cmd::GroupWindow});
     EXPECT_EQ(gestures.pendingCommand(), -1);
@@ -194,7 +202,8 @@ TEST(GestureDialogPicture, EveryTextFits) {
         int grid;
         const char* file;
     };
-    for (const Case& c : {Case{true, 100, "DlgMouseGesture.png"}, Case{false, 300, "DlgMouseGesture_off.png"}}) {
+    for (const Case& c :
+         {Case{true, 100, "DlgMouseGesture.png"}, Case{false, 300, "DlgMouseGesture_off.png"}}) {
         ui::DlgMouseGesture dialog(c.enabled, c.grid);
         dialog.show();
         QApplication::processEvents();
@@ -202,10 +211,12 @@ TEST(GestureDialogPicture, EveryTextFits) {
             if (!qobject_cast<QLabel*>(w) && !qobject_cast<QAbstractButton*>(w)) continue;
             EXPECT_TRUE(w->isVisible());
             EXPECT_GE(w->width(), w->sizeHint().width()) << w->metaObject()->className();
-            EXPECT_TRUE(dialog.rect().contains(w->geometry().translated(w->parentWidget()->mapTo(&dialog, QPoint(0, 0)))));
+            EXPECT_TRUE(dialog.rect().contains(
+                w->geometry().translated(w->parentWidget()->mapTo(&dialog, QPoint(0, 0)))));
         }
         if (!folder.isEmpty()) {
-            EXPECT_TRUE(dialog.grab().save(folder + QLatin1Char('/') + QLatin1String(c.file), "PNG"));
+            EXPECT_TRUE(
+                dialog.grab().save(folder + QLatin1Char('/') + QLatin1String(c.file), "PNG"));
         }
     }
 }

@@ -1,10 +1,11 @@
+#include "ui/gestures/gesture_tracker.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "ui/command_ids.h"
-#include "ui/gestures/gesture_tracker.h"
 
 using sorvikan::ui::GestureTracker;
 using sorvikan::ui::matchGesture;
@@ -19,7 +20,8 @@ struct Step {
 };
 
 // Walks the pointer from (1000, 1000) and returns the commands recognised on the way.
-std::vector<int> walk(GestureTracker& tracker, const std::vector<Step>& steps, std::uint32_t start = 1000) {
+std::vector<int> walk(GestureTracker& tracker, const std::vector<Step>& steps,
+                      std::uint32_t start = 1000) {
     int x = 1000, y = 1000;
     std::uint32_t t = start;
     std::vector<int> commands;
@@ -39,10 +41,18 @@ std::vector<Step> spell(std::string_view letters, int size = 100) {
     std::vector<Step> steps;
     for (char c : letters) {
         switch (c) {
-        case 'L': steps.push_back({-size, 0}); break;
-        case 'R': steps.push_back({size, 0}); break;
-        case 'U': steps.push_back({0, -size}); break;
-        case 'D': steps.push_back({0, size}); break;
+            case 'L':
+                steps.push_back({-size, 0});
+                break;
+            case 'R':
+                steps.push_back({size, 0});
+                break;
+            case 'U':
+                steps.push_back({0, -size});
+                break;
+            case 'D':
+                steps.push_back({0, size});
+                break;
         }
     }
     return steps;
@@ -84,9 +94,13 @@ TEST(GestureTrackerTest, LettersFromMoves) {
         {"the larger axis wins", {{60, -120}, {-101, 100}}, "UL"},
         {"short moves add up from the last turn", {{0, 60}, {0, 60}, {30, 0}}, "D"},
         {"short moves that come back add nothing", {{0, 99}, {0, -99}, {99, 0}, {-99, 0}}, ""},
-        {"a pause over 300 ms drops the trail", {{-100, 0}, {0, 100}, {100, 0, 301}, {0, 100}}, "D"},
+        {"a pause over 300 ms drops the trail",
+         {{-100, 0}, {0, 100}, {100, 0, 301}, {0, 100}},
+         "D"},
         {"a pause of 300 ms keeps it", {{-100, 0}, {0, 100}, {100, 0, 300}}, "LDR"},
-        {"time running backwards drops the trail", {{-100, 0}, {0, 100, 0}, {100, 0, 0xFFFFFFFFu}, {0, 100}}, "D"},
+        {"time running backwards drops the trail",
+         {{-100, 0}, {0, 100, 0}, {100, 0, 0xFFFFFFFFu}, {0, 100}},
+         "D"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

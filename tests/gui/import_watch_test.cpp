@@ -5,8 +5,8 @@
 
 #include <QApplication>
 #include <QItemSelectionModel>
-#include <QTimer>
 #include <QTableView>
+#include <QTimer>
 
 #include "core/cp932.h"
 #include "import_support.h"
@@ -36,9 +36,7 @@ protected:
         m_doc.UserId = "taro";
         m_doc.Password = "tar0-pass";
     }
-    ~ImportWatchTest() override {
-        ui::DialogRunner::clearActions();
-    }
+    ~ImportWatchTest() override { ui::DialogRunner::clearActions(); }
 
     bool signIn() {
         m_doc.EnsureLogin(true);
@@ -102,7 +100,8 @@ TEST_F(ImportWatchTest, CancelledImportChangesNothing) {
     bool cancelled = false;
     QTimer::singleShot(0, [&cancelled] {
         for (QWidget* top : QApplication::topLevelWidgets())
-            if (auto* progress = dynamic_cast<ui::ProgressWindow*>(top); progress && progress->isVisible()) {
+            if (auto* progress = dynamic_cast<ui::ProgressWindow*>(top);
+                progress && progress->isVisible()) {
                 progress->cancel();
                 cancelled = true;
             }
@@ -119,8 +118,9 @@ TEST_F(ImportWatchTest, RegistrationSignsInFirstAndReportsEachAuction) {
         m_doc.insertAuction(m_doc.createAuction(core::AucItemCreation(importAuctionId(i), 0, "t")));
     QStringList reports;
     const auto takeReport = [&] {
-        ui::DialogRunner::setNextAction(
-            [&](QDialog& window) { reports.push_back(dynamic_cast<ui::DlgHtmlResult&>(window).shownText()); });
+        ui::DialogRunner::setNextAction([&](QDialog& window) {
+            reports.push_back(dynamic_cast<ui::DlgHtmlResult&>(window).shownText());
+        });
     };
     takeReport();
 

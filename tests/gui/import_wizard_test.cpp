@@ -18,8 +18,8 @@
 #include "ui/command_ids.h"
 #include "ui/command_table.h"
 #include "ui/dialog_runner.h"
-#include "ui/imports/dlg_take_in_wizard.h"
 #include "ui/dialogs/history_combo_box.h"
+#include "ui/imports/dlg_take_in_wizard.h"
 #include "ui/imports/take_in_progress_window.h"
 #include "ui/message_box.h"
 

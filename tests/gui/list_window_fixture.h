@@ -22,9 +22,11 @@ namespace sorvikan::uitest {
 class ListWindowFixture : public ::testing::Test {
 protected:
     ListWindowFixture()
-        : m_clock(std::make_shared<core::FakeClock>(std::chrono::system_clock::from_time_t(1800000000))),
+        : m_clock(std::make_shared<core::FakeClock>(
+              std::chrono::system_clock::from_time_t(1800000000))),
           m_protector(std::filesystem::path(QFile::encodeName(m_dir.path()).toStdString())) {
-        for (const char* id : {"a1", "b2"}) m_doc.insertAuction(m_doc.createAuction(core::AucItemCreation(id)));
+        for (const char* id : {"a1", "b2"})
+            m_doc.insertAuction(m_doc.createAuction(core::AucItemCreation(id)));
         m_window = std::make_unique<ui::MainWindow>(m_doc, m_clock, m_settings, nullptr);
         m_context.protector = &m_protector;
         ui::MessageBox::clearShown();

@@ -1,3 +1,5 @@
+#include "ui/main_window.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -9,7 +11,6 @@
 #include "core/clock.h"
 #include "core/memory_settings.h"
 #include "core/velto_doc.h"
-#include "ui/main_window.h"
 
 using namespace sorvikan;
 using core::OleDate;
@@ -20,7 +21,9 @@ const OleDate kNow = OleDate::fromParts(2026, 12, 17, 12, 0, 5);
 
 class MainWindowTest : public ::testing::Test {
 protected:
-    MainWindowTest() : m_clock(std::make_shared<core::FakeClock>(std::chrono::system_clock::from_time_t(*kNow.toTimeT()))) {
+    MainWindowTest()
+        : m_clock(std::make_shared<core::FakeClock>(
+              std::chrono::system_clock::from_time_t(*kNow.toTimeT()))) {
         for (const char* id : {"a1", "b2", "c3"}) {
             auto item = m_doc.createAuction(core::AucItemCreation(id));
             item->EndTime = kNow.addSeconds(3600);
@@ -124,7 +127,9 @@ TEST_F(MainWindowTest, PlacementIsStoredAndMarkerRowsHidden) {
         window->setWindowState(Qt::WindowNoState);
         window->setGeometry(40, 50, 700, 500);
     }
-    EXPECT_EQ(m_settings.getInt("VeltoMainWindow", "PosRight", 0) - m_settings.getInt("VeltoMainWindow", "PosLeft", 0), 700);
+    EXPECT_EQ(m_settings.getInt("VeltoMainWindow", "PosRight", 0) -
+                  m_settings.getInt("VeltoMainWindow", "PosLeft", 0),
+              700);
     EXPECT_EQ(m_settings.getInt("VeltoMainWindow", "Maximized", -1), 0);
 }
 
@@ -158,7 +163,8 @@ TEST(MainWindowAddresses, OnlyWebAddressesAreOpened) {
         {"-new http://x", false},
         {"", false},
     };
-    for (const auto& [url, ok] : cases) EXPECT_EQ(ui::MainWindow::isOpenableAddress(url), ok) << url;
+    for (const auto& [url, ok] : cases)
+        EXPECT_EQ(ui::MainWindow::isOpenableAddress(url), ok) << url;
 }
 
 }  // namespace
@@ -186,7 +192,8 @@ TEST_F(MainWindowTest, SelectionStepWaitsForTheUserToSettle) {
     EXPECT_TRUE(heard.empty());
     QElapsedTimer wait;
     wait.start();
-    while (heard.empty() && wait.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (heard.empty() && wait.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     ASSERT_EQ(heard.size(), 1u);
     EXPECT_EQ(heard[0], std::vector<std::string>{"c3"});
 }

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "ui/window_placement.h"
-
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -17,6 +15,7 @@
 #include "ui/panels/floating_panel.h"
 #include "ui/panels/group_view.h"
 #include "ui/panels/hover_activation.h"
+#include "ui/window_placement.h"
 
 using namespace sorvikan;
 using ui::FloatingPanel;
@@ -53,10 +52,12 @@ TEST_F(FloatingPanelTest, FirstStartTakesTheDefaultPlaces) {
     const QRect main = m_window->geometry();
     // The right third of the main window's top, the seller panel a step lower, both kept
     // reachable on the screen (the main window may be wider than the test's screen).
-    const QRect spot(main.left() + main.width() * 2 / 3, main.top(), main.width() / 3, main.height() / 3);
+    const QRect spot(main.left() + main.width() * 2 / 3, main.top(), main.width() / 3,
+                     main.height() / 3);
     const QRect area = ui::screenArea(m_window.get());
     EXPECT_EQ(group().normalRect(), ui::keepOnScreen(spot, area, ui::screenMargin()));
-    EXPECT_EQ(seller().normalRect(), ui::keepOnScreen(spot.translated(20, 20), area, ui::screenMargin()));
+    EXPECT_EQ(seller().normalRect(),
+              ui::keepOnScreen(spot.translated(20, 20), area, ui::screenMargin()));
     EXPECT_EQ(group().windowTitle(), QStringLiteral("グループ"));
     EXPECT_EQ(seller().windowTitle(), QStringLiteral("出品者"));
     EXPECT_TRUE(checked(ui::cmd::GroupWindow));

@@ -108,7 +108,8 @@ WhileModal askAndLook(ui::Panels& panels, const std::function<void()>& ask) {
 TEST_F(PanelFollowTest, FloatingWindowsAreDisabledWhileABoxIsUp) {
     showWithDetailPage(false);
     ui::Panels& panels = *m_panels;
-    const WhileModal look = askAndLook(panels, [&] { ui::MessageBox::inform(m_window.get(), QStringLiteral("x")); });
+    const WhileModal look =
+        askAndLook(panels, [&] { ui::MessageBox::inform(m_window.get(), QStringLiteral("x")); });
     ASSERT_TRUE(look.seen);
     EXPECT_FALSE(look.groupEnabled);
     EXPECT_FALSE(look.sellerEnabled);

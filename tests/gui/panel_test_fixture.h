@@ -12,9 +12,9 @@
 #include "net/queue_dispatcher.h"
 #include "ui/app_context.h"
 #include "ui/command_table.h"
+#include "ui/dialog_runner.h"
 #include "ui/main_window.h"
 #include "ui/message_box.h"
-#include "ui/dialog_runner.h"
 #include "ui/panels/panel_commands.h"
 
 namespace sorvikan::test {

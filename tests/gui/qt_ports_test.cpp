@@ -22,7 +22,9 @@ namespace {
 class PortsTest : public ::testing::Test {
 protected:
     QString iniPath() const { return m_dir.filePath(QStringLiteral("settings.ini")); }
-    std::unique_ptr<app::QtSettings> store() const { return std::make_unique<app::QtSettings>(iniPath()); }
+    std::unique_ptr<app::QtSettings> store() const {
+        return std::make_unique<app::QtSettings>(iniPath());
+    }
     std::unique_ptr<app::InstanceLock> start(app::QtSettings& settings) const {
         return std::make_unique<app::InstanceLock>(settings, m_dir.path());
     }
@@ -54,7 +56,8 @@ TEST_F(PortsTest, SettingsKeepCp932TextAndDefaults) {
 TEST_F(PortsTest, UserStoreIsTheCompanionsIniFile) {
     // Only the name is looked at; nothing is written to the user's store.
     const app::QtSettings user;
-    EXPECT_TRUE(user.fileName().endsWith(QStringLiteral("/Sorvi-kan/!!クォルバ!!ソルビカン.ini"))) << user.fileName().toStdString();
+    EXPECT_TRUE(user.fileName().endsWith(QStringLiteral("/Sorvi-kan/!!クォルバ!!ソルビカン.ini")))
+        << user.fileName().toStdString();
 }
 
 TEST_F(PortsTest, NonNumericIntTakesTheDefault) {

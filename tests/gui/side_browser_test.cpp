@@ -1,3 +1,5 @@
+#include "ui/browser/side_browser.h"
+
 #include <gtest/gtest.h>
 
 #include <QTabWidget>
@@ -8,7 +10,6 @@
 #include "core/memory_settings.h"
 #include "panel_test_fixture.h"
 #include "ui/browser/page_choice.h"
-#include "ui/browser/side_browser.h"
 
 using namespace sorvikan;
 using ui::browser::chooseSidePage;
@@ -16,7 +17,8 @@ using ui::browser::chooseSidePage;
 namespace {
 
 std::unique_ptr<core::AucItem> withCategories(const std::string& first, const std::string& second) {
-    auto item = std::make_unique<core::AucItem>(core::AucItemCreation{"a1", 0, "", ""}, nullptr, nullptr);
+    auto item =
+        std::make_unique<core::AucItem>(core::AucItemCreation{"a1", 0, "", ""}, nullptr, nullptr);
     item->Category1 = first;
     item->Category2 = second;
     return item;
@@ -33,9 +35,12 @@ TEST(SideBrowserPage, CategoriesOfTheAuctionOrTheLastOnesShown) {
         QString expected;
     };
     const Case cases[] = {
-        {"both", "2084", "23336", false, QStringLiteral("http://product.test/category/myadv.cgi?c2=23336&c1=2084")},
-        {"first only", "2084", "", false, QStringLiteral("http://product.test/category/myadv.cgi?c1=2084")},
-        {"none: the last ones", "", "", false, QStringLiteral("http://product.test/category/myadv.cgi?c1=2084")},
+        {"both", "2084", "23336", false,
+         QStringLiteral("http://product.test/category/myadv.cgi?c2=23336&c1=2084")},
+        {"first only", "2084", "", false,
+         QStringLiteral("http://product.test/category/myadv.cgi?c1=2084")},
+        {"none: the last ones", "", "", false,
+         QStringLiteral("http://product.test/category/myadv.cgi?c1=2084")},
         {"screenshot mode", "77", "", true, myPage.toString()},
         {"text that would change the query", "1&c2=x", "", false,
          QStringLiteral("http://product.test/category/myadv.cgi?c1=1%26c2%3Dx")},
@@ -69,7 +74,9 @@ TEST_F(SideBrowserTest, FollowsTheSelectionBesideTheTabs) {
     ui::browser::SideBrowser& side = ui::installSideBrowser(*m_window, m_context, false);
     EXPECT_EQ(m_window->tabs().cornerWidget(Qt::TopLeftCorner), &side);
     std::vector<std::pair<QString, bool>> loads;
-    side.setNavigator([&](const QUrl& url, bool bypassCache) { loads.emplace_back(url.toString(), bypassCache); });
+    side.setNavigator([&](const QUrl& url, bool bypassCache) {
+        loads.emplace_back(url.toString(), bypassCache);
+    });
 
     const QString category = QStringLiteral("http://product.test/category/myadv.cgi?c1=2084");
     m_window->listView().selectRow(m_window->model().rowOf(m_doc.findAuction("a1")));

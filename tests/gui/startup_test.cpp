@@ -21,7 +21,8 @@ protected:
     StartupTest() {
         QFile ini(m_dir.filePath(QStringLiteral("settings.ini")));
         EXPECT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[Option]\nSecretKeyFolder=" + QFile::encodeName(m_dir.filePath(QStringLiteral("keys"))) + "\n");
+        ini.write("[Option]\nSecretKeyFolder=" +
+                  QFile::encodeName(m_dir.filePath(QStringLiteral("keys"))) + "\n");
     }
     QString path(const char* name) const { return m_dir.filePath(QString::fromUtf8(name)); }
 
@@ -41,8 +42,8 @@ protected:
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
         program.setProcessEnvironment(env);
         program.start(QStringLiteral(SORVIKAN_GUI_BINARY),
-                      QStringList{QStringLiteral("--config"), path("settings.ini"), QStringLiteral("--screenshot"),
-                                  path("shot.png")} +
+                      QStringList{QStringLiteral("--config"), path("settings.ini"),
+                                  QStringLiteral("--screenshot"), path("shot.png")} +
                           args);
         if (!program.waitForFinished(60000)) {
             program.kill();

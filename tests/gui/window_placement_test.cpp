@@ -1,9 +1,10 @@
+#include "ui/window_placement.h"
+
 #include <gtest/gtest.h>
 
 #include <QDialog>
 
 #include "core/memory_settings.h"
-#include "ui/window_placement.h"
 
 using namespace sorvikan;
 

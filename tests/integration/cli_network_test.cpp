@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 #include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "../sim/sim_test_support.h"
@@ -24,8 +24,9 @@ protected:
         std::string pattern = (fs::temp_directory_path() / "cli_net.XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         m_dir = pattern;
-        std::ofstream(m_dir / "settings.ini") << "[Site]\nConnectTo=127.0.0.1:" << m_site.port()
-                                              << "\n[Option]\nSecretKeyFolder=" << (m_dir / "keys").string() << "\n";
+        std::ofstream(m_dir / "settings.ini")
+            << "[Site]\nConnectTo=127.0.0.1:" << m_site.port()
+            << "\n[Option]\nSecretKeyFolder=" << (m_dir / "keys").string() << "\n";
         m_list = (m_dir / "list.qvl").string();
         m_site.server().state().access([&](sim::SiteData& data) {
             for (auto& [id, a] : data.auctions)
@@ -70,7 +71,8 @@ TEST_F(CliNetworkTest, AddFetchRefreshAndShow) {
     }
 
     // The site changes the price; a refresh of one auction brings it into the file.
-    m_site.server().state().access([&](sim::SiteData& data) { data.findAuction(m_ids[0])->currentPrice = 123450; });
+    m_site.server().state().access(
+        [&](sim::SiteData& data) { data.findAuction(m_ids[0])->currentPrice = 123450; });
     ASSERT_EQ(run({"refresh", m_list, m_ids[0]}, &out), 0) << m_err;
     EXPECT_EQ(out.find(m_ids[1]), std::string::npos) << "only the named auction is refreshed";
     doc = show();
@@ -102,11 +104,13 @@ TEST_F(CliNetworkTest, ParseReadsASavedPageAsTheJobsDo) {
     fs::path saved = m_dir / "item.html";
     std::ofstream(saved, std::ios::binary) << body;
     std::string out;
-    ASSERT_EQ(run({"parse", "item", saved.string(), "--now", "2026-12-16 12:00:00"}, &out), 0) << m_err;
+    ASSERT_EQ(run({"parse", "item", saved.string(), "--now", "2026-12-16 12:00:00"}, &out), 0)
+        << m_err;
     Json item = Json::parse(out);
     EXPECT_EQ(item["AucItemValue"], 2);
     std::string title;
-    m_site.server().state().access([&](sim::SiteData& data) { title = data.findAuction(m_ids[2])->title; });
+    m_site.server().state().access(
+        [&](sim::SiteData& data) { title = data.findAuction(m_ids[2])->title; });
     EXPECT_EQ(item["Title"], title);
     EXPECT_EQ(item["EndTime"]["status"], 0);
 

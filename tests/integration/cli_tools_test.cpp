@@ -1,11 +1,11 @@
 // The companion's tool commands as a user drives them against the stand-in site.
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 #include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "../sim/account_test_support.h"
@@ -30,15 +30,19 @@ protected:
         std::string pattern = (fs::temp_directory_path() / "cli_tools.XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         m_dir = pattern;
-        std::ofstream(m_dir / "settings.ini") << "[Site]\nConnectTo=127.0.0.1:" << site.port()
-                                              << "\n[Option]\nSecretKeyFolder=" << (m_dir / "keys").string() << "\n";
+        std::ofstream(m_dir / "settings.ini")
+            << "[Site]\nConnectTo=127.0.0.1:" << site.port()
+            << "\n[Option]\nSecretKeyFolder=" << (m_dir / "keys").string() << "\n";
         m_list = (m_dir / "list.qvl").string();
-        ASSERT_EQ(run({"new", m_list, "--user", "taro", "--password-stdin"}, nullptr, "tar0-pass\n"), 0) << m_err;
+        ASSERT_EQ(
+            run({"new", m_list, "--user", "taro", "--password-stdin"}, nullptr, "tar0-pass\n"), 0)
+            << m_err;
         ASSERT_EQ(run({"add", m_list, "x1001", "x1002", "x1003", "--fetch"}), 0) << m_err;
     }
     void TearDown() override { fs::remove_all(m_dir); }
 
-    int run(std::vector<std::string> args, std::string* out = nullptr, const std::string& input = {}) {
+    int run(std::vector<std::string> args, std::string* out = nullptr,
+            const std::string& input = {}) {
         args.insert(args.begin(), {"--config", (m_dir / "settings.ini").string()});
         std::istringstream in(input);
         std::ostringstream o, e;
@@ -47,7 +51,9 @@ protected:
         m_err = e.str();
         return status;
     }
-    static bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+    static bool has(const std::string& text, const std::string& part) {
+        return text.find(part) != std::string::npos;
+    }
     std::string saved(const std::string& name, const std::string& bytes) {
         const fs::path path = m_dir / name;
         std::ofstream(path, std::ios::binary) << bytes;
@@ -81,7 +87,8 @@ TEST_F(CliToolsTest, WatchListRegistrationAndImport) {
     EXPECT_TRUE(has(out, toUtf8(core::text(20052)))) << out;
 
     // A wrong password stops before anything is asked of the list.
-    ASSERT_EQ(run({"account", m_list, "--user", "taro", "--password-stdin"}, nullptr, "wrong\n"), 0) << m_err;
+    ASSERT_EQ(run({"account", m_list, "--user", "taro", "--password-stdin"}, nullptr, "wrong\n"), 0)
+        << m_err;
     EXPECT_EQ(run({"watchlist", m_list}, &out), 1);
     EXPECT_TRUE(has(m_err, toUtf8(core::text(20018)))) << m_err;
     EXPECT_FALSE(has(m_err, "wrong")) << "the password is never shown";
@@ -91,13 +98,16 @@ TEST_F(CliToolsTest, HistoryAndAnalysis) {
     withData([&](sim::SiteData& data) {
         const sim::WallMicros t = now() - 3600 * sim::kMicrosPerSecond;
         for (const char* id : {"x1001", "x1002"}) {
-            data.auctions[id].log = {{t, sim::BidLogEntry::Kind::Start, "", 1000, {}},
-                                     {t + 60'000'000, sim::BidLogEntry::Kind::Bid, "hanako", 1200, {}}};
+            data.auctions[id].log = {
+                {t, sim::BidLogEntry::Kind::Start, "", 1000, {}},
+                {t + 60'000'000, sim::BidLogEntry::Kind::Bid, "hanako", 1200, {}}};
         }
     });
     std::string out;
     ASSERT_EQ(run({"history", m_list, "x1001", "x1002", "--analyse"}, &out), 0) << m_err;
-    EXPECT_TRUE(has(out, "x1001\t" + auction("x1001").title + "\n" + toUtf8(core::text(11003)) + "\t\thanako\n")) << out;
+    EXPECT_TRUE(has(out, "x1001\t" + auction("x1001").title + "\n" + toUtf8(core::text(11003)) +
+                             "\t\thanako\n"))
+        << out;
     EXPECT_TRUE(has(out, "\t1,200\n")) << out;
     EXPECT_TRUE(has(out, toUtf8(core::text(50974)) + "2\n")) << out;
     EXPECT_TRUE(has(out, "hanako\t2\t2\n")) << out;
@@ -144,23 +154,27 @@ TEST_F(CliToolsTest, ClockAndVersion) {
 }
 
 TEST_F(CliToolsTest, ParseWatchListAndBidLogPages) {
-    const std::string list = saved(
-        "watch.html", site::testing::eucJp("<B>開催中のオークション</B><TH>残り時間</TH>"
-                                           "<input type=\"checkbox\" name=\"aidlist\" value=\"x1001\">"
-                                           "<A HREF=\"/jp/show/watchlist?apg=2\">\n次の20件</A>"));
+    const std::string list =
+        saved("watch.html",
+              site::testing::eucJp("<B>開催中のオークション</B><TH>残り時間</TH>"
+                                   "<input type=\"checkbox\" name=\"aidlist\" value=\"x1001\">"
+                                   "<A HREF=\"/jp/show/watchlist?apg=2\">\n次の20件</A>"));
     std::string out;
     ASSERT_EQ(run({"parse", "watchlist", list, "--host", "my.example.test"}, &out), 0) << m_err;
     Json j = Json::parse(out);
     EXPECT_EQ(j["entries"], Json::parse(R"([{"AuctionId": "x1001"}])"));
     EXPECT_EQ(j["empty"], false);
     EXPECT_EQ(j["next"], "http://my.example.test/jp/show/watchlist?apg=2");
-    const std::string none = saved("none.html", site::testing::eucJp("開催中のオークション 登録しているオークションはありません"));
+    const std::string none =
+        saved("none.html",
+              site::testing::eucJp("開催中のオークション 登録しているオークションはありません"));
     ASSERT_EQ(run({"parse", "watchlist", none}, &out), 0) << m_err;
     EXPECT_EQ(Json::parse(out)["empty"], true);
 
     withData([&](sim::SiteData& data) {
         for (int i = 0; i < 60; ++i)
-            data.auctions["x1001"].log.push_back({now(), sim::BidLogEntry::Kind::Bid, "taro", 1000 + i, {}});
+            data.auctions["x1001"].log.push_back(
+                {now(), sim::BidLogEntry::Kind::Bid, "taro", 1000 + i, {}});
     });
     auto log = site.get(site.server().site().itemPageHost(), "/jp/show/bid_hist?aID=x1001&typ=log");
     ASSERT_TRUE(log);

@@ -30,11 +30,12 @@ protected:
         : m_site(sim::demoCatalogue(sim::SiteClock().now(), {})),
           m_config(routedConfig()),
           m_session(sessionOptions(), {}, &m_jar),
-          m_jobs(m_doc, m_dispatcher,
-                 DocumentJobsServices{m_config, std::make_shared<net::SessionClientFactory>(m_session),
-                                      std::make_shared<core::SystemClock>(),
-                                      std::make_shared<qtimage::QtImageCodec>(), nullptr, &m_settings,
-                                      site::PreviousSignIn{true, &m_jar}}) {
+          m_jobs(
+              m_doc, m_dispatcher,
+              DocumentJobsServices{m_config, std::make_shared<net::SessionClientFactory>(m_session),
+                                   std::make_shared<core::SystemClock>(),
+                                   std::make_shared<qtimage::QtImageCodec>(), nullptr, &m_settings,
+                                   site::PreviousSignIn{true, &m_jar}}) {
         m_doc.setPageUrlPrefix("http://" + m_config.itemPageHost() + "/jp/auction/");
     }
 
@@ -50,7 +51,9 @@ protected:
         options.waitTimeout = 5s;
         return options;
     }
-    bool runJobs() { return m_dispatcher.runUntil([&] { return m_jobs.activeJobs() == 0; }, 60s); }
+    bool runJobs() {
+        return m_dispatcher.runUntil([&] { return m_jobs.activeJobs() == 0; }, 60s);
+    }
 
     // An auction of the catalogue that its plain item host sends to a numbered page server.
     std::string redirectedAuction() {
@@ -88,7 +91,8 @@ TEST_F(DocumentJobsTest, AddingAnAuctionFetchesItsPagePictureAndSeller) {
     EXPECT_TRUE(item->EndTime.isValid());
     // The plain host redirected to a numbered server, which the auction now remembers.
     EXPECT_NE(item->ServerNumber, 0);
-    EXPECT_NE(item->PageUrl.find("page" + std::to_string(item->ServerNumber) + "."), std::string::npos);
+    EXPECT_NE(item->PageUrl.find("page" + std::to_string(item->ServerNumber) + "."),
+              std::string::npos);
     EXPECT_FALSE(item->PageHtml.empty());
     EXPECT_EQ(item->ThumbnailValue, 2) << item->ThumbnailMsg;
     EXPECT_TRUE(item->hasThumbnail());
@@ -102,7 +106,8 @@ TEST_F(DocumentJobsTest, AddingAnAuctionFetchesItsPagePictureAndSeller) {
 TEST_F(DocumentJobsTest, OneSellerJobUpdatesTheSellerInEveryList) {
     ASSERT_TRUE(m_site.started());
     std::string id = redirectedAuction(), sellerId;
-    m_site.server().state().access([&](sim::SiteData& data) { sellerId = data.findAuction(id)->sellerId; });
+    m_site.server().state().access(
+        [&](sim::SiteData& data) { sellerId = data.findAuction(id)->sellerId; });
     core::Person* favourite = m_doc.addToList(core::PersonListKind::Favourites, sellerId);
     ASSERT_NE(favourite, nullptr);
     m_doc.AddAuction(id);
@@ -153,7 +158,8 @@ TEST_F(DocumentJobsTest, CancelAllStopsWaitingJobsAndResetsTheirStatus) {
     EXPECT_GT(m_jobs.activeJobs(), 10u);
     m_jobs.cancelAll();
     ASSERT_TRUE(runJobs());
-    for (core::AucItem* item : m_doc.auctions()) EXPECT_NE(item->AucItemValue, 1) << item->AuctionId;
+    for (core::AucItem* item : m_doc.auctions())
+        EXPECT_NE(item->AucItemValue, 1) << item->AuctionId;
 }
 
 }  // namespace

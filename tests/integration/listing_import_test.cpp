@@ -2,7 +2,6 @@
 // the import's first step as the front end drives it, and sorvikan-cli import end to end.
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -11,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -46,7 +46,8 @@ std::string auctionId(int i) {
 // price is i thousand yen. "idle_shop" sells nothing.
 sim::SiteData catalogue() {
     sim::SiteData data;
-    for (const char* id : {"camera_shop", "lens_shop", "idle_shop"}) data.sellers[id] = sim::Seller{id, 10, 10, 0};
+    for (const char* id : {"camera_shop", "lens_shop", "idle_shop"})
+        data.sellers[id] = sim::Seller{id, 10, 10, 0};
     const sim::WallMicros now = sim::SiteClock().now();
     for (int i = 1; i <= kAuctions; ++i) {
         sim::Auction& a = data.auctions[auctionId(i)];
@@ -78,19 +79,22 @@ protected:
         o.waitTimeout = 5s;
         return o;
     }
-    net::ConnectionInfo connection() { return {std::make_shared<net::SessionClientFactory>(m_session), "", nullptr}; }
+    net::ConnectionInfo connection() {
+        return {std::make_shared<net::SessionClientFactory>(m_session), "", nullptr};
+    }
 
     std::string search(int first, int perPage) {
         return "http://" + m_site.server().searchHost() + "/jp/search?b=" + std::to_string(first) +
                "&n=" + std::to_string(perPage);
     }
     std::string sellerListing(const std::string& seller, int perPage) {
-        return "http://" + m_config.sellerListHost + "/jp/show/auctions?userID=" + seller + "&n=" +
-               std::to_string(perPage);
+        return "http://" + m_config.sellerListHost + "/jp/show/auctions?userID=" + seller +
+               "&n=" + std::to_string(perPage);
     }
 
     std::unique_ptr<site::SearchResultJob> run(std::vector<std::string> starts, int limit) {
-        auto job = std::make_unique<site::SearchResultJob>(connection(), m_config, std::move(starts), limit);
+        auto job = std::make_unique<site::SearchResultJob>(connection(), m_config,
+                                                           std::move(starts), limit);
         job->Start();
         job->Wait();
         return job;
@@ -134,7 +138,8 @@ TEST_F(ListingImport, PageLimitCoversAllStartAddressesTogether) {
         EXPECT_EQ(e.ServerNumber, i % 3 == 0 ? 3 : 0) << e.AuctionId;
         EXPECT_EQ(e.SellerId, i % 2 ? "camera_shop" : "lens_shop") << e.AuctionId;
         // The picture link comes first and has no text; the title link fills it in.
-        EXPECT_EQ(core::cp932::toUtf8(e.Title), (i % 2 ? "カメラ 本体 No." : "レンズ No.") + std::to_string(i));
+        EXPECT_EQ(core::cp932::toUtf8(e.Title),
+                  (i % 2 ? "カメラ 本体 No." : "レンズ No.") + std::to_string(i));
     }
 }
 
@@ -246,8 +251,9 @@ protected:
         std::string pattern = (fs::temp_directory_path() / "cli_import.XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         m_dir = pattern;
-        std::ofstream(m_dir / "settings.ini") << "[Site]\nConnectTo=127.0.0.1:" << m_site.port()
-                                              << "\n[Option]\nSecretKeyFolder=" << (m_dir / "keys").string() << "\n";
+        std::ofstream(m_dir / "settings.ini")
+            << "[Site]\nConnectTo=127.0.0.1:" << m_site.port()
+            << "\n[Option]\nSecretKeyFolder=" << (m_dir / "keys").string() << "\n";
         m_list = (m_dir / "list.qvl").string();
     }
     void TearDown() override { fs::remove_all(m_dir); }
@@ -281,8 +287,8 @@ TEST_F(CliImport, ImportsThroughTheTakeInFilterAndSearchesTheList) {
 
     // Ten auctions on two pages; the filter keeps the camera pages from 3,000 to 7,000 yen.
     std::string out;
-    ASSERT_EQ(cli({"import", m_list, search(1, 5), "--max-pages", "2", "--price-from", "3000", "--price-to", "7000",
-                   "--include", "本体"},
+    ASSERT_EQ(cli({"import", m_list, search(1, 5), "--max-pages", "2", "--price-from", "3000",
+                   "--price-to", "7000", "--include", "本体"},
                   &out),
               0)
         << m_err << out;
@@ -290,13 +296,15 @@ TEST_F(CliImport, ImportsThroughTheTakeInFilterAndSearchesTheList) {
     EXPECT_NE(out.find("\talready in the list\n"), std::string::npos) << out;
     EXPECT_NE(out.find(auctionId(5) + "\tカメラ 本体 No.5\tkept\n"), std::string::npos) << out;
     EXPECT_NE(out.find(auctionId(4) + "\tレンズ No.4\tdropped\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("10 found: 3 kept, 6 dropped, 1 already in the list\n"), std::string::npos) << out;
-    EXPECT_EQ(listed(), (std::set<std::string>{auctionId(2), auctionId(3), auctionId(5), auctionId(7)}));
+    EXPECT_NE(out.find("10 found: 3 kept, 6 dropped, 1 already in the list\n"), std::string::npos)
+        << out;
+    EXPECT_EQ(listed(),
+              (std::set<std::string>{auctionId(2), auctionId(3), auctionId(5), auctionId(7)}));
 
     // The search marks titles; the page text is searched with --html.
     ASSERT_EQ(cli({"search", m_list, "--include", "かめら"}, &out), 0) << m_err;
-    EXPECT_EQ(out, auctionId(3) + "\tカメラ 本体 No.3\n" + auctionId(5) + "\tカメラ 本体 No.5\n" + auctionId(7) +
-                       "\tカメラ 本体 No.7\n");
+    EXPECT_EQ(out, auctionId(3) + "\tカメラ 本体 No.3\n" + auctionId(5) + "\tカメラ 本体 No.5\n" +
+                       auctionId(7) + "\tカメラ 本体 No.7\n");
     ASSERT_EQ(cli({"search", m_list, "--exclude", "本体"}, &out), 0) << m_err;
     EXPECT_EQ(out, auctionId(2) + "\tレンズ No.2\n");
     ASSERT_EQ(cli({"search", m_list, "--include", "説明", "--html"}, &out), 0) << m_err;
@@ -310,10 +318,12 @@ TEST_F(CliImport, ImportsThroughTheTakeInFilterAndSearchesTheList) {
 TEST_F(CliImport, RefusesWhatIsNoListAndKeepsTheFile) {
     ASSERT_EQ(cli({"new", m_list}), 0) << m_err;
     EXPECT_EQ(cli({"import", m_list, "http://www.example.org/jp/search"}), 1);
-    EXPECT_EQ(cli({"import", m_list, "http://page." + m_config.siteTopHost + "/jp/auction/x001"}), 1);
+    EXPECT_EQ(cli({"import", m_list, "http://page." + m_config.siteTopHost + "/jp/auction/x001"}),
+              1);
     EXPECT_EQ(cli({"import", m_list, search(1, 5), "--pay", "0x40"}), 1);
     EXPECT_EQ(cli({"import", m_list, search(1, 5), "--max-pages", "-1"}), 1);
-    EXPECT_EQ(cli({"import", m_list, "http://" + m_config.sellerListHost + "/jp/user/camera_shop"}), 1);
+    EXPECT_EQ(cli({"import", m_list, "http://" + m_config.sellerListHost + "/jp/user/camera_shop"}),
+              1);
     EXPECT_NE(m_err.find("サーバーからのレスポンスが不正です"), std::string::npos) << m_err;
     EXPECT_TRUE(listed().empty());
 
@@ -329,13 +339,17 @@ TEST_F(CliImport, ParseListingPrintsEntriesAndTheNextPage) {
     const fs::path saved = m_dir / "listing.html";
     std::ofstream(saved, std::ios::binary) << page->body;
     std::string out;
-    ASSERT_EQ(cli({"parse", "listing", saved.string(), "--host", m_config.sellerListHost}, &out), 0) << m_err;
+    ASSERT_EQ(cli({"parse", "listing", saved.string(), "--host", m_config.sellerListHost}, &out), 0)
+        << m_err;
     const auto j = nlohmann::json::parse(out);
     ASSERT_EQ(j["entries"].size(), 2u);
-    EXPECT_EQ(j["entries"][0], (nlohmann::json{{"ServerNumber", 0}, {"AuctionId", "x002"}, {"Title", "レンズ No.2"},
+    EXPECT_EQ(j["entries"][0], (nlohmann::json{{"ServerNumber", 0},
+                                               {"AuctionId", "x002"},
+                                               {"Title", "レンズ No.2"},
                                                {"SellerId", "lens_shop"}}));
     EXPECT_EQ(j["entries"][1]["ServerNumber"], 0);
-    EXPECT_EQ(j["next"], "http://" + m_config.sellerListHost + "/jp/show/auctions?userID=lens_shop&b=3&n=2");
+    EXPECT_EQ(j["next"],
+              "http://" + m_config.sellerListHost + "/jp/show/auctions?userID=lens_shop&b=3&n=2");
 
     std::ofstream(m_dir / "other.html") << "<html>maintenance</html>";
     EXPECT_EQ(cli({"parse", "listing", (m_dir / "other.html").string()}), 1);

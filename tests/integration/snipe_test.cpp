@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -9,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <thread>
 
@@ -35,17 +35,23 @@ protected:
         m_dir = pattern;
         m_config = m_dir / "settings.ini";
         std::ofstream(m_config) << "[Site]\nConnectTo=127.0.0.1:" << m_site.port()
-                                << "\n[Option]\nSecretKeyFolder=" << (m_dir / "keys").string() << "\n";
+                                << "\n[Option]\nSecretKeyFolder=" << (m_dir / "keys").string()
+                                << "\n";
         m_list = (m_dir / "list.qvl").string();
         m_site.server().state().access([&](sim::SiteData& data) {
             for (auto& [id, a] : data.auctions)
                 if (!a.deleted && !a.closedEarly && a.reservePrice == 0 && m_id.empty()) m_id = id;
-            // The site writes end times in minutes: end on the next whole minute at least 20 s away.
+            // The site writes end times in minutes: end on the next whole minute at least 20 s
+            // away.
             const sim::WallMicros minute = 60 * sim::kMicrosPerSecond;
-            m_end = ((m_site.server().state().clock().now() + 20 * sim::kMicrosPerSecond) / minute + 1) * minute;
+            m_end = ((m_site.server().state().clock().now() + 20 * sim::kMicrosPerSecond) / minute +
+                     1) *
+                    minute;
             data.findAuction(m_id)->endTime = m_end;
         });
-        ASSERT_EQ(run({"new", m_list, "--user", sim::kDemoUser1, "--password-stdin"}, std::string(kPassword) + "\n"), 0)
+        ASSERT_EQ(run({"new", m_list, "--user", sim::kDemoUser1, "--password-stdin"},
+                      std::string(kPassword) + "\n"),
+                  0)
             << m_out;
         ASSERT_EQ(run({"add", m_list, m_id, "--fetch"}), 0) << m_out;
     }
@@ -62,7 +68,8 @@ protected:
     Json auction() {
         std::istringstream in;
         std::ostringstream out, err;
-        EXPECT_EQ(runCli({"--config", m_config.string(), "show", m_list}, in, out, err), 0) << err.str();
+        EXPECT_EQ(runCli({"--config", m_config.string(), "show", m_list}, in, out, err), 0)
+            << err.str();
         const Json doc = Json::parse(out.str());
         for (const Json& a : doc["auctions"])
             if (a["AuctionId"].get<std::string>() == m_id) return a;
@@ -72,10 +79,14 @@ protected:
     // Reserves the auction so that its moment comes `lead` seconds from now (a whole second).
     sim::WallMicros reserveIn(int lead) {
         sim::WallMicros now = std::chrono::duration_cast<std::chrono::microseconds>(
-                                  std::chrono::system_clock::now().time_since_epoch()).count();
+                                  std::chrono::system_clock::now().time_since_epoch())
+                                  .count();
         sim::WallMicros due = (now / sim::kMicrosPerSecond + lead) * sim::kMicrosPerSecond;
         long long seconds = (m_end - due) / sim::kMicrosPerSecond;
-        EXPECT_EQ(run({"reserve", m_list, m_id, "--amount", "90000", "--seconds", std::to_string(seconds)}), 0) << m_out;
+        EXPECT_EQ(run({"reserve", m_list, m_id, "--amount", "90000", "--seconds",
+                       std::to_string(seconds)}),
+                  0)
+            << m_out;
         return due;
     }
     std::vector<sim::RecordedBid> bids() {
@@ -87,7 +98,8 @@ protected:
         return out;
     }
 
-    sim::testing::RunningSite m_site{sim::demoCatalogue(sim::SiteClock().now(), {{sim::kDemoUser1, kPassword}})};
+    sim::testing::RunningSite m_site{
+        sim::demoCatalogue(sim::SiteClock().now(), {{sim::kDemoUser1, kPassword}})};
     fs::path m_dir, m_config;
     std::string m_list, m_id, m_out;
     sim::WallMicros m_end = 0;
@@ -117,14 +129,16 @@ TEST_F(SnipeTest, ReservationFiresInItsSecondAndRunEndsWhenNothingCanFire) {
 
 TEST_F(SnipeTest, BidTestChangesNothingAndAWrongPasswordIsReported) {
     reserveIn(10);
-    ASSERT_EQ(run({"bid", m_list, m_id, "--test", "--output", (m_dir / "result.html").string()}), 0) << m_out;
+    ASSERT_EQ(run({"bid", m_list, m_id, "--test", "--output", (m_dir / "result.html").string()}), 0)
+        << m_out;
     std::vector<sim::RecordedBid> recorded = bids();
     ASSERT_EQ(recorded.size(), 1u);
     EXPECT_EQ(recorded[0].stage, "preview");
     EXPECT_EQ(auction()["BidValue"], 0);
     EXPECT_TRUE(fs::file_size(m_dir / "result.html") > 0);
 
-    ASSERT_EQ(run({"account", m_list, "--user", sim::kDemoUser1, "--password-stdin"}, "wrong\n"), 0) << m_out;
+    ASSERT_EQ(run({"account", m_list, "--user", sim::kDemoUser1, "--password-stdin"}, "wrong\n"), 0)
+        << m_out;
     EXPECT_EQ(run({"login", m_list}), 1);
     EXPECT_NE(m_out.find("login failed"), std::string::npos) << m_out;
 }
@@ -149,7 +163,8 @@ TEST_F(SnipeTest, TermSignalStopsARunCleanly) {
     // Once it has signed in it is waiting for the reservation's moment.
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     std::string text;
-    while (text.find("login ok") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+    while (text.find("login ok") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         std::ifstream in(log);
         text.assign(std::istreambuf_iterator<char>(in), {});

@@ -35,11 +35,14 @@ struct Quiet : net::JobProgress {
 };
 
 struct Rows : BatchResults {
-    void addProcessed(std::string_view id, std::string_view, std::string_view page, std::string_view error) override {
+    void addProcessed(std::string_view id, std::string_view, std::string_view page,
+                      std::string_view error) override {
         rows.push_back(std::string(id) + "|" + core::cp932::toUtf8(error));
         pages.emplace_back(page);
     }
-    void addInterrupted(std::string_view id, std::string_view) override { rows.push_back(std::string(id) + "|stopped"); }
+    void addInterrupted(std::string_view id, std::string_view) override {
+        rows.push_back(std::string(id) + "|stopped");
+    }
     std::vector<std::string> rows;
     std::vector<std::string> pages;
 };
@@ -54,7 +57,8 @@ protected:
         net::SessionOptions options;
         options.route = net::siteRoute(config);
         options.waitTimeout = 10s;
-        session = std::make_unique<net::InternetSession>(options, std::filesystem::path(), &program->jar());
+        session = std::make_unique<net::InternetSession>(options, std::filesystem::path(),
+                                                         &program->jar());
         connection = {std::make_shared<net::SessionClientFactory>(*session), "taro", nullptr};
     }
     void signIn() {
@@ -109,7 +113,8 @@ TEST_F(ToolsFlow, WatchListOverSeveralPagesAndItsEmptyAnswer) {
 
     core::CVeltoDoc doc;
     doc.AddAuction("w100");
-    EXPECT_EQ(importWatchList(doc, full).size(), 44u) << "auctions already in the list are not made again";
+    EXPECT_EQ(importWatchList(doc, full).size(), 44u)
+        << "auctions already in the list are not made again";
     EXPECT_EQ(doc.auctions().size(), 45u);
 }
 
@@ -117,13 +122,15 @@ TEST_F(ToolsFlow, RegistrationAnswers) {
     signIn();
     addAuction("over", now() - kMicrosPerSecond);
     Rows rows;
-    runWatchListRegistration({{"x1001", "a"}, {"x1002", "b"}, {"x1001", "a"}, {"over", "c"}, {"nosuch", "d"}},
-                             connection, config, quiet, rows);
+    runWatchListRegistration(
+        {{"x1001", "a"}, {"x1002", "b"}, {"x1001", "a"}, {"over", "c"}, {"nosuch", "d"}},
+        connection, config, quiet, rows);
     EXPECT_EQ(rows.rows, (std::vector<std::string>{
                              "x1001|", "x1002|", "x1001|" + core::cp932::toUtf8(core::text(20045)),
                              "over|" + core::cp932::toUtf8(core::text(20016)),
                              "nosuch|" + core::cp932::toUtf8(core::text(20031))}));
-    EXPECT_NE(rows.pages[0].find(core::cp932::fromUtf8("ウォッチリストに登録されました")), std::string::npos)
+    EXPECT_NE(rows.pages[0].find(core::cp932::fromUtf8("ウォッチリストに登録されました")),
+              std::string::npos)
         << "the site's answer stays for the report";
     withData([&](sim::SiteData& data) {
         EXPECT_EQ(data.watchLists["taro"], (std::vector<std::string>{"x1001", "x1002"}));
@@ -135,20 +142,24 @@ TEST_F(ToolsFlow, BidLogsOverSeveralPagesAndTheBidderAnalysis) {
     // the second; the third is won by jiro. x1001 still runs and has a long log.
     const WallMicros start = now() - 5 * 3600 * kMicrosPerSecond;
     auto entry = [&](int minute, sim::BidLogEntry::Kind kind, std::string bidder, int amount) {
-        return sim::BidLogEntry{start + minute * 60 * kMicrosPerSecond, kind, std::move(bidder), amount, {}};
+        return sim::BidLogEntry{
+            start + minute * 60 * kMicrosPerSecond, kind, std::move(bidder), amount, {}};
     };
     using K = sim::BidLogEntry::Kind;
     withData([&](sim::SiteData& data) {
         auto& running = data.auctions["x1001"];
         running.log.push_back(entry(0, K::Start, "", 1000));
         for (int i = 1; i <= 120; ++i)
-            running.log.push_back(entry(i, i % 2 ? K::Bid : K::AutoBid, i % 3 ? "taro" : "hanako", 1000 + i * 100));
+            running.log.push_back(
+                entry(i, i % 2 ? K::Bid : K::AutoBid, i % 3 ? "taro" : "hanako", 1000 + i * 100));
     });
     const std::vector<std::vector<sim::BidLogEntry>> ended = {
-        {entry(0, K::Start, "", 1000), entry(1, K::Bid, "taro", 1100), entry(2, K::AutoBid, "hanako", 1200),
-         entry(3, K::Bid, "taro", 1300)},
-        {entry(0, K::Start, "", 1000), entry(1, K::Bid, "taro", 1100), entry(2, K::Bid, "hanako", 2000)},
-        {entry(0, K::Start, "", 1000), entry(1, K::Bid, "taro", 1100), entry(2, K::BuyNow, "jiro", 5000)},
+        {entry(0, K::Start, "", 1000), entry(1, K::Bid, "taro", 1100),
+         entry(2, K::AutoBid, "hanako", 1200), entry(3, K::Bid, "taro", 1300)},
+        {entry(0, K::Start, "", 1000), entry(1, K::Bid, "taro", 1100),
+         entry(2, K::Bid, "hanako", 2000)},
+        {entry(0, K::Start, "", 1000), entry(1, K::Bid, "taro", 1100),
+         entry(2, K::BuyNow, "jiro", 5000)},
     };
     const std::vector<std::string> winners = {"taro", "hanako", "jiro"};
     core::CVeltoDoc doc;
@@ -163,7 +174,8 @@ TEST_F(ToolsFlow, BidLogsOverSeveralPagesAndTheBidderAnalysis) {
         items.push_back(item);
     }
 
-    const BidHistoryRun logs = runBidHistories({doc.AddAuction("x1001")}, connection, config, quiet);
+    const BidHistoryRun logs =
+        runBidHistories({doc.AddAuction("x1001")}, connection, config, quiet);
     ASSERT_TRUE(logs.failures.empty()) << core::cp932::toUtf8(logs.failures[0].error);
     ASSERT_EQ(logs.histories.size(), 1u);
     const site::BidHistory& log = logs.histories[0];
@@ -172,7 +184,8 @@ TEST_F(ToolsFlow, BidLogsOverSeveralPagesAndTheBidderAnalysis) {
     EXPECT_EQ(log.entries[120].bidder, "hanako");
     EXPECT_EQ(log.entries[120].amount, 13000);
     const std::time_t last = (start + 120 * 60 * kMicrosPerSecond) / kMicrosPerSecond;
-    EXPECT_EQ(log.entries[120].time, core::OleDate::fromTimeT(last - last % 60)) << "the log shows minutes";
+    EXPECT_EQ(log.entries[120].time, core::OleDate::fromTimeT(last - last % 60))
+        << "the log shows minutes";
     EXPECT_EQ(log.winner, "") << "a running auction has no winner";
     ASSERT_EQ(log.bidders.size(), 3u);
     EXPECT_EQ(log.bidders[1].entries.size(), 80u);
@@ -181,18 +194,23 @@ TEST_F(ToolsFlow, BidLogsOverSeveralPagesAndTheBidderAnalysis) {
     ASSERT_TRUE(run.failures.empty());
     std::vector<BidderStats> stats = analyseBidders(run.histories);
     ASSERT_EQ(stats.size(), 3u);
-    EXPECT_EQ((std::tuple(stats[0].bidderId, stats[0].auctionsBid, stats[0].auctionsLost)), std::tuple("taro", 3, 2));
-    EXPECT_EQ((std::tuple(stats[1].bidderId, stats[1].auctionsBid, stats[1].auctionsLost)), std::tuple("hanako", 2, 1));
-    EXPECT_EQ((std::tuple(stats[2].bidderId, stats[2].auctionsBid, stats[2].auctionsLost)), std::tuple("jiro", 1, 0));
+    EXPECT_EQ((std::tuple(stats[0].bidderId, stats[0].auctionsBid, stats[0].auctionsLost)),
+              std::tuple("taro", 3, 2));
+    EXPECT_EQ((std::tuple(stats[1].bidderId, stats[1].auctionsBid, stats[1].auctionsLost)),
+              std::tuple("hanako", 2, 1));
+    EXPECT_EQ((std::tuple(stats[2].bidderId, stats[2].auctionsBid, stats[2].auctionsLost)),
+              std::tuple("jiro", 1, 0));
 }
 
 TEST_F(ToolsFlow, PiracyReports) {
     signIn();
     Rows rows;
-    runPirateReports({{"x1001", "a"}, {"nosuch", "b"}, {"x1002", "c"}}, connection, config, quiet, rows);
+    runPirateReports({{"x1001", "a"}, {"nosuch", "b"}, {"x1002", "c"}}, connection, config, quiet,
+                     rows);
     ASSERT_EQ(rows.rows.size(), 3u);
     EXPECT_EQ(rows.rows[0], "x1001|");
-    EXPECT_EQ(rows.rows[1], "nosuch|" + core::cp932::toUtf8(core::text(20019))) << "the batch goes on after a failure";
+    EXPECT_EQ(rows.rows[1], "nosuch|" + core::cp932::toUtf8(core::text(20019)))
+        << "the batch goes on after a failure";
     EXPECT_EQ(rows.rows[2], "x1002|");
     EXPECT_NE(rows.pages[0].find(core::cp932::fromUtf8("申告を受け付けました")), std::string::npos);
     withData([&](sim::SiteData& data) {

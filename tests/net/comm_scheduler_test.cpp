@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/auc_item.h"
-#include "core/velto_doc.h"
 #include "core/text_table.h"
+#include "core/velto_doc.h"
 #include "fake_job.h"
 #include "net/job_status.h"
 #include "net/queue_dispatcher.h"
@@ -115,11 +115,15 @@ TEST(CommScheduler, WaitingJobsKeepPriorityOrder) {
     const JobKind I = JobKind::AucItem, B = JobKind::BidForItem, L = JobKind::Login,
                   P = JobKind::PersonInfo;
     const std::vector<Case> cases = {
-        {"login after items goes first", {{I, "i1"}, {I, "i2"}, {I, "i3"}, {L, "l1"}}, {"l1", "i1", "i2", "i3"}},
+        {"login after items goes first",
+         {{I, "i1"}, {I, "i2"}, {I, "i3"}, {L, "l1"}},
+         {"l1", "i1", "i2", "i3"}},
         {"bid behind login, ahead of items",
          {{I, "i1"}, {B, "b1"}, {L, "l1"}, {I, "i2"}, {B, "b2"}, {P, "p1"}, {L, "l2"}},
          {"l1", "l2", "b1", "b2", "i1", "i2", "p1"}},
-        {"equal priorities keep their order", {{B, "b2"}, {B, "b1"}, {I, "i2"}, {I, "i1"}}, {"b2", "b1", "i2", "i1"}},
+        {"equal priorities keep their order",
+         {{B, "b2"}, {B, "b1"}, {I, "i2"}, {I, "i1"}},
+         {"b2", "b1", "i2", "i1"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -132,9 +136,11 @@ TEST(CommScheduler, WaitingJobsKeepPriorityOrder) {
 
 TEST(CommScheduler, LoginThenBidStartBeforeWaitingItems) {
     Rig rig;
-    for (int i = 0; i < 10; ++i) rig.submit(JobKind::AucItem, "r" + std::to_string(i), "r" + std::to_string(i));
+    for (int i = 0; i < 10; ++i)
+        rig.submit(JobKind::AucItem, "r" + std::to_string(i), "r" + std::to_string(i));
     ASSERT_TRUE(rig.board.waitStarted(10));
-    for (int i = 0; i < 5; ++i) rig.submit(JobKind::AucItem, "q" + std::to_string(i), "q" + std::to_string(i));
+    for (int i = 0; i < 5; ++i)
+        rig.submit(JobKind::AucItem, "q" + std::to_string(i), "q" + std::to_string(i));
     rig.submit(JobKind::Login, "", "login");
     rig.submit(JobKind::BidForItem, "q4", "bid");
 
@@ -215,11 +221,13 @@ TEST(CommScheduler, EndsReachTheOwnerThreadAfterTheJobThreadWithItsResults) {
     thrown.throwInstead = true;
     const std::vector<Case> cases = {
         {"success", JobKind::AucItem, ok, JobEnd::AucItem, false, "", WorkerJob::kExitSucceeded},
-        {"failure", JobKind::BidForItem, bad, JobEnd::BidForItem, true, "boom", WorkerJob::kExitFailed},
-        {"throwing job", JobKind::Login, thrown, JobEnd::Login, true, std::string(core::text(50604)),
+        {"failure", JobKind::BidForItem, bad, JobEnd::BidForItem, true, "boom",
          WorkerJob::kExitFailed},
+        {"throwing job", JobKind::Login, thrown, JobEnd::Login, true,
+         std::string(core::text(50604)), WorkerJob::kExitFailed},
         // A kind without its own end still frees its slot.
-        {"kind without end", JobKind::VersionCheck, ok, JobEnd::None, false, "", WorkerJob::kExitSucceeded},
+        {"kind without end", JobKind::VersionCheck, ok, JobEnd::None, false, "",
+         WorkerJob::kExitSucceeded},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -297,7 +305,9 @@ TEST(CommScheduler, CancelAllResetsTheStatusesOfDroppedJobs) {
     EXPECT_EQ(item("w")->AucItemValue, 1) << "no job of w was waiting";
 
     // The running job still reports its end, as cancelled; its handler settles the bid.
-    rig.handler.onEnd = [&](WorkerJob& job) { settleCancelledBid(*doc.findAuction(job.key()), rig.scheduler); };
+    rig.handler.onEnd = [&](WorkerJob& job) {
+        settleCancelledBid(*doc.findAuction(job.key()), rig.scheduler);
+    };
     ASSERT_TRUE(rig.runUntilEnded(1));
     EXPECT_TRUE(rig.handler.ended[0].cancelled);
     EXPECT_EQ(item("r")->BidValue, 3);
@@ -338,8 +348,7 @@ TEST(CommScheduler, CancelForTouchesOnlyTheNamedAuctions) {
     EXPECT_TRUE(rig.handler.ended[0].cancelled);
     rig.board.releaseAll();
     ASSERT_TRUE(rig.runUntilEnded(5));
-    for (const auto& e : rig.handler.ended)
-        EXPECT_EQ(e.cancelled, e.tag == "a1") << e.tag;
+    for (const auto& e : rig.handler.ended) EXPECT_EQ(e.cancelled, e.tag == "a1") << e.tag;
 }
 
 TEST(CommScheduler, EndsPostedBeforeDestructionAreIgnored) {

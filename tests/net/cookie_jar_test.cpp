@@ -79,59 +79,83 @@ TEST_F(CookieJarTest, StoresAndMatchesBySiteDomainHostAndPath) {
           {"sorvikan.test.other.test/", ""},
           {"xsorvikan.test/", ""}}},
         {"a domain written without its leading dot is the same domain",
-         "login.sorvikan.test/", "Set-Cookie: Y=v1; domain=sorvikan.test; path=/",
+         "login.sorvikan.test/",
+         "Set-Cookie: Y=v1; domain=sorvikan.test; path=/",
          {{"page.auctions.sorvikan.test/jp/", "Cookie: Y=v1"}}},
-        {"a host cookie stays with its host", "login.sorvikan.test/",
+        {"a host cookie stays with its host",
+         "login.sorvikan.test/",
          "Set-Cookie: A=1; domain=login.sorvikan.test",
          {{"login.sorvikan.test/x", "Cookie: A=1"},
           {"x.login.sorvikan.test/", "Cookie: A=1"},
           {"logins.sorvikan.test/", ""},
           {"loginx.sorvikan.test/", ""},
           {"page.auctions.sorvikan.test/", ""}}},
-        {"a path reaches what starts with it", "login.sorvikan.test/",
-         "Set-Cookie: P=1; domain=.sorvikan.test; path=/jp/\r\nSet-Cookie: Q=2; domain=.sorvikan.test; path=/jp",
+        {"a path reaches what starts with it",
+         "login.sorvikan.test/",
+         "Set-Cookie: P=1; domain=.sorvikan.test; path=/jp/\r\nSet-Cookie: Q=2; "
+         "domain=.sorvikan.test; path=/jp",
          {{"page.auctions.sorvikan.test/jp/auction/x1", "Cookie: P=1; Q=2"},
           {"page.auctions.sorvikan.test/jpx", "Cookie: Q=2"},
           {"page.auctions.sorvikan.test/", ""},
           {"page.auctions.sorvikan.test/j", ""}}},
-        {"the deeper path wins a shared name", "login.sorvikan.test/",
-         "Set-Cookie: A=top; domain=.sorvikan.test; path=/\r\nSet-Cookie: A=deep; domain=.sorvikan.test; path=/jp/",
-         {{"page.auctions.sorvikan.test/jp/x", "Cookie: A=deep"}, {"page.auctions.sorvikan.test/x", "Cookie: A=top"}}},
-        {"names come sorted, the port is not part of the host", "http://login.sorvikan.test:8080/x",
+        {"the deeper path wins a shared name",
+         "login.sorvikan.test/",
+         "Set-Cookie: A=top; domain=.sorvikan.test; path=/\r\nSet-Cookie: A=deep; "
+         "domain=.sorvikan.test; path=/jp/",
+         {{"page.auctions.sorvikan.test/jp/x", "Cookie: A=deep"},
+          {"page.auctions.sorvikan.test/x", "Cookie: A=top"}}},
+        {"names come sorted, the port is not part of the host",
+         "http://login.sorvikan.test:8080/x",
          "Set-Cookie: b=2; domain=.sorvikan.test\nSet-Cookie: a=1; domain=.sorvikan.test\r\n",
          {{"http://u:p@page.auctions.sorvikan.test:8080/", "Cookie: a=1; b=2"}}},
-        {"a later line overwrites", "login.sorvikan.test/",
+        {"a later line overwrites",
+         "login.sorvikan.test/",
          "Set-Cookie: A=1; domain=.sorvikan.test\r\nset-cookie: A=2; Domain=.SORVIKAN.test",
          {{"page.auctions.sorvikan.test/", "Cookie: A=2"}}},
-        {"flag attributes do not replace the cookie", "login.sorvikan.test/",
-         "Set-Cookie: A=1; domain=.sorvikan.test; path=/; Max-Age=3600; Secure; HttpOnly; SameSite=Lax",
+        {"flag attributes do not replace the cookie",
+         "login.sorvikan.test/",
+         "Set-Cookie: A=1; domain=.sorvikan.test; path=/; Max-Age=3600; Secure; HttpOnly; "
+         "SameSite=Lax",
          {{"page.auctions.sorvikan.test/", "Cookie: A=1"}}},
-        {"without a domain the line is ignored", "login.sorvikan.test/",
+        {"without a domain the line is ignored",
+         "login.sorvikan.test/",
          "Set-Cookie: A=1; path=/\r\nSet-Cookie: B=1; domain=",
          {{"login.sorvikan.test/", ""}}},
-        {"a host may not set another site's cookie", "http://pictures.other.test/p.jpg",
+        {"a host may not set another site's cookie",
+         "http://pictures.other.test/p.jpg",
          "Set-Cookie: Y=evil; domain=.sorvikan.test; path=/",
          {{"page.auctions.sorvikan.test/", ""}}},
-        {"nor one for a whole top-level domain", "login.sorvikan.test/",
+        {"nor one for a whole top-level domain",
+         "login.sorvikan.test/",
          "Set-Cookie: Y=evil; domain=.test; path=/",
          {{"other.test/", ""}, {"login.sorvikan.test/", ""}}},
-        {"nor one for a host below it", "sorvikan.test/",
+        {"nor one for a host below it",
+         "sorvikan.test/",
          "Set-Cookie: Y=1; domain=login.sorvikan.test",
          {{"login.sorvikan.test/", ""}}},
-        {"an address host only for itself", "http://127.0.0.1:8080/",
+        {"an address host only for itself",
+         "http://127.0.0.1:8080/",
          "Set-Cookie: A=1; domain=0.0.1\r\nSet-Cookie: B=2; domain=127.0.0.1",
          {{"127.0.0.1/", "Cookie: B=2"}, {"1.0.0.1/", ""}}},
-        {"control bytes make no cookie", "login.sorvikan.test/",
-         "Set-Cookie: A=1\x01x; domain=.sorvikan.test\r\nSet-Cookie: B\x7f=1; domain=.sorvikan.test",
-         {{"login.sorvikan.test/", ""}}},
-        {"an empty value is no cookie", "login.sorvikan.test/",
-         "Set-Cookie: A=; domain=.sorvikan.test\r\nSet-Cookie: B; domain=.sorvikan.test\r\nSet-Cookie: =1; "
+        {"control bytes make no cookie",
+         "login.sorvikan.test/",
+         "Set-Cookie: A=1\x01x; domain=.sorvikan.test\r\nSet-Cookie: B\x7f=1; "
          "domain=.sorvikan.test",
          {{"login.sorvikan.test/", ""}}},
-        {"a key deeper than any site's is refused", "login.sorvikan.test/", deep,
+        {"an empty value is no cookie",
+         "login.sorvikan.test/",
+         "Set-Cookie: A=; domain=.sorvikan.test\r\nSet-Cookie: B; "
+         "domain=.sorvikan.test\r\nSet-Cookie: =1; "
+         "domain=.sorvikan.test",
+         {{"login.sorvikan.test/", ""}}},
+        {"a key deeper than any site's is refused",
+         "login.sorvikan.test/",
+         deep,
          {{"login.sorvikan.test" + deepPath, ""}}},
-        {"other header lines are not cookies", "login.sorvikan.test/",
-         "Set-Cookie2: A=1; domain=.sorvikan.test\r\nX-Set-Cookie: B=1; domain=.sorvikan.test\r\nSet-Cookie",
+        {"other header lines are not cookies",
+         "login.sorvikan.test/",
+         "Set-Cookie2: A=1; domain=.sorvikan.test\r\nX-Set-Cookie: B=1; "
+         "domain=.sorvikan.test\r\nSet-Cookie",
          {{"login.sorvikan.test/", ""}}},
     };
     for (const Case& c : cases) {
@@ -157,7 +181,8 @@ TEST_F(CookieJarTest, PastExpiryDeletesTheCookieAtThatDomainAndPath) {
                           "Set-Cookie: B=3; domain=.sorvikan.test; path=/");
         jar.storeResponse("u", "login.sorvikan.test/", deletion);
         EXPECT_EQ(jar.cookieHeader("u", address), "Cookie: A=2; B=3") << deletion;
-        jar.storeResponse("u", "login.sorvikan.test/", "Set-Cookie: A=3; domain=.sorvikan.test; path=/");
+        jar.storeResponse("u", "login.sorvikan.test/",
+                          "Set-Cookie: A=3; domain=.sorvikan.test; path=/");
         EXPECT_EQ(jar.cookieHeader("u", "sorvikan.test/"), "Cookie: A=3; B=3") << deletion;
     }
 }
@@ -182,15 +207,16 @@ TEST_F(CookieJarTest, ExpiryIsKeptToTheSecond) {
     m_now = kJune2024;
     store("login.sorvikan.test/",
           "Set-Cookie: A=top; domain=.sorvikan.test; path=/\r\n"
-          "Set-Cookie: A=deep; domain=.sorvikan.test; path=/jp/; expires=Sat, 01-Jun-2024 00:00:10 GMT");
+          "Set-Cookie: A=deep; domain=.sorvikan.test; path=/jp/; expires=Sat, 01-Jun-2024 00:00:10 "
+          "GMT");
     m_now = kJune2024 + 11;
     EXPECT_EQ(header("sorvikan.test/jp/x"), "Cookie: A=top; Aged=1; Never=1; Session=1; Soon=1");
 }
 
 TEST_F(CookieJarTest, UsersNeverShareCookies) {
     for (std::string_view user : {"alice", "bob", "", "test"})
-        store("login.sorvikan.test/", "Set-Cookie: Y=" + std::string(user) + "!; domain=.sorvikan.test; path=/",
-              user);
+        store("login.sorvikan.test/",
+              "Set-Cookie: Y=" + std::string(user) + "!; domain=.sorvikan.test; path=/", user);
     EXPECT_EQ(header("page.auctions.sorvikan.test/", "alice"), "Cookie: Y=alice!");
     EXPECT_EQ(header("page.auctions.sorvikan.test/", "bob"), "Cookie: Y=bob!");
     EXPECT_EQ(header("page.auctions.sorvikan.test/", ""), "Cookie: Y=!");
@@ -218,9 +244,12 @@ TEST(CookieJarThreads, ConcurrentUsersStayApart) {
             for (int round = 0; round < kRounds; ++round) {
                 const std::string value = user + "_" + std::to_string(round);
                 jar.storeResponse(user, "login.sorvikan.test/",
-                                  "Set-Cookie: Y=" + value + "; domain=.sorvikan.test; path=/\r\n"
-                                  "Set-Cookie: T=x; domain=.sorvikan.test; path=/jp/" + std::to_string(round % 7) + "/");
-                const std::string header = jar.cookieHeader(user, "page.auctions.sorvikan.test/jp/3/x");
+                                  "Set-Cookie: Y=" + value +
+                                      "; domain=.sorvikan.test; path=/\r\n"
+                                      "Set-Cookie: T=x; domain=.sorvikan.test; path=/jp/" +
+                                      std::to_string(round % 7) + "/");
+                const std::string header =
+                    jar.cookieHeader(user, "page.auctions.sorvikan.test/jp/3/x");
                 if (header.find("Y=" + value) == std::string::npos) ++mixed;
                 if (round % 50 == 49) jar.forget(user);
             }

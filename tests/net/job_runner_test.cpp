@@ -71,7 +71,8 @@ TEST(RunWithProgress, CancelFromTheWindowStopsTheJobAndWaitsForIt) {
 
 class FakeList : public JobList {
 public:
-    FakeList(Board& board, int failAt, int noJobAt) : m_board(board), m_failAt(failAt), m_noJobAt(noJobAt) {}
+    FakeList(Board& board, int failAt, int noJobAt)
+        : m_board(board), m_failAt(failAt), m_noJobAt(noJobAt) {}
 
     std::unique_ptr<WorkerJob> createJob(std::size_t index) override {
         created.push_back(static_cast<int>(index));
@@ -108,12 +109,36 @@ TEST(RunList, RunsEachSubjectAndReportsOutcomes) {
         std::vector<int> positions;
     };
     const std::vector<Case> cases = {
-        {"all run", 1, -1, -1, RunOutcome::Finished, {0, 1, 2}, {0, 1, 2}, {0, 1, 0},
-         {"0/3", "0/3", "1/3", "2/3"}, {0, 1, 2}},
-        {"cancel during the second", -1, -1, 1, RunOutcome::Stopped, {0, 1}, {0}, {0},
-         {"0/3", "0/3", "1/3"}, {0, 1}},
-        {"a subject without a job fails", -1, 1, -1, RunOutcome::Finished, {0, 1, 2}, {0, 2}, {0, 1, 0},
-         {"0/3", "0/3", "2/3"}, {0, 2}},
+        {"all run",
+         1,
+         -1,
+         -1,
+         RunOutcome::Finished,
+         {0, 1, 2},
+         {0, 1, 2},
+         {0, 1, 0},
+         {"0/3", "0/3", "1/3", "2/3"},
+         {0, 1, 2}},
+        {"cancel during the second",
+         -1,
+         -1,
+         1,
+         RunOutcome::Stopped,
+         {0, 1},
+         {0},
+         {0},
+         {"0/3", "0/3", "1/3"},
+         {0, 1}},
+        {"a subject without a job fails",
+         -1,
+         1,
+         -1,
+         RunOutcome::Finished,
+         {0, 1, 2},
+         {0, 2},
+         {0, 1, 0},
+         {"0/3", "0/3", "2/3"},
+         {0, 2}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -121,7 +146,9 @@ TEST(RunList, RunsEachSubjectAndReportsOutcomes) {
         board.releaseAll();
         FakeList list(board, c.failAt, c.noJobAt);
         FakeProgress progress;
-        progress.cancel = [&] { return !list.created.empty() && list.created.back() == c.cancelAt; };
+        progress.cancel = [&] {
+            return !list.created.empty() && list.created.back() == c.cancelAt;
+        };
         EXPECT_EQ(RunList(3, list, progress), c.outcome);
         EXPECT_EQ(progress.range, 3);
         EXPECT_EQ(list.created, c.created);
@@ -131,7 +158,8 @@ TEST(RunList, RunsEachSubjectAndReportsOutcomes) {
         EXPECT_EQ(progress.texts, c.texts);
         EXPECT_EQ(progress.positions, c.positions);
         // Every job was destroyed after its thread ended, the stopped one included.
-        EXPECT_EQ(board.destroyed().size(), c.read.size() + (c.outcome == RunOutcome::Stopped ? 1u : 0u));
+        EXPECT_EQ(board.destroyed().size(),
+                  c.read.size() + (c.outcome == RunOutcome::Stopped ? 1u : 0u));
     }
 }
 

@@ -22,7 +22,8 @@ using namespace std::chrono_literals;
 class GetJob : public WorkerJob {
 public:
     GetJob(ConnectionInfo connection, std::string address)
-        : WorkerJob(JobKind::AucItem, std::move(connection), address), m_address(std::move(address)) {}
+        : WorkerJob(JobKind::AucItem, std::move(connection), address),
+          m_address(std::move(address)) {}
 
 protected:
     bool Run() override {

@@ -84,7 +84,8 @@ TEST(WorkerJob, CancelAfterTheEndLeavesTheResultsStanding) {
 // The client of a job hears the job's cancel through the signal it was made with.
 class RecordingClientFactory : public HttpClientFactory {
 public:
-    std::shared_ptr<HttpClient> createClient(const std::string& userKey, CancelSignal& cancel) override {
+    std::shared_ptr<HttpClient> createClient(const std::string& userKey,
+                                             CancelSignal& cancel) override {
         users.push_back(userKey);
         cancel.onRaise([this] { ++interrupts; });
         return nullptr;
@@ -151,9 +152,15 @@ TEST(ActivityTrace, WritesStartAndFailureLines) {
         bool succeeded;
         std::vector<std::string> expected;
     };
-    const std::string item(activityName(JobKind::AucItem)), watch(activityName(JobKind::WatchListGet));
+    const std::string item(activityName(JobKind::AucItem)),
+        watch(activityName(JobKind::WatchListGet));
     const std::vector<Case> cases = {
-        {"success writes one line", true, "x123", JobKind::AucItem, true, {"2024/01/02 03:04:05:[x123]" + item + "\r\n"}},
+        {"success writes one line",
+         true,
+         "x123",
+         JobKind::AucItem,
+         true,
+         {"2024/01/02 03:04:05:[x123]" + item + "\r\n"}},
         {"failure adds NG, no label",
          true,
          "",

@@ -7,7 +7,6 @@
 #include <QColor>
 #include <QImage>
 #include <QPainter>
-
 #include <future>
 #include <string>
 #include <vector>
@@ -27,7 +26,8 @@ std::string encode(const QImage& image, const char* format) {
 
 QImage decode(const std::string& bytes) {
     QImage image;
-    image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()));
+    image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()),
+                       static_cast<int>(bytes.size()));
     return image;
 }
 
@@ -79,8 +79,8 @@ TEST(QtImageCodec, TransparencyBecomesWhite) {
 TEST(QtImageCodec, RefusesWhatIsNoPicture) {
     QtImageCodec codec;
     const std::string jpeg = encode(photo(64, 48), "JPEG");
-    for (const std::string& bytes : {std::string(), std::string("<html>404</html>"), std::string("\xFF\xD8\xFF"),
-                                     jpeg.substr(0, 20)})
+    for (const std::string& bytes : {std::string(), std::string("<html>404</html>"),
+                                     std::string("\xFF\xD8\xFF"), jpeg.substr(0, 20)})
         EXPECT_FALSE(codec.makeThumbnail(bytes).has_value()) << bytes.size();
 }
 

@@ -1,12 +1,10 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include <unistd.h>
-
 #include "core/atomic_file.h"
-
 #include "sim/demo_catalogue.h"
 #include "sim/site_json.h"
 #include "sim/state_file.h"
@@ -43,7 +41,8 @@ void write(const std::filesystem::path& path, const std::string& text) {
 TEST(CatalogueTest, ExampleFileLoads) {
     SiteData data;
     std::string error;
-    ASSERT_TRUE(loadCatalogueFile(std::string(SORVIKAN_SIM_DATA) + "/example_catalogue.json", kNow, data, error))
+    ASSERT_TRUE(loadCatalogueFile(std::string(SORVIKAN_SIM_DATA) + "/example_catalogue.json", kNow,
+                                  data, error))
         << error;
     ASSERT_EQ(data.auctions.size(), 2u);
     const Auction& a = data.auctions.at("e100000001");
@@ -101,7 +100,8 @@ TEST(CatalogueTest, DemoCatalogueHasWhatTheDemosNeed) {
     EXPECT_EQ(demo.users.at(kDemoUser1).password, "given");
     // Without a password from the settings nobody can sign in as the other account.
     EXPECT_GE(demo.users.at(kDemoUser2).password.size(), 16u);
-    EXPECT_NE(demoCatalogue(kNow, {}).users.at(kDemoUser2).password, demo.users.at(kDemoUser2).password);
+    EXPECT_NE(demoCatalogue(kNow, {}).users.at(kDemoUser2).password,
+              demo.users.at(kDemoUser2).password);
     int stores = 0, newcomers = 0;
     for (const auto& [id, seller] : demo.sellers) {
         stores += seller.isStore;
@@ -109,7 +109,8 @@ TEST(CatalogueTest, DemoCatalogueHasWhatTheDemosNeed) {
     }
     EXPECT_GE(stores, 1);
     EXPECT_GE(newcomers, 1);
-    int numbered = 0, buyNow = 0, reserve = 0, deleted = 0, won = 0, unsold = 0, soon = 0, outside = 0;
+    int numbered = 0, buyNow = 0, reserve = 0, deleted = 0, won = 0, unsold = 0, soon = 0,
+        outside = 0;
     for (const auto& [id, a] : demo.auctions) {
         EXPECT_TRUE(isAuctionId(id));
         numbered += a.serverNumber != 0;
@@ -121,7 +122,8 @@ TEST(CatalogueTest, DemoCatalogueHasWhatTheDemosNeed) {
         soon += !a.endedAt(kNow) && a.endTime - kNow < 10 * 60 * kMicrosPerSecond;
         for (const auto& p : a.pictures) outside += p.starts_with("http://");
     }
-    for (int count : {numbered, buyNow, reserve, deleted, won, unsold, soon, outside}) EXPECT_GT(count, 0);
+    for (int count : {numbered, buyNow, reserve, deleted, won, unsold, soon, outside})
+        EXPECT_GT(count, 0);
 }
 
 TEST(CatalogueTest, StateFileKeepsBidsButNoPasswords) {

@@ -34,21 +34,24 @@ Answer call(RunningSite& site, const std::string& command) {
 }
 
 Answer post(RunningSite& site, const std::string& command, const std::string& body = "") {
-    return toAnswer(site.post("control.anywhere", "/_control/" + command, body, "application/json"));
+    return toAnswer(
+        site.post("control.anywhere", "/_control/" + command, body, "application/json"));
 }
 
 testing::ItemReading readPage(RunningSite& site, const std::string& id) {
     EngineClient client(site);
     std::string text, error;
-    EXPECT_TRUE(client.getText("page.auctions.sorvikan.test", "/jp/auction/" + id, text, error)) << error;
+    EXPECT_TRUE(client.getText("page.auctions.sorvikan.test", "/jp/auction/" + id, text, error))
+        << error;
     return testing::readItemPage(text);
 }
 
 TEST(ControlInterfaceTest, AuctionsAreMadeAndChangedRelativeToNow) {
     RunningSite site;
-    Answer made = post(site, "auction",
-                       R"({"id":"c1","title":"制御で作った商品","seller":"ctl_seller","currentPrice":5000,)"
-                       R"("startPrice":100,"bidCount":4,"highestBidder":"someone","endsInSeconds":600})");
+    Answer made =
+        post(site, "auction",
+             R"({"id":"c1","title":"制御で作った商品","seller":"ctl_seller","currentPrice":5000,)"
+             R"("startPrice":100,"bidCount":4,"highestBidder":"someone","endsInSeconds":600})");
     ASSERT_EQ(made.status, 200) << made.raw;
     EXPECT_TRUE(made.body["created"].get<bool>());
     EXPECT_FALSE(made.body["auction"]["ended"].get<bool>());
@@ -119,8 +122,9 @@ TEST(ControlInterfaceTest, PasswordsGoInAndNeverComeOut) {
     for (const char* command : {"users", "state"}) {
         EXPECT_EQ(call(site, command).raw.find(secret), std::string::npos);
     }
-    const bool stored = site.server().state().access(
-        [&](const SiteData& d) { return d.findUser("ctl_user") && d.findUser("ctl_user")->password == secret; });
+    const bool stored = site.server().state().access([&](const SiteData& d) {
+        return d.findUser("ctl_user") && d.findUser("ctl_user")->password == secret;
+    });
     EXPECT_TRUE(stored);
     ASSERT_EQ(post(site, "user", R"({"id":"ctl_user","remove":true})").status, 200);
     EXPECT_EQ(call(site, "users").body["users"].size(), 0u);
@@ -143,7 +147,8 @@ TEST(ControlInterfaceTest, RecordedBidsCarryTheirArrivalTimes) {
     ASSERT_EQ(all.body["bids"].size(), 3u);
     const json& first = all.body["bids"][0];
     EXPECT_GT(first["arrivalWallMicros"].get<long long>(), 1'600'000'000LL * 1'000'000);
-    EXPECT_LE(first["arrivalMonoMicros"].get<long long>(), all.body["bids"][2]["arrivalMonoMicros"].get<long long>());
+    EXPECT_LE(first["arrivalMonoMicros"].get<long long>(),
+              all.body["bids"][2]["arrivalMonoMicros"].get<long long>());
     EXPECT_EQ(call(site, "bids?auction=b1").body["bids"].size(), 2u);
     Answer later = call(site, "bids?since=" + std::to_string(first["sequence"].get<long long>()));
     EXPECT_EQ(later.body["bids"].size(), 2u);

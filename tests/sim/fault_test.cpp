@@ -43,7 +43,8 @@ struct Outcome {
     std::size_t length = 0;
 };
 
-Outcome fetch(RunningSite& site, std::chrono::milliseconds wait = 5s, const std::string& host = kItemHost) {
+Outcome fetch(RunningSite& site, std::chrono::milliseconds wait = 5s,
+              const std::string& host = kItemHost) {
     EngineClient client(site, wait);
     Outcome o;
     std::string text;
@@ -91,8 +92,9 @@ TEST(FaultTest, EveryKindReachesTheProgramAsItWould) {
 }
 
 TEST(FaultTest, DelayAndHangOutlastAShortWait) {
-    for (const char* fault : {R"({"path":"/jp/auction/f1","kind":"delay","delayMs":5000,"count":1})",
-                              R"({"path":"/jp/auction/f1","kind":"hang","count":1})"}) {
+    for (const char* fault :
+         {R"({"path":"/jp/auction/f1","kind":"delay","delayMs":5000,"count":1})",
+          R"({"path":"/jp/auction/f1","kind":"hang","count":1})"}) {
         SCOPED_TRACE(fault);
         RunningSite site(oneAuction());
         ASSERT_EQ(control(site, "fault", fault).substr(0, 3), "200");
@@ -107,7 +109,8 @@ TEST(FaultTest, DelayAndHangOutlastAShortWait) {
 
 TEST(FaultTest, HeldRequestsLetGoWhenClearedOrStopped) {
     RunningSite site(oneAuction());
-    ASSERT_EQ(control(site, "fault", R"({"path":"/jp/auction/f1","kind":"hang"})").substr(0, 3), "200");
+    ASSERT_EQ(control(site, "fault", R"({"path":"/jp/auction/f1","kind":"hang"})").substr(0, 3),
+              "200");
     auto held = std::async(std::launch::async, [&] { return fetch(site, 20s); });
     // Until the hang is cleared the request gets nothing.
     EXPECT_EQ(held.wait_for(300ms), std::future_status::timeout);
@@ -117,7 +120,8 @@ TEST(FaultTest, HeldRequestsLetGoWhenClearedOrStopped) {
     EXPECT_NE(o.kind, net::HttpErrorKind::Timeout);
 
     // A stop does not wait for a held request either.
-    ASSERT_EQ(control(site, "fault", R"({"path":"/jp/auction/f1","kind":"hang"})").substr(0, 3), "200");
+    ASSERT_EQ(control(site, "fault", R"({"path":"/jp/auction/f1","kind":"hang"})").substr(0, 3),
+              "200");
     auto again = std::async(std::launch::async, [&] { return fetch(site, 20s); });
     EXPECT_EQ(again.wait_for(300ms), std::future_status::timeout);
     site.server().stop();
@@ -126,10 +130,15 @@ TEST(FaultTest, HeldRequestsLetGoWhenClearedOrStopped) {
 
 TEST(FaultTest, RulesKeepToTheirHostPathAndCount) {
     RunningSite site(oneAuction());
-    ASSERT_EQ(control(site, "fault", R"({"path":"/jp/auction/f1","host":"page2.auctions.sorvikan.test","kind":"status500"})")
+    ASSERT_EQ(
+        control(
+            site, "fault",
+            R"({"path":"/jp/auction/f1","host":"page2.auctions.sorvikan.test","kind":"status500"})")
+            .substr(0, 3),
+        "200");
+    ASSERT_EQ(control(site, "fault", R"({"path":"/cgi-bin/*","kind":"status503","count":2})")
                   .substr(0, 3),
               "200");
-    ASSERT_EQ(control(site, "fault", R"({"path":"/cgi-bin/*","kind":"status503","count":2})").substr(0, 3), "200");
     EXPECT_TRUE(fetch(site).ok);
     EXPECT_EQ(fetch(site, 5s, "page2.auctions.sorvikan.test").status, 500);
     EXPECT_EQ(fetch(site, 5s, "PAGE2.auctions.sorvikan.test").status, 500);
@@ -143,10 +152,11 @@ TEST(FaultTest, RulesKeepToTheirHostPathAndCount) {
 
 TEST(FaultTest, BadRulesAreRefused) {
     RunningSite site;
-    for (const char* body : {R"({"path":"x","kind":"drop"})", R"({"path":"/a","kind":"explode"})",
-                             R"({"path":"/a","kind":"delay"})", R"({"path":"/a","kind":"delay","delayMs":-5})",
-                             R"({"path":"/a","kind":"drop","count":0})", R"({"path":7,"kind":"drop"})", "[1,2]",
-                             "{not json"}) {
+    for (const char* body :
+         {R"({"path":"x","kind":"drop"})", R"({"path":"/a","kind":"explode"})",
+          R"({"path":"/a","kind":"delay"})", R"({"path":"/a","kind":"delay","delayMs":-5})",
+          R"({"path":"/a","kind":"drop","count":0})", R"({"path":7,"kind":"drop"})", "[1,2]",
+          "{not json"}) {
         EXPECT_EQ(control(site, "fault", body).substr(0, 3), "400") << body;
     }
     EXPECT_TRUE(site.server().faults().rules().empty());

@@ -1,17 +1,16 @@
 #include <gtest/gtest.h>
+#include <jpeglib.h>
 
 #include <csetjmp>
 #include <cstdio>
 #include <functional>
 
-#include <jpeglib.h>
-
 #include "core/site_addresses.h"
+#include "item_reading.h"
 #include "net/euc_to_sjis.h"
 #include "sim/demo_catalogue.h"
 #include "sim/site_page.h"
 #include "sim/site_paths.h"
-#include "item_reading.h"
 #include "sim_test_support.h"
 
 namespace sorvikan::sim {
@@ -24,7 +23,9 @@ using testing::RunningSite;
 constexpr WallMicros kMinute = 60 * kMicrosPerSecond;
 const std::string kItemHost = "page.auctions.sorvikan.test";
 
-std::string sj(std::string_view utf8) { return core::cp932::fromUtf8(utf8); }
+std::string sj(std::string_view utf8) {
+    return core::cp932::fromUtf8(utf8);
+}
 
 Auction baseAuction(WallMicros now) {
     Auction a;
@@ -97,7 +98,11 @@ TEST(ItemPageTest, ReaderFindsEveryFieldInItsOrder) {
              EXPECT_EQ(r.description, sj("一行目 二行目"));
              EXPECT_EQ(r.pictureUrl, "http://img.auctions.sorvikan.test/i/t1_1_300x225.jpg");
          }},
-        {"nobody has bid", [](Auction& a, Seller&) { a.bidCount = 0; a.highestBidder.clear(); },
+        {"nobody has bid",
+         [](Auction& a, Seller&) {
+             a.bidCount = 0;
+             a.highestBidder.clear();
+         },
          [](const ItemReading& r) {
              EXPECT_EQ(r.highestBidder, "");
              EXPECT_FALSE(r.ended);
@@ -109,7 +114,10 @@ TEST(ItemPageTest, ReaderFindsEveryFieldInItsOrder) {
              EXPECT_EQ(r.startPrice, 1000);
          }},
         {"ended below the reserve: Japanese text instead of a winner",
-         [](Auction& a, Seller&) { a.endTime -= 200 * kMinute; a.reservePrice = 50000; },
+         [](Auction& a, Seller&) {
+             a.endTime -= 200 * kMinute;
+             a.reservePrice = 50000;
+         },
          [](const ItemReading& r) {
              EXPECT_TRUE(r.ended);
              EXPECT_EQ(r.highestBidder, "");
@@ -118,7 +126,11 @@ TEST(ItemPageTest, ReaderFindsEveryFieldInItsOrder) {
              EXPECT_EQ(r.region, sj("東京都"));
              EXPECT_TRUE(r.hasReserve);
          }},
-        {"closed early by buy-now", [](Auction& a, Seller&) { a.closedEarly = true; a.buyNowPrice = 12000; },
+        {"closed early by buy-now",
+         [](Auction& a, Seller&) {
+             a.closedEarly = true;
+             a.buyNowPrice = 12000;
+         },
          [](const ItemReading& r) {
              EXPECT_TRUE(r.ended);
              EXPECT_EQ(r.highestBidder, "bidder_x");
@@ -134,20 +146,29 @@ TEST(ItemPageTest, ReaderFindsEveryFieldInItsOrder) {
              EXPECT_EQ(r.quantity, 2);
          }},
         {"private region", [](Auction& a, Seller&) { a.region.clear(); },
-         [](const ItemReading& r) { EXPECT_NE(r.region.find(sj("公開されていません")), std::string::npos); }},
+         [](const ItemReading& r) {
+             EXPECT_NE(r.region.find(sj("公開されていません")), std::string::npos);
+         }},
         {"new seller", [](Auction&, Seller& s) { s.isNew = true; },
          [](const ItemReading& r) {
              EXPECT_EQ(r.sellerRating, 0x80000000u);
              EXPECT_EQ(r.currentPrice, 12000);
          }},
-        {"store with a rating in the millions", [](Auction&, Seller& s) { s.isStore = true; s.rating = 1234567; },
+        {"store with a rating in the millions",
+         [](Auction&, Seller& s) {
+             s.isStore = true;
+             s.rating = 1234567;
+         },
          [](const ItemReading& r) {
              EXPECT_TRUE(r.isStore);
              EXPECT_EQ(r.sellerRating, 1234567u);
          }},
         {"no automatic extension", [](Auction& a, Seller&) { a.autoExtension = false; },
          [](const ItemReading& r) { EXPECT_TRUE(r.noExtension); }},
-        {"every payment", [](Auction& a, Seller&) { a.paymentMethods = kPayEBank | kPayJapanNet | kPayMizuho | kPayMufg; },
+        {"every payment",
+         [](Auction& a, Seller&) {
+             a.paymentMethods = kPayEBank | kPayJapanNet | kPayMizuho | kPayMufg;
+         },
          [](const ItemReading& r) { EXPECT_EQ(r.payment, 30u); }},
         {"description after the contact board",
          [](Auction& a, Seller&) { a.descriptionAnchor = DescriptionAnchor::ContactBoard; },
@@ -160,14 +181,19 @@ TEST(ItemPageTest, ReaderFindsEveryFieldInItsOrder) {
              EXPECT_EQ(r.category1, sj("本、雑誌"));
              EXPECT_EQ(r.category2, "");
          }},
-        {"no picture: only the spacer follows the questions link", [](Auction& a, Seller&) { a.pictures.clear(); },
+        {"no picture: only the spacer follows the questions link",
+         [](Auction& a, Seller&) { a.pictures.clear(); },
          [](const ItemReading& r) {
              EXPECT_TRUE(r.questionsMarker);
              EXPECT_EQ(r.pictureUrl, "");
          }},
         {"picture outside the site",
-         [](Auction& a, Seller&) { a.pictures = {"http://pics.outside-gallery.test/p/t1_1_320x240.jpg"}; },
-         [](const ItemReading& r) { EXPECT_EQ(r.pictureUrl, "http://pics.outside-gallery.test/p/t1_1_320x240.jpg"); }},
+         [](Auction& a, Seller&) {
+             a.pictures = {"http://pics.outside-gallery.test/p/t1_1_320x240.jpg"};
+         },
+         [](const ItemReading& r) {
+             EXPECT_EQ(r.pictureUrl, "http://pics.outside-gallery.test/p/t1_1_320x240.jpg");
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -198,7 +224,8 @@ TEST(ItemPageTest, EndTimeReadsBackToTheMinute) {
         ItemReading r = testing::readItemPage(f.text);
         core::OleDate read = core::OleDate::invalid();
         const std::time_t nowSeconds = static_cast<std::time_t>(now / kMicrosPerSecond);
-        ASSERT_TRUE(site::ParseSiteDate(r.endTimeText, read, core::OleDate::fromTimeT(nowSeconds))) << r.endTimeText;
+        ASSERT_TRUE(site::ParseSiteDate(r.endTimeText, read, core::OleDate::fromTimeT(nowSeconds)))
+            << r.endTimeText;
         std::time_t end = static_cast<std::time_t>(auction.endTime / kMicrosPerSecond);
         end -= end % 60;
         EXPECT_EQ(read.toTimeT(), end);
@@ -210,7 +237,8 @@ TEST(ItemPageTest, RemovedAndUnknownAuctionsSayTheyCannotBeReached) {
     Auction removed = baseAuction(clock.now());
     removed.deleted = true;
     RunningSite site(dataWith(removed, Seller{"seller_a"}));
-    for (const std::string& id : std::vector<std::string>{"t1", "nosuch", "bad%2Fid", std::string(40, 'x'), ""}) {
+    for (const std::string& id :
+         std::vector<std::string>{"t1", "nosuch", "bad%2Fid", std::string(40, 'x'), ""}) {
         SCOPED_TRACE(id);
         Fetched f = fetchItem(site, id);
         // A normal page: the program only reads pages that arrive with a good status.
@@ -239,7 +267,8 @@ TEST(ItemPageTest, PlainHostHandsOverToTheAuctionsPageServer) {
     Fetched direct = fetchItem(site, "t1", "page7.auctions.sorvikan.test");
     ASSERT_TRUE(direct.ok) << direct.error;
     EXPECT_EQ(direct.finalAddress, "http://page7.auctions.sorvikan.test/jp/auction/t1");
-    EXPECT_EQ(testing::readBidForm(direct.text).action, "http://page7.auctions.sorvikan.test/jp/config/placebid");
+    EXPECT_EQ(testing::readBidForm(direct.text).action,
+              "http://page7.auctions.sorvikan.test/jp/config/placebid");
 }
 
 TEST(ItemPageTest, PagesLeaveAsEucJp) {
@@ -251,7 +280,8 @@ TEST(ItemPageTest, PagesLeaveAsEucJp) {
     EXPECT_NE(result->get_header_value("Content-Type").find("EUC-JP"), std::string::npos);
     const std::string marker = "出品者（";
     EXPECT_EQ(result->body.find(marker), std::string::npos) << "UTF-8 left the site";
-    EXPECT_NE(net::EucToSjis(result->body).find(sj(">出品者（<SMALL>評価</SMALL>）：")), std::string::npos);
+    EXPECT_NE(net::EucToSjis(result->body).find(sj(">出品者（<SMALL>評価</SMALL>）：")),
+              std::string::npos);
 }
 
 TEST(ItemPageTest, BidFormAndWatchLinkAreWhereTheJobsLook) {
@@ -276,13 +306,15 @@ TEST(ItemPageTest, BidFormAndWatchLinkAreWhereTheJobsLook) {
         return it != d.challenges.end() && it->second.auctionId == "t1";
     });
     EXPECT_TRUE(issued);
-    EXPECT_EQ(testing::readWatchLink(page.text), "http://my.auctions.sorvikan.test/jp/config/watchlist_add?aID=t1");
+    EXPECT_EQ(testing::readWatchLink(page.text),
+              "http://my.auctions.sorvikan.test/jp/config/watchlist_add?aID=t1");
 
     // An ended auction takes no bids, but the watch-list link stays for the site to refuse.
     Fetched over = fetchItem(site, "t2");
     ASSERT_TRUE(over.ok) << over.error;
     EXPECT_FALSE(testing::readBidForm(over.text).found);
-    EXPECT_EQ(testing::readWatchLink(over.text), "http://my.auctions.sorvikan.test/jp/config/watchlist_add?aID=t2");
+    EXPECT_EQ(testing::readWatchLink(over.text),
+              "http://my.auctions.sorvikan.test/jp/config/watchlist_add?aID=t2");
 }
 
 // Width and height of a JPEG, or 0 x 0 when it does not decode.
@@ -294,7 +326,9 @@ std::pair<int, int> jpegSize(const std::string& bytes) {
     jpeg_decompress_struct info;
     Trap trap;
     info.err = jpeg_std_error(&trap.manager);
-    trap.manager.error_exit = [](j_common_ptr i) { std::longjmp(reinterpret_cast<Trap*>(i->err)->jump, 1); };
+    trap.manager.error_exit = [](j_common_ptr i) {
+        std::longjmp(reinterpret_cast<Trap*>(i->err)->jump, 1);
+    };
     trap.manager.output_message = [](j_common_ptr) {};
     if (setjmp(trap.jump)) {
         jpeg_destroy_decompress(&info);
@@ -304,12 +338,14 @@ std::pair<int, int> jpegSize(const std::string& bytes) {
     jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
     jpeg_read_header(&info, TRUE);
     jpeg_start_decompress(&info);
-    std::vector<unsigned char> line(static_cast<std::size_t>(info.output_width) * info.output_components);
+    std::vector<unsigned char> line(static_cast<std::size_t>(info.output_width) *
+                                    info.output_components);
     while (info.output_scanline < info.output_height) {
         JSAMPROW row = line.data();
         jpeg_read_scanlines(&info, &row, 1);
     }
-    std::pair<int, int> size{static_cast<int>(info.output_width), static_cast<int>(info.output_height)};
+    std::pair<int, int> size{static_cast<int>(info.output_width),
+                             static_cast<int>(info.output_height)};
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
     return size;
@@ -333,7 +369,8 @@ TEST(ItemPageTest, PicturesAreRealJpegsOnTheirHosts) {
         EXPECT_EQ(jpegSize(bytes), c.size) << c.address;
     }
     std::string bytes, error;
-    ASSERT_TRUE(client.getBytes("http://img.auctions.sorvikan.test/img/space.gif", bytes, error)) << error;
+    ASSERT_TRUE(client.getBytes("http://img.auctions.sorvikan.test/img/space.gif", bytes, error))
+        << error;
     EXPECT_TRUE(bytes.starts_with("GIF89a"));
     for (const char* bad : {"/i/x.jpg", "/i/x_0x10.jpg", "/i/x_99999x10.jpg", "/i/x_10x10.png"})
         EXPECT_EQ(site.get("img.auctions.sorvikan.test", bad)->status, 404) << bad;
@@ -349,7 +386,8 @@ TEST(ItemPageTest, EveryDemoAuctionReadsAsTheCatalogueSays) {
     for (const auto& [id, auction] : demo.auctions) {
         SCOPED_TRACE(id);
         std::string text, error;
-        ASSERT_TRUE(client.getText(kItemHost, std::string(kItemPagePath) + id, text, error)) << error;
+        ASSERT_TRUE(client.getText(kItemHost, std::string(kItemPagePath) + id, text, error))
+            << error;
         ItemReading r = testing::readItemPage(text);
         if (auction.deleted) {
             EXPECT_TRUE(r.deletedText);

@@ -60,14 +60,17 @@ inline ItemReading readItemPage(std::string_view page) {
         r.category1 = run;
         if (c.NextText(run) && run == "&gt;" && c.NextText(run)) r.category2 = run;
     }
-    if (c.Find(">違反商品の申告<"_sj, true) && c.FindBack("<TABLE") && c.FindBack("<TABLE") && c.NextText(run))
+    if (c.Find(">違反商品の申告<"_sj, true) && c.FindBack("<TABLE") && c.FindBack("<TABLE") &&
+        c.NextText(run))
         r.title = run;
     if (c.FindText(">出品者（<SMALL>評価</SMALL>）："_sj, run)) r.sellerId = run;
     if (c.FindText("（"_sj, run)) {
         std::string digits;
         for (char ch : run)
             if (ch != ',') digits += ch;
-        r.sellerRating = digits == "新規"_sj ? 0x80000000u : static_cast<std::uint32_t>(std::atoi(digits.c_str()));
+        r.sellerRating = digits == "新規"_sj
+                             ? 0x80000000u
+                             : static_cast<std::uint32_t>(std::atoi(digits.c_str()));
     }
     if (c.FindText(">現在の価格："_sj, run)) site::ParseYen(run, r.currentPrice);
     if (c.FindText(">最高額入札者："_sj, run)) {
@@ -90,7 +93,8 @@ inline ItemReading readItemPage(std::string_view page) {
     r.noExtension = contains(page, "自動延長はありません。"_sj);
     r.hasReserve = contains(page, "最低落札価格"_sj) && contains(page, "まだ達していません"_sj);
 
-    if (c.Find(">取引ナビ"_sj, true) || c.Find(">連絡掲示板"_sj, true) || c.Find(">出品者への質問"_sj, true)) {
+    if (c.Find(">取引ナビ"_sj, true) || c.Find(">連絡掲示板"_sj, true) ||
+        c.Find(">出品者への質問"_sj, true)) {
         while (c.Find("<table")) {
             site::ElementScanner tables(page, c.pos(), "table");
             std::string element;
@@ -142,9 +146,10 @@ struct BidForm {
 inline BidForm readBidForm(std::string_view page) {
     BidForm f;
     site::PageCursor c(page, true);
-    f.found = c.Find("BIDDER ACTION BOX", true) && c.Find("<FORM", true) && c.Between("ACTION=\"", "\"", f.action) &&
-              c.Find("name=\".challenge\"", true) && c.Between("value=\"", "\"", f.challenge) &&
-              c.Find("NAME=\"bidType\"", true) && c.Between("VALUE=\"", "\"", f.bidType);
+    f.found = c.Find("BIDDER ACTION BOX", true) && c.Find("<FORM", true) &&
+              c.Between("ACTION=\"", "\"", f.action) && c.Find("name=\".challenge\"", true) &&
+              c.Between("value=\"", "\"", f.challenge) && c.Find("NAME=\"bidType\"", true) &&
+              c.Between("VALUE=\"", "\"", f.bidType);
     return f;
 }
 
@@ -152,7 +157,8 @@ inline BidForm readBidForm(std::string_view page) {
 inline std::string readWatchLink(std::string_view page) {
     site::PageCursor c(page, true);
     std::string link;
-    if (c.Find(">ウォッチリストに追加<"_sj, true) && c.FindBack("<A HREF=\"")) c.Between("<A HREF=\"", "\"", link);
+    if (c.Find(">ウォッチリストに追加<"_sj, true) && c.FindBack("<A HREF=\""))
+        c.Between("<A HREF=\"", "\"", link);
     return link;
 }
 

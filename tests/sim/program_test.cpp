@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -11,8 +11,6 @@
 #include <fstream>
 #include <string>
 #include <vector>
-
-#include <httplib.h>
 
 extern char** environ;
 
@@ -88,7 +86,8 @@ TEST(ProgramTest, ListensOnLoopbackAndStopsOnSignals) {
         const int port = portOf(program.firstLine());
         ASSERT_GT(port, 0);
         httplib::Client client("127.0.0.1", port);
-        auto result = client.Get("/cgi-bin/timer.pl", httplib::Headers{{"Host", "time.sorvikan.test"}});
+        auto result =
+            client.Get("/cgi-bin/timer.pl", httplib::Headers{{"Host", "time.sorvikan.test"}});
         ASSERT_TRUE(result);
         EXPECT_NE(result->body.find(" UTC"), std::string::npos);
         EXPECT_EQ(program.stop(signal), 0);
@@ -96,15 +95,18 @@ TEST(ProgramTest, ListensOnLoopbackAndStopsOnSignals) {
 }
 
 TEST(ProgramTest, TakesTheSiteHostsFromTheSettingsFile) {
-    const auto folder = std::filesystem::temp_directory_path() / ("sim_program_" + std::to_string(getpid()));
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("sim_program_" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     const auto config = folder / "settings.ini";
-    std::ofstream(config) << "[Site]\nSiteTopHost=auctions.example.test\nTimePageUrl=http://clock.example.test/cgi-bin/timer.pl\n";
+    std::ofstream(config) << "[Site]\nSiteTopHost=auctions.example.test\nTimePageUrl=http://"
+                             "clock.example.test/cgi-bin/timer.pl\n";
     Program program({"--port", "0", "--config", config.string()});
     const int port = portOf(program.firstLine());
     ASSERT_GT(port, 0);
     httplib::Client client("127.0.0.1", port);
-    auto item = client.Get("/jp/auction/s1000000008", httplib::Headers{{"Host", "page.auctions.example.test"}});
+    auto item = client.Get("/jp/auction/s1000000008",
+                           httplib::Headers{{"Host", "page.auctions.example.test"}});
     ASSERT_TRUE(item);
     EXPECT_EQ(item->status, 200);
     auto time = client.Get("/cgi-bin/timer.pl", httplib::Headers{{"Host", "clock.example.test"}});

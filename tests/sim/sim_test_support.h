@@ -2,12 +2,12 @@
 
 // A stand-in site on a free loopback port for one test, stopped when the test ends.
 
+#include <httplib.h>
+
 #include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
-
-#include <httplib.h>
 
 #include "core/site_config.h"
 #include "net/http_client.h"
@@ -21,7 +21,8 @@ namespace sorvikan::sim::testing {
 class RunningSite {
 public:
     // With no data the site starts empty; tests put in what they need.
-    explicit RunningSite(SiteData data = {}, core::SiteConfig site = {}) : m_server(std::move(site)) {
+    explicit RunningSite(SiteData data = {}, core::SiteConfig site = {})
+        : m_server(std::move(site)) {
         m_server.setCatalogue(std::move(data));
         registerPageFamilies(m_server);
         std::string error;
@@ -62,14 +63,16 @@ public:
         options.route.hosts.push_back(std::string(SiteServer::kOutsidePictureHost));
         options.waitTimeout = wait;
         options.exchangeTimeout = std::chrono::seconds(20);
-        m_session = std::make_unique<net::InternetSession>(options, std::filesystem::path(), nullptr);
+        m_session =
+            std::make_unique<net::InternetSession>(options, std::filesystem::path(), nullptr);
         m_client = std::make_unique<net::HttpClient>(*m_session, "tester");
     }
 
     net::HttpClient& client() { return *m_client; }
 
     // A page as code page 932 text, as the program's jobs fetch it.
-    bool getText(const std::string& host, const std::string& object, std::string& text, std::string& error) {
+    bool getText(const std::string& host, const std::string& object, std::string& text,
+                 std::string& error) {
         return net::fetchTextByGet(*m_client, host, object, 80, text, error);
     }
     bool getBytes(const std::string& address, std::string& bytes, std::string& error) {

@@ -45,7 +45,8 @@ TEST(SitePageTest, NumbersAndDatesInTheSitesWriting) {
     local.tm_hour = 22;
     local.tm_min = 3;
     local.tm_isdst = -1;
-    const WallMicros when = static_cast<WallMicros>(std::mktime(&local)) * kMicrosPerSecond + 59 * kMicrosPerSecond;
+    const WallMicros when =
+        static_cast<WallMicros>(std::mktime(&local)) * kMicrosPerSecond + 59 * kMicrosPerSecond;
     EXPECT_EQ(siteDateText(when), "1月 5日 22時 3分");
 }
 

@@ -4,8 +4,8 @@
 
 #include "core/cp932.h"
 #include "net/euc_to_sjis.h"
-#include "site/page_text.h"
 #include "sim_test_support.h"
+#include "site/page_text.h"
 #include "sorvikan/version.h"
 
 namespace sorvikan::sim {
@@ -20,8 +20,8 @@ int secondsOfDay(const std::string& page) {
     std::string head = page.substr(0, 1023);
     auto i = head.find(" UTC");
     if (i == std::string::npos || i < 8) return -1;
-    return std::atoi(head.substr(i - 8, 2).c_str()) * 3600 + std::atoi(head.substr(i - 5, 2).c_str()) * 60 +
-           std::atoi(head.substr(i - 2, 2).c_str());
+    return std::atoi(head.substr(i - 8, 2).c_str()) * 3600 +
+           std::atoi(head.substr(i - 5, 2).c_str()) * 60 + std::atoi(head.substr(i - 2, 2).c_str());
 }
 
 int utcSecondsOfDay(WallMicros when) {
@@ -39,7 +39,8 @@ TEST(SmallPagesTest, TimePageFollowsTheSitesClock) {
         clock.resetShift();
         clock.shift(std::chrono::seconds(shift));
         std::string page, error;
-        ASSERT_TRUE(client.getText("time.sorvikan.test", "/cgi-bin/timer.pl", page, error)) << error;
+        ASSERT_TRUE(client.getText("time.sorvikan.test", "/cgi-bin/timer.pl", page, error))
+            << error;
         const int shown = secondsOfDay(page);
         ASSERT_GE(shown, 0) << page;
         const int expected = utcSecondsOfDay(clock.now());
@@ -55,19 +56,22 @@ TEST(SmallPagesTest, VersionFileNamesTheLatestRelease) {
     RunningSite site(std::move(data));
     EngineClient client(site);
     std::string text, error;
-    ASSERT_TRUE(client.getText("product.sorvikan.test", "/sorvikan_version.ini", text, error)) << error;
+    ASSERT_TRUE(client.getText("product.sorvikan.test", "/sorvikan_version.ini", text, error))
+        << error;
     EXPECT_EQ(text, std::string("[LatestVersion]\r\nVersion=") + kVersion + "\r\n");
 
     site.post("x", "/_control/version", R"({"latestVersion":""})", "application/json");
-    ASSERT_TRUE(client.getText("product.sorvikan.test", "/sorvikan_version.ini", text, error)) << error;
+    ASSERT_TRUE(client.getText("product.sorvikan.test", "/sorvikan_version.ini", text, error))
+        << error;
     EXPECT_EQ(text, "[LatestVersion]\r\n");
 }
 
 TEST(SmallPagesTest, CategoryPageListsTheCategorysAuctions) {
     SiteData data;
     const WallMicros now = SiteClock().now();
-    for (auto [id, category1, category2] : {std::tuple{"k1", "本、雑誌", "絵本"}, std::tuple{"k2", "本、雑誌", "辞典"},
-                                            std::tuple{"k3", "家電", ""}}) {
+    for (auto [id, category1, category2] :
+         {std::tuple{"k1", "本、雑誌", "絵本"}, std::tuple{"k2", "本、雑誌", "辞典"},
+          std::tuple{"k3", "家電", ""}}) {
         Auction a;
         a.id = id;
         a.title = std::string("題名") + id;
@@ -79,21 +83,25 @@ TEST(SmallPagesTest, CategoryPageListsTheCategorysAuctions) {
     RunningSite site(std::move(data));
     EngineClient client(site);
     // The program percent-encodes its code page's bytes one by one.
-    const std::string query = "/category/myadv.cgi?c1=" + site::UrlEncode(core::cp932::fromUtf8("本、雑誌"));
+    const std::string query =
+        "/category/myadv.cgi?c1=" + site::UrlEncode(core::cp932::fromUtf8("本、雑誌"));
     std::string text, error;
     ASSERT_TRUE(client.getText("product.sorvikan.test", query, text, error)) << error;
     EXPECT_NE(text.find(core::cp932::fromUtf8("題名k1")), std::string::npos);
     EXPECT_NE(text.find(core::cp932::fromUtf8("題名k2")), std::string::npos);
     EXPECT_EQ(text.find(core::cp932::fromUtf8("題名k3")), std::string::npos);
 
-    const std::string both = "/category/myadv.cgi?c2=" + site::UrlEncode(core::cp932::fromUtf8("辞典")) +
-                             "&c1=" + site::UrlEncode(core::cp932::fromUtf8("本、雑誌"));
+    const std::string both =
+        "/category/myadv.cgi?c2=" + site::UrlEncode(core::cp932::fromUtf8("辞典")) +
+        "&c1=" + site::UrlEncode(core::cp932::fromUtf8("本、雑誌"));
     ASSERT_TRUE(client.getText("product.sorvikan.test", both, text, error)) << error;
     EXPECT_EQ(text.find(core::cp932::fromUtf8("題名k1")), std::string::npos);
     EXPECT_NE(text.find(core::cp932::fromUtf8("題名k2")), std::string::npos);
 
     // Bytes that are no text of any code page still give a page.
-    ASSERT_TRUE(client.getText("product.sorvikan.test", "/category/myadv.cgi?c1=%FF%FE%81", text, error)) << error;
+    ASSERT_TRUE(
+        client.getText("product.sorvikan.test", "/category/myadv.cgi?c1=%FF%FE%81", text, error))
+        << error;
 }
 
 }  // namespace

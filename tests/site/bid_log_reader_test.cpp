@@ -1,19 +1,26 @@
 // Detailed bid log pages, written as the site writes them and read as the program reads them.
 
+#include "site/bid_log_reader.h"
+
 #include <gtest/gtest.h>
 
 #include "core/cp932.h"
-#include "site/bid_log_reader.h"
 #include "site/pirate_report_job.h"
 #include "site_test_support.h"
 
 namespace sorvikan::site {
 namespace {
 
-std::string page(std::string_view utf8) { return net::EucToSjis(testing::eucJp(utf8)); }
-std::string sj(std::string_view utf8) { return core::cp932::fromUtf8(utf8); }
+std::string page(std::string_view utf8) {
+    return net::EucToSjis(testing::eucJp(utf8));
+}
+std::string sj(std::string_view utf8) {
+    return core::cp932::fromUtf8(utf8);
+}
 
-core::OleDate january() { return core::OleDate::fromParts(2027, 1, 10, 12, 0, 0); }
+core::OleDate january() {
+    return core::OleDate::fromParts(2027, 1, 10, 12, 0, 0);
+}
 
 TEST(BidLogReader, LinesOfEveryKind) {
     const std::string log = page(
@@ -37,7 +44,8 @@ TEST(BidLogReader, LinesOfEveryKind) {
     const std::vector<Expected> expected = {
         {core::OleDate::fromParts(2026, 12, 24, 21, 5), BidHistoryEntry::Start, "", 1000, ""},
         {core::OleDate::fromParts(2026, 12, 25, 9, 30), BidHistoryEntry::Bid, "taro", 1200, ""},
-        {core::OleDate::fromParts(2026, 12, 25, 9, 30), BidHistoryEntry::AutoBid, "hanako", 12345678, ""},
+        {core::OleDate::fromParts(2026, 12, 25, 9, 30), BidHistoryEntry::AutoBid, "hanako",
+         12345678, ""},
         {core::OleDate::fromParts(2026, 12, 26, 0, 1), BidHistoryEntry::BuyNow, "jiro", 30000, ""},
         {core::OleDate::fromParts(2027, 1, 2, 3, 4), BidHistoryEntry::Cancel, "taro", 1200, ""},
         {core::OleDate::fromParts(2027, 1, 3, 3, 4), BidHistoryEntry::Other, "hanako", 900,
@@ -64,14 +72,16 @@ TEST(BidLogReader, NextLinksAndPagesWithoutALog) {
         std::size_t entries;
         std::string next;
     };
-    const std::string head = "<b>入札の記録：</b><br>\n[12月 25日 9時 30分] taro 入札。 1,200<br>\n</td>";
+    const std::string head =
+        "<b>入札の記録：</b><br>\n[12月 25日 9時 30分] taro 入札。 1,200<br>\n</td>";
     const std::vector<Case> cases = {
         {"next link with its text on a line of its own",
          head + "<a href=\"/jp/show/bid_hist?aID=x1&typ=log&apg=2\">\n次の50件</a>", true, 1,
          "/jp/show/bid_hist?aID=x1&typ=log&apg=2"},
         {"next link on one line", head + "<A HREF=\"http://page.x/log?p=2\">次の50件</A>", true, 1,
          "http://page.x/log?p=2"},
-        {"a log without lines", "<b>入札の記録：</b><br>\n</td><p>入札はありません</p>", true, 0, ""},
+        {"a log without lines", "<b>入札の記録：</b><br>\n</td><p>入札はありません</p>", true, 0,
+         ""},
         {"no log on the page", "<p>オークションにアクセスできませんでした。</p>", false, 0, ""},
     };
     for (const Case& c : cases) {
@@ -85,7 +95,8 @@ TEST(BidLogReader, NextLinksAndPagesWithoutALog) {
 
 TEST(BidHistoryRecord, BiddersInOrderOfFirstAppearance) {
     BidHistory history;
-    for (const char* bidder : {"", "taro", "hanako", "taro"}) history.add(BidHistoryEntry{{}, 2, bidder, 1, {}});
+    for (const char* bidder : {"", "taro", "hanako", "taro"})
+        history.add(BidHistoryEntry{{}, 2, bidder, 1, {}});
     ASSERT_EQ(history.bidders.size(), 3u);
     EXPECT_EQ(history.bidders[0].bidder, "");
     EXPECT_EQ(history.bidders[1].bidder, "taro");
@@ -94,10 +105,13 @@ TEST(BidHistoryRecord, BiddersInOrderOfFirstAppearance) {
 }
 
 TEST(ReviewPage, ReportFormAction) {
-    EXPECT_EQ(readReportFormAction(page("<b>違反商品として申告する</b></td></tr></table>\n<p>理由</p>\n"
-                                        "<FORM METHOD=POST ACTION=\"http://page.x/jp/config/reviews\">")),
-              "http://page.x/jp/config/reviews");
-    EXPECT_EQ(readReportFormAction(page("<form method=post action=\"http://page.x/jp/config/reviews\">")), "")
+    EXPECT_EQ(
+        readReportFormAction(page("<b>違反商品として申告する</b></td></tr></table>\n<p>理由</p>\n"
+                                  "<FORM METHOD=POST ACTION=\"http://page.x/jp/config/reviews\">")),
+        "http://page.x/jp/config/reviews");
+    EXPECT_EQ(
+        readReportFormAction(page("<form method=post action=\"http://page.x/jp/config/reviews\">")),
+        "")
         << "a form without the report heading is another form";
     EXPECT_EQ(pirateReportBody("x1001"), "aID=x1001&rating=1005");
     EXPECT_EQ(pirateReportBody("x1&rating=1"), "aID=x1%26rating%3D1&rating=1005");

@@ -18,7 +18,9 @@ using namespace core::literals;
 using testing::december;
 using testing::loadPage;
 
-std::string sj(std::string_view cp932) { return std::string(cp932); }
+std::string sj(std::string_view cp932) {
+    return std::string(cp932);
+}
 
 TEST(ItemPageReader, EndedAuctionWithoutWinner) {
     const std::string page = loadPage("item_ended.html");
@@ -46,7 +48,8 @@ TEST(ItemPageReader, EndedAuctionWithoutWinner) {
     EXPECT_EQ(r.NoExtension, 1);
     EXPECT_EQ(r.HasReserve, 1);
     // The empty table after the dealing link is passed over for the first one with text.
-    EXPECT_EQ(r.Description, sj("商品説明 動作未確認です。 ジャンク扱いで。 よろしく お願いします。 "_sj));
+    EXPECT_EQ(r.Description,
+              sj("商品説明 動作未確認です。 ジャンク扱いで。 よろしく お願いします。 "_sj));
 }
 
 TEST(ItemPageReader, RunningAuctionOfNewSeller) {
@@ -105,7 +108,8 @@ TEST(ItemPageReader, RowVariants) {
 }
 
 TEST(ItemPageReader, PagesThatAreNoAuction) {
-    EXPECT_EQ(readItemPage(loadPage("item_deleted.html"), december()).kind, ItemPageReading::Kind::Deleted);
+    EXPECT_EQ(readItemPage(loadPage("item_deleted.html"), december()).kind,
+              ItemPageReading::Kind::Deleted);
     EXPECT_EQ(readItemPage("<html>busy</html>", december()).kind, ItemPageReading::Kind::NoData);
     // The seller marker is searched with case.
     EXPECT_EQ(readItemPage(sj(">出品者（<small>評価</small>）："_sj), december()).kind,
@@ -125,7 +129,8 @@ TEST(ItemPageReader, BrokenDescriptionTablesEndTheSearch) {
 class ApplyItemPage : public ::testing::Test {
 protected:
     core::PersonList sellers;
-    core::AucItem item{core::AucItemCreation("b12345678", 0, "old title", "old_seller"), &sellers, nullptr};
+    core::AucItem item{core::AucItemCreation("b12345678", 0, "old title", "old_seller"), &sellers,
+                       nullptr};
 };
 
 TEST_F(ApplyItemPage, CopiesTheReadingAndPreparesTheDisplayPage) {
@@ -171,7 +176,8 @@ TEST_F(ApplyItemPage, ExcludedItemKeepsTheExclusionPage) {
     item.Excluded = 1;
     item.clearPageData();
     const std::string page = loadPage("item_running.html");
-    applyItemPage(item, readItemPage(page, december()), page, 2, "http://page2.auctions.sorvikan.test/jp/auction/");
+    applyItemPage(item, readItemPage(page, december()), page, 2,
+                  "http://page2.auctions.sorvikan.test/jp/auction/");
     EXPECT_EQ(item.PageHtml, core::AucItem::excludedPage());
     EXPECT_EQ(item.Title, sj("正絹 着物 帯 セット"_sj));
     EXPECT_EQ(item.ServerNumber, 2);

@@ -14,19 +14,22 @@ namespace {
 
 using namespace core::literals;
 
-std::string sj(std::string_view cp932) { return std::string(cp932); }
+std::string sj(std::string_view cp932) {
+    return std::string(cp932);
+}
 
 std::string link(const std::string& host, const std::string& tail) {
     return "<a href=\"http://" + host + ".auctions.sorvikan.test/jp/auction/" + tail + "\">";
 }
 
 // One row as the site writes it: an optional picture link, the title link, the seller.
-std::string row(const std::string& host, const std::string& tail, std::string_view title, const std::string& seller,
-                bool picture = true) {
+std::string row(const std::string& host, const std::string& tail, std::string_view title,
+                const std::string& seller, bool picture = true) {
     std::string html = "<tr><td>";
     if (picture) html += link(host, tail) + "<img src=\"x.jpg\"></a>";
     html += "</td><td>" + link(host, tail) + std::string(title) + "</a>";
-    if (!seller.empty()) html += sj("<br><small>出品者（評価）：<a href=\"/u\">"_sj) + seller + "</a>(5)</small>";
+    if (!seller.empty())
+        html += sj("<br><small>出品者（評価）：<a href=\"/u\">"_sj) + seller + "</a>(5)</small>";
     return html + "</td><td>100</td></tr>\n";
 }
 
@@ -41,8 +44,8 @@ const core::SiteConfig kSite{};
 }  // namespace
 
 void PrintTo(const SearchResultEntry& e, std::ostream* out) {
-    *out << "{" << e.ServerNumber << ", " << e.AuctionId << ", " << core::cp932::toUtf8(e.Title) << ", " << e.SellerId
-         << "}";
+    *out << "{" << e.ServerNumber << ", " << e.AuctionId << ", " << core::cp932::toUtf8(e.Title)
+         << ", " << e.SellerId << "}";
 }
 
 namespace {
@@ -81,18 +84,25 @@ TEST(ListingPageReader, NextLinks) {
     };
     const Case cases[] = {
         {"relative, completed with the page's host",
-         sj("<a href=\"/jp/search?p=x&b=21\">次の20件</a>"_sj), "http://search.auctions.sorvikan.test/jp/search?p=x",
+         sj("<a href=\"/jp/search?p=x&b=21\">次の20件</a>"_sj),
+         "http://search.auctions.sorvikan.test/jp/search?p=x",
          "http://search.auctions.sorvikan.test/jp/search?p=x&b=21"},
-        {"relative, no address given", sj("<A HREF=\"/jp/search?b=21\">次の20件</A>"_sj), "", "/jp/search?b=21"},
-        {"absolute", sj("<a href=\"http://other.sorvikan.test/n?b=2\">次の</a>"_sj), "http://a/", "http://other.sorvikan.test/n?b=2"},
-        {"line break form wins", sj("<a href=\"/one\">次の</a> <a href=\"/two\">\n次の</a>"_sj), "http://h/", "http://h/two"},
+        {"relative, no address given", sj("<A HREF=\"/jp/search?b=21\">次の20件</A>"_sj), "",
+         "/jp/search?b=21"},
+        {"absolute", sj("<a href=\"http://other.sorvikan.test/n?b=2\">次の</a>"_sj), "http://a/",
+         "http://other.sorvikan.test/n?b=2"},
+        {"line break form wins", sj("<a href=\"/one\">次の</a> <a href=\"/two\">\n次の</a>"_sj),
+         "http://h/", "http://h/two"},
         {"previous link only", sj("<a href=\"/p\">前の20件</a>"_sj), "http://h/", ""},
         {"marker without a link", sj("<b>次の</b>"_sj), "http://h/", ""},
-        {"marker after a closed link", sj("<a href=\"/p\">前の</a> | <b>次の</b>"_sj), "http://h/", ""},
-        {"marker inside a link with markup", sj("<a href=\"/n\"><b>次の</b></a>"_sj), "http://h/", "http://h/n"},
+        {"marker after a closed link", sj("<a href=\"/p\">前の</a> | <b>次の</b>"_sj), "http://h/",
+         ""},
+        {"marker inside a link with markup", sj("<a href=\"/n\"><b>次の</b></a>"_sj), "http://h/",
+         "http://h/n"},
     };
     for (const Case& c : cases) {
-        const ListingPageReading reading = readListingPage(kSite, listPage(row("page", "b1", "t", "s"), c.tail), c.pageAddress);
+        const ListingPageReading reading =
+            readListingPage(kSite, listPage(row("page", "b1", "t", "s"), c.tail), c.pageAddress);
         ASSERT_TRUE(reading.valid) << c.name;
         EXPECT_EQ(reading.next, c.next) << c.name;
     }
@@ -106,14 +116,18 @@ TEST(ListingPageReader, EmptyListingsAndOtherPages) {
         std::size_t entries;
     };
     const Case cases[] = {
-        {"empty seller listing", sj("<h1>x さんの全出品リスト</h1><p>現在、出品中のオークションの一覧はありません。</p>"_sj), true, true, 0},
-        {"neither heading", sj("<td>残り時間：</td>"_sj) + link("page", "b1") + "t</a>", false, false, 0},
+        {"empty seller listing",
+         sj("<h1>x さんの全出品リスト</h1><p>現在、出品中のオークションの一覧はありません。</p>"_sj),
+         true, true, 0},
+        {"neither heading", sj("<td>残り時間：</td>"_sj) + link("page", "b1") + "t</a>", false,
+         false, 0},
         {"short heading", sj("<th>残り</th>"_sj) + link("page", "b1") + "t</a>", true, false, 1},
         {"search without hits", listPage(""), true, false, 0},
         {"only one of the empty-listing texts", sj("<p>一覧はありません</p>"_sj), false, false, 0},
         {"error page", "<html>500</html>", false, false, 0},
         {"empty", "", false, false, 0},
-        {"cut before the list heading", listPage("").substr(0, 60) + link("page", "b1").substr(0, 30), false, false, 0},
+        {"cut before the list heading",
+         listPage("").substr(0, 60) + link("page", "b1").substr(0, 30), false, false, 0},
     };
     for (const Case& c : cases) {
         const ListingPageReading reading = readListingPage(kSite, c.page, "http://h/");
@@ -126,9 +140,10 @@ TEST(ListingPageReader, EmptyListingsAndOtherPages) {
 
 TEST(ListingPageReader, OddLinksReadSafely) {
     // A link without its anchor borrows no server number; huge digit runs are no number.
-    const std::string page = listPage(
-        "<img src=\"http://page7.auctions.sorvikan.test/jp/auction/b1\"> " + link("page99999999999", "b2") + "x</a>" +
-        "<a href=\"http://page.auctions.sorvikan.test/jp/auction/\">empty id</a>");
+    const std::string page =
+        listPage("<img src=\"http://page7.auctions.sorvikan.test/jp/auction/b1\"> " +
+                 link("page99999999999", "b2") + "x</a>" +
+                 "<a href=\"http://page.auctions.sorvikan.test/jp/auction/\">empty id</a>");
     const ListingPageReading reading = readListingPage(kSite, page, "");
     ASSERT_EQ(reading.entries.size(), 2u);
     EXPECT_EQ(reading.entries[0].ServerNumber, 0);

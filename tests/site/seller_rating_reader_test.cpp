@@ -14,7 +14,9 @@ namespace {
 using namespace core::literals;
 using testing::loadPage;
 
-std::string sj(std::string_view cp932) { return std::string(cp932); }
+std::string sj(std::string_view cp932) {
+    return std::string(cp932);
+}
 
 TEST(SellerRatingReader, RatingLinkOfTheProfile) {
     EXPECT_EQ(findRatingLink(loadPage("seller_profile.html")), "/jp/show/rating?userID=pc_shop");
@@ -47,8 +49,10 @@ TEST(SellerRatingReader, CountRows) {
         std::int32_t good, bad;
     } cases[] = {
         {"<tr><td>7</td><td>-</td><td>1</td></tr>", SellerRatingReading::Counts::Read, 7, 1},
-        {sj("<TR><td>7</td><td>詳細</td><td>-</td><td>0</td></TR>"_sj), SellerRatingReading::Counts::Read, 7, 0},
-        {sj("<tr><td>7</td><td>詳細</td><td>1</td></tr>"_sj), SellerRatingReading::Counts::Unchanged, 0, 0},
+        {sj("<TR><td>7</td><td>詳細</td><td>-</td><td>0</td></TR>"_sj),
+         SellerRatingReading::Counts::Read, 7, 0},
+        {sj("<tr><td>7</td><td>詳細</td><td>1</td></tr>"_sj),
+         SellerRatingReading::Counts::Unchanged, 0, 0},
         {"<tr><td>7</td><td>-</td></tr></table>", SellerRatingReading::Counts::Unchanged, 0, 0},
         {"", SellerRatingReading::Counts::Unchanged, 0, 0},
     };

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "../net/loopback_server.h"
+#include "core/atomic_file.h"
 #include "core/auc_item.h"
 #include "core/clock.h"
-#include "core/atomic_file.h"
 #include "core/cp932_literal.h"
 #include "core/person.h"
 #include "core/person_list.h"
@@ -29,11 +29,14 @@ namespace {
 using namespace core::literals;
 using namespace std::chrono_literals;
 
-std::string sj(std::string_view cp932) { return std::string(cp932); }
+std::string sj(std::string_view cp932) {
+    return std::string(cp932);
+}
 
 std::string rawPage(const std::string& name) {
     std::string bytes, error;
-    EXPECT_TRUE(core::readWholeFile(std::filesystem::path(SORVIKAN_TEST_DATA) / "pages" / name, bytes, error));
+    EXPECT_TRUE(core::readWholeFile(std::filesystem::path(SORVIKAN_TEST_DATA) / "pages" / name,
+                                    bytes, error));
     return bytes;
 }
 
@@ -53,23 +56,36 @@ protected:
     void SetUp() override {
         // host + path -> status and body; the plain item host sends every auction to server 3.
         pages[kPage3 + "/jp/auction/b1"] = {503, rawPage("item_ended.html")};
-        pages[kPage3 + "/jp/auction/thumb"] = {200, testing::eucJp("<a>Q</a>出品者への質問(0)<img src=\"/img/space.gif\">"
-                                                    "<img src=\"http://img.auctions.sorvikan.test/p/1.jpg\">")};
-        pages[kPage3 + "/jp/auction/outside"] = {200, testing::eucJp("出品者への質問(<img src=\"http://photos.example.org/a.jpg\">")};
-        pages[kPage3 + "/jp/auction/nomarker"] = {200, "<img src=\"http://img.auctions.sorvikan.test/p/1.jpg\">"};
-        pages[kPage3 + "/jp/auction/brokenpic"] = {200, testing::eucJp("出品者への質問(<img src=\"http://img.auctions.sorvikan.test/p/bad.jpg\">")};
-        pages[kPage3 + "/jp/auction/lostpic"] = {200, testing::eucJp("出品者への質問(<img src=\"http://img.auctions.sorvikan.test/p/none.jpg\">")};
+        pages[kPage3 + "/jp/auction/thumb"] = {
+            200, testing::eucJp("<a>Q</a>出品者への質問(0)<img src=\"/img/space.gif\">"
+                                "<img src=\"http://img.auctions.sorvikan.test/p/1.jpg\">")};
+        pages[kPage3 + "/jp/auction/outside"] = {
+            200, testing::eucJp("出品者への質問(<img src=\"http://photos.example.org/a.jpg\">")};
+        pages[kPage3 + "/jp/auction/nomarker"] = {
+            200, "<img src=\"http://img.auctions.sorvikan.test/p/1.jpg\">"};
+        pages[kPage3 + "/jp/auction/brokenpic"] = {
+            200, testing::eucJp(
+                     "出品者への質問(<img src=\"http://img.auctions.sorvikan.test/p/bad.jpg\">")};
+        pages[kPage3 + "/jp/auction/lostpic"] = {
+            200, testing::eucJp(
+                     "出品者への質問(<img src=\"http://img.auctions.sorvikan.test/p/none.jpg\">")};
         pages["img.auctions.sorvikan.test/p/1.jpg"] = {200, "JPEGDATA"};
         pages["img.auctions.sorvikan.test/p/bad.jpg"] = {200, "bad bytes"};
         pages["photos.example.org/a.jpg"] = {200, "OUTSIDE"};
-        pages["sellers.auctions.sorvikan.test/jp/user/pc_shop"] = {200, rawPage("seller_profile.html")};
-        pages["sellers.auctions.sorvikan.test/jp/show/rating"] = {200, rawPage("seller_rating_store_new.html")};
+        pages["sellers.auctions.sorvikan.test/jp/user/pc_shop"] = {200,
+                                                                   rawPage("seller_profile.html")};
+        pages["sellers.auctions.sorvikan.test/jp/show/rating"] = {
+            200, rawPage("seller_rating_store_new.html")};
         pages["sellers.auctions.sorvikan.test/jp/user/kimono_ya"] = {
-            200, "<A HREF=\"http://rating.auctions.sorvikan.test/jp/show/rating?userID=kimono_ya\">" + testing::eucJp("評価") + "</A>"};
-        pages["rating.auctions.sorvikan.test/jp/show/rating"] = {200, rawPage("seller_rating_counts.html")};
+            200,
+            "<A HREF=\"http://rating.auctions.sorvikan.test/jp/show/rating?userID=kimono_ya\">" +
+                testing::eucJp("評価") + "</A>"};
+        pages["rating.auctions.sorvikan.test/jp/show/rating"] = {
+            200, rawPage("seller_rating_counts.html")};
         pages["sellers.auctions.sorvikan.test/jp/user/nolink"] = {200, "<html>no link</html>"};
         pages["sellers.auctions.sorvikan.test/jp/user/oddpage"] = {
-            200, "<A HREF=\"http://rating.auctions.sorvikan.test/odd\">" + testing::eucJp("評価") + "</A>"};
+            200, "<A HREF=\"http://rating.auctions.sorvikan.test/odd\">" + testing::eucJp("評価") +
+                     "</A>"};
         pages["rating.auctions.sorvikan.test/odd"] = {200, "<html>maintenance</html>"};
 
         server.server.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
@@ -117,11 +133,13 @@ TEST_F(SiteJobs, ItemFromTheGenericHostAfterTheKnownServerFails) {
     item.AucItemValue = 1;
     applyItemInfo(item, job);
     EXPECT_EQ(item.AucItemValue, 2);
-    EXPECT_EQ(item.Title, sj("ThinkPad X40 ジャンク"_sj)) << "a busy-status page with the seller is read";
+    EXPECT_EQ(item.Title, sj("ThinkPad X40 ジャンク"_sj))
+        << "a busy-status page with the seller is read";
     EXPECT_EQ(item.EndTime, core::OleDate::fromParts(2027, 1, 5, 22, 30, 0));
     EXPECT_EQ(item.ServerNumber, 3);
     EXPECT_EQ(item.PageUrl, "http://" + kPage3 + "/jp/auction/");
-    EXPECT_NE(item.PageHtml.find("<BASE HREF=\"http://" + kPage3 + "/jp/auction/\">"), std::string::npos);
+    EXPECT_NE(item.PageHtml.find("<BASE HREF=\"http://" + kPage3 + "/jp/auction/\">"),
+              std::string::npos);
 }
 
 TEST_F(SiteJobs, ItemFailuresChangeOnlyTheStatus) {
@@ -147,7 +165,8 @@ TEST_F(SiteJobs, ItemFailuresChangeOnlyTheStatus) {
 
     applyItemInfo(item, unreachable);
     EXPECT_EQ(item.AucItemValue, 3);
-    EXPECT_EQ(item.AucItemMsg, sj(core::text(20019))) << "the transport's text for a refused connection";
+    EXPECT_EQ(item.AucItemMsg, sj(core::text(20019)))
+        << "the transport's text for a refused connection";
 
     EXPECT_EQ(item.Title, "title");
     EXPECT_EQ(item.ServerNumber, 5);
@@ -164,12 +183,9 @@ TEST_F(SiteJobs, Thumbnails) {
         bool failed;
         std::string result;  // the picture, or the error
     } cases[] = {
-        {"thumb", false, false, "thumb:JPEGDATA"},
-        {"outside", false, false, outsideCard},
-        {"outside", true, false, "thumb:OUTSIDE"},
-        {"nomarker", true, true, cannot},
-        {"brokenpic", true, true, cannot},
-        {"lostpic", true, true, cannot},
+        {"thumb", false, false, "thumb:JPEGDATA"},   {"outside", false, false, outsideCard},
+        {"outside", true, false, "thumb:OUTSIDE"},   {"nomarker", true, true, cannot},
+        {"brokenpic", true, true, cannot},           {"lostpic", true, true, cannot},
         {"gone", true, true, sj(core::text(20019))},
     };
     for (const Case& c : cases) {
@@ -196,7 +212,8 @@ TEST_F(SiteJobs, SellerInformation) {
         std::int32_t good, bad, total;
     } cases[] = {
         // The profile names the rating page relative to itself.
-        {"pc_shop", false, 1, core::Person::kNewSeller, core::Person::kNewSeller, core::Person::kNewSeller},
+        {"pc_shop", false, 1, core::Person::kNewSeller, core::Person::kNewSeller,
+         core::Person::kNewSeller},
         {"kimono_ya", false, 0, 1200, 20, 1220},
         {"nolink", true, 0, core::Person::kUnknownRatings, core::Person::kUnknownRatings,
          core::Person::kUnknownRatings},

@@ -44,7 +44,9 @@ inline std::string eucJp(std::string_view utf8) {
 }
 
 // 2026-12-20 12:00 local time: the end dates of the saved pages fall across the new year.
-inline core::OleDate december() { return core::OleDate::fromParts(2026, 12, 20, 12, 0, 0); }
+inline core::OleDate december() {
+    return core::OleDate::fromParts(2026, 12, 20, 12, 0, 0);
+}
 
 // Clients on one session whose site hosts all go to a loopback server.
 class LoopbackClients : public net::HttpClientFactory {
@@ -55,7 +57,8 @@ public:
         options.route.domains = {"sorvikan.test", "example.org"};
         options.waitTimeout = std::chrono::seconds(5);
         options.exchangeTimeout = std::chrono::seconds(10);
-        m_session = std::make_unique<net::InternetSession>(options, std::filesystem::path(), nullptr);
+        m_session =
+            std::make_unique<net::InternetSession>(options, std::filesystem::path(), nullptr);
         m_factory = std::make_unique<net::SessionClientFactory>(*m_session);
     }
 

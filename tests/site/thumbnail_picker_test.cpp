@@ -31,11 +31,12 @@ TEST(ThumbnailPicker, Choice) {
         Kind kind;
         std::string address;
     } cases[] = {
-        {afterMarker("<IMG SRC=\"http://img.sorvikan.test/Space.GIF\"><img src=\"/i/zooma_link.gif\">"
-                     "<img alt=x>"),
+        {afterMarker(
+             "<IMG SRC=\"http://img.sorvikan.test/Space.GIF\"><img src=\"/i/zooma_link.gif\">"
+             "<img alt=x>"),
          false, Kind::NoPicture, ""},
-        {afterMarker("<img src=http://img.auctions.sorvikan.test/p/1.jpg width=600 height=450>"), false,
-         Kind::Picture, "http://img.auctions.sorvikan.test/p/1.jpg"},
+        {afterMarker("<img src=http://img.auctions.sorvikan.test/p/1.jpg width=600 height=450>"),
+         false, Kind::Picture, "http://img.auctions.sorvikan.test/p/1.jpg"},
         {afterMarker("<img src=\"http://photos.example.org/a.jpg\">"), false, Kind::OutsidePicture,
          "http://photos.example.org/a.jpg"},
         {afterMarker("<img src=\"http://photos.example.org/a.jpg\">"), true, Kind::Picture,
@@ -79,7 +80,8 @@ TEST(LinkAddress, Completion) {
         {"http://a.test:8080/q", "/r", "http://a.test:8080/r"},
         {"http://a.test/", "", ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(absoluteAddress(c.page, c.link), c.address) << c.page << " " << c.link;
+    for (const Case& c : cases)
+        EXPECT_EQ(absoluteAddress(c.page, c.link), c.address) << c.page << " " << c.link;
 }
 
 TEST(ThumbnailSize, FitsTheBox) {
@@ -88,9 +90,8 @@ TEST(ThumbnailSize, FitsTheBox) {
         PictureSize fitted;
     } cases[] = {
         {134, 100, {134, 100}}, {268, 200, {134, 100}}, {67, 50, {134, 100}},  // small ones grow
-        {800, 600, {133, 100}}, {600, 800, {75, 100}},  {1000, 10, {134, 1}},
-        {5000, 1, {134, 1}},    {1, 5000, {1, 100}},    {0, 50, {1, 1}},
-        {-4, -4, {1, 1}},
+        {800, 600, {133, 100}}, {600, 800, {75, 100}},  {1000, 10, {134, 1}}, {5000, 1, {134, 1}},
+        {1, 5000, {1, 100}},    {0, 50, {1, 1}},        {-4, -4, {1, 1}},
     };
     for (const Case& c : cases) EXPECT_EQ(fitThumbnail(c.w, c.h), c.fitted) << c.w << "x" << c.h;
 

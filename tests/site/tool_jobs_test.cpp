@@ -22,7 +22,9 @@ using namespace std::chrono_literals;
 class ToolJobs : public ::testing::Test {
 protected:
     void SetUp() override {
-        server.server.Get(".*", [this](const httplib::Request& req, httplib::Response& res) { answer(req, res, true); });
+        server.server.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
+            answer(req, res, true);
+        });
         server.server.Post(".*", [this](const httplib::Request& req, httplib::Response& res) {
             {
                 std::lock_guard lock(mutex);
@@ -70,10 +72,13 @@ protected:
 TEST_F(ToolJobs, ReportNeedsTheFormOnTheReviewPage) {
     const std::string reviews = "page.auctions.sorvikan.test/jp/show/reviews?aID=";
     pages[reviews + "noform"] = "<p>この商品への評価はまだありません。</p>";
-    pages[reviews + "badaction"] = "<b>違反商品として申告する</b><form method=post action=\"/relative\">";
+    pages[reviews + "badaction"] =
+        "<b>違反商品として申告する</b><form method=post action=\"/relative\">";
     pages[reviews + "good"] =
-        "<b>違反商品として申告する</b><form method=post action=\"http://page.auctions.sorvikan.test/jp/config/reviews\">";
-    pages["page.auctions.sorvikan.test/jp/config/reviews"] = "<BODY>違反商品の申告を受け付けました。</BODY>";
+        "<b>違反商品として申告する</b><form method=post "
+        "action=\"http://page.auctions.sorvikan.test/jp/config/reviews\">";
+    pages["page.auctions.sorvikan.test/jp/config/reviews"] =
+        "<BODY>違反商品の申告を受け付けました。</BODY>";
 
     for (const char* id : {"noform", "badaction"}) {
         SCOPED_TRACE(id);
@@ -87,8 +92,10 @@ TEST_F(ToolJobs, ReportNeedsTheFormOnTheReviewPage) {
     PirateReportJob good(connection(), site, "good");
     run(good);
     EXPECT_FALSE(good.failed()) << good.errorMessage();
-    EXPECT_NE(good.pageText().find("<BODY>"), std::string::npos) << "the answer stays for the report";
-    EXPECT_EQ(posted, (std::vector<std::string>{"page.auctions.sorvikan.test/jp/config/reviews aID=good&rating=1005"}));
+    EXPECT_NE(good.pageText().find("<BODY>"), std::string::npos)
+        << "the answer stays for the report";
+    EXPECT_EQ(posted, (std::vector<std::string>{
+                          "page.auctions.sorvikan.test/jp/config/reviews aID=good&rating=1005"}));
 
     PirateReportJob missing(connection(), site, "nosuch");
     run(missing);
@@ -112,8 +119,9 @@ TEST_F(ToolJobs, PagesThatLinkBackEndTheRead) {
     EXPECT_EQ(hits[my + "/jp/show/watchlist"], 1);
 
     const std::string log = "page.auctions.sorvikan.test/jp/show/bid_hist?aID=loop&typ=log";
-    pages[log] = "<b>入札の記録：</b><br>\n[12月 25日 9時 30分] taro 入札。 1,200<br>\n</td>"
-                 "<a href=\"/jp/show/bid_hist?aID=loop&typ=log\">\n次の50件</a>";
+    pages[log] =
+        "<b>入札の記録：</b><br>\n[12月 25日 9時 30分] taro 入札。 1,200<br>\n</td>"
+        "<a href=\"/jp/show/bid_hist?aID=loop&typ=log\">\n次の50件</a>";
     BidHistoryJob history(connection(), site, "loop", "title", "");
     run(history);
     EXPECT_FALSE(history.failed()) << history.errorMessage();

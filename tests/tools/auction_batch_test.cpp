@@ -27,10 +27,12 @@ private:
 struct Rows : BatchResults {
     void addProcessed(std::string_view id, std::string_view title, std::string_view page,
                       std::string_view error) override {
-        rows.push_back(std::string(id) + "|" + std::string(title) + "|" + std::string(page) + "|" + std::string(error));
+        rows.push_back(std::string(id) + "|" + std::string(title) + "|" + std::string(page) + "|" +
+                       std::string(error));
     }
     void addInterrupted(std::string_view id, std::string_view title) override {
-        rows.push_back(std::string(id) + "|" + std::string(title) + "|" + std::string(core::text(10003)));
+        rows.push_back(std::string(id) + "|" + std::string(title) + "|" +
+                       std::string(core::text(10003)));
     }
     void close() override { ++closes; }
 
@@ -51,7 +53,8 @@ struct Progress : net::JobProgress {
 };
 
 TEST(AuctionBatch, EveryAuctionGetsARowWhateverHappens) {
-    const std::vector<BatchSubject> subjects = {{"a1", "A"}, {"a2", "B"}, {"a3", "C"}, {"a4", "D"}, {"a5", "E"}};
+    const std::vector<BatchSubject> subjects = {
+        {"a1", "A"}, {"a2", "B"}, {"a3", "C"}, {"a4", "D"}, {"a5", "E"}};
     const std::string stop = std::string(core::text(10003));
     struct Case {
         const char* name;
@@ -61,16 +64,24 @@ TEST(AuctionBatch, EveryAuctionGetsARowWhateverHappens) {
         std::vector<int> outcomes;
     };
     const std::vector<Case> cases = {
-        {"all run; a failure does not stop the batch, a job that cannot be made still has its row", -1,
+        {"all run; a failure does not stop the batch, a job that cannot be made still has its row",
+         -1,
          {"a1|A|<BODY>answer a1</BODY>|", "a2|B|<BODY>answer a2</BODY>|refused a2",
-          "a3|C||" + std::string(core::text(50601)), "a4|D|<BODY>answer a4</BODY>|", "a5|E|<BODY>answer a5</BODY>|"},
-         net::RunOutcome::Finished, {0, 1, 1, 0, 0}},
-        {"cancelled during the fourth of five", 3,
-         {"a1|A|<BODY>answer a1</BODY>|", "a2|B|<BODY>answer a2</BODY>|refused a2", "a3|C||" + std::string(core::text(50601)),
-          "a4|D|" + stop, "a5|E|" + stop},
-         net::RunOutcome::Stopped, {0, 1, 1}},
-        {"cancelled during the first", 0, {"a1|A|" + stop, "a2|B|" + stop, "a3|C|" + stop, "a4|D|" + stop, "a5|E|" + stop},
-         net::RunOutcome::Stopped, {}},
+          "a3|C||" + std::string(core::text(50601)), "a4|D|<BODY>answer a4</BODY>|",
+          "a5|E|<BODY>answer a5</BODY>|"},
+         net::RunOutcome::Finished,
+         {0, 1, 1, 0, 0}},
+        {"cancelled during the fourth of five",
+         3,
+         {"a1|A|<BODY>answer a1</BODY>|", "a2|B|<BODY>answer a2</BODY>|refused a2",
+          "a3|C||" + std::string(core::text(50601)), "a4|D|" + stop, "a5|E|" + stop},
+         net::RunOutcome::Stopped,
+         {0, 1, 1}},
+        {"cancelled during the first",
+         0,
+         {"a1|A|" + stop, "a2|B|" + stop, "a3|C|" + stop, "a4|D|" + stop, "a5|E|" + stop},
+         net::RunOutcome::Stopped,
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -108,7 +119,9 @@ TEST(AuctionBatch, CancelledAfterTwoOfFiveInTheResultReport) {
     ASSERT_TRUE(report.isClosed());
     auto count = [&](std::string_view part) {
         std::size_t n = 0;
-        for (auto at = report.text().find(part); at != std::string::npos; at = report.text().find(part, at + 1)) ++n;
+        for (auto at = report.text().find(part); at != std::string::npos;
+             at = report.text().find(part, at + 1))
+            ++n;
         return n;
     };
     EXPECT_EQ(count("answer a"), 2u);

@@ -20,12 +20,15 @@ namespace {
 using namespace core::literals;
 using Values = core::MemorySettings::Values;
 
-std::string sj(std::string_view cp932) { return std::string(cp932); }
+std::string sj(std::string_view cp932) {
+    return std::string(cp932);
+}
 
 // An auction that passes every criterion unless a case changes it.
 struct ItemFixture {
     core::CVeltoDoc doc;
-    std::unique_ptr<core::AucItem> item = doc.createAuction({"x1", 0, sj("デジタルカメラ 本体"_sj), "seller"});
+    std::unique_ptr<core::AucItem> item =
+        doc.createAuction({"x1", 0, sj("デジタルカメラ 本体"_sj), "seller"});
     ItemFixture() {
         item->CurrentPrice = 1000;
         item->PaymentMethods = kPayJapanNet;
@@ -43,31 +46,48 @@ TEST(AuctionFilter, FullTestCriteriaAndBounds) {
     };
     const Case cases[] = {
         {"nothing set", [](AuctionFilter&) {}, [](core::AucItem&) {}, false},
-        {"reserve", [](AuctionFilter& f) { f.setExcludeMinPrice(true); }, [](core::AucItem& i) { i.HasReserve = 1; }, true},
-        {"no reserve", [](AuctionFilter& f) { f.setExcludeMinPrice(true); }, [](core::AucItem&) {}, false},
-        {"store", [](AuctionFilter& f) { f.setExcludeStore(true); }, [](core::AucItem& i) { i.IsStore = 1; }, true},
-        {"price equal to from", [](AuctionFilter& f) { f.setPriceFrom(1000); }, [](core::AucItem&) {}, false},
-        {"price below from", [](AuctionFilter& f) { f.setPriceFrom(1001); }, [](core::AucItem&) {}, true},
-        {"price equal to to", [](AuctionFilter& f) { f.setPriceTo(1000); }, [](core::AucItem&) {}, false},
-        {"price above to", [](AuctionFilter& f) { f.setPriceTo(999); }, [](core::AucItem&) {}, true},
-        {"to 0 is no bound", [](AuctionFilter& f) { f.setPriceTo(0); }, [](core::AucItem& i) { i.CurrentPrice = 99999999; }, false},
-        {"negative from is none", [](AuctionFilter& f) { f.setPriceFrom(-5); }, [](core::AucItem& i) { i.CurrentPrice = 0; }, false},
-        {"one common payment bit", [](AuctionFilter& f) { f.setHowToPay(kPayEBank | kPayJapanNet); }, [](core::AucItem&) {}, false},
-        {"no common payment bit", [](AuctionFilter& f) { f.setHowToPay(kPayMizuho); }, [](core::AucItem&) {}, true},
+        {"reserve", [](AuctionFilter& f) { f.setExcludeMinPrice(true); },
+         [](core::AucItem& i) { i.HasReserve = 1; }, true},
+        {"no reserve", [](AuctionFilter& f) { f.setExcludeMinPrice(true); }, [](core::AucItem&) {},
+         false},
+        {"store", [](AuctionFilter& f) { f.setExcludeStore(true); },
+         [](core::AucItem& i) { i.IsStore = 1; }, true},
+        {"price equal to from", [](AuctionFilter& f) { f.setPriceFrom(1000); },
+         [](core::AucItem&) {}, false},
+        {"price below from", [](AuctionFilter& f) { f.setPriceFrom(1001); }, [](core::AucItem&) {},
+         true},
+        {"price equal to to", [](AuctionFilter& f) { f.setPriceTo(1000); }, [](core::AucItem&) {},
+         false},
+        {"price above to", [](AuctionFilter& f) { f.setPriceTo(999); }, [](core::AucItem&) {},
+         true},
+        {"to 0 is no bound", [](AuctionFilter& f) { f.setPriceTo(0); },
+         [](core::AucItem& i) { i.CurrentPrice = 99999999; }, false},
+        {"negative from is none", [](AuctionFilter& f) { f.setPriceFrom(-5); },
+         [](core::AucItem& i) { i.CurrentPrice = 0; }, false},
+        {"one common payment bit",
+         [](AuctionFilter& f) { f.setHowToPay(kPayEBank | kPayJapanNet); }, [](core::AucItem&) {},
+         false},
+        {"no common payment bit", [](AuctionFilter& f) { f.setHowToPay(kPayMizuho); },
+         [](core::AucItem&) {}, true},
         {"blacklisted seller", [](AuctionFilter& f) { f.setBlacklist(true); },
          [](core::AucItem& i) { i.SellerId.setKey("bad_seller"); }, true},
-        {"blacklist off", [](AuctionFilter&) {}, [](core::AucItem& i) { i.SellerId.setKey("bad_seller"); }, false},
+        {"blacklist off", [](AuctionFilter&) {},
+         [](core::AucItem& i) { i.SellerId.setKey("bad_seller"); }, false},
         // Keywords read the page, or the title when asked.
-        {"include on the page", [](AuctionFilter& f) { f.parseInclude("れんず"_sj); }, [](core::AucItem&) {}, false},
-        {"include only in the title", [](AuctionFilter& f) { f.parseInclude("かめら"_sj); }, [](core::AucItem&) {}, true},
+        {"include on the page", [](AuctionFilter& f) { f.parseInclude("れんず"_sj); },
+         [](core::AucItem&) {}, false},
+        {"include only in the title", [](AuctionFilter& f) { f.parseInclude("かめら"_sj); },
+         [](core::AucItem&) {}, true},
         {"include in the title, title only",
          [](AuctionFilter& f) {
              f.parseInclude("かめら"_sj);
              f.setTitleOnly(true);
          },
          [](core::AucItem&) {}, false},
-        {"exclude matches", [](AuctionFilter& f) { f.parseExclude("html"); }, [](core::AucItem&) {}, true},
-        {"exclude without groups", [](AuctionFilter& f) { f.parseExclude("or"); }, [](core::AucItem&) {}, false},
+        {"exclude matches", [](AuctionFilter& f) { f.parseExclude("html"); }, [](core::AucItem&) {},
+         true},
+        {"exclude without groups", [](AuctionFilter& f) { f.parseExclude("or"); },
+         [](core::AucItem&) {}, false},
         {"empty page fails an include", [](AuctionFilter& f) { f.parseInclude("x"); },
          [](core::AucItem& i) { i.PageHtml.clear(); }, true},
     };
@@ -147,8 +167,8 @@ TEST(AuctionFilter, SavesItsSectionInTheSettingsLayout) {
 TEST(AuctionFilter, LoadingKeepsDefaultsSkipsEmptyWordsAndAppends) {
     core::MemorySettings settings;
     const std::string s = "F";
-    settings.setInt(s, "Blacklist", 7);         // any non-zero is on
-    settings.setString(s, "PriceTo", "lots");   // malformed: the current value stays
+    settings.setInt(s, "Blacklist", 7);        // any non-zero is on
+    settings.setString(s, "PriceTo", "lots");  // malformed: the current value stays
     settings.setInt(s + "/IncKeyword", "NumKeywords", 3);
     settings.setInt(s + "/IncKeyword/Keyword001", "NumWords", 2);
     settings.setString(s + "/IncKeyword/Keyword001", "Word002", "b");  // Word001 missing
@@ -272,7 +292,8 @@ TEST(DocumentSearch, SetsAndClearsHitFlags) {
     const char* titles[] = {"デジタルカメラ", "デジカメ", "カメラバッグ", "三脚"};
     std::vector<core::AucItem*> items;
     for (int i = 0; i < 4; ++i) {
-        auto item = doc.createAuction({"a" + std::to_string(i), 0, core::cp932::fromUtf8(titles[i])});
+        auto item =
+            doc.createAuction({"a" + std::to_string(i), 0, core::cp932::fromUtf8(titles[i])});
         items.push_back(doc.insertAuction(std::move(item)));
     }
     core::AucItem* outside = doc.insertAuction(doc.createAuction({"z"}));
@@ -285,7 +306,8 @@ TEST(DocumentSearch, SetsAndClearsHitFlags) {
     EXPECT_EQ(outcome.hits, 2);
     EXPECT_FALSE(outcome.interrupted);
     const int expected[] = {1, 0, 1, 0};
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(items[static_cast<std::size_t>(i)]->HitFlag, expected[i]) << i;
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(items[static_cast<std::size_t>(i)]->HitFlag, expected[i]) << i;
     EXPECT_EQ(outside->HitFlag, 1);
 
     // An exclude alone: everything it does not match is a hit.

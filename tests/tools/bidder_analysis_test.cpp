@@ -15,7 +15,9 @@ using site::BidHistoryEntry;
 BidHistory history(std::string winner, std::vector<std::pair<std::string, std::int32_t>> events) {
     BidHistory h;
     h.winner = std::move(winner);
-    for (auto& [bidder, type] : events) h.add(BidHistoryEntry{core::OleDate::fromParts(2026, 12, 24, 21, 5), type, bidder, 1200, {}});
+    for (auto& [bidder, type] : events)
+        h.add(
+            BidHistoryEntry{core::OleDate::fromParts(2026, 12, 24, 21, 5), type, bidder, 1200, {}});
     return h;
 }
 
@@ -33,7 +35,8 @@ TEST(BidderAnalysis, CountsAuctionsBidInAndNotWon) {
         std::string id;
         int bid, lost;
     };
-    const std::vector<Row> expected = {{"taro", 3, 2}, {"hanako", 2, 1}, {"Taro", 1, 1}, {"jiro", 2, 1}};
+    const std::vector<Row> expected = {
+        {"taro", 3, 2}, {"hanako", 2, 1}, {"Taro", 1, 1}, {"jiro", 2, 1}};
     ASSERT_EQ(stats.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE(expected[i].id);
@@ -44,7 +47,8 @@ TEST(BidderAnalysis, CountsAuctionsBidInAndNotWon) {
 }
 
 TEST(BidderAnalysis, SortsByAColumnAndReversesOnTheSecondClick) {
-    const std::vector<BidderStats> stats = {{"bob", 3, 1}, {"Alice", 1, 1}, {"carol", 2, 0}, {"alice2", 3, 2}};
+    const std::vector<BidderStats> stats = {
+        {"bob", 3, 1}, {"Alice", 1, 1}, {"carol", 2, 0}, {"alice2", 3, 2}};
     auto ids = [](std::vector<BidderStats> s, BidderSortState state) {
         sortBidderStats(s, state.column, state.reversed);
         std::vector<std::string> out;
@@ -52,7 +56,8 @@ TEST(BidderAnalysis, SortsByAColumnAndReversesOnTheSecondClick) {
         return out;
     };
     BidderSortState state;
-    EXPECT_EQ(ids(stats, state), (std::vector<std::string>{"Alice", "alice2", "bob", "carol"})) << "case ignored";
+    EXPECT_EQ(ids(stats, state), (std::vector<std::string>{"Alice", "alice2", "bob", "carol"}))
+        << "case ignored";
     state.click(BidderColumn::AuctionsBid);
     EXPECT_EQ(ids(stats, state), (std::vector<std::string>{"Alice", "carol", "bob", "alice2"}));
     state.click(BidderColumn::AuctionsBid);
@@ -66,13 +71,20 @@ TEST(BidHistoryTable, OneColumnPerBidderAndARowPerEvent) {
     BidHistory h;
     h.add({core::OleDate::fromParts(2026, 12, 24, 21, 5), BidHistoryEntry::Start, "", 1000, {}});
     h.add({core::OleDate::fromParts(2026, 12, 25, 9, 30), BidHistoryEntry::Bid, "taro", 1200, {}});
-    h.add({core::OleDate::fromParts(2026, 12, 25, 9, 31), BidHistoryEntry::AutoBid, "hanako", 1234567, {}});
-    h.add({core::OleDate::fromParts(2026, 12, 26, 0, 1), BidHistoryEntry::Cancel, "taro", 1200, {}});
-    h.add({core::OleDate::fromParts(2026, 12, 26, 0, 2), BidHistoryEntry::Other, "hanako", 900, core::cp932::fromUtf8("削除")});
+    h.add({core::OleDate::fromParts(2026, 12, 25, 9, 31),
+           BidHistoryEntry::AutoBid,
+           "hanako",
+           1234567,
+           {}});
+    h.add(
+        {core::OleDate::fromParts(2026, 12, 26, 0, 1), BidHistoryEntry::Cancel, "taro", 1200, {}});
+    h.add({core::OleDate::fromParts(2026, 12, 26, 0, 2), BidHistoryEntry::Other, "hanako", 900,
+           core::cp932::fromUtf8("削除")});
     h.add({core::OleDate::invalid(), BidHistoryEntry::BuyNow, "jiro", 30000, {}});
 
     const BidHistoryTable table = bidHistoryTable(h);
-    EXPECT_EQ(table.headers, (std::vector<std::string>{std::string(core::text(11003)), "", "taro", "hanako", "jiro"}));
+    EXPECT_EQ(table.headers, (std::vector<std::string>{std::string(core::text(11003)), "", "taro",
+                                                       "hanako", "jiro"}));
     using C = BidHistoryTable::Colour;
     const std::vector<std::pair<std::vector<std::string>, C>> expected = {
         {{"12/24 21:05", "開始", "", "", ""}, C::Black},
@@ -93,8 +105,11 @@ TEST(BidHistoryTable, OneColumnPerBidderAndARowPerEvent) {
 }
 
 TEST(BidHistoryTable, GroupedNumbers) {
-    const std::pair<std::int32_t, const char*> cases[] = {
-        {0, "0"}, {999, "999"}, {1000, "1,000"}, {-1234567, "-1,234,567"}, {INT32_MIN, "-2,147,483,648"}};
+    const std::pair<std::int32_t, const char*> cases[] = {{0, "0"},
+                                                          {999, "999"},
+                                                          {1000, "1,000"},
+                                                          {-1234567, "-1,234,567"},
+                                                          {INT32_MIN, "-2,147,483,648"}};
     for (auto [value, text] : cases) EXPECT_EQ(groupedNumber(value), text);
 }
 

@@ -76,28 +76,49 @@ TEST(ClockSync, SetsTheLocalTimeOfDayAtEveryZoneOffset) {
     const Case cases[] = {
         // Local midnight exactly: 15:00 UTC in Tokyo is 00:00, never hour 24; the clock a few
         // seconds before midnight moves to the next day, not a day back.
-        {"Tokyo, just before midnight", -540, utc(2026, 12, 16, 14, 59, 50), {15, 0, 5}, utc(2026, 12, 16, 15, 0, 5)},
-        {"Tokyo, clock ahead past midnight", -540, utc(2026, 12, 16, 15, 0, 20), {14, 59, 58}, utc(2026, 12, 16, 14, 59, 58)},
+        {"Tokyo, just before midnight",
+         -540,
+         utc(2026, 12, 16, 14, 59, 50),
+         {15, 0, 5},
+         utc(2026, 12, 16, 15, 0, 5)},
+        {"Tokyo, clock ahead past midnight",
+         -540,
+         utc(2026, 12, 16, 15, 0, 20),
+         {14, 59, 58},
+         utc(2026, 12, 16, 14, 59, 58)},
         {"New York", 300, utc(2026, 12, 16, 14, 59, 50), {15, 0, 5}, utc(2026, 12, 16, 15, 0, 5)},
-        {"India, half an hour", -330, utc(2026, 12, 16, 3, 0, 0), {2, 59, 30}, utc(2026, 12, 16, 2, 59, 30)},
+        {"India, half an hour",
+         -330,
+         utc(2026, 12, 16, 3, 0, 0),
+         {2, 59, 30},
+         utc(2026, 12, 16, 2, 59, 30)},
         {"UTC", 0, utc(2026, 12, 31, 23, 59, 59), {0, 0, 1}, utc(2027, 1, 1, 0, 0, 1)},
-        {"Hawaii, just after midnight", 600, utc(2026, 12, 17, 10, 0, 2), {9, 59, 58}, utc(2026, 12, 17, 9, 59, 58)},
-        {"Tokyo, clock three hours slow", -540, utc(2026, 12, 16, 3, 0, 0), {6, 0, 0}, utc(2026, 12, 16, 6, 0, 0)},
+        {"Hawaii, just after midnight",
+         600,
+         utc(2026, 12, 17, 10, 0, 2),
+         {9, 59, 58},
+         utc(2026, 12, 17, 9, 59, 58)},
+        {"Tokyo, clock three hours slow",
+         -540,
+         utc(2026, 12, 16, 3, 0, 0),
+         {6, 0, 0},
+         utc(2026, 12, 16, 6, 0, 0)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.zone);
         core::FakeClock clock(c.clock);
         FakeTimePage page;
         char text[64];
-        std::snprintf(text, sizeof text, "<PRE>2000-01-01 %02d:%02d:%02d UTC</PRE>", c.page.hour, c.page.minute,
-                      c.page.second);
+        std::snprintf(text, sizeof text, "<PRE>2000-01-01 %02d:%02d:%02d UTC</PRE>", c.page.hour,
+                      c.page.minute, c.page.second);
         page.page = text;
         const ClockReading reading = synchroniseClock(page, clock, FixedZoneBias(c.bias));
         ASSERT_TRUE(reading.ok) << core::cp932::toUtf8(reading.message);
         EXPECT_TRUE(reading.clockSet);
         EXPECT_TRUE(reading.message.empty());
         EXPECT_EQ(clock.now(), c.expected);
-        EXPECT_EQ(reading.offset(), std::chrono::duration_cast<std::chrono::milliseconds>(c.expected - c.clock));
+        EXPECT_EQ(reading.offset(),
+                  std::chrono::duration_cast<std::chrono::milliseconds>(c.expected - c.clock));
     }
 }
 

@@ -28,7 +28,8 @@ protected:
 TEST_F(CombinedPage, BodyParts) {
     const std::pair<const char*, const char*> cases[] = {
         {"<html><body>plain</body></html>", "plain"},
-        {"<HTML><BODY BGCOLOR=\"#ffffff\" onLoad=\"init()\">\r\n<p>caps</p>\r\n</Body></HTML>", "\r\n<p>caps</p>\r\n"},
+        {"<HTML><BODY BGCOLOR=\"#ffffff\" onLoad=\"init()\">\r\n<p>caps</p>\r\n</Body></HTML>",
+         "\r\n<p>caps</p>\r\n"},
         {"<body><p>first</p></body><body>second</body>", "<p>first</p>"},
         {"<html><p>no body</p></html>", "error"},
         {"<html><body", "error"},
@@ -39,17 +40,19 @@ TEST_F(CombinedPage, BodyParts) {
 
 TEST_F(CombinedPage, RowsAlternateAndTheHeadPointsAtThePortal) {
     m_site.portalHost = "portal.example.test";
-    const std::string page =
-        combinedPage({item("a", "<body>A</body>"), item("b", "<BODY>B</BODY>"), item("c", "none")}, m_site);
+    const std::string page = combinedPage(
+        {item("a", "<body>A</body>"), item("b", "<BODY>B</BODY>"), item("c", "none")}, m_site);
     const std::string expected =
-        "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Frameset//EN\">\r\n<html lang=\"ja\">\r\n<head>\r\n"
+        "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Frameset//EN\">\r\n<html "
+        "lang=\"ja\">\r\n<head>\r\n"
         "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=Shift_JIS\">\r\n"
         "<title>Auction List</title>\r\n<base href=\"http://portal.example.test/\">\r\n"
         "<style type=\"text/css\">\r\n.myclass1\r\n{\r\n"
         "    border-style:solid; border-width:1px; border-color:black;\r\n"
         "    padding:10px; margin:6px; background-color:#ccffff;\r\n}\r\n.myclass2\r\n{\r\n"
         "    border-style:solid; border-width:1px; border-color:black;\r\n"
-        "    padding:10px; margin:6px; background-color:#ffff99;\r\n}\r\n</style>\r\n</head>\r\n<body>\r\n<table>\r\n"
+        "    padding:10px; margin:6px; "
+        "background-color:#ffff99;\r\n}\r\n</style>\r\n</head>\r\n<body>\r\n<table>\r\n"
         "<tr><td class=\"myclass1\">\r\nA</td></tr>\r\n"
         "<tr><td class=\"myclass2\">\r\nB</td></tr>\r\n"
         "<tr><td class=\"myclass1\">\r\nerror</td></tr>\r\n"

@@ -25,7 +25,8 @@ using namespace core::literals;
 std::vector<std::uint16_t> allCharacters() {
     std::vector<std::uint16_t> codes;
     for (unsigned b = 0; b < 256; ++b)
-        if (!core::cp932::isLeadByte(static_cast<unsigned char>(b)) && core::cp932::decodeCode(static_cast<std::uint16_t>(b)))
+        if (!core::cp932::isLeadByte(static_cast<unsigned char>(b)) &&
+            core::cp932::decodeCode(static_cast<std::uint16_t>(b)))
             codes.push_back(static_cast<std::uint16_t>(b));
     for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
         if (!core::cp932::isLeadByte(static_cast<unsigned char>(lead))) continue;
@@ -60,7 +61,8 @@ struct Departure {
 
 // Partition of the characters into classes of equal keys.
 template <class Key>
-std::map<Key, std::set<std::uint16_t>> classes(const std::vector<std::uint16_t>& codes, auto keyOf) {
+std::map<Key, std::set<std::uint16_t>> classes(const std::vector<std::uint16_t>& codes,
+                                               auto keyOf) {
     std::map<Key, std::set<std::uint16_t>> out;
     for (std::uint16_t code : codes) out[keyOf(code)].insert(code);
     return out;
@@ -78,7 +80,8 @@ protected:
 
     std::unique_ptr<icu::Transliterator> transform(const char* id) {
         UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::Transliterator> t(icu::Transliterator::createInstance(id, UTRANS_FORWARD, status));
+        std::unique_ptr<icu::Transliterator> t(
+            icu::Transliterator::createInstance(id, UTRANS_FORWARD, status));
         EXPECT_TRUE(U_SUCCESS(status)) << id << ": " << u_errorName(status);
         return t;
     }
@@ -86,7 +89,8 @@ protected:
     // 1. Characters folded together are equal for ICU's comparison (unless departed from).
     // 2. The classes are exactly those of ICU's own transforms for width, kana type and case,
     //    apart from the departures.
-    void check(const Cp932FoldTable& table, const char* transformId, const std::vector<Departure>& departures) {
+    void check(const Cp932FoldTable& table, const char* transformId,
+               const std::vector<Departure>& departures) {
         std::set<std::pair<std::uint16_t, std::uint16_t>> allowed;
         for (const Departure& d : departures) {
             allowed.insert({codeOf(d.a), codeOf(d.b)});
@@ -100,9 +104,11 @@ protected:
             const std::uint16_t first = *members.begin();
             for (std::uint16_t c : members) {
                 UErrorCode status = U_ZERO_ERROR;
-                if (m_collator->compare(unicodeOf(first), unicodeOf(c), status) == UCOL_EQUAL) continue;
+                if (m_collator->compare(unicodeOf(first), unicodeOf(c), status) == UCOL_EQUAL)
+                    continue;
                 EXPECT_TRUE(allowed.contains({first, c}))
-                    << "folded together but different for ICU: " << utf8Of(first) << " " << utf8Of(c);
+                    << "folded together but different for ICU: " << utf8Of(first) << " "
+                    << utf8Of(c);
             }
         }
 
@@ -113,12 +119,15 @@ protected:
             t->transliterate(s);
             return std::u16string(s.getBuffer(), static_cast<std::size_t>(s.length()));
         });
-        auto sameClass = [&](std::uint16_t a, std::uint16_t b) { return table.fold(a) == table.fold(b); };
+        auto sameClass = [&](std::uint16_t a, std::uint16_t b) {
+            return table.fold(a) == table.fold(b);
+        };
         for (const auto& [key, members] : theirs) {
             for (std::uint16_t a : members)
                 for (std::uint16_t b : members)
                     if (!sameClass(a, b) && !allowed.contains({a, b}))
-                        ADD_FAILURE() << "alike for ICU but not folded together: " << utf8Of(a) << " " << utf8Of(b);
+                        ADD_FAILURE() << "alike for ICU but not folded together: " << utf8Of(a)
+                                      << " " << utf8Of(b);
         }
         for (const auto& [folded, members] : ours) {
             for (std::uint16_t a : members) {
@@ -127,7 +136,8 @@ protected:
                     t->transliterate(ua);
                     t->transliterate(ub);
                     if (ua != ub && !allowed.contains({a, b}))
-                        ADD_FAILURE() << "folded together but apart for ICU: " << utf8Of(a) << " " << utf8Of(b);
+                        ADD_FAILURE() << "folded together but apart for ICU: " << utf8Of(a) << " "
+                                      << utf8Of(b);
                 }
             }
         }
@@ -138,7 +148,8 @@ protected:
 
 TEST_F(FoldOracle, CaseKanaTypeAndWidthFoldAsIcuComparesEveryCharacter) {
     check(kCaseKanaWidthFold, "Halfwidth-Fullwidth; Katakana-Hiragana; Any-Lower",
-          {{"ﾞ"_sj, "゛"_sj, "the half-width sound marks widen to the spacing marks of the code page"},
+          {{"ﾞ"_sj, "゛"_sj,
+            "the half-width sound marks widen to the spacing marks of the code page"},
            {"ﾟ"_sj, "゜"_sj, "as above"},
            {"ヵ"_sj, "カ"_sj, "small kana stay apart from their full-size forms"},
            {"ヵ"_sj, "か"_sj, "as above"},
@@ -148,7 +159,9 @@ TEST_F(FoldOracle, CaseKanaTypeAndWidthFoldAsIcuComparesEveryCharacter) {
            {"ヶ"_sj, "ｹ"_sj, "as above"}});
 }
 
-TEST_F(FoldOracle, CaseFoldsAsIcuComparesEveryCharacter) { check(kCaseFold, "Any-Lower", {}); }
+TEST_F(FoldOracle, CaseFoldsAsIcuComparesEveryCharacter) {
+    check(kCaseFold, "Any-Lower", {});
+}
 
 TEST(Cp932Fold, ComparesCharacterByCharacter) {
     struct Case {
@@ -171,7 +184,8 @@ TEST(Cp932Fold, ComparesCharacterByCharacter) {
         {"a\x83", "A\x83", true, true},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(equalIgnoringCaseKanaWidth(c.a, c.b), c.caseKanaWidth) << core::cp932::toUtf8(c.a);
+        EXPECT_EQ(equalIgnoringCaseKanaWidth(c.a, c.b), c.caseKanaWidth)
+            << core::cp932::toUtf8(c.a);
         EXPECT_EQ(equalIgnoringCase(c.a, c.b), c.caseOnly) << core::cp932::toUtf8(c.a);
     }
 }

@@ -20,12 +20,14 @@ using namespace std::chrono_literals;
 using site::PageInput;
 using Kind = site::PageInput::Kind;
 
-const std::string kMarker = "<center>Copyright (C) 2026 Yahoo Japan Corporation. All Rights Reserved.</center>";
+const std::string kMarker =
+    "<center>Copyright (C) 2026 Yahoo Japan Corporation. All Rights Reserved.</center>";
 
 TEST(PlanFill, OnlyTheChosenFormBeforeItsButton) {
     const std::vector<PageInput> inputs = {
         {Kind::Text, "q", 0, "http://search.test/jp/search"},
-        {Kind::Text, "passwd", 0, "http://search.test/jp/search"},  // another form's input of the same name
+        {Kind::Text, "passwd", 0,
+         "http://search.test/jp/search"},  // another form's input of the same name
         {Kind::Button, "", 0, "http://search.test/jp/search"},
         {Kind::Text, "login", 1, "http://login.test/config/login?"},
         {Kind::Text, "passwd", 1, "http://login.test/config/login?"},
@@ -37,11 +39,15 @@ TEST(PlanFill, OnlyTheChosenFormBeforeItsButton) {
     const site::FormFields fields = {{"login", "taro"}, {"passwd", "secret"}, {"login", "ignored"}};
     site::FillPlan plan = site::planFill(inputs, "config/login", fields);
     ASSERT_EQ(plan.button, 7u);
-    EXPECT_EQ(plan.values, (std::vector<std::pair<std::size_t, std::size_t>>{{3, 0}, {4, 1}, {5, 0}}));
+    EXPECT_EQ(plan.values,
+              (std::vector<std::pair<std::size_t, std::size_t>>{{3, 0}, {4, 1}, {5, 0}}));
 
-    EXPECT_FALSE(site::planFill(inputs, "/auccheck", fields).button) << "no button of a form with that action";
+    EXPECT_FALSE(site::planFill(inputs, "/auccheck", fields).button)
+        << "no button of a form with that action";
     EXPECT_TRUE(site::planFill(inputs, "/auccheck", fields).values.empty());
-    EXPECT_FALSE(site::planFill({{Kind::Text, "aid1", 0, "x/auccheck"}, {Kind::Button, "", -1, ""}}, "", fields).button)
+    EXPECT_FALSE(site::planFill({{Kind::Text, "aid1", 0, "x/auccheck"}, {Kind::Button, "", -1, ""}},
+                                "", fields)
+                     .button)
         << "a button outside any form chooses nothing";
 }
 
@@ -63,13 +69,15 @@ struct ReportSite {
                                {},
                                {{1, "signed-in"}}};
         driver.pages["signed-in"] = {"<p>マイ・オークション</p>" + kMarker, {}, {}, {}};
-        driver.pages["forwarding"] = {std::string("<P>"_sj) + std::string("自動的にページが切り替わらない場合には"_sj) +
-                                          "<A HREF=\"http://" + site.portalHost + "/\">",
-                                      {},
-                                      {"http://" + site.siteTopHost + "/help", "http://" + site.portalHost + "/"},
-                                      {}};
+        driver.pages["forwarding"] = {
+            std::string("<P>"_sj) + std::string("自動的にページが切り替わらない場合には"_sj) +
+                "<A HREF=\"http://" + site.portalHost + "/\">",
+            {},
+            {"http://" + site.siteTopHost + "/help", "http://" + site.portalHost + "/"},
+            {}};
         driver.pages["http://" + site.portalHost + "/"] = {"portal" + kMarker, {}, {}, {}};
-        std::vector<PageInput> report = {{Kind::Text, "p", 0, search}, {Kind::Button, "", 0, search}};
+        std::vector<PageInput> report = {{Kind::Text, "p", 0, search},
+                                         {Kind::Button, "", 0, search}};
         const std::string action = "http://" + site.siteTopHost + "/jp/auccheck";
         for (int k = 1; k <= 10; ++k) {
             report.push_back({Kind::Text, "aid" + std::to_string(k), 1, action});
@@ -103,7 +111,8 @@ class GuidelineReport : public ::testing::Test, public ReportSite {};
 
 TEST_F(GuidelineReport, TwelveAuctionsFillTwoFormsEachAfterItsOwnLogin) {
     const std::string reason = core::cp932::fromUtf8("海賊版です");
-    GuidelineReportOutcome outcome = runGuidelineReport(driver, clock, site, "taro", password, ids(12), reason);
+    GuidelineReportOutcome outcome =
+        runGuidelineReport(driver, clock, site, "taro", password, ids(12), reason);
     EXPECT_FALSE(outcome.stopped) << core::cp932::toUtf8(outcome.error);
     EXPECT_EQ(outcome.placed, 12u);
     EXPECT_EQ(outcome.forms, 2u);
@@ -115,11 +124,13 @@ TEST_F(GuidelineReport, TwelveAuctionsFillTwoFormsEachAfterItsOwnLogin) {
     EXPECT_EQ(first["aid1"], "x1001");
     EXPECT_EQ(first["aid10"], "x1010");
     EXPECT_EQ(first["reason10"], reason);
-    EXPECT_EQ(second, (std::map<std::string, std::string>{
-                          {"aid1", "x1011"}, {"reason1", reason}, {"aid2", "x1012"}, {"reason2", reason}}));
+    EXPECT_EQ(second,
+              (std::map<std::string, std::string>{
+                  {"aid1", "x1011"}, {"reason1", reason}, {"aid2", "x1012"}, {"reason2", reason}}));
 
     // Each window signed in itself; the report forms were left for the user to send.
-    std::vector<std::pair<int, std::string>> logins = {{1, core::loginUrl(site)}, {2, core::loginUrl(site)}};
+    std::vector<std::pair<int, std::string>> logins = {{1, core::loginUrl(site)},
+                                                       {2, core::loginUrl(site)}};
     EXPECT_EQ(driver.submitted, logins);
     for (const auto& t : driver.typed) {
         if (t.value != password) continue;
@@ -127,15 +138,19 @@ TEST_F(GuidelineReport, TwelveAuctionsFillTwoFormsEachAfterItsOwnLogin) {
         EXPECT_EQ(t.input, "passwd");
         EXPECT_EQ(t.form, 1) << "never into the search form's input of the same name";
     }
-    EXPECT_EQ(std::count_if(driver.typed.begin(), driver.typed.end(), [&](const auto& t) { return t.value == password; }), 2);
+    EXPECT_EQ(std::count_if(driver.typed.begin(), driver.typed.end(),
+                            [&](const auto& t) { return t.value == password; }),
+              2);
 }
 
 TEST_F(GuidelineReport, ForwardingPageLeadsToThePortal) {
     driver.pages[core::loginUrl(site)].formTargets[1] = "forwarding";
-    GuidelineReportOutcome outcome = runGuidelineReport(driver, clock, site, "taro", password, ids(3), "r");
+    GuidelineReportOutcome outcome =
+        runGuidelineReport(driver, clock, site, "taro", password, ids(3), "r");
     EXPECT_FALSE(outcome.stopped) << core::cp932::toUtf8(outcome.error);
     EXPECT_EQ(outcome.placed, 3u);
-    EXPECT_NE(std::find(driver.visited.begin(), driver.visited.end(), "1:http://" + site.portalHost + "/"),
+    EXPECT_NE(std::find(driver.visited.begin(), driver.visited.end(),
+                        "1:http://" + site.portalHost + "/"),
               driver.visited.end());
 }
 
@@ -149,24 +164,27 @@ TEST_F(GuidelineReport, StopsAndKeepsTheReason) {
     const std::vector<Case> cases = {
         {"no browser", [](ReportSite& t) { t.driver.refuseCreate = true; }, 50960, 0},
         {"pages never finish loading", [](ReportSite& t) { t.driver.neverShown = true; }, 50962, 1},
-        {"no report form", [](ReportSite& t) {
+        {"no report form",
+         [](ReportSite& t) {
              auto& inputs = t.driver.pages[core::siteCheckUrl(t.site)].inputs;
              inputs.pop_back();  // only the search form's button is left
-         }, 50963, 1},
-        {"login page without its form", [](ReportSite& t) { t.driver.pages[core::loginUrl(t.site)].inputs.resize(3); },
+         },
          50963, 1},
+        {"login page without its form",
+         [](ReportSite& t) { t.driver.pages[core::loginUrl(t.site)].inputs.resize(3); }, 50963, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ReportSite fixture;
         c.arrange(fixture);
         const auto start = fixture.clock.now();
-        GuidelineReportOutcome outcome =
-            runGuidelineReport(fixture.driver, fixture.clock, fixture.site, "taro", password, ids(12), "r");
+        GuidelineReportOutcome outcome = runGuidelineReport(
+            fixture.driver, fixture.clock, fixture.site, "taro", password, ids(12), "r");
         EXPECT_TRUE(outcome.stopped);
         EXPECT_EQ(outcome.placed, 0u);
         EXPECT_EQ(outcome.error, core::text(c.text));
-        EXPECT_EQ(fixture.driver.windows, c.windows) << "a failed window is not followed by another";
+        EXPECT_EQ(fixture.driver.windows, c.windows)
+            << "a failed window is not followed by another";
         if (fixture.driver.neverShown) {
             EXPECT_GE(fixture.clock.now() - start, 9900ms);
             EXPECT_LE(fixture.clock.now() - start, 10100ms) << "one wait of about ten seconds";
@@ -175,7 +193,8 @@ TEST_F(GuidelineReport, StopsAndKeepsTheReason) {
 }
 
 TEST_F(GuidelineReport, NeedsAnAccount) {
-    GuidelineReportOutcome outcome = runGuidelineReport(driver, clock, site, "taro", "", ids(2), "r");
+    GuidelineReportOutcome outcome =
+        runGuidelineReport(driver, clock, site, "taro", "", ids(2), "r");
     EXPECT_TRUE(outcome.stopped);
     EXPECT_EQ(outcome.error, core::text(20035));
     EXPECT_EQ(driver.windows, 0);

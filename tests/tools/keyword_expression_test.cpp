@@ -17,7 +17,9 @@ namespace {
 using namespace core::literals;
 using Groups = std::vector<KeywordExpression::OrGroup>;
 
-std::string sj(std::string_view cp932) { return std::string(cp932); }
+std::string sj(std::string_view cp932) {
+    return std::string(cp932);
+}
 
 TEST(KeywordExpression, ParsesAndRenders) {
     struct Case {
@@ -26,7 +28,8 @@ TEST(KeywordExpression, ParsesAndRenders) {
         std::string rendered;
     };
     const Case cases[] = {
-        {sj("なす or にんじん and 野菜"_sj), {{sj("なす"_sj), sj("にんじん"_sj)}, {sj("野菜"_sj)}},
+        {sj("なす or にんじん and 野菜"_sj),
+         {{sj("なす"_sj), sj("にんじん"_sj)}, {sj("野菜"_sj)}},
          sj("なす or にんじん 野菜"_sj)},
         {"a b", {{"a"}, {"b"}}, "a b"},
         {"a | b | c", {{"a", "b", "c"}}, "a or b or c"},
@@ -112,8 +115,10 @@ TEST(KeywordWord, FindsWhatCharacterByCharacterSteppingFinds) {
     };
     // Bytes that make up hard cases: one-byte characters on both sides of 0x40, lead bytes,
     // trail bytes that look like letters, half-width kana, and the folded pairs among them.
-    const std::string pieces[] = {"a", "A", "<", " ", "\x81", "\x82", "\x83", "Y", "\xB8", "\xBD", "\xDE",
-                                  sj("ず"_sj), sj("ズ"_sj), sj("ａ"_sj), sj("Ａ"_sj), sj("ヅ"_sj), sj("ｽﾞ"_sj)};
+    const std::string pieces[] = {"a",         "A",         "<",         " ",         "\x81",
+                                  "\x82",      "\x83",      "Y",         "\xB8",      "\xBD",
+                                  "\xDE",      sj("ず"_sj), sj("ズ"_sj), sj("ａ"_sj), sj("Ａ"_sj),
+                                  sj("ヅ"_sj), sj("ｽﾞ"_sj)};
     std::mt19937 random(932);
     auto pick = [&](int count) {
         std::string out;
@@ -129,7 +134,8 @@ TEST(KeywordWord, FindsWhatCharacterByCharacterSteppingFinds) {
             word = text.substr(from, 1 + random() % 4);
         }
         ASSERT_EQ(KeywordWord(word).occursIn(text), stepping(word, text))
-            << "word " << ::testing::PrintToString(word) << " text " << ::testing::PrintToString(text);
+            << "word " << ::testing::PrintToString(word) << " text "
+            << ::testing::PrintToString(text);
     }
 }
 

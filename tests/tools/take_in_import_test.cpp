@@ -143,7 +143,8 @@ TEST(ItemListChoice, KeywordsOrderAndCheckTheRows) {
             EXPECT_EQ(rows[i].entry, c.rows[i].entry) << c.name << " row " << i;
             EXPECT_EQ(rows[i].state, c.rows[i].state) << c.name << " row " << i;
             EXPECT_EQ(rows[i].checked, c.rows[i].checked) << c.name << " row " << i;
-            EXPECT_EQ(rows[i].selected, c.rows[i].checked && !c.include.empty()) << c.name << " row " << i;
+            EXPECT_EQ(rows[i].selected, c.rows[i].checked && !c.include.empty())
+                << c.name << " row " << i;
         }
     }
     EXPECT_EQ(itemListStateText(ItemListRow::UnknownSeller), "不明"_sj);
@@ -155,7 +156,8 @@ TEST(ListingFetch, SliderPositionsOfStoredLimits) {
         std::int32_t limit;
         int position;
     };
-    const Case cases[] = {{0, 17}, {-3, 0}, {1, 0}, {7, 6}, {12, 9}, {15, 10}, {199, 15}, {200, 16}, {5000, 16}};
+    const Case cases[] = {{0, 17},  {-3, 0},   {1, 0},    {7, 6},    {12, 9},
+                          {15, 10}, {199, 15}, {200, 16}, {5000, 16}};
     for (const Case& c : cases) EXPECT_EQ(pageLimitPosition(c.limit), c.position) << c.limit;
     EXPECT_EQ(pageLimitAt(17), 0);
     EXPECT_EQ(pageLimitAt(9), 10);

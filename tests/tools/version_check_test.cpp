@@ -15,7 +15,9 @@ TEST(VersionCheck, LatestVersionFromTheFile) {
         {"", ""},
         {"[latestversion]\nversion = \"2.90 beta\" \n", "2.90 beta"},
         {"\xEF\xBB\xBF[LatestVersion]\nVersion=3.00", "3.00"},
-        {"[Other]\nVersion=9.99\n[LatestVersion]\n;Version=1.00\nVersions=1.0\nVersion=2.84\nVersion=2.85\n", "2.84"},
+        {"[Other]\nVersion=9.99\n[LatestVersion]\n;Version=1.00\nVersions=1.0\nVersion=2."
+         "84\nVersion=2.85\n",
+         "2.84"},
         {"[LatestVersion]\n[Next]\nVersion=2.84\n", ""},
         {"<html><body>Not Found</body></html>", ""},
     };

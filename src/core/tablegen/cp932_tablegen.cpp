@@ -34,7 +34,9 @@ std::optional<uint32_t> decode(iconv_t toUcs, const std::string& bytes) {
     return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24);
 }
 
-bool isLead(int b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+bool isLead(int b) {
+    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
 
 }  // namespace
 
@@ -57,14 +59,16 @@ int main(int argc, char** argv) {
 
     for (int b = 0; b < 256; ++b) {
         if (isLead(b)) continue;
-        if (auto u = decode(toUcs, std::string(1, char(b))); u && *u <= 0xFFFF) single[b] = uint16_t(*u);
+        if (auto u = decode(toUcs, std::string(1, char(b))); u && *u <= 0xFFFF)
+            single[b] = uint16_t(*u);
     }
     for (int lead = 0x81; lead <= 0xFC; ++lead) {
         if (!isLead(lead)) continue;
         for (int trail = 0x40; trail <= 0xFC; ++trail) {
             if (trail == 0x7F) continue;
             std::string s{char(lead), char(trail)};
-            if (auto u = decode(toUcs, s); u && *u <= 0xFFFF) dbl[lead * 256 + trail] = uint16_t(*u);
+            if (auto u = decode(toUcs, s); u && *u <= 0xFFFF)
+                dbl[lead * 256 + trail] = uint16_t(*u);
         }
     }
     // The reverse direction uses iconv's own choice among duplicate codes (NEC/IBM rows).
@@ -73,8 +77,9 @@ int main(int argc, char** argv) {
         std::string ucs{char(u & 0xFF), char(u >> 8), 0, 0};
         auto bytes = convert(fromUcs, ucs);
         if (!bytes || bytes->empty() || bytes->size() > 2) return;
-        uint16_t code = bytes->size() == 1 ? uint8_t((*bytes)[0])
-                                           : uint16_t(uint8_t((*bytes)[0]) * 256 + uint8_t((*bytes)[1]));
+        uint16_t code = bytes->size() == 1
+                            ? uint8_t((*bytes)[0])
+                            : uint16_t(uint8_t((*bytes)[0]) * 256 + uint8_t((*bytes)[1]));
         encode[u] = code;
     };
     for (uint16_t u : single)
@@ -97,10 +102,12 @@ int main(int argc, char** argv) {
     std::fprintf(d, "\n};\n");
 
     std::fprintf(e, "// Generated from glibc iconv CP932 at build time. Do not edit.\n");
-    std::fprintf(e, "// Sorted by Unicode scalar; the code is the byte value or lead * 256 + trail.\n");
+    std::fprintf(
+        e, "// Sorted by Unicode scalar; the code is the byte value or lead * 256 + trail.\n");
     std::fprintf(e, "inline constexpr Cp932Mapping kUnicodeToCp932[%zu] = {", encode.size());
     int n = 0;
-    for (auto [u, code] : encode) std::fprintf(e, "%s{0x%04X,0x%04X},", n++ % 8 ? "" : "\n", u, code);
+    for (auto [u, code] : encode)
+        std::fprintf(e, "%s{0x%04X,0x%04X},", n++ % 8 ? "" : "\n", u, code);
     std::fprintf(e, "\n};\n");
     std::fclose(d);
     std::fclose(e);

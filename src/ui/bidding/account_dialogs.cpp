@@ -10,9 +10,9 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "ui/window_placement.h"
 #include "ui/message_box.h"
 #include "ui/qt_text.h"
+#include "ui/window_placement.h"
 
 namespace sorvikan::ui {
 
@@ -22,20 +22,23 @@ constexpr int kCannotKeepText = 51300;
 
 // The list file keeps the account in CP932; a character it has no code for would silently
 // become another, and the site would then refuse a password the user never typed.
-bool keepsAsTyped(const QString& text) { return fromEngine(toEngine(text)) == text; }
+bool keepsAsTyped(const QString& text) {
+    return fromEngine(toEngine(text)) == text;
+}
 
 }  // namespace
 
 // --- DlgEditUserId -------------------------------------------------------------------------
 
-DlgEditUserId::DlgEditUserId(const QString& userId, const QString& password, core::Settings& settings,
-                             QWidget* parent)
+DlgEditUserId::DlgEditUserId(const QString& userId, const QString& password,
+                             core::Settings& settings, QWidget* parent)
     : QDialog(parent), m_settings(settings) {
     setObjectName(QStringLiteral("DlgEditUserId"));
     setWindowTitle(QStringLiteral("ユーザーIDの設定"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Yahoo! JAPAN ID とパスワードを指定してください。"), this));
+    layout->addWidget(
+        new QLabel(QStringLiteral("Yahoo! JAPAN ID とパスワードを指定してください。"), this));
     auto* grid = new QGridLayout;
     m_userId = new QLineEdit(this);
     m_userId->setObjectName(QStringLiteral("userId"));
@@ -53,7 +56,8 @@ DlgEditUserId::DlgEditUserId(const QString& userId, const QString& password, cor
     grid->addWidget(passwordLabel, 1, 0);
     grid->addWidget(m_password, 1, 1);
     layout->addLayout(grid);
-    auto* hint = new QLabel(QStringLiteral("ここで「キャンセル」して、後で指定しなおすこともできます。"), this);
+    auto* hint = new QLabel(
+        QStringLiteral("ここで「キャンセル」して、後で指定しなおすこともできます。"), this);
     hint->setWordWrap(true);
     layout->addWidget(hint);
     auto* buttons = new QHBoxLayout;
@@ -78,11 +82,17 @@ DlgEditUserId::DlgEditUserId(const QString& userId, const QString& password, cor
     loadPlacement(*this, m_settings, std::string(kSection), false);
 }
 
-std::string DlgEditUserId::userId() const { return toEngine(m_userId->text()); }
+std::string DlgEditUserId::userId() const {
+    return toEngine(m_userId->text());
+}
 
-std::string DlgEditUserId::password() const { return toEngine(m_password->text()); }
+std::string DlgEditUserId::password() const {
+    return toEngine(m_password->text());
+}
 
-void DlgEditUserId::updateOk() { m_ok->setEnabled(!m_userId->text().isEmpty() && !m_password->text().isEmpty()); }
+void DlgEditUserId::updateOk() {
+    m_ok->setEnabled(!m_userId->text().isEmpty() && !m_password->text().isEmpty());
+}
 
 void DlgEditUserId::accept() {
     if (!m_ok->isEnabled()) return;
@@ -113,7 +123,8 @@ DlgLoginFailed::DlgLoginFailed(const QString& reason, QWidget* parent) : QDialog
     icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(32, 32));
     icon->setAlignment(Qt::AlignTop);
     top->addWidget(icon);
-    auto* heading = new QLabel(QStringLiteral("Yahoo! オークションにログインにできませんでした。"), this);
+    auto* heading =
+        new QLabel(QStringLiteral("Yahoo! オークションにログインにできませんでした。"), this);
     QFont bold = heading->font();
     bold.setBold(true);
     heading->setFont(bold);
@@ -136,14 +147,21 @@ DlgLoginFailed::DlgLoginFailed(const QString& reason, QWidget* parent) : QDialog
              QStringLiteral("ログインに成功しないと、次の操作を行うことができません。"),
              QStringLiteral("・入札操作ができません。"),
              QStringLiteral("・ウォッチリストの取得/登録ができません。"),
-             QStringLiteral("・その他、普通にWebブラウザで操作した時と同様に、ログインしないと出来ないような操作は全てできません。"),
-             QStringLiteral("連続して何度かIDやパスワードを間違えると、サーバーにログイン拒否される可能性があります。\n"
-                            "普通にWebブラウザでログインしてみて、ログインできるかどうかご確認ください。\n"
-                            "その後で一旦ソルビカンを終了してから再起動してみてください。"),
-             QStringLiteral("Webブラウザでもログインできない場合は、通常、ソルビカンでもログインできません。"),
-             QStringLiteral("ちなみに、Webブラウザのログイン状態とソルビカンのログイン状態は連動していません。\n"
-                            "Webブラウザでログイン済みでもソルビカンでは別途ログインする必要があります。\n"
-                            "その逆に、ソルビカンでログイン済みでも、Webブラウザ上では別途ログインする必要があります。"),
+             QStringLiteral("・その他、普通にWebブラウザで操作した時と同様に、ログインしないと出来"
+                            "ないような操作は全てできません。"),
+             QStringLiteral(
+                 "連続して何度かIDやパスワードを間違えると、サーバーにログイン拒否される可能性があ"
+                 "ります。\n"
+                 "普通にWebブラウザでログインしてみて、ログインできるかどうかご確認ください。\n"
+                 "その後で一旦ソルビカンを終了してから再起動してみてください。"),
+             QStringLiteral(
+                 "Webブラウザでもログインできない場合は、通常、ソルビカンでもログインできません。"),
+             QStringLiteral(
+                 "ちなみに、Webブラウザのログイン状態とソルビカンのログイン状態は連動していません。"
+                 "\n"
+                 "Webブラウザでログイン済みでもソルビカンでは別途ログインする必要があります。\n"
+                 "その逆に、ソルビカンでログイン済みでも、Webブラウザ上では別途ログインする必要があ"
+                 "ります。"),
          }) {
         auto* label = new QLabel(line, this);
         label->setWordWrap(true);
@@ -163,6 +181,8 @@ DlgLoginFailed::DlgLoginFailed(const QString& reason, QWidget* parent) : QDialog
     QApplication::beep();
 }
 
-QString DlgLoginFailed::reasonText() const { return m_reason->toPlainText(); }
+QString DlgLoginFailed::reasonText() const {
+    return m_reason->toPlainText();
+}
 
 }  // namespace sorvikan::ui

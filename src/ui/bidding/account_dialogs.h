@@ -22,7 +22,8 @@ public:
     static constexpr std::string_view kSection = "DlgEditUserId";
     static constexpr int kMaxLength = 1000;
 
-    DlgEditUserId(const QString& userId, const QString& password, core::Settings& settings, QWidget* parent = nullptr);
+    DlgEditUserId(const QString& userId, const QString& password, core::Settings& settings,
+                  QWidget* parent = nullptr);
 
     QLineEdit& userIdField() { return *m_userId; }
     QLineEdit& passwordField() { return *m_password; }

@@ -11,12 +11,12 @@
 #include "core/velto_doc.h"
 #include "ui/app_context.h"
 #include "ui/bidding/account_dialogs.h"
-#include "ui/dialog_runner.h"
 #include "ui/bidding/html_result_dialog.h"
 #include "ui/bidding/progress_window.h"
 #include "ui/bidding/reservation_dialogs.h"
 #include "ui/command_ids.h"
 #include "ui/command_table.h"
+#include "ui/dialog_runner.h"
 #include "ui/main_window.h"
 #include "ui/message_box.h"
 #include "ui/qt_text.h"
@@ -53,15 +53,21 @@ public:
     void install() {
         using namespace cmd;
         const std::shared_ptr<BidCommands> self = shared_from_this();
-        const auto needsJobs = [self](QAction& a) { a.setEnabled(self->m_context.jobs != nullptr); };
+        const auto needsJobs = [self](QAction& a) {
+            a.setEnabled(self->m_context.jobs != nullptr);
+        };
         m_table.setHandler(Reserve, [self] { self->reserveOne(); });
         m_table.setHandler(ReserveMany, [self] { self->reserveMany(); });
         m_table.setHandler(CancelReservation, [self] { self->cancel(); });
-        m_table.setHandler(BidNow, [self] { self->bidNow(); }, needsJobs);
-        m_table.setHandler(BidTest, [self] { self->bidTest(); }, needsJobs);
-        m_table.setHandler(Login, [self] { self->login(); }, needsJobs);
+        m_table.setHandler(
+            BidNow, [self] { self->bidNow(); }, needsJobs);
+        m_table.setHandler(
+            BidTest, [self] { self->bidTest(); }, needsJobs);
+        m_table.setHandler(
+            Login, [self] { self->login(); }, needsJobs);
         m_table.setHandler(EditAccount, [self] { self->editAccount(); });
-        m_table.setHandler(LoginStatus, [self] { applyLoginFailureRule(self->m_window, self->m_context); });
+        m_table.setHandler(LoginStatus,
+                           [self] { applyLoginFailureRule(self->m_window, self->m_context); });
     }
 
 private:
@@ -112,7 +118,8 @@ private:
             return;
         }
         const std::vector<std::string> ids = idsOf(selected);
-        if (MessageBox::ask(&m_window, fromEngine(bidding::cancelQuestion())) != QMessageBox::Yes) return;
+        if (MessageBox::ask(&m_window, fromEngine(bidding::cancelQuestion())) != QMessageBox::Yes)
+            return;
         const std::vector<AucItem*> items = stillThere(m_doc, ids);
         if (items.empty()) return;
         m_doc.cancelReservations(items);
@@ -128,7 +135,8 @@ private:
 
     void bidNow() {
         if (!m_context.jobs) return;
-        if (MessageBox::ask(&m_window, fromEngine(bidding::bidNowQuestion()), QMessageBox::Yes | QMessageBox::No,
+        if (MessageBox::ask(&m_window, fromEngine(bidding::bidNowQuestion()),
+                            QMessageBox::Yes | QMessageBox::No,
                             QMessageBox::No) != QMessageBox::Yes)
             return;
         const std::vector<AucItem*> items = m_window.selectedAuctions();
@@ -158,7 +166,8 @@ private:
     }
 
     void editAccount() {
-        DlgEditUserId dialog(fromEngine(m_doc.UserId), fromEngine(m_doc.Password), m_context.settings, &m_window);
+        DlgEditUserId dialog(fromEngine(m_doc.UserId), fromEngine(m_doc.Password),
+                             m_context.settings, &m_window);
         if (DialogRunner::exec(dialog) != QDialog::Accepted) return;
         m_doc.SetAccount(dialog.userId(), dialog.password());
         m_window.loginStateChanged();

@@ -11,8 +11,8 @@
 
 #include "bidding/result_page.h"
 #include "core/settings.h"
-#include "ui/window_placement.h"
 #include "ui/qt_text.h"
+#include "ui/window_placement.h"
 
 namespace sorvikan::ui {
 
@@ -82,9 +82,13 @@ DlgHtmlResult::DlgHtmlResult(std::string_view report, core::Settings& settings,
 
 DlgHtmlResult::~DlgHtmlResult() = default;
 
-std::filesystem::path DlgHtmlResult::file() const { return m_page ? m_page->file() : std::filesystem::path(); }
+std::filesystem::path DlgHtmlResult::file() const {
+    return m_page ? m_page->file() : std::filesystem::path();
+}
 
-QString DlgHtmlResult::shownText() const { return m_view->toPlainText(); }
+QString DlgHtmlResult::shownText() const {
+    return m_view->toPlainText();
+}
 
 void DlgHtmlResult::done(int result) {
     storePlacement(*this, m_settings, std::string(kSection), maximizedOrNormal(*this));

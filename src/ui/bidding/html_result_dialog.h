@@ -30,8 +30,8 @@ public:
     // report: the finished report (CP932 HTML). tempParent: where the private folder is made
     // (the system's temporary folder when empty). When the file cannot be written the report is
     // shown all the same.
-    DlgHtmlResult(std::string_view report, core::Settings& settings, const std::filesystem::path& tempParent,
-                  QWidget* parent = nullptr);
+    DlgHtmlResult(std::string_view report, core::Settings& settings,
+                  const std::filesystem::path& tempParent, QWidget* parent = nullptr);
     ~DlgHtmlResult() override;
 
     // The file shown; empty when it could not be written.

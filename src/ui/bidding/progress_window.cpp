@@ -12,16 +12,18 @@
 #include <algorithm>
 
 #include "core/settings.h"
-#include "ui/window_placement.h"
 #include "ui/qt_text.h"
+#include "ui/window_placement.h"
 
 namespace sorvikan::ui {
 
 ProgressWindow::ProgressWindow(QWidget* mainWindow, core::Settings& settings, Kind kind)
     // Not a child of the main window: disabling the main window would disable this one too.
     : QDialog(nullptr), m_mainWindow(mainWindow), m_settings(settings), m_kind(kind) {
-    if (m_kind == Kind::Waiting) setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    else setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    if (m_kind == Kind::Waiting)
+        setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    else
+        setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("処理中..."));
     setModal(false);
 
@@ -44,7 +46,9 @@ ProgressWindow::ProgressWindow(QWidget* mainWindow, core::Settings& settings, Ki
     setFixedSize(sizeHint());
 }
 
-ProgressWindow::~ProgressWindow() { close(); }
+ProgressWindow::~ProgressWindow() {
+    close();
+}
 
 void ProgressWindow::open() {
     if (m_open) return;
@@ -61,7 +65,8 @@ void ProgressWindow::open() {
     if (m_mainWindow) {
         // Kept above the main window by the window manager, as a child window would be.
         create();
-        if (QWindow* own = windowHandle()) own->setTransientParent(m_mainWindow->window()->windowHandle());
+        if (QWindow* own = windowHandle())
+            own->setTransientParent(m_mainWindow->window()->windowHandle());
     }
     show();
     raise();
@@ -92,9 +97,13 @@ void ProgressWindow::setStep(int step) {
     }
 }
 
-void ProgressWindow::setMessage(const QString& text) { m_text->setText(text); }
+void ProgressWindow::setMessage(const QString& text) {
+    m_text->setText(text);
+}
 
-QString ProgressWindow::message() const { return m_text->text(); }
+QString ProgressWindow::message() const {
+    return m_text->text();
+}
 
 bool ProgressWindow::isCancelled() {
     QCoreApplication::processEvents();
@@ -106,16 +115,22 @@ void ProgressWindow::cancel() {
     m_cancel->setEnabled(false);
 }
 
-void ProgressWindow::setText(std::string text) { setMessage(fromEngine(text)); }
+void ProgressWindow::setText(std::string text) {
+    setMessage(fromEngine(text));
+}
 
 void ProgressWindow::setWaitCursor(bool on) {
     if (on == m_waitCursor) return;
     m_waitCursor = on;
-    if (on) QApplication::setOverrideCursor(Qt::WaitCursor);
-    else QApplication::restoreOverrideCursor();
+    if (on)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
 }
 
-void ProgressWindow::reject() { cancel(); }
+void ProgressWindow::reject() {
+    cancel();
+}
 
 void ProgressWindow::restorePosition() {
     if (m_kind != Kind::Progress) return;

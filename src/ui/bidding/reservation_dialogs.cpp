@@ -19,9 +19,9 @@
 #include "core/clock.h"
 #include "core/settings.h"
 #include "ui/dialog_runner.h"
-#include "ui/window_placement.h"
 #include "ui/message_box.h"
 #include "ui/qt_text.h"
+#include "ui/window_placement.h"
 
 namespace sorvikan::ui {
 
@@ -58,7 +58,8 @@ QHBoxLayout* okCancel(QDialog* dialog) {
 QDateTime localDateTime(core::OleDate date) {
     const auto tm = date.toTm();
     if (!tm) return {};
-    return QDateTime(QDate(tm->tm_year + 1900, tm->tm_mon + 1, tm->tm_mday), QTime(tm->tm_hour, tm->tm_min, tm->tm_sec));
+    return QDateTime(QDate(tm->tm_year + 1900, tm->tm_mon + 1, tm->tm_mday),
+                     QTime(tm->tm_hour, tm->tm_min, tm->tm_sec));
 }
 
 // The locale's short date and its time of day with seconds: the clock ticks every second.
@@ -66,8 +67,10 @@ QString localeDateTimeText(const QDateTime& at) {
     if (!at.isValid()) return QStringLiteral("Invalid DateTime");
     const QLocale locale = QLocale::system();
     QString timeFormat = locale.timeFormat(QLocale::ShortFormat);
-    if (!timeFormat.contains(QLatin1Char('s'))) timeFormat.replace(QStringLiteral("mm"), QStringLiteral("mm:ss"));
-    return locale.toString(at.date(), QLocale::ShortFormat) + QLatin1Char(' ') + locale.toString(at.time(), timeFormat);
+    if (!timeFormat.contains(QLatin1Char('s')))
+        timeFormat.replace(QStringLiteral("mm"), QStringLiteral("mm:ss"));
+    return locale.toString(at.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+           locale.toString(at.time(), timeFormat);
 }
 
 }  // namespace
@@ -98,11 +101,15 @@ BidReserveDialog::BidReserveDialog(core::Settings& settings, bool single, QWidge
     timeGrid->addLayout(secondsRow, 1, 0, 1, 2);
     m_absoluteButton = new QPushButton(QStringLiteral("日時指定(&A)..."), timeGroup);
     timeGrid->addWidget(m_absoluteButton, 1, 2);
-    timeGrid->addWidget(note(QStringLiteral("Yahoo! Auction が混雑している場合、サーバーの応答が遅く、時間切れになってしまう可能性もあります。"),
+    timeGrid->addWidget(note(QStringLiteral("Yahoo! Auction "
+                                            "が混雑している場合、サーバーの応答が遅く、時間切れにな"
+                                            "ってしまう可能性もあります。"),
                              timeGroup),
                         2, 0, 1, 3);
-    timeGrid->addWidget(note(QStringLiteral("あまりギリギリに設定しない方が良い場合もありますのでご注意ください。"), timeGroup),
-                        3, 0, 1, 3);
+    timeGrid->addWidget(
+        note(QStringLiteral("あまりギリギリに設定しない方が良い場合もありますのでご注意ください。"),
+             timeGroup),
+        3, 0, 1, 3);
     if (!single) {
         endLabel->hide();
         m_endTimeField->hide();
@@ -114,7 +121,9 @@ BidReserveDialog::BidReserveDialog(core::Settings& settings, bool single, QWidge
     m_priceField = readOnlyField(amountGroup);
     m_priceField->setObjectName(QStringLiteral("price"));
     m_priceField->setAlignment(Qt::AlignRight);
-    amountGrid->addWidget(new QLabel(single ? QStringLiteral("現在価格") : QStringLiteral("最高額"), amountGroup), 0, 0);
+    amountGrid->addWidget(
+        new QLabel(single ? QStringLiteral("現在価格") : QStringLiteral("最高額"), amountGroup), 0,
+        0);
     amountGrid->addWidget(m_priceField, 0, 1);
     amountGrid->addWidget(new QLabel(QStringLiteral("円"), amountGroup), 0, 2);
     m_amountField = new QLineEdit(amountGroup);
@@ -124,24 +133,31 @@ BidReserveDialog::BidReserveDialog(core::Settings& settings, bool single, QWidge
     amountGrid->addWidget(new QLabel(QStringLiteral("入札予定額"), amountGroup), 1, 0);
     amountGrid->addWidget(m_amountField, 1, 1);
     amountGrid->addWidget(new QLabel(QStringLiteral("円"), amountGroup), 1, 2);
-    amountGrid->addWidget(note(QStringLiteral("ここで指定した金額で入札を試みます。"), amountGroup), 2, 0, 1, 3);
-    amountGrid->addWidget(note(QStringLiteral("Yahoo! Auction の「自動入札」扱いとなりますので、「この金額までなら出せる」という上限金額を指定してください。"),
+    amountGrid->addWidget(note(QStringLiteral("ここで指定した金額で入札を試みます。"), amountGroup),
+                          2, 0, 1, 3);
+    amountGrid->addWidget(note(QStringLiteral("Yahoo! Auction "
+                                              "の「自動入札」扱いとなりますので、「この金額までなら"
+                                              "出せる」という上限金額を指定してください。"),
                                amountGroup),
                           3, 0, 1, 3);
-    amountGrid->addWidget(note(QStringLiteral("入札予定時間になった時に、金額が既に上昇してしまっている可能性もありますので、必ずしも入札できるとは限りません。"),
-                               amountGroup),
-                          4, 0, 1, 3);
+    amountGrid->addWidget(
+        note(QStringLiteral("入札予定時間になった時に、金額が既に上昇してしまっている可能性もありま"
+                            "すので、必ずしも入札できるとは限りません。"),
+             amountGroup),
+        4, 0, 1, 3);
     amountGrid->setColumnStretch(1, 1);
 
     layout->addWidget(timeGroup);
     layout->addWidget(amountGroup);
     layout->addLayout(okCancel(this));
 
-    connect(m_amountField, &QLineEdit::textChanged, this, [this](const QString& text) { amountEdited(text); });
+    connect(m_amountField, &QLineEdit::textChanged, this,
+            [this](const QString& text) { amountEdited(text); });
 }
 
-void BidReserveDialog::fill(std::int32_t seconds, const QString& amountText, std::int32_t lowestAmount,
-                            const QString& priceText, const QString& endTimeText) {
+void BidReserveDialog::fill(std::int32_t seconds, const QString& amountText,
+                            std::int32_t lowestAmount, const QString& priceText,
+                            const QString& endTimeText) {
     m_secondsField->setText(QString::number(seconds));
     m_amountField->setText(amountText);
     m_lowestAmount = lowestAmount;
@@ -163,28 +179,31 @@ void BidReserveDialog::accept() {
     bool shortNoticeConfirmed = false;
     for (;;) {
         const bidding::ReservationCheck check = bidding::checkReservation(
-            toEngine(m_secondsField->text()), toEngine(m_amountField->text()), m_lowestAmount, shortNoticeConfirmed);
+            toEngine(m_secondsField->text()), toEngine(m_amountField->text()), m_lowestAmount,
+            shortNoticeConfirmed);
         switch (check.verdict) {
-        case bidding::ReservationCheck::Verdict::Accepted:
-            bidding::rememberSeconds(m_settings, check.seconds);
-            m_seconds = check.seconds;
-            m_amount = check.amount;
-            QDialog::accept();
-            return;
-        case bidding::ReservationCheck::Verdict::Ask:
-            if (MessageBox::ask(this, fromEngine(check.message)) != QMessageBox::Yes) {
-                m_secondsField->setFocus();
+            case bidding::ReservationCheck::Verdict::Accepted:
+                bidding::rememberSeconds(m_settings, check.seconds);
+                m_seconds = check.seconds;
+                m_amount = check.amount;
+                QDialog::accept();
+                return;
+            case bidding::ReservationCheck::Verdict::Ask:
+                if (MessageBox::ask(this, fromEngine(check.message)) != QMessageBox::Yes) {
+                    m_secondsField->setFocus();
+                    return;
+                }
+                shortNoticeConfirmed = true;
+                continue;
+            case bidding::ReservationCheck::Verdict::Refused: {
+                MessageBox::warn(this, fromEngine(check.message));
+                QLineEdit* field = check.focus == bidding::ReservationField::Amount
+                                       ? m_amountField
+                                       : m_secondsField;
+                field->setFocus();
+                field->selectAll();
                 return;
             }
-            shortNoticeConfirmed = true;
-            continue;
-        case bidding::ReservationCheck::Verdict::Refused: {
-            MessageBox::warn(this, fromEngine(check.message));
-            QLineEdit* field = check.focus == bidding::ReservationField::Amount ? m_amountField : m_secondsField;
-            field->setFocus();
-            field->selectAll();
-            return;
-        }
         }
     }
 }
@@ -200,8 +219,8 @@ DlgBidReserves::DlgBidReserves(const core::AucItem& item, core::Settings& settin
     setObjectName(QStringLiteral("DlgBidReserves"));
     setWindowTitle(QStringLiteral("入札予約"));
     const bidding::ReservationProposal proposal = bidding::proposeForOne(item, settings);
-    fill(proposal.seconds, fromEngine(proposal.amountText), proposal.lowestAmount, fromEngine(proposal.priceText),
-         fromEngine(proposal.endTimeText));
+    fill(proposal.seconds, fromEngine(proposal.amountText), proposal.lowestAmount,
+         fromEngine(proposal.priceText), fromEngine(proposal.endTimeText));
     connect(m_absoluteButton, &QPushButton::clicked, this, [this] { chooseAbsoluteTime(); });
     fixDialogSize(*this, 460);
     amountField().setFocus();
@@ -215,21 +234,22 @@ void DlgBidReserves::chooseAbsoluteTime() {
 
 // --- DlgBidReserveMulti --------------------------------------------------------------------
 
-DlgBidReserveMulti::DlgBidReserveMulti(const std::vector<core::AucItem*>& items, core::Settings& settings,
-                                       QWidget* parent)
+DlgBidReserveMulti::DlgBidReserveMulti(const std::vector<core::AucItem*>& items,
+                                       core::Settings& settings, QWidget* parent)
     : BidReserveDialog(settings, false, parent) {
     setObjectName(QStringLiteral("DlgBidReserveMulti"));
     setWindowTitle(QStringLiteral("まとめて入札予約"));
     const bidding::ReservationProposal proposal = bidding::proposeForMany(items, settings);
-    fill(proposal.seconds, fromEngine(proposal.amountText), proposal.lowestAmount, fromEngine(proposal.priceText), {});
+    fill(proposal.seconds, fromEngine(proposal.amountText), proposal.lowestAmount,
+         fromEngine(proposal.priceText), {});
     fixDialogSize(*this, 460);
     amountField().setFocus();
 }
 
 // --- DlgBidTimeAbs -------------------------------------------------------------------------
 
-DlgBidTimeAbs::DlgBidTimeAbs(core::OleDate endTime, std::int32_t seconds, std::shared_ptr<const core::Clock> clock,
-                             QWidget* parent)
+DlgBidTimeAbs::DlgBidTimeAbs(core::OleDate endTime, std::int32_t seconds,
+                             std::shared_ptr<const core::Clock> clock, QWidget* parent)
     : QDialog(parent), m_clock(std::move(clock)) {
     setObjectName(QStringLiteral("DlgBidTimeAbs"));
     setWindowTitle(QStringLiteral("入札タイミングを日時指定"));
@@ -269,7 +289,8 @@ core::OleDate DlgBidTimeAbs::chosen() const {
     const QDate date = m_date->date();
     const QTime time = m_time->time();
     if (!date.isValid() || !time.isValid()) return core::OleDate::invalid();
-    return core::OleDate::fromParts(date.year(), date.month(), date.day(), time.hour(), time.minute(), time.second());
+    return core::OleDate::fromParts(date.year(), date.month(), date.day(), time.hour(),
+                                    time.minute(), time.second());
 }
 
 void DlgBidTimeAbs::setChosen(core::OleDate moment) {
@@ -280,7 +301,9 @@ void DlgBidTimeAbs::setChosen(core::OleDate moment) {
 }
 
 void DlgBidTimeAbs::tick() {
-    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(m_clock->now().time_since_epoch()).count();
+    const auto now =
+        std::chrono::duration_cast<std::chrono::milliseconds>(m_clock->now().time_since_epoch())
+            .count();
     m_clockLabel->setText(localeDateTimeText(QDateTime::fromMSecsSinceEpoch(now)));
     m_red = bidding::isMomentPassed(chosen(), m_clock->nowLocal());
     m_clockLabel->setStyleSheet(m_red ? QStringLiteral("color: rgb(255, 0, 0);") : QString());

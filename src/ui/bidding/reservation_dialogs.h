@@ -44,8 +44,8 @@ public:
 protected:
     // single: the end-time field and the "日時指定" button are shown.
     BidReserveDialog(core::Settings& settings, bool single, QWidget* parent);
-    void fill(std::int32_t seconds, const QString& amountText, std::int32_t lowestAmount, const QString& priceText,
-              const QString& endTimeText);
+    void fill(std::int32_t seconds, const QString& amountText, std::int32_t lowestAmount,
+              const QString& priceText, const QString& endTimeText);
 
     QLineEdit* m_endTimeField = nullptr;
     QPushButton* m_absoluteButton = nullptr;
@@ -66,8 +66,8 @@ private:
 class DlgBidReserves : public BidReserveDialog {
 public:
     // The item is read when the dialog opens and when "日時指定" is pressed; it is not changed.
-    DlgBidReserves(const core::AucItem& item, core::Settings& settings, std::shared_ptr<const core::Clock> clock,
-                   QWidget* parent = nullptr);
+    DlgBidReserves(const core::AucItem& item, core::Settings& settings,
+                   std::shared_ptr<const core::Clock> clock, QWidget* parent = nullptr);
 
     QLineEdit& endTimeField() { return *m_endTimeField; }
     QPushButton& absoluteButton() { return *m_absoluteButton; }
@@ -84,14 +84,15 @@ private:
 
 class DlgBidReserveMulti : public BidReserveDialog {
 public:
-    DlgBidReserveMulti(const std::vector<core::AucItem*>& items, core::Settings& settings, QWidget* parent = nullptr);
+    DlgBidReserveMulti(const std::vector<core::AucItem*>& items, core::Settings& settings,
+                       QWidget* parent = nullptr);
 };
 
 class DlgBidTimeAbs : public QDialog {
 public:
     // seconds: the stored reservation's seconds before the end, or -1 without one.
-    DlgBidTimeAbs(core::OleDate endTime, std::int32_t seconds, std::shared_ptr<const core::Clock> clock,
-                  QWidget* parent = nullptr);
+    DlgBidTimeAbs(core::OleDate endTime, std::int32_t seconds,
+                  std::shared_ptr<const core::Clock> clock, QWidget* parent = nullptr);
 
     // The moment in the two pickers (date from the first, clock time from the second).
     core::OleDate chosen() const;

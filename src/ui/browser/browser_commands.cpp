@@ -62,17 +62,17 @@ void installBrowserCommands(CommandTable& table, MainWindow& window, AppContext&
         pane->refreshZoomLabel();
         pane->view().setFocus();
     });
-    QObject::connect(window.listView().selectionModel(), &QItemSelectionModel::selectionChanged, pane,
-                     [&window, &tabs, pane] {
+    QObject::connect(window.listView().selectionModel(), &QItemSelectionModel::selectionChanged,
+                     pane, [&window, &tabs, pane] {
                          if (tabs.currentWidget() == pane) showSelection(window, *pane);
                      });
     // The tab widget goes with the window; the choice is stored as it goes.
-    QObject::connect(pane, &QObject::destroyed, [&settings, current] {
-        settings.setInt("MainView", "IxCurTab", *current);
-    });
+    QObject::connect(pane, &QObject::destroyed,
+                     [&settings, current] { settings.setInt("MainView", "IxCurTab", *current); });
     if (tabs.currentWidget() == pane) showSelection(window, *pane);
 
-    for (const auto& [id, tab] : {std::pair{cmd::ShowList, kListTab}, std::pair{cmd::ShowDetail, kDetailTab}}) {
+    for (const auto& [id, tab] :
+         {std::pair{cmd::ShowList, kListTab}, std::pair{cmd::ShowDetail, kDetailTab}}) {
         table.action(id)->setCheckable(true);
         table.setHandler(
             id,

@@ -20,26 +20,30 @@
 #include "ui/qt_text.h"
 
 // Outside every namespace, as the resource system wants it.
-static void initLocalPages() { Q_INIT_RESOURCE(pages); }
+static void initLocalPages() {
+    Q_INIT_RESOURCE(pages);
+}
 
 namespace sorvikan::ui::browser {
 
 namespace {
 
 // The BODY element's zoom style; null when the document has no body.
-const QString kReadZoom = QStringLiteral("(function(){var b=document.getElementsByTagName('BODY')[0];"
-                                         "return b ? String(b.style.zoom) : null;})()");
+const QString kReadZoom = QStringLiteral(
+    "(function(){var b=document.getElementsByTagName('BODY')[0];"
+    "return b ? String(b.style.zoom) : null;})()");
 
 QString writeZoomScript(int zoom) {
-    return QStringLiteral("(function(){var b=document.getElementsByTagName('BODY')[0];"
-                          "if(!b) return false; b.style.zoom='%1'; return true;})()")
+    return QStringLiteral(
+               "(function(){var b=document.getElementsByTagName('BODY')[0];"
+               "if(!b) return false; b.style.zoom='%1'; return true;})()")
         .arg(zoomText(zoom));
 }
 
 }  // namespace
 
-BrowserPane::BrowserPane(core::CVeltoDoc& doc, core::SiteConfig site, std::filesystem::path tempFolder,
-                         QWidget* parent)
+BrowserPane::BrowserPane(core::CVeltoDoc& doc, core::SiteConfig site,
+                         std::filesystem::path tempFolder, QWidget* parent)
     : QWidget(parent),
       m_doc(doc),
       m_site(std::move(site)),
@@ -58,7 +62,8 @@ BrowserPane::BrowserPane(core::CVeltoDoc& doc, core::SiteConfig site, std::files
     m_zoomIn = new QPushButton(QStringLiteral("ズームイン"), this);
     m_zoomOut = new QPushButton(QStringLiteral("ズームアウト"), this);
     m_zoomLabel = new QLabel(zoomText(100), this);
-    m_zoomLabel->setMinimumWidth(m_zoomLabel->fontMetrics().horizontalAdvance(QStringLiteral("200%")) + 8);
+    m_zoomLabel->setMinimumWidth(
+        m_zoomLabel->fontMetrics().horizontalAdvance(QStringLiteral("200%")) + 8);
     buttons->addWidget(m_add);
     buttons->addSpacing(12);
     buttons->addWidget(m_back);
@@ -83,7 +88,9 @@ BrowserPane::BrowserPane(core::CVeltoDoc& doc, core::SiteConfig site, std::files
     m_doc.addObserver(this, this);
 }
 
-BrowserPane::~BrowserPane() { m_doc.removeObserver(this); }
+BrowserPane::~BrowserPane() {
+    m_doc.removeObserver(this);
+}
 
 void BrowserPane::showAuction(const core::AucItem* item) {
     m_choice = choosePage(item, m_tempFolder);
@@ -96,8 +103,10 @@ void BrowserPane::onUpdate(const void*, core::UpdateHint hint, const core::Updat
         case core::UpdateHint::General:
         case core::UpdateHint::ContentsDeleted:
         case core::UpdateHint::AuctionsDeleted:
-        case core::UpdateHint::AuctionRejected: break;
-        default: return;
+        case core::UpdateHint::AuctionRejected:
+            break;
+        default:
+            return;
     }
     if (m_shownId.empty() || m_doc.findAuction(m_shownId)) return;
     const std::filesystem::path gone = m_choice.file;
@@ -127,37 +136,45 @@ void BrowserPane::zoomBy(int step, std::function<void(bool)> done) {
     m_view->page()->runJavaScript(
         kReadZoom, QWebEngineScript::ApplicationWorld, [self, step, done](const QVariant& value) {
             if (!self) return;
-            const std::optional<int> current = value.isNull() ? std::nullopt : zoomFromStyle(value.toString());
+            const std::optional<int> current =
+                value.isNull() ? std::nullopt : zoomFromStyle(value.toString());
             const std::optional<int> next = current ? steppedZoom(*current, step) : std::nullopt;
             if (!next) {
                 self->beep();
                 if (done) done(false);
                 return;
             }
-            self->m_view->page()->runJavaScript(writeZoomScript(*next), QWebEngineScript::ApplicationWorld,
-                                                [self, zoom = *next, done](const QVariant& written) {
-                                                    if (!self) return;
-                                                    const bool ok = written.toBool();
-                                                    if (ok)
-                                                        self->setZoomLabel(zoom);
-                                                    else
-                                                        self->beep();
-                                                    if (done) done(ok);
-                                                });
+            self->m_view->page()->runJavaScript(
+                writeZoomScript(*next), QWebEngineScript::ApplicationWorld,
+                [self, zoom = *next, done](const QVariant& written) {
+                    if (!self) return;
+                    const bool ok = written.toBool();
+                    if (ok)
+                        self->setZoomLabel(zoom);
+                    else
+                        self->beep();
+                    if (done) done(ok);
+                });
         });
 }
 
 void BrowserPane::refreshZoomLabel() {
     QPointer<BrowserPane> self(this);
-    m_view->page()->runJavaScript(kReadZoom, QWebEngineScript::ApplicationWorld, [self](const QVariant& value) {
-        if (!self || value.isNull()) return;
-        if (const std::optional<int> zoom = zoomFromStyle(value.toString())) self->setZoomLabel(*zoom);
-    });
+    m_view->page()->runJavaScript(
+        kReadZoom, QWebEngineScript::ApplicationWorld, [self](const QVariant& value) {
+            if (!self || value.isNull()) return;
+            if (const std::optional<int> zoom = zoomFromStyle(value.toString()))
+                self->setZoomLabel(*zoom);
+        });
 }
 
-QString BrowserPane::zoomLabelText() const { return m_zoomLabel->text(); }
+QString BrowserPane::zoomLabelText() const {
+    return m_zoomLabel->text();
+}
 
-void BrowserPane::setZoomLabel(int zoom) { m_zoomLabel->setText(zoomText(zoom)); }
+void BrowserPane::setZoomLabel(int zoom) {
+    m_zoomLabel->setText(zoomText(zoom));
+}
 
 void BrowserPane::addShownAuction() {
     const QUrl url = m_view->url();
@@ -167,10 +184,11 @@ void BrowserPane::addShownAuction() {
         MessageBox::inform(this, QStringLiteral("既に追加済みです。"));
         return;
     }
-    const core::AddressDropResult result =
-        core::addAuctionFromAddress(m_doc, m_site, toEngine(url.toString(QUrl::FullyEncoded)), this);
+    const core::AddressDropResult result = core::addAuctionFromAddress(
+        m_doc, m_site, toEngine(url.toString(QUrl::FullyEncoded)), this);
     switch (result.kind) {
-        case core::AddressDropResult::Kind::Added: break;
+        case core::AddressDropResult::Kind::Added:
+            break;
         case core::AddressDropResult::Kind::OpenImportWizard:
             if (m_openImportWizard) m_openImportWizard(result.startAddress);
             break;

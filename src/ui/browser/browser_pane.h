@@ -57,10 +57,13 @@ public:
     // The keys held while the tab is switched (Ctrl keeps the page shown before); tests
     // replace where they come from.
     Qt::KeyboardModifiers keyboardModifiers() const { return m_modifiers(); }
-    void setKeyboardModifiersSource(std::function<Qt::KeyboardModifiers()> source) { m_modifiers = std::move(source); }
+    void setKeyboardModifiersSource(std::function<Qt::KeyboardModifiers()> source) {
+        m_modifiers = std::move(source);
+    }
 
     // An auction shown here that leaves the list takes its page file with it.
-    void onUpdate(const void* sender, core::UpdateHint hint, const core::UpdateObject& object) override;
+    void onUpdate(const void* sender, core::UpdateHint hint,
+                  const core::UpdateObject& object) override;
 
     // How often a refusal beeped; tests read it.
     int beepCount() const { return m_beeps; }

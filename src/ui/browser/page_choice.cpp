@@ -10,10 +10,14 @@ namespace sorvikan::ui::browser {
 
 QUrl localPageUrl(LocalPage page) {
     switch (page) {
-        case LocalPage::Startup: return QUrl(QStringLiteral("qrc:/pages/startup.html"));
-        case LocalPage::NowLoading: return QUrl(QStringLiteral("qrc:/pages/NowLoading.html"));
-        case LocalPage::NowBidding: return QUrl(QStringLiteral("qrc:/pages/NowBidding.html"));
-        case LocalPage::MyPage: return QUrl(QStringLiteral("qrc:/pages/mypage.html"));
+        case LocalPage::Startup:
+            return QUrl(QStringLiteral("qrc:/pages/startup.html"));
+        case LocalPage::NowLoading:
+            return QUrl(QStringLiteral("qrc:/pages/NowLoading.html"));
+        case LocalPage::NowBidding:
+            return QUrl(QStringLiteral("qrc:/pages/NowBidding.html"));
+        case LocalPage::MyPage:
+            return QUrl(QStringLiteral("qrc:/pages/mypage.html"));
     }
     return QUrl(QStringLiteral("qrc:/pages/startup.html"));
 }
@@ -21,7 +25,8 @@ QUrl localPageUrl(LocalPage page) {
 bool isUsableItemFileName(std::string_view auctionId) {
     if (auctionId.empty()) return false;
     // A NUL would cut the name short inside the file system call.
-    if (auctionId.find_first_of(std::string_view("\\/:\0", 4)) != std::string_view::npos) return false;
+    if (auctionId.find_first_of(std::string_view("\\/:\0", 4)) != std::string_view::npos)
+        return false;
     return auctionId.find("..") == std::string_view::npos;
 }
 
@@ -36,7 +41,9 @@ namespace {
 // keep that declaration); the first declaration is the one a browser goes by.
 constexpr std::string_view kPageEncoding = "<meta charset=\"Shift_JIS\">\n";
 
-PageChoice startPage() { return PageChoice{LocalPage::Startup, {}}; }
+PageChoice startPage() {
+    return PageChoice{LocalPage::Startup, {}};
+}
 
 // The old file goes first; the new one is created afresh (never through something that was
 // already there) and removed again when it cannot be written whole.
@@ -45,9 +52,11 @@ bool writeItemPage(const std::filesystem::path& file, const std::string& html) {
     if (QFile::exists(name) && !QFile::remove(name)) return false;
     QFile out(name);
     if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return false;
-    const qint64 written = out.write(kPageEncoding.data(), static_cast<qint64>(kPageEncoding.size())) +
-                           out.write(html.data(), static_cast<qint64>(html.size()));
-    const bool ok = written == static_cast<qint64>(kPageEncoding.size() + html.size()) && out.flush();
+    const qint64 written =
+        out.write(kPageEncoding.data(), static_cast<qint64>(kPageEncoding.size())) +
+        out.write(html.data(), static_cast<qint64>(html.size()));
+    const bool ok =
+        written == static_cast<qint64>(kPageEncoding.size() + html.size()) && out.flush();
     out.close();
     if (!ok || out.error() != QFileDevice::NoError) {
         QFile::remove(name);
@@ -88,6 +97,8 @@ std::optional<int> steppedZoom(int current, int step) {
     return static_cast<int>(next);
 }
 
-QString zoomText(int zoom) { return QString::number(zoom) + QLatin1Char('%'); }
+QString zoomText(int zoom) {
+    return QString::number(zoom) + QLatin1Char('%');
+}
 
 }  // namespace sorvikan::ui::browser

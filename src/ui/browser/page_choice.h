@@ -35,8 +35,9 @@ struct PageChoice {
 };
 
 // item null (nothing or a marker row chosen) shows the start page. The item page (declared as
-// Shift_JIS, which PageHtml always is) replaces any earlier file of the same auction; when it cannot be written the start page is shown instead
-// and no partial file stays behind. tempFolder empty: no folder could be made.
+// Shift_JIS, which PageHtml always is) replaces any earlier file of the same auction; when it
+// cannot be written the start page is shown instead and no partial file stays behind. tempFolder
+// empty: no folder could be made.
 PageChoice choosePage(const core::AucItem* item, const std::filesystem::path& tempFolder);
 
 // Zoom, as the BODY element's style holds it: "" is 100, "150%" is 150, a fraction is scaled

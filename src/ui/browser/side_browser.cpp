@@ -51,7 +51,10 @@ SidePage chooseSidePage(const core::AucItem* item, bool screenshotMode, core::Se
 
 SideBrowser::SideBrowser(core::Settings& settings, core::SiteConfig site, bool screenshotMode,
                          QWidget* parent)
-    : QWidget(parent), m_settings(settings), m_site(std::move(site)), m_screenshotMode(screenshotMode) {
+    : QWidget(parent),
+      m_settings(settings),
+      m_site(std::move(site)),
+      m_screenshotMode(screenshotMode) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     m_view = new QWebEngineView(this);
@@ -82,7 +85,8 @@ void SideBrowser::navigate(const SidePage& page) {
 
 }  // namespace browser
 
-browser::SideBrowser& installSideBrowser(MainWindow& window, AppContext& context, bool screenshotMode) {
+browser::SideBrowser& installSideBrowser(MainWindow& window, AppContext& context,
+                                         bool screenshotMode) {
     auto* side = new browser::SideBrowser(context.settings, context.site, screenshotMode);
     // A strip as high as the tabs: the corner does not push the pages down, so anything
     // higher would lie over them.

@@ -68,6 +68,7 @@ private:
 
 // Puts the side browser at the top left of the view, beside the tabs, and has it follow the
 // list's selection.
-browser::SideBrowser& installSideBrowser(MainWindow& window, AppContext& context, bool screenshotMode);
+browser::SideBrowser& installSideBrowser(MainWindow& window, AppContext& context,
+                                         bool screenshotMode);
 
 }  // namespace sorvikan::ui

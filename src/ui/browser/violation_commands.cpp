@@ -10,11 +10,11 @@
 #include "tools/auction_batch.h"
 #include "tools/guideline_report.h"
 #include "ui/app_context.h"
+#include "ui/bidding/html_result_dialog.h"
+#include "ui/bidding/progress_window.h"
 #include "ui/browser/violation_dialogs.h"
 #include "ui/browser/web_browser_driver.h"
 #include "ui/browser/web_settings.h"
-#include "ui/bidding/html_result_dialog.h"
-#include "ui/bidding/progress_window.h"
 #include "ui/command_ids.h"
 #include "ui/command_table.h"
 #include "ui/dialog_runner.h"
@@ -83,12 +83,13 @@ void runPiracyCommand(MainWindow& window, AppContext& context) {
         // outcome does not matter here, the site answers each report for itself).
         doc.EnsureLogin(false);
         const auto loginLimit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (doc.LoginState == core::CVeltoDoc::kLoggingIn && std::chrono::steady_clock::now() < loginLimit &&
-               !progress.isCancelRequested())
+        while (doc.LoginState == core::CVeltoDoc::kLoggingIn &&
+               std::chrono::steady_clock::now() < loginLimit && !progress.isCancelRequested())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         const net::ConnectionInfo connection{context.clients, doc.UserId, nullptr};
         tools::BatchReportResults results(report);
-        tools::runPirateReports(tools::batchSubjects(chosen), connection, context.site, progress, results);
+        tools::runPirateReports(tools::batchSubjects(chosen), connection, context.site, progress,
+                                results);
         results.close();
     }
     lastReport() = fromEngine(report.text());
@@ -98,14 +99,17 @@ void runPiracyCommand(MainWindow& window, AppContext& context) {
 
 }  // namespace
 
-
-QString lastPiracyReport() { return lastReport(); }
+QString lastPiracyReport() {
+    return lastReport();
+}
 
 }  // namespace browser
 
 void installViolationCommands(CommandTable& table, MainWindow& window, AppContext& context) {
-    table.setHandler(cmd::ViolationForm, [&window, &context] { browser::runGuidelineCommand(window, context); });
-    table.setHandler(cmd::PiracyReport, [&window, &context] { browser::runPiracyCommand(window, context); });
+    table.setHandler(cmd::ViolationForm,
+                     [&window, &context] { browser::runGuidelineCommand(window, context); });
+    table.setHandler(cmd::PiracyReport,
+                     [&window, &context] { browser::runPiracyCommand(window, context); });
 }
 
 }  // namespace sorvikan::ui

@@ -32,11 +32,17 @@ QLabel* wrappedLabel(const QString& text, QWidget* parent) {
 
 }  // namespace
 
-int characterCount(const QString& text) { return static_cast<int>(text.toUcs4().size()); }
+int characterCount(const QString& text) {
+    return static_cast<int>(text.toUcs4().size());
+}
 
-ViolationDialogBase::ViolationDialogBase(QWidget* parent, core::Settings& settings, std::string placementSection,
+ViolationDialogBase::ViolationDialogBase(QWidget* parent, core::Settings& settings,
+                                         std::string placementSection,
                                          std::vector<core::AucItem*> items)
-    : QDialog(parent), m_settings(settings), m_section(std::move(placementSection)), m_items(std::move(items)) {}
+    : QDialog(parent),
+      m_settings(settings),
+      m_section(std::move(placementSection)),
+      m_items(std::move(items)) {}
 
 QWidget* ViolationDialogBase::buildListBlock() {
     auto* block = new QWidget(this);
@@ -51,7 +57,8 @@ QWidget* ViolationDialogBase::buildListBlock() {
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setAllColumnsShowFocus(true);
     for (core::AucItem* item : m_items) {
-        auto* row = new QTreeWidgetItem(m_list, {fromEngine(item->AuctionId), fromEngine(item->Title)});
+        auto* row =
+            new QTreeWidgetItem(m_list, {fromEngine(item->AuctionId), fromEngine(item->Title)});
         row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
         row->setCheckState(0, Qt::Checked);
         row->setData(0, kItemRole, QVariant::fromValue(static_cast<void*>(item)));
@@ -87,7 +94,9 @@ void ViolationDialogBase::checksChanged() {
     if (m_ok) m_ok->setEnabled(count > 0);
 }
 
-int ViolationDialogBase::rowCount() const { return m_list->topLevelItemCount(); }
+int ViolationDialogBase::rowCount() const {
+    return m_list->topLevelItemCount();
+}
 
 int ViolationDialogBase::checkedCount() const {
     int count = 0;
@@ -96,12 +105,17 @@ int ViolationDialogBase::checkedCount() const {
     return count;
 }
 
-bool ViolationDialogBase::okEnabled() const { return m_ok && m_ok->isEnabled(); }
+bool ViolationDialogBase::okEnabled() const {
+    return m_ok && m_ok->isEnabled();
+}
 
-QString ViolationDialogBase::countText() const { return m_count->text(); }
+QString ViolationDialogBase::countText() const {
+    return m_count->text();
+}
 
 void ViolationDialogBase::setRowChecked(int row, bool checked) {
-    if (QTreeWidgetItem* item = m_list->topLevelItem(row)) item->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
+    if (QTreeWidgetItem* item = m_list->topLevelItem(row))
+        item->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
 }
 
 std::vector<core::AucItem*> ViolationDialogBase::chosen() const {
@@ -153,17 +167,21 @@ DlgViolationReportForm::DlgViolationReportForm(QWidget* parent, core::Settings& 
     m_reason = settings.getString("DlgViolationReportForm", "Reason", "");
 
     auto* column = new QVBoxLayout(this);
-    column->addWidget(wrappedLabel(QStringLiteral("選択されているオークションを一括して、ヤフオクの\n"
-                                                  "　　「ガイドラインに違反すると思われるオークション報告フォーム」\n"
-                                                  "によって通報します。"),
-                                   this));
     column->addWidget(wrappedLabel(
-        QStringLiteral("ただし直接送信することはせず、オークションIDや違反理由を反映した状態でIEを起動するだけです。"), this));
-    column->addWidget(wrappedLabel(QStringLiteral("OKボタンを押すとIEが起動し、違反報告画面が表示されますので、"
-                                                  "内容をご確認のうえ、「送信」ボタンはご自分で押してください。"),
+        QStringLiteral("選択されているオークションを一括して、ヤフオクの\n"
+                       "　　「ガイドラインに違反すると思われるオークション報告フォーム」\n"
+                       "によって通報します。"),
+        this));
+    column->addWidget(wrappedLabel(QStringLiteral("ただし直接送信することはせず、オークションIDや違"
+                                                  "反理由を反映した状態でIEを起動するだけです。"),
                                    this));
+    column->addWidget(
+        wrappedLabel(QStringLiteral("OKボタンを押すとIEが起動し、違反報告画面が表示されますので、"
+                                    "内容をご確認のうえ、「送信」ボタンはご自分で押してください。"),
+                     this));
     column->addWidget(buildListBlock(), 1);
-    column->addWidget(new QLabel(QStringLiteral("10件を超える場合、何度かに分けてIEが起動します。"), this));
+    column->addWidget(
+        new QLabel(QStringLiteral("10件を超える場合、何度かに分けてIEが起動します。"), this));
 
     m_reasonBox = new QComboBox(this);
     m_reasonBox->setEditable(true);
@@ -211,13 +229,20 @@ void DlgViolationReportForm::fillHistory() {
 
 void DlgViolationReportForm::updateCharacterCount() {
     QString shown = m_characterFormat;
-    shown.replace(QStringLiteral("%d"), QString::number(characterCount(m_reasonBox->currentText())));
+    shown.replace(QStringLiteral("%d"),
+                  QString::number(characterCount(m_reasonBox->currentText())));
     m_characters->setText(shown);
 }
 
-void DlgViolationReportForm::setReasonText(const QString& text) { m_reasonBox->setEditText(text); }
-QString DlgViolationReportForm::reasonText() const { return m_reasonBox->currentText(); }
-QString DlgViolationReportForm::characterCountText() const { return m_characters->text(); }
+void DlgViolationReportForm::setReasonText(const QString& text) {
+    m_reasonBox->setEditText(text);
+}
+QString DlgViolationReportForm::reasonText() const {
+    return m_reasonBox->currentText();
+}
+QString DlgViolationReportForm::characterCountText() const {
+    return m_characters->text();
+}
 
 QStringList DlgViolationReportForm::historyEntries() const {
     QStringList entries;
@@ -241,16 +266,20 @@ bool DlgViolationReportForm::confirm() {
 
 // --- DlgViolationSingle ---
 
-DlgViolationSingle::DlgViolationSingle(QWidget* parent, core::Settings& settings, std::vector<core::AucItem*> items)
+DlgViolationSingle::DlgViolationSingle(QWidget* parent, core::Settings& settings,
+                                       std::vector<core::AucItem*> items)
     : ViolationDialogBase(parent, settings, "DlgViolationSingle", std::move(items)) {
     setWindowTitle(QStringLiteral("海賊版違反申告フォーム"));
     auto* column = new QVBoxLayout(this);
-    column->addWidget(wrappedLabel(QStringLiteral("選択されているオークションを一括して、ヤフオクの\n"
-                                                  "　　「違反商品の申告」（商品ページの右上あたりにあるリンク）\n"
-                                                  "によって通報します。"),
-                                   this));
-    column->addWidget(wrappedLabel(QStringLiteral("「海賊版など、第三者の著作権を侵害するもの」として申告します。"), this));
-    column->addWidget(wrappedLabel(QStringLiteral("ここでOKすると、直接サーバーに違反申告情報を送信します。"), this));
+    column->addWidget(
+        wrappedLabel(QStringLiteral("選択されているオークションを一括して、ヤフオクの\n"
+                                    "　　「違反商品の申告」（商品ページの右上あたりにあるリンク）\n"
+                                    "によって通報します。"),
+                     this));
+    column->addWidget(wrappedLabel(
+        QStringLiteral("「海賊版など、第三者の著作権を侵害するもの」として申告します。"), this));
+    column->addWidget(wrappedLabel(
+        QStringLiteral("ここでOKすると、直接サーバーに違反申告情報を送信します。"), this));
     column->addWidget(buildListBlock(), 1);
     column->addWidget(buildButtons());
     placeOnScreen();

@@ -64,7 +64,8 @@ private:
 // "違反申告フォーム": the auctions and the reason for the site's guideline report form.
 class DlgViolationReportForm : public ViolationDialogBase {
 public:
-    DlgViolationReportForm(QWidget* parent, core::Settings& settings, std::vector<core::AucItem*> items);
+    DlgViolationReportForm(QWidget* parent, core::Settings& settings,
+                           std::vector<core::AucItem*> items);
     ~DlgViolationReportForm() override;
 
     // The reason as confirmed with OK (CP932).
@@ -94,7 +95,8 @@ private:
 // "海賊版違反申告フォーム": the auctions to report as pirated goods.
 class DlgViolationSingle : public ViolationDialogBase {
 public:
-    DlgViolationSingle(QWidget* parent, core::Settings& settings, std::vector<core::AucItem*> items);
+    DlgViolationSingle(QWidget* parent, core::Settings& settings,
+                       std::vector<core::AucItem*> items);
 };
 
 // Characters as the user counts them: a double-byte character is one, like a single-byte one.

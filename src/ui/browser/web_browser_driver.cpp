@@ -18,7 +18,8 @@ namespace sorvikan::ui::browser {
 namespace {
 
 // Every script reads the same list: the document's inputs in document order.
-const QString kInputs = QStringLiteral("Array.prototype.slice.call(document.getElementsByTagName('INPUT'))");
+const QString kInputs =
+    QStringLiteral("Array.prototype.slice.call(document.getElementsByTagName('INPUT'))");
 
 // A value handed to a script as a literal, never pasted into its code as text.
 QString scriptLiteral(const QString& text) {
@@ -61,7 +62,9 @@ bool WebBrowserDriver::create() {
     return true;
 }
 
-void WebBrowserDriver::release() { m_view = nullptr; }
+void WebBrowserDriver::release() {
+    m_view = nullptr;
+}
 
 void WebBrowserDriver::show() {
     if (!m_view) return;
@@ -94,11 +97,12 @@ std::optional<QVariant> WebBrowserDriver::run(const QString& script) {
     QPointer<QEventLoop> waiting(&loop);
     // The answer may come after this wait gave up; it then finds nothing to write to.
     auto state = std::make_shared<std::pair<bool, QVariant>>();
-    m_view->page()->runJavaScript(script, QWebEngineScript::ApplicationWorld, [state, waiting](const QVariant& v) {
-        state->first = true;
-        state->second = v;
-        if (waiting) waiting->quit();
-    });
+    m_view->page()->runJavaScript(script, QWebEngineScript::ApplicationWorld,
+                                  [state, waiting](const QVariant& v) {
+                                      state->first = true;
+                                      state->second = v;
+                                      if (waiting) waiting->quit();
+                                  });
     if (!state->first) {
         limit.start(kScriptLimit);
         loop.exec(QEventLoop::ExcludeUserInputEvents);
@@ -112,7 +116,8 @@ std::optional<std::string> WebBrowserDriver::bodyHtml() {
         fail(50965);
         return std::nullopt;
     }
-    const std::optional<QVariant> body = run(QStringLiteral("document.body ? document.body.innerHTML : null"));
+    const std::optional<QVariant> body =
+        run(QStringLiteral("document.body ? document.body.innerHTML : null"));
     if (!body) {
         fail(50965);
         return std::nullopt;
@@ -125,12 +130,13 @@ std::optional<std::string> WebBrowserDriver::bodyHtml() {
 }
 
 std::optional<std::vector<site::PageInput>> WebBrowserDriver::inputs() {
-    const std::optional<QVariant> answer = run(
-        kInputs + QStringLiteral(".map(function(e){var t=(e.type||'').toLowerCase();"
-                                 "var k=(t=='text'||t=='password'||t=='hidden')?0:"
-                                 "((t=='submit'||t=='button'||t=='image'||t=='reset')?1:2);"
-                                 "var f=e.form?Array.prototype.indexOf.call(document.forms,e.form):-1;"
-                                 "return [k,e.name||'',f,e.form?String(e.form.action):''];})"));
+    const std::optional<QVariant> answer =
+        run(kInputs +
+            QStringLiteral(".map(function(e){var t=(e.type||'').toLowerCase();"
+                           "var k=(t=='text'||t=='password'||t=='hidden')?0:"
+                           "((t=='submit'||t=='button'||t=='image'||t=='reset')?1:2);"
+                           "var f=e.form?Array.prototype.indexOf.call(document.forms,e.form):-1;"
+                           "return [k,e.name||'',f,e.form?String(e.form.action):''];})"));
     if (!answer || !answer->canConvert<QVariantList>()) {
         fail(50968);
         return std::nullopt;
@@ -144,8 +150,9 @@ std::optional<std::vector<site::PageInput>> WebBrowserDriver::inputs() {
         }
         site::PageInput input;
         const int kind = fields[0].toInt();
-        input.kind = kind == 0 ? site::PageInput::Kind::Text
-                               : (kind == 1 ? site::PageInput::Kind::Button : site::PageInput::Kind::Other);
+        input.kind =
+            kind == 0 ? site::PageInput::Kind::Text
+                      : (kind == 1 ? site::PageInput::Kind::Button : site::PageInput::Kind::Other);
         input.name = toEngine(fields[1].toString());
         input.form = fields[2].toInt();
         input.formAction = toEngine(fields[3].toString());
@@ -156,7 +163,8 @@ std::optional<std::vector<site::PageInput>> WebBrowserDriver::inputs() {
 
 bool WebBrowserDriver::setInputValue(std::size_t inputIndex, std::string_view value) {
     const std::optional<QVariant> answer =
-        run(QStringLiteral("(function(){var e=%1[%2]; if(!e) return false; e.value=%3; return true;})()")
+        run(QStringLiteral(
+                "(function(){var e=%1[%2]; if(!e) return false; e.value=%3; return true;})()")
                 .arg(kInputs)
                 .arg(inputIndex)
                 .arg(scriptLiteral(fromEngine(value))));
@@ -167,13 +175,14 @@ bool WebBrowserDriver::setInputValue(std::size_t inputIndex, std::string_view va
 bool WebBrowserDriver::submit(std::size_t inputIndex) {
     // The page's own submit handlers run, as when the user presses the button.
     const int serial = ++m_loadSerial;
-    const std::optional<QVariant> answer = run(
-        QStringLiteral("(function(){var e=%1[%2]; if(!e||!e.form) return false;"
-                       "var t=(e.type||'').toLowerCase();"
-                       "if(t=='submit'||t=='image') e.form.requestSubmit(e); else e.form.requestSubmit();"
-                       "return true;})()")
-            .arg(kInputs)
-            .arg(inputIndex));
+    const std::optional<QVariant> answer =
+        run(QStringLiteral(
+                "(function(){var e=%1[%2]; if(!e||!e.form) return false;"
+                "var t=(e.type||'').toLowerCase();"
+                "if(t=='submit'||t=='image') e.form.requestSubmit(e); else e.form.requestSubmit();"
+                "return true;})()")
+                .arg(kInputs)
+                .arg(inputIndex));
     if (!answer || !answer->toBool()) {
         if (m_loadSerial == serial) --m_loadSerial;
         return fail(50963);
@@ -183,7 +192,8 @@ bool WebBrowserDriver::submit(std::size_t inputIndex) {
 
 std::optional<std::vector<std::string>> WebBrowserDriver::links() {
     const std::optional<QVariant> answer =
-        run(QStringLiteral("Array.prototype.map.call(document.getElementsByTagName('A'),function(a){return a.href||'';})"));
+        run(QStringLiteral("Array.prototype.map.call(document.getElementsByTagName('A'),function(a)"
+                           "{return a.href||'';})"));
     if (!answer) {
         fail(50965);
         return std::nullopt;
@@ -198,7 +208,8 @@ bool EventPumpingClock::sleepUntil(TimePoint deadline) {
     while (!m_interrupted && now() < deadline) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now());
         QEventLoop loop;
-        QTimer::singleShot(std::max<int>(1, static_cast<int>(left.count())), &loop, &QEventLoop::quit);
+        QTimer::singleShot(std::max<int>(1, static_cast<int>(left.count())), &loop,
+                           &QEventLoop::quit);
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
     return !m_interrupted;

@@ -16,10 +16,18 @@ struct NamedColour {
 };
 
 constexpr NamedColour kColours[ColourPickerBox::kNamedCount] = {
-    {"赤", 255, 0, 0},           {"茶", 160, 82, 45},         {"オリーブ", 128, 128, 0},
-    {"オレンジ", 255, 153, 0},   {"黄", 255, 255, 0},          {"緑", 0, 153, 0},
-    {"スカイブルー", 0, 191, 255}, {"ロイヤルブルー", 65, 105, 225}, {"スレートブルー", 123, 104, 238},
-    {"青", 51, 51, 255},         {"紫", 163, 51, 153},        {"ピンク", 255, 0, 255},
+    {"赤", 255, 0, 0},
+    {"茶", 160, 82, 45},
+    {"オリーブ", 128, 128, 0},
+    {"オレンジ", 255, 153, 0},
+    {"黄", 255, 255, 0},
+    {"緑", 0, 153, 0},
+    {"スカイブルー", 0, 191, 255},
+    {"ロイヤルブルー", 65, 105, 225},
+    {"スレートブルー", 123, 104, 238},
+    {"青", 51, 51, 255},
+    {"紫", 163, 51, 153},
+    {"ピンク", 255, 0, 255},
 };
 
 ColourPickerBox::Chooser& chooser() {
@@ -56,7 +64,9 @@ QString ColourPickerBox::entryText(const QString& name, const QColor& colour) {
     return QString::asprintf("#%02X%02X%02X", colour.red(), colour.green(), colour.blue());
 }
 
-void ColourPickerBox::setChooser(Chooser replacement) { chooser() = std::move(replacement); }
+void ColourPickerBox::setChooser(Chooser replacement) {
+    chooser() = std::move(replacement);
+}
 
 void ColourPickerBox::setColour(const QColor& colour) {
     const QColor rgb = colour.toRgb();

@@ -13,14 +13,16 @@
 
 namespace sorvikan::ui {
 
-CommentDialog::CommentDialog(const std::vector<core::AucItem*>& items, core::Settings& settings, QWidget* parent)
+CommentDialog::CommentDialog(const std::vector<core::AucItem*>& items, core::Settings& settings,
+                             QWidget* parent)
     : PlacedDialog(settings, "DlgEditComment", Placement::WindowRect, parent) {
     setWindowTitle(QStringLiteral("コメント"));
     const core::AucItem& first = *items.front();
     for (const core::AucItem* item : items) m_several = m_several || item->Comment != first.Comment;
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("このオークションに独自のコメントを付けることができます。"), this));
+    layout->addWidget(new QLabel(
+        QStringLiteral("このオークションに独自のコメントを付けることができます。"), this));
     m_comment = new QLineEdit(m_several ? uiText(10018) : fromEngine(first.Comment), this);
     m_comment->setMinimumWidth(360);
     layout->addWidget(m_comment);
@@ -43,6 +45,8 @@ std::optional<std::string> CommentDialog::comment() const {
     return toEngine(m_comment->text());
 }
 
-bool CommentDialog::commentBreak() const { return m_break->isChecked(); }
+bool CommentDialog::commentBreak() const {
+    return m_break->isChecked();
+}
 
 }  // namespace sorvikan::ui

@@ -21,7 +21,8 @@ namespace sorvikan::ui {
 class CommentDialog : public PlacedDialog {
 public:
     // items is not empty.
-    CommentDialog(const std::vector<core::AucItem*>& items, core::Settings& settings, QWidget* parent = nullptr);
+    CommentDialog(const std::vector<core::AucItem*>& items, core::Settings& settings,
+                  QWidget* parent = nullptr);
 
     QLineEdit& commentField() { return *m_comment; }
     QCheckBox& breakBox() { return *m_break; }

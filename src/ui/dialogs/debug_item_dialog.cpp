@@ -88,7 +88,9 @@ const std::vector<Field>& fields() {
     return table;
 }
 
-bool isEndTime(const Field& field) { return std::strcmp(field.name, kEndTime) == 0; }
+bool isEndTime(const Field& field) {
+    return std::strcmp(field.name, kEndTime) == 0;
+}
 
 std::optional<long long> parseNumber(const QString& text, const Field& field) {
     bool ok = false;
@@ -99,7 +101,8 @@ std::optional<long long> parseNumber(const QString& text, const Field& field) {
 
 }  // namespace
 
-DebugItemDialog::DebugItemDialog(const core::AucItem& item, core::Settings& settings, QWidget* parent)
+DebugItemDialog::DebugItemDialog(const core::AucItem& item, core::Settings& settings,
+                                 QWidget* parent)
     : PlacedDialog(settings, {}, Placement::None, parent) {
     setWindowTitle(QStringLiteral("デバッグ用項目編集"));
     auto* layout = new QVBoxLayout(this);
@@ -186,8 +189,8 @@ void DebugItemDialog::applyTo(core::AucItem& item) const {
     // Untouched pickers keep the stored value as it was (fractions of a second, an invalid or
     // empty date).
     if (date != m_startDate || time != m_startTime) {
-        item.EndTime = core::OleDate::fromParts(date.year(), date.month(), date.day(), time.hour(), time.minute(),
-                                                time.second());
+        item.EndTime = core::OleDate::fromParts(date.year(), date.month(), date.day(), time.hour(),
+                                                time.minute(), time.second());
     }
 }
 

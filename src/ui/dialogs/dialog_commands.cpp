@@ -12,9 +12,9 @@
 #include "ui/app_context.h"
 #include "ui/command_ids.h"
 #include "ui/command_table.h"
+#include "ui/dialog_runner.h"
 #include "ui/dialogs/comment_dialog.h"
 #include "ui/dialogs/debug_item_dialog.h"
-#include "ui/dialog_runner.h"
 #include "ui/dialogs/label_dialog.h"
 #include "ui/dialogs/options_dialog.h"
 #include "ui/dialogs/replace_image_dialog.h"
@@ -34,7 +34,8 @@ std::vector<std::string> idsOf(const std::vector<core::AucItem*>& items) {
 
 // A modal dialog lets job completions run, and one of them may remove an auction (the import's
 // filter does): after the dialog the auctions are looked up again by ID.
-std::vector<core::AucItem*> stillPresent(const core::CVeltoDoc& doc, const std::vector<std::string>& ids) {
+std::vector<core::AucItem*> stillPresent(const core::CVeltoDoc& doc,
+                                         const std::vector<std::string>& ids) {
     std::vector<core::AucItem*> items;
     for (const std::string& id : ids) {
         if (core::AucItem* item = doc.findAuction(id)) items.push_back(item);
@@ -102,8 +103,9 @@ void replacePicture(CommandTable& table, MainWindow& window, AppContext& context
     const std::string id = item->AuctionId;
     static const qtimage::QtImageCodec fallbackCodec;
     const site::ImageCodec& codec = context.codec ? *context.codec : fallbackCodec;
-    ReplaceImageDialog dialog(item->ThumbnailData, codec, context.settings,
-                              [&table] { table.trigger(cmd::OpenPages); }, &window);
+    ReplaceImageDialog dialog(
+        item->ThumbnailData, codec, context.settings, [&table] { table.trigger(cmd::OpenPages); },
+        &window);
     if (DialogRunner::exec(dialog) != QDialog::Accepted) return;
     const std::vector<core::AucItem*> items = stillPresent(context.doc, {id});
     if (items.empty()) return;
@@ -130,7 +132,8 @@ void installDialogCommands(CommandTable& table, MainWindow& window, AppContext& 
     table.setHandler(cmd::Comment, [&window, &context] { editComment(window, context); });
     table.setHandler(cmd::EditLabels, [&window, &context] { editLabels(window, context); });
     table.setHandler(cmd::Options, [&window, &context] { editOptions(window, context); });
-    table.setHandler(cmd::ReplacePicture, [&table, &window, &context] { replacePicture(table, window, context); });
+    table.setHandler(cmd::ReplacePicture,
+                     [&table, &window, &context] { replacePicture(table, window, context); });
     table.setHandler(cmd::DebugEditItem, [&window, &context] { debugEdit(window, context); });
 }
 

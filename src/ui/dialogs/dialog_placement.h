@@ -21,7 +21,8 @@ public:
         TopLeftOnly,  // "WindowPositionX", "WindowPositionY" in the section
     };
 
-    PlacedDialog(core::Settings& settings, std::string section, Placement placement, QWidget* parent);
+    PlacedDialog(core::Settings& settings, std::string section, Placement placement,
+                 QWidget* parent);
 
 protected:
     void showEvent(QShowEvent* event) override;

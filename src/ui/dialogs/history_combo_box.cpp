@@ -9,9 +9,11 @@
 
 namespace sorvikan::ui {
 
-HistoryComboBox::HistoryComboBox(std::string ownerSection, std::size_t maxEntries, bool ignoreCase, QWidget* parent)
+HistoryComboBox::HistoryComboBox(std::string ownerSection, std::size_t maxEntries, bool ignoreCase,
+                                 QWidget* parent)
     : QComboBox(parent),
-      m_own(std::make_unique<tools::HistoryComboBox>(std::move(ownerSection), maxEntries, ignoreCase)),
+      m_own(std::make_unique<tools::HistoryComboBox>(std::move(ownerSection), maxEntries,
+                                                     ignoreCase)),
       m_history(m_own.get()) {
     setUp();
 }
@@ -86,15 +88,18 @@ void HistoryComboBox::showEntries() {
     }
     const QString wanted = fromEngine(m_history->editText());
     if (currentText() != wanted) setEditText(wanted);
-    if (wanted == edit) lineEdit()->setCursorPosition(std::min(cursor, static_cast<int>(edit.size())));
+    if (wanted == edit)
+        lineEdit()->setCursorPosition(std::min(cursor, static_cast<int>(edit.size())));
     blockSignals(blocked);
 }
 
 int HistoryComboBox::dropDownWidth() const {
     const QFontMetrics metrics = view() ? view()->fontMetrics() : fontMetrics();
     int longest = 0;
-    for (int i = 0; i < count(); ++i) longest = std::max(longest, metrics.horizontalAdvance(itemText(i)));
-    const int room = style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 8;
+    for (int i = 0; i < count(); ++i)
+        longest = std::max(longest, metrics.horizontalAdvance(itemText(i)));
+    const int room = style()->pixelMetric(QStyle::PM_ScrollBarExtent) +
+                     2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 8;
     return std::max(width(), longest + room);
 }
 

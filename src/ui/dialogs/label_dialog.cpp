@@ -17,7 +17,8 @@ namespace sorvikan::ui {
 
 QColor LabelDialog::toQColor(std::int32_t bgr) {
     const auto v = static_cast<std::uint32_t>(bgr);
-    return QColor(static_cast<int>(v & 0xFF), static_cast<int>((v >> 8) & 0xFF), static_cast<int>((v >> 16) & 0xFF));
+    return QColor(static_cast<int>(v & 0xFF), static_cast<int>((v >> 8) & 0xFF),
+                  static_cast<int>((v >> 16) & 0xFF));
 }
 
 std::int32_t LabelDialog::fromQColor(const QColor& colour) {
@@ -70,7 +71,8 @@ void LabelDialog::restoreDefaults() {
 
 void LabelDialog::accept() {
     auto fromRow = [this](std::int32_t number) {
-        return core::LabelDef{number, fromQColor(picker(number).colour()), toEngine(nameField(number).text())};
+        return core::LabelDef{number, fromQColor(picker(number).colour()),
+                              toEngine(nameField(number).text())};
     };
     std::vector<core::LabelDef> edited;
     bool seen[kRows + 1] = {};
@@ -85,8 +87,9 @@ void LabelDialog::accept() {
     // Rows whose label the table lacked join it in number order.
     for (int number = 1; number <= kRows; ++number) {
         if (seen[number]) continue;
-        auto at = std::find_if(edited.begin(), edited.end(),
-                               [number](const core::LabelDef& label) { return label.Number > number; });
+        auto at = std::find_if(edited.begin(), edited.end(), [number](const core::LabelDef& label) {
+            return label.Number > number;
+        });
         edited.insert(at, fromRow(number));
     }
     m_copy.clear();

@@ -18,10 +18,13 @@ class LabelDialog : public PlacedDialog {
 public:
     static constexpr int kRows = 5;
 
-    LabelDialog(const core::LabelTable& labels, core::Settings& settings, QWidget* parent = nullptr);
+    LabelDialog(const core::LabelTable& labels, core::Settings& settings,
+                QWidget* parent = nullptr);
 
     // number: 1 to 5.
-    ColourPickerBox& picker(int number) { return *m_pickers.at(static_cast<std::size_t>(number - 1)); }
+    ColourPickerBox& picker(int number) {
+        return *m_pickers.at(static_cast<std::size_t>(number - 1));
+    }
     QLineEdit& nameField(int number) { return *m_names.at(static_cast<std::size_t>(number - 1)); }
 
     // "規定値に戻す": the copy becomes the default table; the dialog stays open.

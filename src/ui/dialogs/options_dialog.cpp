@@ -46,17 +46,19 @@ OptionsDialog::OptionsDialog(const OptionValues& start, core::Settings& settings
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(radioGroup<2>(*this, QStringLiteral("終了日時の表示形式(&D)"),
                                     {"xx月xx日 xx時xx分", "xx/xx xx:xx"}, m_dateEnd));
-    layout->addWidget(radioGroup<2>(*this, QStringLiteral("残り時間の表示形式(&T)"), {"x日xx時間xx分", "x-xx:xx"},
-                                    m_timeLeft));
-    layout->addWidget(radioGroup<2>(*this, QStringLiteral("IEの起動方法(&I)"),
-                                    {"特別な制御を行わない（通常は同じウィンドウで起動）", "新しいウィンドウでIEを起動する"},
-                                    m_browser));
+    layout->addWidget(radioGroup<2>(*this, QStringLiteral("残り時間の表示形式(&T)"),
+                                    {"x日xx時間xx分", "x-xx:xx"}, m_timeLeft));
+    layout->addWidget(radioGroup<2>(
+        *this, QStringLiteral("IEの起動方法(&I)"),
+        {"特別な制御を行わない（通常は同じウィンドウで起動）", "新しいウィンドウでIEを起動する"},
+        m_browser));
     QGroupBox* thumbnails = radioGroup<3>(
         *this, QStringLiteral("縮小画像の取得(&B)"),
-        {"画像を取得する", "オークションの外にある画像は取得しない", "画像を取得しない"}, m_thumbnail);
-    auto* note = new QLabel(
-        QStringLiteral("ただし、「画像の最新情報更新」コマンドを実行した場合は、常に画像を（オク外も）取得します。"),
-        thumbnails);
+        {"画像を取得する", "オークションの外にある画像は取得しない", "画像を取得しない"},
+        m_thumbnail);
+    auto* note = new QLabel(QStringLiteral("ただし、「画像の最新情報更新」コマンドを実行した場合は"
+                                           "、常に画像を（オク外も）取得します。"),
+                            thumbnails);
     note->setWordWrap(true);
     thumbnails->layout()->addWidget(note);
     layout->addWidget(thumbnails);
@@ -72,9 +74,12 @@ OptionsDialog::OptionsDialog(const OptionValues& start, core::Settings& settings
 
 QRadioButton& OptionsDialog::thumbnailButton(ThumbnailChoice choice) {
     switch (choice) {
-    case FetchAll: return *m_thumbnail[0];
-    case OnlyInsideSite: return *m_thumbnail[1];
-    case FetchNone: break;
+        case FetchAll:
+            return *m_thumbnail[0];
+        case OnlyInsideSite:
+            return *m_thumbnail[1];
+        case FetchNone:
+            break;
     }
     return *m_thumbnail[2];
 }
@@ -84,8 +89,9 @@ OptionValues OptionsDialog::values() const {
     out.dateEndStyle = m_dateEnd[1]->isChecked() ? 1 : 0;
     out.timeLeftStyle = m_timeLeft[1]->isChecked() ? 1 : 0;
     out.ieAsNewInstance = m_browser[1]->isChecked();
-    const ThumbnailChoice choice =
-        m_thumbnail[2]->isChecked() ? FetchNone : (m_thumbnail[1]->isChecked() ? OnlyInsideSite : FetchAll);
+    const ThumbnailChoice choice = m_thumbnail[2]->isChecked()
+                                       ? FetchNone
+                                       : (m_thumbnail[1]->isChecked() ? OnlyInsideSite : FetchAll);
     out.thumbnails = flagsOf(choice);
     return out;
 }

@@ -36,9 +36,15 @@ public:
     static ThumbnailChoice choiceOf(const site::ThumbnailOptions& flags);
     static site::ThumbnailOptions flagsOf(ThumbnailChoice choice);
 
-    QRadioButton& dateEndButton(int index) { return *m_dateEnd.at(static_cast<std::size_t>(index)); }
-    QRadioButton& timeLeftButton(int index) { return *m_timeLeft.at(static_cast<std::size_t>(index)); }
-    QRadioButton& browserButton(int index) { return *m_browser.at(static_cast<std::size_t>(index)); }
+    QRadioButton& dateEndButton(int index) {
+        return *m_dateEnd.at(static_cast<std::size_t>(index));
+    }
+    QRadioButton& timeLeftButton(int index) {
+        return *m_timeLeft.at(static_cast<std::size_t>(index));
+    }
+    QRadioButton& browserButton(int index) {
+        return *m_browser.at(static_cast<std::size_t>(index));
+    }
     QRadioButton& thumbnailButton(ThumbnailChoice choice);
 
     // What the buttons say now.

@@ -42,13 +42,15 @@ QStringList localFiles(const QMimeData* mime) {
 
 PictureFrame::PictureFrame(QWidget* parent) : QFrame(parent) {
     setFrameStyle(QFrame::Box | QFrame::Sunken);
-    setFixedSize(site::kThumbnailBox.width + 2 * kInset + 12, site::kThumbnailBox.height + 2 * kInset + 12);
+    setFixedSize(site::kThumbnailBox.width + 2 * kInset + 12,
+                 site::kThumbnailBox.height + 2 * kInset + 12);
 }
 
 void PictureFrame::setPicture(const std::optional<std::string>& bytes) {
     m_image = QImage();
     if (bytes && !bytes->empty()) {
-        m_image.loadFromData(reinterpret_cast<const uchar*>(bytes->data()), static_cast<int>(bytes->size()));
+        m_image.loadFromData(reinterpret_cast<const uchar*>(bytes->data()),
+                             static_cast<int>(bytes->size()));
     }
     update();
 }
@@ -70,14 +72,15 @@ void PictureFrame::paintEvent(QPaintEvent* event) {
     painter.drawImage(pictureRect(), m_image);
 }
 
-ReplaceImageDialog::ReplaceImageDialog(std::optional<std::string> picture, const site::ImageCodec& codec,
-                                       core::Settings& settings, std::function<void()> openInBrowser,
-                                       QWidget* parent)
+ReplaceImageDialog::ReplaceImageDialog(std::optional<std::string> picture,
+                                       const site::ImageCodec& codec, core::Settings& settings,
+                                       std::function<void()> openInBrowser, QWidget* parent)
     : PlacedDialog(settings, "DlgReplaceImage", Placement::TopLeftOnly, parent), m_codec(codec) {
     setWindowTitle(QStringLiteral("画像の差し替え"));
     setAcceptDrops(true);
     auto* layout = new QVBoxLayout(this);
-    auto* text = new QLabel(QStringLiteral("IEを起動し、ここに好みの画像をドラッグ＆ドロップしてください。"), this);
+    auto* text = new QLabel(
+        QStringLiteral("IEを起動し、ここに好みの画像をドラッグ＆ドロップしてください。"), this);
     text->setWordWrap(true);
     layout->addWidget(text);
     auto* middle = new QHBoxLayout;
@@ -106,12 +109,15 @@ void ReplaceImageDialog::setPicture(std::optional<std::string> picture) {
     m_frame->setPicture(m_picture);
 }
 
-void ReplaceImageDialog::clearPicture() { setPicture(std::nullopt); }
+void ReplaceImageDialog::clearPicture() {
+    setPicture(std::nullopt);
+}
 
 void ReplaceImageDialog::dropFiles(const QStringList& paths) {
     if (paths.isEmpty()) return;
     std::optional<std::string> made;
-    if (const std::optional<std::string> bytes = readSmallFile(paths.front())) made = m_codec.makeThumbnail(*bytes);
+    if (const std::optional<std::string> bytes = readSmallFile(paths.front()))
+        made = m_codec.makeThumbnail(*bytes);
     setPicture(std::move(made));
 }
 

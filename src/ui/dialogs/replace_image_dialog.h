@@ -40,8 +40,9 @@ public:
     static constexpr qint64 kMaxFileBytes = 64 * 1024 * 1024;
 
     // openInBrowser: what "IE起動" does (the dialog stays open).
-    ReplaceImageDialog(std::optional<std::string> picture, const site::ImageCodec& codec, core::Settings& settings,
-                       std::function<void()> openInBrowser, QWidget* parent = nullptr);
+    ReplaceImageDialog(std::optional<std::string> picture, const site::ImageCodec& codec,
+                       core::Settings& settings, std::function<void()> openInBrowser,
+                       QWidget* parent = nullptr);
 
     const std::optional<std::string>& picture() const { return m_picture; }
     // What a drop does: the first file becomes the picture, or none when it is no picture.

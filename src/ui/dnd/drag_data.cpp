@@ -29,7 +29,9 @@ Tags& tags() {
     return t;
 }
 
-QByteArray bytes(const std::string& s) { return QByteArray(s.data(), static_cast<qsizetype>(s.size())); }
+QByteArray bytes(const std::string& s) {
+    return QByteArray(s.data(), static_cast<qsizetype>(s.size()));
+}
 
 std::string data(const QMimeData& mime, std::string_view name) {
     const QByteArray b = mime.data(mimeFormat(name));
@@ -39,21 +41,28 @@ std::string data(const QMimeData& mime, std::string_view name) {
 bool offers(const QMimeData& data, DropFormat format) {
     using core::drag_format::kAddressName;
     switch (format) {
-    case DropFormat::Auctions: return data.hasFormat(mimeFormat(core::drag_format::kAuctionsName));
-    case DropFormat::Sellers: return data.hasFormat(mimeFormat(core::drag_format::kSellersName));
-    case DropFormat::Address: return data.hasFormat(mimeFormat(kAddressName)) || data.hasUrls();
-    case DropFormat::Text: return data.hasText();
-    case DropFormat::None: return false;
+        case DropFormat::Auctions:
+            return data.hasFormat(mimeFormat(core::drag_format::kAuctionsName));
+        case DropFormat::Sellers:
+            return data.hasFormat(mimeFormat(core::drag_format::kSellersName));
+        case DropFormat::Address:
+            return data.hasFormat(mimeFormat(kAddressName)) || data.hasUrls();
+        case DropFormat::Text:
+            return data.hasText();
+        case DropFormat::None:
+            return false;
     }
     return false;
 }
 
-void addMarker(QMimeData& mime, const void* collection, const std::vector<QWidget*>& sourceWindows) {
+void addMarker(QMimeData& mime, const void* collection,
+               const std::vector<QWidget*>& sourceWindows) {
     core::DragSourceMarker marker{processId(), collectionTag(collection), {}};
     for (QWidget* w : sourceWindows) {
         if (w) marker.windows.push_back(windowTag(w));
     }
-    mime.setData(mimeFormat(core::drag_format::kSourceMarkerName), bytes(core::encodeDragSource(marker)));
+    mime.setData(mimeFormat(core::drag_format::kSourceMarkerName),
+                 bytes(core::encodeDragSource(marker)));
 }
 
 // The target is, holds or lies inside one of the source's windows.
@@ -61,7 +70,9 @@ bool related(QWidget* target, const core::DragSourceMarker& marker) {
     if (marker.processId != processId()) return false;
     for (std::uint32_t tag : marker.windows) {
         QWidget* source = taggedWindow(tag);
-        if (source && (source == target || source->isAncestorOf(target) || target->isAncestorOf(source))) return true;
+        if (source &&
+            (source == target || source->isAncestorOf(target) || target->isAncestorOf(source)))
+            return true;
     }
     return false;
 }
@@ -77,7 +88,9 @@ QString mimeFormat(std::string_view name) {
 #endif
 }
 
-std::uint32_t processId() { return static_cast<std::uint32_t>(QCoreApplication::applicationPid()); }
+std::uint32_t processId() {
+    return static_cast<std::uint32_t>(QCoreApplication::applicationPid());
+}
 
 std::uint32_t collectionTag(const void* collection) {
     if (!collection) return 0;
@@ -104,8 +117,9 @@ QWidget* taggedWindow(std::uint32_t tag) {
     return it == t.windows.end() ? nullptr : it->second.data();
 }
 
-std::unique_ptr<QMimeData> auctionDragData(const std::vector<const core::AucItem*>& items, std::string_view sourceGroup,
-                                           const void* collection, const std::vector<QWidget*>& sourceWindows) {
+std::unique_ptr<QMimeData> auctionDragData(const std::vector<const core::AucItem*>& items,
+                                           std::string_view sourceGroup, const void* collection,
+                                           const std::vector<QWidget*>& sourceWindows) {
     auto mime = std::make_unique<QMimeData>();
     addMarker(*mime, collection, sourceWindows);
     if (items.size() == 1 && items[0]) {
@@ -116,15 +130,18 @@ std::unique_ptr<QMimeData> auctionDragData(const std::vector<const core::AucItem
         // What browsers on this desktop read a dropped link from.
         mime->setUrls({QUrl(fromEngine(address))});
     }
-    mime->setData(mimeFormat(core::drag_format::kAuctionsName), bytes(core::writeAuctionsData(items, sourceGroup)));
+    mime->setData(mimeFormat(core::drag_format::kAuctionsName),
+                  bytes(core::writeAuctionsData(items, sourceGroup)));
     return mime;
 }
 
-std::unique_ptr<QMimeData> sellerDragData(const std::vector<const core::Person*>& persons, const void* collection,
+std::unique_ptr<QMimeData> sellerDragData(const std::vector<const core::Person*>& persons,
+                                          const void* collection,
                                           const std::vector<QWidget*>& sourceWindows) {
     auto mime = std::make_unique<QMimeData>();
     addMarker(*mime, collection, sourceWindows);
-    mime->setData(mimeFormat(core::drag_format::kSellersName), bytes(core::writeSellersData(persons)));
+    mime->setData(mimeFormat(core::drag_format::kSellersName),
+                  bytes(core::writeSellersData(persons)));
     return mime;
 }
 
@@ -184,15 +201,20 @@ Qt::DropAction chooseDropAction(const QMimeData& data, const DropTarget& target,
     const std::optional<core::DragSourceMarker> marker = readMarker(data);
     core::DropSituation s;
     s.targetBlocked = !target.window->isEnabled() || (marker && related(target.window, *marker));
-    s.ownFormat = std::find(target.ownFormats.begin(), target.ownFormats.end(), format) != target.ownFormats.end();
-    s.sameCollection = marker && marker->processId == processId() &&
-                       (!target.collection || marker->collection == collectionTag(target.collection));
+    s.ownFormat = std::find(target.ownFormats.begin(), target.ownFormats.end(), format) !=
+                  target.ownFormats.end();
+    s.sameCollection =
+        marker && marker->processId == processId() &&
+        (!target.collection || marker->collection == collectionTag(target.collection));
     s.targetMovesWithin = target.movesWithin;
     s.shiftHeld = modifiers.testFlag(Qt::ShiftModifier);
     switch (core::chooseDropEffect(s)) {
-    case core::DropEffect::Copy: return Qt::CopyAction;
-    case core::DropEffect::Move: return Qt::MoveAction;
-    case core::DropEffect::None: break;
+        case core::DropEffect::Copy:
+            return Qt::CopyAction;
+        case core::DropEffect::Move:
+            return Qt::MoveAction;
+        case core::DropEffect::None:
+            break;
     }
     return Qt::IgnoreAction;
 }
@@ -207,8 +229,12 @@ void recordDropDestination(const void* collection) {
     tags().lastDrop = DropDestination{processId(), collectionTag(collection)};
 }
 
-void clearDropDestination() { tags().lastDrop.reset(); }
+void clearDropDestination() {
+    tags().lastDrop.reset();
+}
 
-std::optional<DropDestination> lastDropDestination() { return tags().lastDrop; }
+std::optional<DropDestination> lastDropDestination() {
+    return tags().lastDrop;
+}
 
 }  // namespace sorvikan::ui::dnd

@@ -42,9 +42,11 @@ QWidget* taggedWindow(std::uint32_t tag);
 
 // The data of a drag of auctions: the marker, the auctions and, for one auction, its page
 // address (so that a web browser takes it).
-std::unique_ptr<QMimeData> auctionDragData(const std::vector<const core::AucItem*>& items, std::string_view sourceGroup,
-                                           const void* collection, const std::vector<QWidget*>& sourceWindows);
-std::unique_ptr<QMimeData> sellerDragData(const std::vector<const core::Person*>& persons, const void* collection,
+std::unique_ptr<QMimeData> auctionDragData(const std::vector<const core::AucItem*>& items,
+                                           std::string_view sourceGroup, const void* collection,
+                                           const std::vector<QWidget*>& sourceWindows);
+std::unique_ptr<QMimeData> sellerDragData(const std::vector<const core::Person*>& persons,
+                                          const void* collection,
                                           const std::vector<QWidget*>& sourceWindows);
 
 std::optional<core::DragSourceMarker> readMarker(const QMimeData& data);

@@ -32,7 +32,10 @@ void installListDragDrop(MainWindow& window, AppContext& context) {
 }
 
 ListDragDrop::ListDragDrop(MainWindow& window, AppContext& context)
-    : QObject(&window.listView()), m_window(window), m_view(window.listView()), m_doc(context.doc),
+    : QObject(&window.listView()),
+      m_window(window),
+      m_view(window.listView()),
+      m_doc(context.doc),
       m_site(context.site) {
     setObjectName(QString::fromLatin1(kObjectName));
     using dnd::DropFormat;
@@ -94,14 +97,17 @@ Qt::DropAction ListDragDrop::runDrag(std::unique_ptr<QMimeData> data, Qt::DropAc
 bool ListDragDrop::eventFilter(QObject* watched, QEvent* event) {
     if (watched != m_view.viewport() || m_replaying) return false;
     switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseMove:
-    case QEvent::MouseButtonRelease: return mouseEvent(event);
-    case QEvent::DragEnter:
-    case QEvent::DragMove:
-    case QEvent::DragLeave:
-    case QEvent::Drop: return dragEvent(event);
-    default: return false;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonRelease:
+            return mouseEvent(event);
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::DragLeave:
+        case QEvent::Drop:
+            return dragEvent(event);
+        default:
+            return false;
     }
 }
 
@@ -125,7 +131,8 @@ bool ListDragDrop::mouseEvent(QEvent* event) {
     }
     if (event->type() == QEvent::MouseMove) {
         if (!m_armed || !(mouse->buttons() & Qt::LeftButton)) return false;
-        if ((at - m_pressAt).manhattanLength() < QApplication::startDragDistance()) return m_heldBack;
+        if ((at - m_pressAt).manhattanLength() < QApplication::startDragDistance())
+            return m_heldBack;
         const int row = m_view.rowAt(m_pressAt.y());
         const bool heldBack = m_heldBack;
         m_armed = false;
@@ -140,8 +147,9 @@ bool ListDragDrop::mouseEvent(QEvent* event) {
     m_armed = false;
     if (m_heldBack) {
         m_heldBack = false;
-        QMouseEvent press(QEvent::MouseButtonPress, QPointF(m_pressAt), m_view.viewport()->mapToGlobal(QPointF(m_pressAt)),
-                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(m_pressAt),
+                          m_view.viewport()->mapToGlobal(QPointF(m_pressAt)), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
         m_replaying = true;
         QApplication::sendEvent(m_view.viewport(), &press);
         m_replaying = false;
@@ -150,8 +158,9 @@ bool ListDragDrop::mouseEvent(QEvent* event) {
 }
 
 void ListDragDrop::resetViewPress() {
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(m_pressAt), m_view.viewport()->mapToGlobal(QPointF(m_pressAt)),
-                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(m_pressAt),
+                        m_view.viewport()->mapToGlobal(QPointF(m_pressAt)), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
     m_replaying = true;
     QApplication::sendEvent(m_view.viewport(), &release);
     m_replaying = false;
@@ -169,9 +178,10 @@ bool ListDragDrop::dragEvent(QEvent* event) {
         drop->ignore();
         return true;
     }
-    const dnd::DropFormat format = data ? dnd::chooseFormat(*data, m_target) : dnd::DropFormat::None;
-    const Qt::DropAction action = data ? dnd::chooseDropAction(*data, m_target, format, drop->modifiers())
-                                       : Qt::IgnoreAction;
+    const dnd::DropFormat format =
+        data ? dnd::chooseFormat(*data, m_target) : dnd::DropFormat::None;
+    const Qt::DropAction action =
+        data ? dnd::chooseDropAction(*data, m_target, format, drop->modifiers()) : Qt::IgnoreAction;
     if (action == Qt::IgnoreAction || !(drop->possibleActions() & action)) {
         drop->setDropAction(Qt::IgnoreAction);
         drop->ignore();
@@ -197,20 +207,27 @@ bool ListDragDrop::dragEvent(QEvent* event) {
 void ListDragDrop::takeDrop(const Payload& payload) {
     if (payload.format == dnd::DropFormat::Auctions) {
         // Data that is not ours after all is ignored; the drop's address is not tried instead.
-        const std::optional<core::DraggedAuctions> dropped = core::readAuctionsData(
-            std::string_view(payload.auctions.constData(), static_cast<std::size_t>(payload.auctions.size())));
+        const std::optional<core::DraggedAuctions> dropped =
+            core::readAuctionsData(std::string_view(
+                payload.auctions.constData(), static_cast<std::size_t>(payload.auctions.size())));
         if (dropped) m_doc.MergeAuctions(dropped->view(), dropped->sourceGroup);
         return;
     }
     if (payload.address.empty()) return;
-    const core::AddressDropResult result = core::addAuctionFromAddress(m_doc, m_site, payload.address);
+    const core::AddressDropResult result =
+        core::addAuctionFromAddress(m_doc, m_site, payload.address);
     switch (result.kind) {
-    case core::AddressDropResult::Kind::Added: break;
-    case core::AddressDropResult::Kind::OpenImportWizard:
-        if (m_openWizard) m_openWizard(result.startAddress);
-        else MessageBox::inform(&m_window, uiText(51029));
-        break;
-    case core::AddressDropResult::Kind::Refused: MessageBox::warn(&m_window, fromEngine(result.message)); break;
+        case core::AddressDropResult::Kind::Added:
+            break;
+        case core::AddressDropResult::Kind::OpenImportWizard:
+            if (m_openWizard)
+                m_openWizard(result.startAddress);
+            else
+                MessageBox::inform(&m_window, uiText(51029));
+            break;
+        case core::AddressDropResult::Kind::Refused:
+            MessageBox::warn(&m_window, fromEngine(result.message));
+            break;
     }
 }
 

@@ -42,7 +42,8 @@ public:
 
     // Runs a drag to its end and returns the action the drop took; by default a QDrag. Tests
     // drop the data where they like instead.
-    using DragRunner = std::function<Qt::DropAction(std::unique_ptr<QMimeData> data, Qt::DropActions allowed)>;
+    using DragRunner =
+        std::function<Qt::DropAction(std::unique_ptr<QMimeData> data, Qt::DropActions allowed)>;
     void setDragRunner(DragRunner runner) { m_runner = std::move(runner); }
     // A dropped listing or search page starts the import wizard through this.
     void setImportWizardOpener(std::function<void(const std::string& startAddress)> open) {

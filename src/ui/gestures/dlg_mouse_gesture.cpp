@@ -60,11 +60,17 @@ DlgMouseGesture::DlgMouseGesture(bool enabled, int gridSize, QWidget* parent) : 
     setFixedSize(sizeHint());
 }
 
-bool DlgMouseGesture::gestureEnabled() const { return m_enable->isChecked(); }
+bool DlgMouseGesture::gestureEnabled() const {
+    return m_enable->isChecked();
+}
 
-int DlgMouseGesture::gridSize() const { return m_slider->value() * 10; }
+int DlgMouseGesture::gridSize() const {
+    return m_slider->value() * 10;
+}
 
-bool DlgMouseGesture::sensitivityEnabled() const { return m_slider->isEnabled(); }
+bool DlgMouseGesture::sensitivityEnabled() const {
+    return m_slider->isEnabled();
+}
 
 void DlgMouseGesture::refresh() {
     m_size->setText(fromEngine(core::textf(10066, gridSize())));

@@ -28,11 +28,13 @@ void installGestureCommands(CommandTable& table, MainWindow& window, AppContext&
     new GestureController(table, window, context.settings);
 }
 
-GestureController::GestureController(CommandTable& table, MainWindow& window, core::Settings& settings)
+GestureController::GestureController(CommandTable& table, MainWindow& window,
+                                     core::Settings& settings)
     : QObject(&window), m_table(table), m_window(window), m_settings(settings) {
     setObjectName(QString::fromLatin1(kObjectName));
     m_tracker.setEnabled(m_settings.getInt(kSection, "EnableGesture", 1) != 0);
-    m_tracker.setGridSize(m_settings.getInt(kSection, "GridSize", GestureTracker::kDefaultGridSize));
+    m_tracker.setGridSize(
+        m_settings.getInt(kSection, "GridSize", GestureTracker::kDefaultGridSize));
     m_timer = new QTimer(this);
     m_timer->setSingleShot(true);
     m_timer->setInterval(kDelayMs);
@@ -57,7 +59,9 @@ GestureController* GestureController::of(MainWindow& window) {
     return nullptr;
 }
 
-bool GestureController::timerActive() const { return m_timer->isActive(); }
+bool GestureController::timerActive() const {
+    return m_timer->isActive();
+}
 
 void GestureController::firePending() {
     const int command = m_pending;
@@ -77,8 +81,8 @@ void GestureController::openSettings() {
 }
 
 bool GestureController::feeding() const {
-    return m_tracker.enabled() && QGuiApplication::focusWindow() != nullptr && m_window.isEnabled() &&
-           QApplication::activeModalWidget() == nullptr;
+    return m_tracker.enabled() && QGuiApplication::focusWindow() != nullptr &&
+           m_window.isEnabled() && QApplication::activeModalWidget() == nullptr;
 }
 
 void GestureController::feed(int x, int y, std::uint32_t timeMs) {

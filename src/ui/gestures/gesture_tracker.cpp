@@ -48,8 +48,10 @@ int GestureTracker::addPoint(int x, int y, std::uint32_t timeMs) {
     const long long dy = std::llabs(static_cast<long long>(y) - m_refY);
     if (dx < m_gridSize && dy < m_gridSize) return -1;
     char letter;
-    if (dx >= dy) letter = x < m_refX ? 'L' : 'R';
-    else letter = y < m_refY ? 'U' : 'D';
+    if (dx >= dy)
+        letter = x < m_refX ? 'L' : 'R';
+    else
+        letter = y < m_refY ? 'U' : 'D';
     m_refX = x;
     m_refY = y;
     if (!m_trail.empty() && m_trail.back() == letter) return -1;

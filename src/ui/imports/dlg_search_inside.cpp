@@ -9,10 +9,10 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "ui/window_placement.h"
 #include "ui/dialogs/history_combo_box.h"
 #include "ui/message_box.h"
 #include "ui/qt_text.h"
+#include "ui/window_placement.h"
 
 namespace sorvikan::ui::imports {
 

@@ -37,7 +37,6 @@ public:
     void accept() override;
     void clearHistories();
 
-
 private:
     core::Settings& m_settings;
     tools::SearchInsideForm m_form;

@@ -22,10 +22,10 @@
 #include "core/settings.h"
 #include "core/text_table.h"
 #include "tools/item_list_choice.h"
-#include "ui/window_placement.h"
 #include "ui/dialogs/history_combo_box.h"
 #include "ui/message_box.h"
 #include "ui/qt_text.h"
+#include "ui/window_placement.h"
 
 namespace sorvikan::ui::imports {
 
@@ -72,8 +72,8 @@ const int kItemEntryRole = Qt::UserRole + 1;
 
 // A keyword box with its history in the page's own section.
 HistoryComboBox* keywordBox(std::string ownerSection, QWidget* parent) {
-    auto* box = new HistoryComboBox(std::move(ownerSection), tools::HistoryComboBox::kDefaultEntries,
-                                    true, parent);
+    auto* box = new HistoryComboBox(std::move(ownerSection),
+                                    tools::HistoryComboBox::kDefaultEntries, true, parent);
     box->setKeywordStyle();
     return box;
 }
@@ -560,7 +560,6 @@ bool DlgTakeInWizFilter::commit() {
 }
 
 // ---------------------------------------------------------------- the wizard
-
 
 DlgTakeInWizard::DlgTakeInWizard(net::ConnectionInfo connection, const core::SiteConfig& site,
                                  std::vector<std::string> addresses,

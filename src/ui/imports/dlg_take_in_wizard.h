@@ -200,7 +200,6 @@ public:
     // list; the filter only from the filter page.
     TakeInChoice choice() const;
 
-
 private:
     core::Settings& m_settings;
     std::vector<std::string> m_addresses;

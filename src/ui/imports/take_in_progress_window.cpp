@@ -15,9 +15,9 @@
 
 #include "core/velto_doc.h"
 #include "tools/take_in_import.h"
-#include "ui/window_placement.h"
 #include "ui/main_window.h"
 #include "ui/qt_text.h"
+#include "ui/window_placement.h"
 
 namespace sorvikan::ui::imports {
 

@@ -59,9 +59,7 @@ QColor DlgBidHistDetail::background(int row, bool selected) {
 
 DlgBidHistDetail::DlgBidHistDetail(std::vector<site::BidHistory> histories,
                                    core::Settings& settings, QWidget* parent)
-    : QDialog(parent),
-      m_histories(std::move(histories)),
-      m_settings(settings) {
+    : QDialog(parent), m_histories(std::move(histories)), m_settings(settings) {
     setWindowTitle(QStringLiteral("詳細な入札履歴"));
     setSizeGripEnabled(true);
     auto* column = new QVBoxLayout(this);

@@ -20,9 +20,7 @@ constexpr tools::BidderColumn kColumns[] = {
 
 DlgCheckWhooper::DlgCheckWhooper(const std::vector<site::BidHistory>& histories,
                                  core::Settings& settings, QWidget* parent)
-    : QDialog(parent),
-      m_stats(tools::analyseBidders(histories)),
-      m_settings(settings) {
+    : QDialog(parent), m_stats(tools::analyseBidders(histories)), m_settings(settings) {
     setWindowTitle(QStringLiteral("入札者分析"));
     setSizeGripEnabled(true);
     auto* column = new QVBoxLayout(this);

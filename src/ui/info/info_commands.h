@@ -8,7 +8,6 @@
 #include <functional>
 #include <memory>
 
-
 namespace sorvikan::core {
 class Clock;
 }

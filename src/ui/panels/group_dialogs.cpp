@@ -11,8 +11,8 @@
 #include "core/cp932.h"
 #include "core/group.h"
 #include "ui/message_box.h"
-#include "ui/window_placement.h"
 #include "ui/qt_text.h"
+#include "ui/window_placement.h"
 
 namespace sorvikan::ui {
 

@@ -20,8 +20,8 @@
 #include "core/group.h"
 #include "core/text_table.h"
 #include "core/velto_doc.h"
-#include "ui/message_box.h"
 #include "ui/dialog_runner.h"
+#include "ui/message_box.h"
 #include "ui/panels/group_dialogs.h"
 #include "ui/panels/name_order.h"
 #include "ui/qt_text.h"
@@ -177,7 +177,9 @@ GroupView::GroupView(core::CVeltoDoc& doc, core::Settings& settings, core::SiteC
         if (!groupOf(item)) return Qt::IgnoreAction;
         return dnd::chooseDropAction(mime, m_target, dnd::chooseFormat(mime, m_target), modifiers);
     };
-    m_tree->dropped = [this](QTreeWidgetItem* item, const QMimeData& mime) { takeDrop(item, mime); };
+    m_tree->dropped = [this](QTreeWidgetItem* item, const QMimeData& mime) {
+        takeDrop(item, mime);
+    };
     column->addWidget(m_tree, 1);
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(2, 0, 2, 2);

@@ -38,7 +38,8 @@ public:
 
     // Drops: what a drop of the data on an item would do (IgnoreAction: refused), and the drop
     // itself, which must copy what it needs before it returns.
-    std::function<Qt::DropAction(const QTreeWidgetItem*, const QMimeData&, Qt::KeyboardModifiers)> dropAction;
+    std::function<Qt::DropAction(const QTreeWidgetItem*, const QMimeData&, Qt::KeyboardModifiers)>
+        dropAction;
     std::function<void(QTreeWidgetItem*, const QMimeData&)> dropped;
     QTreeWidgetItem* dropHighlight() const { return m_dropHighlight; }
 

@@ -11,8 +11,8 @@
 #include <QVBoxLayout>
 
 #include "ui/panels/status_log.h"
-#include "ui/window_placement.h"
 #include "ui/qt_text.h"
+#include "ui/window_placement.h"
 
 namespace sorvikan::ui {
 

@@ -106,8 +106,9 @@ void Panels::start() {
 void Panels::aroundModal(bool modal) {
     if (modal) {
         m_disabledForModal.clear();
-        for (QWidget* floating : {static_cast<QWidget*>(m_groupPanel), static_cast<QWidget*>(m_sellerPanel),
-                                  static_cast<QWidget*>(m_logWindow)}) {
+        for (QWidget* floating :
+             {static_cast<QWidget*>(m_groupPanel), static_cast<QWidget*>(m_sellerPanel),
+              static_cast<QWidget*>(m_logWindow)}) {
             if (!floating->isEnabled()) continue;
             floating->setEnabled(false);
             m_disabledForModal.emplace_back(floating);

@@ -2,8 +2,8 @@
 
 #include <QApplication>
 #include <QDesktopServices>
-#include <QDrag>
 #include <QDialogButtonBox>
+#include <QDrag>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QHBoxLayout>
@@ -26,12 +26,12 @@
 #include "core/site_addresses.h"
 #include "core/text_table.h"
 #include "core/velto_doc.h"
+#include "ui/dialog_runner.h"
 #include "ui/main_window.h"
 #include "ui/message_box.h"
-#include "ui/dialog_runner.h"
 #include "ui/panels/name_order.h"
-#include "ui/window_placement.h"
 #include "ui/qt_text.h"
+#include "ui/window_placement.h"
 
 namespace sorvikan::ui {
 
@@ -613,7 +613,8 @@ dnd::DropTarget SellerView::dropTarget(int tab) const {
     if (tab != FavouritesTab && tab != BlacklistTab) return target;
     const SellerList& list = *m_lists[static_cast<std::size_t>(tab)];
     target.window = list.viewport();
-    target.formats = {DropFormat::Sellers, DropFormat::Auctions, DropFormat::Address, DropFormat::Text};
+    target.formats = {DropFormat::Sellers, DropFormat::Auctions, DropFormat::Address,
+                      DropFormat::Text};
     target.ownFormats = {DropFormat::Sellers};
     target.collection = &personList(list);
     // A list has no order of its own: sellers dropped where they are change nothing.
@@ -644,7 +645,8 @@ bool SellerView::eventFilter(QObject* watched, QEvent* event) {
             const bool enterTabs = event->type() == QEvent::DragEnter && watched == m_tabs;
             move->setAccepted(action != Qt::IgnoreAction || enterTabs);
             if (watched == m_tabs)
-                highlightDragTab(action != Qt::IgnoreAction ? dropTab(watched, move->position().toPoint()) : -1);
+                highlightDragTab(
+                    action != Qt::IgnoreAction ? dropTab(watched, move->position().toPoint()) : -1);
             return true;
         }
         case QEvent::DragLeave:
@@ -730,7 +732,8 @@ void SellerView::dropAuctions(int tab, const QByteArray& bytes) {
     sideListChanged(tab, ids);
 }
 
-std::unique_ptr<QMimeData> SellerView::dragData(int tab, const std::vector<std::string>& sellerIds) {
+std::unique_ptr<QMimeData> SellerView::dragData(int tab,
+                                                const std::vector<std::string>& sellerIds) {
     SellerList& source = list(tab);
     core::PersonList& persons = personList(source);
     std::vector<const core::Person*> dragged;

@@ -139,7 +139,8 @@ public:
 
     // Runs a drag to its end and returns the action the drop took; by default a QDrag. Tests
     // drop the data where they like instead.
-    using DragRunner = std::function<Qt::DropAction(std::unique_ptr<QMimeData> data, Qt::DropActions allowed)>;
+    using DragRunner =
+        std::function<Qt::DropAction(std::unique_ptr<QMimeData> data, Qt::DropActions allowed)>;
     void setDragRunner(DragRunner runner) { m_runner = std::move(runner); }
     // Drags the selected sellers of a tab's list (copy only from the main list); after a move
     // to any other list the sellers leave the source list. IgnoreAction when none is selected.
