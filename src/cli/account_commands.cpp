@@ -28,7 +28,7 @@ net::ConnectionInfo signedIn(JobSession& session, core::CVeltoDoc& doc, std::str
     doc.EnsureLogin(false);
     if (!session.waitForJobs(std::chrono::minutes(5)))
         fail(std::string(command) + ": the site did not answer in time");
-    if (doc.LoginState != core::CVeltoDoc::kLoggedIn)
+    if (doc.LoginState != core::LoginPhase::LoggedIn)
         fail(std::string(command) + ": login failed: " + toUtf8(doc.LoginMessage));
     return session.connection(doc.UserId);
 }

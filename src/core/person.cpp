@@ -47,8 +47,9 @@ std::int32_t Person::badShare() const {
 }
 
 std::string_view Person::accountStateText() const {
-    if (AccountState < 0) return {};
-    return textPiece(50001, static_cast<std::size_t>(AccountState));
+    const auto index = static_cast<std::int16_t>(AccountState);
+    if (index < 0) return {};
+    return textPiece(50001, static_cast<std::size_t>(index));
 }
 
 }  // namespace sorvikan::core

@@ -89,19 +89,19 @@ PersonList& CVeltoDoc::personList(PersonListKind kind) {
 
 void CVeltoDoc::startItemInfo(AucItem& item) {
     if (!m_jobs) return;
-    item.AucItemValue = 1;
+    item.AucItemValue = JobStatus::Running;
     m_jobs->startItemInfo(item);
 }
 
 void CVeltoDoc::startThumbnail(AucItem& item, int option) {
     if (!m_jobs) return;
-    item.ThumbnailValue = 1;
+    item.ThumbnailValue = JobStatus::Running;
     m_jobs->startThumbnail(item, option);
 }
 
 void CVeltoDoc::startPersonInfo(Person& person) {
     if (!m_jobs) return;
-    person.PersonInfoValue = 1;
+    person.PersonInfoValue = JobStatus::Running;
     m_jobs->startPersonInfo(person);
 }
 
@@ -465,7 +465,7 @@ void CVeltoDoc::afterRead() {
         item->SellerId.reResolve();
         item->GroupName.reResolve(true);
     }
-    LoginState = kLoggedOut;
+    LoginState = LoginPhase::LoggedOut;
     LoginMessage.clear();
     notify(nullptr, UpdateHint::General);
 }

@@ -197,7 +197,7 @@ ItemPageReading readItemPage(std::string_view page, core::OleDate now) {
 
 void applyItemPage(core::AucItem& item, const ItemPageReading& r, std::string_view page,
                    std::int32_t serverNumber, std::string_view pagePrefix) {
-    item.AucItemValue = 2;
+    item.AucItemValue = core::JobStatus::Done;
     item.AucItemMsg.clear();
     switch (r.kind) {
         case ItemPageReading::Kind::Deleted:
@@ -205,7 +205,7 @@ void applyItemPage(core::AucItem& item, const ItemPageReading& r, std::string_vi
             item.Ended = 1;
             return;
         case ItemPageReading::Kind::NoData:
-            item.AucItemValue = 3;
+            item.AucItemValue = core::JobStatus::Failed;
             item.AucItemMsg = core::text(20020);
             return;
         case ItemPageReading::Kind::Auction:
@@ -238,8 +238,8 @@ void applyItemPage(core::AucItem& item, const ItemPageReading& r, std::string_vi
     else
         item.PageHtml = prepareDisplayPage(page, item.PageUrl);
 
-    if (item.BidValue == 3) {
-        item.BidValue = 0;
+    if (item.BidValue == core::BidStatus::Failed) {
+        item.BidValue = core::BidStatus::None;
         item.BidMsg.clear();
     }
 }

@@ -60,11 +60,11 @@ bool PersonInfoJob::Run() {
 }
 
 void applyPersonInfo(core::Person& person, const PersonInfoJob& job) {
-    person.PersonInfoValue = 2;
+    person.PersonInfoValue = core::JobStatus::Done;
     person.PersonInfoMsg.clear();
     if (job.IsCancelled()) return;
     if (job.failed()) {
-        person.PersonInfoValue = 3;
+        person.PersonInfoValue = core::JobStatus::Failed;
         person.PersonInfoMsg = job.errorMessage();
         return;
     }

@@ -118,10 +118,10 @@ AuctionListModel::AuctionListModel(core::CVeltoDoc& doc, std::shared_ptr<const c
     : QAbstractTableModel(parent), m_doc(doc), m_clock(std::move(clock)) {
     m_head = doc.createAuction(core::AucItemCreation(std::string(AucItem::kHeadMarkerId)));
     m_head->AuctionId = std::string(AucItem::kHeadMarkerId);
-    m_head->MarkerKind = 1;
+    m_head->MarkerKind = core::ItemMarker::Head;
     m_tail = doc.createAuction(core::AucItemCreation(std::string(AucItem::kTailMarkerId)));
     m_tail->AuctionId = std::string(AucItem::kTailMarkerId);
-    m_tail->MarkerKind = 2;
+    m_tail->MarkerKind = core::ItemMarker::Tail;
     m_rows = {m_head.get(), m_tail.get()};
     reindex();
     m_doc.addObserver(this);

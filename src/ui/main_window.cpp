@@ -28,6 +28,7 @@
 #include <QVBoxLayout>
 #include <chrono>
 
+#include "bidding/login_policy.h"
 #include "core/clock.h"
 #include "core/cp932.h"
 #include "core/settings.h"
@@ -821,18 +822,17 @@ void MainWindow::updateLogin() {
                           ? QStringLiteral("abcdefg")
                           : (unset ? fromEngine(core::text(10091)) : fromEngine(m_doc.UserId)));
     m_model->setUserId(m_doc.UserId);
-    static constexpr const char* kStates[] = {"未ログイン", "ログイン失敗", "ログイン中・・・",
-                                              "ログイン済み"};
-    const int state = m_doc.LoginState >= 0 && m_doc.LoginState <= 3 ? m_doc.LoginState : 0;
-    m_loginStatus->setText(QString::fromUtf8(kStates[state]));
+    const bidding::LoginStatus status = bidding::loginStatus(m_doc.LoginState);
+    const bool failed = m_doc.LoginState == core::LoginPhase::Failed;
+    m_loginStatus->setText(fromEngine(status.text));
     QFont font = m_loginStatus->font();
-    font.setUnderline(state == 1);
+    font.setUnderline(failed);
     m_loginStatus->setFont(font);
     m_loginStatus->setStyleSheet(
-        state <= 1
+        status.alert
             ? QStringLiteral("QPushButton { color: #ff0000; text-align: left; padding-left: 3px; }")
             : QStringLiteral("QPushButton { text-align: left; padding-left: 3px; }"));
-    m_loginStatus->setCursor(state == 1 ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    m_loginStatus->setCursor(failed ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
 QString MainWindow::messagePaneText() const {

@@ -84,7 +84,7 @@ protected:
         for (int i = 1; i <= 5; ++i) {
             core::AucItem& item = addItem("a" + std::to_string(i), today(12, 0, 0), 30, 5000);
             item.Title = "T" + std::to_string(i);
-            item.BidValue = 2;
+            item.BidValue = core::BidStatus::Placed;
             items.push_back(&item);
         }
         return items;
@@ -102,7 +102,7 @@ TEST_F(BidTestRunTest, CancelDuringTheSecondShowsTheFirstAndInterruptsTheRest) {
     // Without a connection the job fails; its row says why instead of staying empty.
     EXPECT_EQ(occurrences(report, core::text(20030)), 1u);
     EXPECT_TRUE(report.ends_with("</TABLE></BODY></HTML>"));
-    for (core::AucItem* item : items) EXPECT_EQ(item->BidValue, 2);
+    for (core::AucItem* item : items) EXPECT_EQ(item->BidValue, core::BidStatus::Placed);
     EXPECT_TRUE(jobs.submitted.empty());
 }
 

@@ -83,7 +83,7 @@ void runPiracyCommand(MainWindow& window, AppContext& context) {
         // outcome does not matter here, the site answers each report for itself).
         doc.EnsureLogin(false);
         const auto loginLimit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (doc.LoginState == core::CVeltoDoc::kLoggingIn &&
+        while (doc.LoginState == core::LoginPhase::LoggingIn &&
                std::chrono::steady_clock::now() < loginLimit && !progress.isCancelRequested())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         const net::ConnectionInfo connection{context.clients, doc.UserId, nullptr};

@@ -117,7 +117,7 @@ void importWatchList(MainWindow& window, AppContext& context) {
 // for under the window before they go out. False when the user cancelled meanwhile.
 bool waitForLogin(AppContext& context, ProgressWindow& progress) {
     context.doc.EnsureLogin(false);
-    while (context.doc.LoginState == core::CVeltoDoc::kLoggingIn) {
+    while (context.doc.LoginState == core::LoginPhase::LoggingIn) {
         if (progress.isCancelRequested()) return false;
         QEventLoop loop;
         QTimer::singleShot(100, &loop, &QEventLoop::quit);

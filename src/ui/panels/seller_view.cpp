@@ -113,7 +113,8 @@ int compareSellers(const core::Person& a, const core::Person& b, int key, bool m
             break;
         case 3:
             c = mainList ? compareInts(openAuctionCount(a), openAuctionCount(b))
-                         : compareInts(a.AccountState, b.AccountState);
+                         : compareInts(static_cast<std::int32_t>(a.AccountState),
+                                       static_cast<std::int32_t>(b.AccountState));
             break;
         case 4:
             c = a.PersonComment.compare(b.PersonComment);
