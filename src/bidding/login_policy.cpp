@@ -14,7 +14,7 @@ namespace {
 
 using core::CVeltoDoc;
 
-constexpr int kNoAccount = 20035;
+constexpr core::TextId kNoAccount = core::TextId::NoAccount;
 
 // Whole seconds from `since` to `now`, the half second rounding as the date difference does.
 std::optional<std::int64_t> elapsedSeconds(core::OleDate since, core::OleDate now) {
@@ -85,13 +85,13 @@ void LoginPolicy::onLoginEnded(const net::WorkerJob& job, const net::CommSchedul
 LoginStatus loginStatus(core::LoginPhase loginState) {
     switch (loginState) {
         case core::LoginPhase::Failed:
-            return {core::text(10057), true};
+            return {core::text(core::TextId::LoginFailed), true};
         case core::LoginPhase::LoggingIn:
-            return {core::text(10059), false};
+            return {core::text(core::TextId::LoggingIn), false};
         case core::LoginPhase::LoggedIn:
-            return {core::text(10056), false};
+            return {core::text(core::TextId::LoggedIn), false};
         default:
-            return {core::text(10058), true};
+            return {core::text(core::TextId::LoggedOut), true};
     }
 }
 

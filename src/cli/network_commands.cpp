@@ -107,7 +107,7 @@ void runParse(CliContext& context, const ParsedArgs& args) {
         } else {
             // What the seller job reports for a page that is no rating page.
             person.PersonInfoValue = core::JobStatus::Failed;
-            person.PersonInfoMsg = std::string(core::text(20031));
+            person.PersonInfoMsg = std::string(core::text(core::TextId::BadResponse));
         }
         Json j{{"IsStore", person.IsStore},
                {"TotalRatings", person.TotalRatings},
@@ -126,7 +126,8 @@ void runParse(CliContext& context, const ParsedArgs& args) {
     };
     if (kind == "watchlist") {
         site::WatchListPage reading = site::readWatchListPage(page);
-        if (reading.kind == site::WatchListPage::Kind::Invalid) failWithText(core::text(20031));
+        if (reading.kind == site::WatchListPage::Kind::Invalid)
+            failWithText(core::text(core::TextId::BadResponse));
         Json entries = Json::array();
         for (const std::string& id : reading.auctionIds)
             entries.push_back({{"AuctionId", toUtf8(id)}});
@@ -138,7 +139,7 @@ void runParse(CliContext& context, const ParsedArgs& args) {
     }
     if (kind == "bidhist") {
         site::BidLogPage reading = site::readBidLogPage(page, parseNow(args));
-        if (!reading.valid) failWithText(core::text(20031));
+        if (!reading.valid) failWithText(core::text(core::TextId::BadResponse));
         Json entries = Json::array();
         for (const site::BidHistoryEntry& e : reading.entries) {
             entries.push_back(
@@ -156,7 +157,7 @@ void runParse(CliContext& context, const ParsedArgs& args) {
     if (kind == "listing") {
         site::ListingPageReading reading =
             site::readListingPage(core::loadSiteConfig(context.settings), page, "");
-        if (!reading.valid) failWithText(core::text(20031));
+        if (!reading.valid) failWithText(core::text(core::TextId::BadResponse));
         site::SearchResultList found;
         for (site::SearchResultEntry& entry : reading.entries) found.add(std::move(entry));
         Json entries = Json::array();

@@ -96,7 +96,7 @@ bool AucItem::cancelReservation() {
 
 void AucItem::setBidError(std::string_view reason) {
     BidValue = BidStatus::Failed;
-    BidMsg = textf(10006, std::string(reason).c_str());
+    BidMsg = textf(TextId::BidLoginFailed, std::string(reason).c_str());
 }
 
 void AucItem::applyLearnedPageAddress(std::int32_t serverNumber, std::string_view pageUrlPrefix) {
@@ -123,10 +123,10 @@ std::string AucItem::sellerText() const {
 
 std::string AucItem::informationStatusText() const {
     std::string status;
-    if (AucItemValue == JobStatus::Running) return std::string(text(10045));
+    if (AucItemValue == JobStatus::Running) return std::string(text(TextId::FetchingData));
     if (AucItemValue == JobStatus::Done || AucItemValue == JobStatus::Failed) status = AucItemMsg;
     if (ThumbnailValue == JobStatus::Running)
-        status = text(10046);
+        status = text(TextId::FetchingPicture);
     else if (ThumbnailValue == JobStatus::Failed)
         status = ThumbnailMsg;
     return status;
@@ -136,16 +136,17 @@ std::string AucItem::BidStatusText() const {
     switch (BidValue) {
         case BidStatus::None:
             if (BidPrice == 0 || BidPrice < CurrentPrice) return {};
-            if (BidTime <= 60) return textf(10049, static_cast<int>(BidTime));
-            return textf(10048, static_cast<int>(BidTime / 60), static_cast<int>(BidTime % 60));
+            if (BidTime <= 60) return textf(TextId::ReservedSeconds, static_cast<int>(BidTime));
+            return textf(TextId::ReservedMinutes, static_cast<int>(BidTime / 60),
+                         static_cast<int>(BidTime % 60));
         case BidStatus::Running:
-            return std::string(text(10047));
+            return std::string(text(TextId::BidRunning));
         case BidStatus::Placed:
-            return std::string(text(10044));
+            return std::string(text(TextId::BidPlaced));
         case BidStatus::Failed:
             return BidMsg;
         case BidStatus::WinLimitReached:
-            return std::string(text(10043));
+            return std::string(text(TextId::BidWinLimitReached));
         default:
             return {};
     }
@@ -156,7 +157,7 @@ std::string AucItem::paymentText(std::uint32_t methods, bool bracketed) {
     for (std::size_t bit = 0; bit < 5; ++bit) {
         if (!(methods & (1u << bit))) continue;
         if (!list.empty()) list += ',';
-        list += textPiece(10042, bit);
+        list += textPiece(TextId::PaymentMarks, bit);
     }
     if (bracketed && !list.empty()) return "(" + list + ")";
     return list;

@@ -211,7 +211,7 @@ ListFileResult readDocument(CVeltoDoc& doc, ArchiveReader& in, SecretProtector* 
     if (!in.ok()) {
         doc.deleteContents();
         doc.setModified(false);
-        int textId =
+        TextId textId =
             in.error() == ArchiveError::ReadError ? kOpenFailedText : kUnexpectedFormatText;
         return ListFileResult::failure(textId, in.detail());
     }

@@ -9,7 +9,7 @@ namespace {
 void markBidStopped(core::AucItem& item) {
     if (item.BidValue != core::BidStatus::Running) return;
     item.BidValue = core::BidStatus::Failed;
-    item.BidMsg = std::string(core::text(50603));
+    item.BidMsg = std::string(core::text(core::TextId::BidStopped));
 }
 
 }  // namespace

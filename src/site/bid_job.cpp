@@ -13,7 +13,7 @@
 namespace sorvikan::site {
 namespace {
 
-constexpr int kBadResponse = 20031;
+constexpr core::TextId kBadResponse = core::TextId::BadResponse;
 
 }  // namespace
 

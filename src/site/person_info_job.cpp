@@ -31,7 +31,7 @@ bool PersonInfoJob::Run() {
     addPage();
     const std::string link = findRatingLink(profile);
     if (link.empty()) {
-        setError(std::string(core::text(20031)));
+        setError(std::string(core::text(core::TextId::BadResponse)));
         return false;
     }
     // The profile page may name the rating page relative to itself.
@@ -44,7 +44,7 @@ bool PersonInfoJob::Run() {
 
     if (!isRatingPageWithoutRatings(rating)) {
         if (!isRatingPageWithRatings(rating)) {
-            setError(std::string(core::text(20031)));
+            setError(std::string(core::text(core::TextId::BadResponse)));
             return false;
         }
         if (http->isCancelled()) {

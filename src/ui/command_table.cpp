@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QWidget>
 
+#include "core/text_table.h"
 #include "ui/command_ids.h"
 #include "ui/message_box.h"
 #include "ui/qt_text.h"
@@ -129,7 +130,7 @@ bool CommandTable::trigger(int id) {
 void CommandTable::run(int id) {
     const auto it = m_run.find(id);
     if (it == m_run.end() || !it->second) {
-        MessageBox::inform(m_owner, uiText(51029));
+        MessageBox::inform(m_owner, uiText(core::TextId::NotAvailableYet));
         return;
     }
     it->second();
@@ -178,7 +179,7 @@ void CommandTable::tidyMenu(QMenu& menu) {
 }
 
 QString CommandTable::promptText(int id) {
-    const QString text = uiText(id);
+    const QString text = fromEngine(core::commandPrompt(id));
     const qsizetype lineBreak = text.indexOf(QLatin1Char('\n'));
     return lineBreak < 0 ? text : text.left(lineBreak);
 }

@@ -25,7 +25,7 @@ protected:
         return none;
     }
     static std::string loginFailureText(const std::string& reason) {
-        return core::textf(10006, reason.c_str());
+        return core::textf(core::TextId::BidLoginFailed, reason.c_str());
     }
 };
 
@@ -47,7 +47,7 @@ TEST_F(BidTickTest, FiresAtTheFirstTickInsideTheWindowAndNeverAfterTheEnd) {
             EXPECT_EQ(lastBid().auctionId(), "a1");
             EXPECT_EQ(lastBid().amount(), 5000);
             EXPECT_FALSE(lastBid().isTest());
-            EXPECT_EQ(item.BidStatusText(), core::text(10047));
+            EXPECT_EQ(item.BidStatusText(), core::text(core::TextId::BidRunning));
         } else {
             EXPECT_EQ(item.BidValue, core::BidStatus::None);
         }
@@ -92,7 +92,7 @@ TEST_F(BidTickTest, AWonAuctionStopsLaterReservationsOfTheGroup) {
     scheduler.BidTick();
     EXPECT_EQ(jobs.count(JobKind::BidForItem), 0u);
     EXPECT_EQ(item.BidValue, core::BidStatus::WinLimitReached);
-    EXPECT_EQ(item.BidStatusText(), core::text(10043));
+    EXPECT_EQ(item.BidStatusText(), core::text(core::TextId::BidWinLimitReached));
 }
 
 TEST_F(BidTickTest, FailedLoginMarksDueBidsAndIsRetriedAfterAMinute) {
@@ -131,7 +131,7 @@ TEST_F(BidTickTest, WithoutPasswordNoLoginIsEverStarted) {
     }
     EXPECT_TRUE(jobs.submitted.empty());
     EXPECT_EQ(item.BidValue, core::BidStatus::Failed);
-    EXPECT_EQ(item.BidMsg, loginFailureText(std::string(core::text(20035))));
+    EXPECT_EQ(item.BidMsg, loginFailureText(std::string(core::text(core::TextId::NoAccount))));
 }
 
 TEST_F(BidTickTest, LoginIsTrustedForTwentyThreeHours) {
@@ -158,7 +158,7 @@ TEST_F(BidTickTest, BidFailingBeforeTheEndIsRetriedOnTheNextTick) {
     testing::IdleScheduler idle;
     scheduler.onBidEnded(job, idle.get());
     EXPECT_EQ(item.BidValue, core::BidStatus::Failed);
-    EXPECT_EQ(item.BidMsg, core::text(20030));
+    EXPECT_EQ(item.BidMsg, core::text(core::TextId::NoInternet));
     EXPECT_EQ(item.AucItemValue, core::JobStatus::Running);
     EXPECT_EQ(jobs.refreshed, (std::vector<std::string>{"a1"}));
     EXPECT_TRUE(doc.isModified());
@@ -242,7 +242,7 @@ TEST_F(BidTickTest, BidEndsForRemovedOrCancelledItems) {
     testing::runToEnd(cancelled);
     scheduler.onBidEnded(cancelled, idle.get());
     EXPECT_EQ(item.BidValue, core::BidStatus::Failed);
-    EXPECT_EQ(item.BidMsg, core::text(50603));
+    EXPECT_EQ(item.BidMsg, core::text(core::TextId::BidStopped));
     EXPECT_TRUE(jobs.refreshed.empty());
 
     // Removed meanwhile: the result is dropped.
@@ -315,7 +315,7 @@ TEST_F(LoginPolicyTest, NoAccountNoJob) {
     doc.Password.clear();
     EXPECT_FALSE(scheduler.EnsureLogin(true));
     EXPECT_TRUE(jobs.submitted.empty());
-    EXPECT_EQ(doc.LoginMessage, core::text(20035));
+    EXPECT_EQ(doc.LoginMessage, core::text(core::TextId::NoAccount));
     EXPECT_EQ(doc.LoginState, core::LoginPhase::LoggedOut);
 }
 
@@ -327,9 +327,9 @@ TEST_F(LoginPolicyTest, LoginEndsInTheDocument) {
     auto failed = endedLogin("taro", false);
     scheduler.onLoginEnded(*failed, idle.get());
     EXPECT_EQ(doc.LoginState, core::LoginPhase::Failed);
-    EXPECT_EQ(doc.LoginMessage, core::text(20030));
+    EXPECT_EQ(doc.LoginMessage, core::text(core::TextId::NoInternet));
     EXPECT_EQ(doc.LoginTime, clock.nowLocal());
-    EXPECT_EQ(loginStatus(doc.LoginState).text, core::text(10057));
+    EXPECT_EQ(loginStatus(doc.LoginState).text, core::text(core::TextId::LoginFailed));
     EXPECT_TRUE(loginStatus(doc.LoginState).alert);
 
     scheduler.EnsureLogin(true);

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "bidding/bid_scheduler.h"
@@ -185,11 +186,12 @@ TEST_F(SiteFlowTest, LoginOutcomes) {
     struct Case {
         const char* password;
         core::LoginPhase state;
-        int message;  // 0: none
+        std::optional<core::TextId> message;
     } cases[] = {
-        {"tar0-pass", core::LoginPhase::LoggedIn, 0},
-        {"wrong", core::LoginPhase::Failed, 20018},
-        {"<b>tar0-pass</b>", core::LoginPhase::LoggedIn, 0},  // markup never reaches the hash
+        {"tar0-pass", core::LoginPhase::LoggedIn, std::nullopt},
+        {"wrong", core::LoginPhase::Failed, core::TextId::WrongIdOrPassword},
+        {"<b>tar0-pass</b>", core::LoginPhase::LoggedIn,
+         std::nullopt},  // markup never reaches the hash
     };
     for (const Case& c : cases) {
         auto taro = account("taro", c.password);
@@ -197,7 +199,7 @@ TEST_F(SiteFlowTest, LoginOutcomes) {
         EXPECT_EQ(taro->doc.LoginState, core::LoginPhase::LoggingIn);
         taro->engine->settle();
         EXPECT_EQ(taro->doc.LoginState, c.state) << c.password;
-        EXPECT_EQ(taro->doc.LoginMessage, c.message ? core::text(c.message) : std::string_view())
+        EXPECT_EQ(taro->doc.LoginMessage, c.message ? core::text(*c.message) : std::string_view())
             << c.password;
         EXPECT_EQ(taro->doc.LoginTime, clock.nowLocal());
     }
@@ -213,7 +215,7 @@ TEST_F(SiteFlowTest, ImageCodeRequestIsAFailure) {
     taro->engine->bidding.EnsureLogin(true);
     taro->engine->settle();
     EXPECT_EQ(taro->doc.LoginState, core::LoginPhase::Failed);
-    EXPECT_EQ(taro->doc.LoginMessage, core::text(20017));
+    EXPECT_EQ(taro->doc.LoginMessage, core::text(core::TextId::LoginServerBusy));
 }
 
 TEST_F(SiteFlowTest, WithoutMultiLogonAFailingLogoutEndsTheLogin) {
@@ -271,7 +273,7 @@ TEST_F(SiteFlowTest, ReservationFiresThroughBothForms) {
     EXPECT_EQ(item.AucItemValue, core::JobStatus::Done) << core::cp932::toUtf8(item.AucItemMsg);
     EXPECT_EQ(item.HighestBidder, "taro");
     EXPECT_EQ(siteAuction("x1001").highestBidder, "taro");
-    EXPECT_EQ(item.BidStatusText(), core::text(10044));
+    EXPECT_EQ(item.BidStatusText(), core::text(core::TextId::BidPlaced));
     // Past the end, the auction is refreshed until the site reports it ended.
     clock.advance(60s);
     taro->engine->bidding.BidTick();
@@ -308,7 +310,8 @@ TEST_F(SiteFlowTest, RefusedBidsFail) {
         taro->engine->settle();
         ASSERT_EQ(taro->engine->bidEnds.size(), 1u) << c.what;
         EXPECT_EQ(taro->engine->bidEnds[0].value, core::BidStatus::Failed) << c.what;
-        EXPECT_EQ(taro->engine->bidEnds[0].message, core::text(20031)) << c.what;
+        EXPECT_EQ(taro->engine->bidEnds[0].message, core::text(core::TextId::BadResponse))
+            << c.what;
         EXPECT_EQ(siteAuction("x1001").bidCount, 0) << c.what;
         // The refresh after it succeeded, so the reservation may fire again.
         EXPECT_EQ(item.BidValue, core::BidStatus::None) << c.what;

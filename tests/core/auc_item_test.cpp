@@ -162,7 +162,7 @@ TEST_F(AucItemTest, GroupAssignmentKeepsExcludedItemsOut) {
     EXPECT_FALSE(item.ThumbnailData.has_value());
     EXPECT_EQ(item.Label + item.BidPrice + item.BidTime, 0);
     EXPECT_EQ(item.PageHtml.size(), 174u);
-    EXPECT_NE(item.PageHtml.find(std::string(text(10017))), std::string::npos);
+    EXPECT_NE(item.PageHtml.find(std::string(text(TextId::ExclusionGroup))), std::string::npos);
 
     EXPECT_FALSE(item.assignGroup(g, "g"));
     EXPECT_EQ(item.Excluded, 1);

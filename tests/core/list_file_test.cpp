@@ -413,7 +413,7 @@ TEST_F(ListFileTest, ReadsEveryDocumentSchema) {
             ListFileResult broken =
                 readListFile(cut, std::string_view(data).substr(0, n), &m_marking);
             ASSERT_FALSE(broken.ok) << "cut at " << n;
-            ASSERT_EQ(broken.textId, 61824);
+            ASSERT_EQ(broken.textId, TextId::UnexpectedFileFormat);
             if (n % 97 == 0 || n + 1 == data.size())
                 expectCleared(cut, "cut at " + std::to_string(n));
         }
@@ -567,7 +567,7 @@ TEST_F(ListFileTest, BadMagicAndNewerSchemasAreRefused) {
         prepareForFailure(doc);
         ListFileResult r = readListFile(doc, data, nullptr);
         EXPECT_FALSE(r.ok) << c.name;
-        EXPECT_EQ(r.textId, 61824) << c.name;
+        EXPECT_EQ(r.textId, TextId::UnexpectedFileFormat) << c.name;
         expectCleared(doc, c.name);
     }
 }
@@ -614,7 +614,7 @@ TEST_F(ListFileTest, CraftedLengthsAndCountsFailAtOnce) {
         prepareForFailure(doc);
         ListFileResult r = readListFile(doc, c.data, nullptr);
         EXPECT_FALSE(r.ok) << c.name;
-        EXPECT_EQ(r.textId, 61824) << c.name;
+        EXPECT_EQ(r.textId, TextId::UnexpectedFileFormat) << c.name;
         expectCleared(doc, c.name);
     }
 }
@@ -664,7 +664,7 @@ TEST_F(ListFileTest, LargeRecordsReadThroughTheFile) {
         prepareForFailure(doc);
         ListFileResult broken = loadListFile(doc, cut, &m_marking);
         ASSERT_FALSE(broken.ok) << "cut at " << n;
-        ASSERT_EQ(broken.textId, 61824) << "cut at " << n;
+        ASSERT_EQ(broken.textId, TextId::UnexpectedFileFormat) << "cut at " << n;
     }
 }
 
@@ -675,7 +675,7 @@ TEST_F(ListFileTest, LoadFailuresOfTheFileItself) {
         prepareForFailure(doc);
         ListFileResult r = loadListFile(doc, path, nullptr);
         EXPECT_FALSE(r.ok) << path;
-        EXPECT_EQ(r.textId, 61697) << path;
+        EXPECT_EQ(r.textId, TextId::CannotOpenDocument) << path;
         EXPECT_FALSE(r.detail.empty());
         expectCleared(doc, path.string());
     }
@@ -723,7 +723,7 @@ TEST_F(ListFileTest, FailedSaveKeepsThePreviousFile) {
         ListFileResult r = saveListFile(m_sample, path, m_marking);
         c.restore();
         EXPECT_FALSE(r.ok) << c.name;
-        EXPECT_EQ(r.textId, 61698) << c.name;
+        EXPECT_EQ(r.textId, TextId::CannotSaveDocument) << c.name;
         std::string after;
         ASSERT_TRUE(readWholeFile(path, after, error));
         EXPECT_EQ(after, before) << c.name;
@@ -731,7 +731,7 @@ TEST_F(ListFileTest, FailedSaveKeepsThePreviousFile) {
     }
     ListFileResult missingFolder = saveListFile(m_sample, m_dir / "no" / "list.qvl", m_marking);
     EXPECT_FALSE(missingFolder.ok);
-    EXPECT_EQ(missingFolder.textId, 61698);
+    EXPECT_EQ(missingFolder.textId, TextId::CannotSaveDocument);
     EXPECT_FALSE(fs::exists(m_dir / "no"));
 }
 

@@ -224,7 +224,7 @@ TEST(CommScheduler, EndsReachTheOwnerThreadAfterTheJobThreadWithItsResults) {
         {"failure", JobKind::BidForItem, bad, JobEnd::BidForItem, true, "boom",
          WorkerJob::kExitFailed},
         {"throwing job", JobKind::Login, thrown, JobEnd::Login, true,
-         std::string(core::text(50604)), WorkerJob::kExitFailed},
+         std::string(core::text(core::TextId::UnexpectedJobError)), WorkerJob::kExitFailed},
         // A kind without its own end still frees its slot.
         {"kind without end", JobKind::VersionCheck, ok, JobEnd::None, false, "",
          WorkerJob::kExitSucceeded},
@@ -299,7 +299,7 @@ TEST(CommScheduler, CancelAllResetsTheStatusesOfDroppedJobs) {
     EXPECT_EQ(item("x")->BidValue, core::BidStatus::Running)
         << "only the dropped bid job decides the bid status";
     EXPECT_EQ(item("y")->BidValue, core::BidStatus::Failed);
-    EXPECT_EQ(item("y")->BidMsg, core::text(50603));
+    EXPECT_EQ(item("y")->BidMsg, core::text(core::TextId::BidStopped));
     EXPECT_EQ(item("y")->AucItemValue, core::JobStatus::Failed);
     EXPECT_EQ(item("y")->AucItemMsg, "err");
     EXPECT_EQ(item("z")->ThumbnailValue, core::JobStatus::Done);
@@ -312,7 +312,7 @@ TEST(CommScheduler, CancelAllResetsTheStatusesOfDroppedJobs) {
     ASSERT_TRUE(rig.runUntilEnded(1));
     EXPECT_TRUE(rig.handler.ended[0].cancelled);
     EXPECT_EQ(item("r")->BidValue, core::BidStatus::Failed);
-    EXPECT_EQ(item("r")->BidMsg, core::text(50603));
+    EXPECT_EQ(item("r")->BidMsg, core::text(core::TextId::BidStopped));
 }
 
 TEST(CommScheduler, CancelledBidStaysRunningWhileANewerBidWaits) {

@@ -74,7 +74,7 @@ TEST_F(SellerPagesTest, TheSellerJobReadsEveryKindOfSeller) {
         EXPECT_EQ(person->TotalRatings, c.total);
     }
     // The suspended account has a profile page, so its failure is the site's unreadable answer.
-    EXPECT_EQ(refresh("banned")->PersonInfoMsg, std::string(core::text(20031)));
+    EXPECT_EQ(refresh("banned")->PersonInfoMsg, std::string(core::text(core::TextId::BadResponse)));
 }
 
 TEST_F(SellerPagesTest, SuspendedAndUnknownSellersHaveNoRatingPage) {

@@ -42,7 +42,7 @@ TEST(ItemPageReader, EndedAuctionWithoutWinner) {
     EXPECT_EQ(r.Quantity, 1);
     EXPECT_EQ(r.BidCount, 1003);
     EXPECT_EQ(r.StartPrice, 1000);
-    EXPECT_EQ(r.Region, sj(core::text(10071)));
+    EXPECT_EQ(r.Region, sj(core::text(core::TextId::Private)));
     // January read in December belongs to the next year.
     EXPECT_EQ(r.EndTime, core::OleDate::fromParts(2027, 1, 5, 22, 30, 0));
     EXPECT_EQ(r.NoExtension, 1);
@@ -187,11 +187,11 @@ TEST_F(ApplyItemPage, PagesWithoutTheSellerChangeOnlyTheStatus) {
     struct Case {
         const char* file;
         core::JobStatus value;
-        int message;
+        core::TextId message;
         std::int16_t ended;
     } cases[] = {
-        {"item_deleted.html", core::JobStatus::Done, 20015, 1},
-        {nullptr, core::JobStatus::Failed, 20020, 0},
+        {"item_deleted.html", core::JobStatus::Done, core::TextId::AuctionDeleted, 1},
+        {nullptr, core::JobStatus::Failed, core::TextId::NoPageData, 0},
     };
     for (const Case& c : cases) {
         item.Ended = 0;

@@ -156,7 +156,7 @@ TEST_F(SiteJobs, ItemFailuresChangeOnlyTheStatus) {
     item.AucItemValue = core::JobStatus::Running;
     applyItemInfo(item, missing);
     EXPECT_EQ(item.AucItemValue, core::JobStatus::Failed);
-    EXPECT_EQ(item.AucItemMsg, sj(core::text(20019)));
+    EXPECT_EQ(item.AucItemMsg, sj(core::text(core::TextId::CannotConnect)));
 
     item.AucItemValue = core::JobStatus::Running;
     applyItemInfo(item, cancelled);
@@ -165,7 +165,7 @@ TEST_F(SiteJobs, ItemFailuresChangeOnlyTheStatus) {
 
     applyItemInfo(item, unreachable);
     EXPECT_EQ(item.AucItemValue, core::JobStatus::Failed);
-    EXPECT_EQ(item.AucItemMsg, sj(core::text(20019)))
+    EXPECT_EQ(item.AucItemMsg, sj(core::text(core::TextId::CannotConnect)))
         << "the transport's text for a refused connection";
 
     EXPECT_EQ(item.Title, "title");
@@ -176,17 +176,20 @@ TEST_F(SiteJobs, ItemFailuresChangeOnlyTheStatus) {
 TEST_F(SiteJobs, Thumbnails) {
     auto codec = std::make_shared<FakeCodec>();
     const std::string outsideCard(builtinPicture(kOutsidePictureCard));
-    const std::string cannot = sj(core::text(20022));
+    const std::string cannot = sj(core::text(core::TextId::NoPicture));
     struct Case {
         const char* auction;
         bool outside;
         bool failed;
         std::string result;  // the picture, or the error
     } cases[] = {
-        {"thumb", false, false, "thumb:JPEGDATA"},   {"outside", false, false, outsideCard},
-        {"outside", true, false, "thumb:OUTSIDE"},   {"nomarker", true, true, cannot},
-        {"brokenpic", true, true, cannot},           {"lostpic", true, true, cannot},
-        {"gone", true, true, sj(core::text(20019))},
+        {"thumb", false, false, "thumb:JPEGDATA"},
+        {"outside", false, false, outsideCard},
+        {"outside", true, false, "thumb:OUTSIDE"},
+        {"nomarker", true, true, cannot},
+        {"brokenpic", true, true, cannot},
+        {"lostpic", true, true, cannot},
+        {"gone", true, true, sj(core::text(core::TextId::CannotConnect))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.auction);
@@ -229,7 +232,7 @@ TEST_F(SiteJobs, SellerInformation) {
         applyPersonInfo(person, job);
         EXPECT_EQ(person.PersonInfoValue,
                   c.failed ? core::JobStatus::Failed : core::JobStatus::Done);
-        EXPECT_EQ(person.PersonInfoMsg, c.failed ? sj(core::text(20031)) : "");
+        EXPECT_EQ(person.PersonInfoMsg, c.failed ? sj(core::text(core::TextId::BadResponse)) : "");
         EXPECT_EQ(person.IsStore, c.store);
         EXPECT_EQ(person.GoodRatings, c.good);
         EXPECT_EQ(person.BadRatings, c.bad);

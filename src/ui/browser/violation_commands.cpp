@@ -42,7 +42,7 @@ std::vector<std::string> auctionIds(const std::vector<core::AucItem*>& items) {
 void runGuidelineCommand(MainWindow& window, AppContext& context) {
     const std::vector<core::AucItem*> selected = window.selectedAuctions();
     if (selected.empty()) {
-        MessageBox::inform(&window, uiText(20036));
+        MessageBox::inform(&window, uiText(core::TextId::SelectAuctions));
         return;
     }
     std::vector<std::string> ids;
@@ -64,7 +64,7 @@ void runGuidelineCommand(MainWindow& window, AppContext& context) {
 void runPiracyCommand(MainWindow& window, AppContext& context) {
     const std::vector<core::AucItem*> selected = window.selectedAuctions();
     if (selected.empty()) {
-        MessageBox::inform(&window, uiText(20036));
+        MessageBox::inform(&window, uiText(core::TextId::SelectAuctions));
         return;
     }
     std::vector<const core::AucItem*> chosen;

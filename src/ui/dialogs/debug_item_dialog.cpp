@@ -177,7 +177,7 @@ void DebugItemDialog::accept() {
         const Field& f = table[i];
         if (f.text || isEndTime(f)) continue;
         if (!parseNumber(m_fields[i]->text(), f)) {
-            MessageBox::warn(this, uiText(61712));
+            MessageBox::warn(this, uiText(core::TextId::NeedInteger));
             m_fields[i]->setFocus();
             m_fields[i]->selectAll();
             return;

@@ -79,7 +79,7 @@ net::ConnectionInfo connection(const AppContext& context) {
 void importSellers(MainWindow& window, AppContext& context) {
     const std::vector<core::AucItem*> selected = window.selectedAuctions();
     if (selected.empty()) {
-        MessageBox::inform(&window, uiText(20056));
+        MessageBox::inform(&window, uiText(core::TextId::SelectSellerToImport));
         return;
     }
     std::vector<std::string> addresses;
