@@ -16,6 +16,7 @@
 #include "core/auction_list.h"
 #include "core/doc_jobs.h"
 #include "core/doc_observer.h"
+#include "core/frame_commands.h"
 #include "core/group_list.h"
 #include "core/item_filter.h"
 #include "core/label_table.h"
@@ -40,7 +41,6 @@ struct PaneText {
 
 class CVeltoDoc {
 public:
-    static constexpr int kShowAuctionListCommand = 32811;
     // The thumbnail option of a refresh that asks for pictures only.
     static constexpr int kRefreshThumbnailOption = 1;
 

@@ -245,7 +245,7 @@ void MainWindow::buildMenus() {
             if (id == -1) {
                 QMenu* labels = menu.addMenu(QStringLiteral("ラベル(&L)"));
                 m_commands->fill(*labels,
-                                 {32777, 32778, 32779, 32780, 32781, 32782, 0, EditLabels});
+                                 {Label0, Label1, Label2, Label3, Label4, Label5, 0, EditLabels});
                 tidyOnShow(labels);
             } else if (id == -2) {
                 QMenu* seller = menu.addMenu(QStringLiteral("出品者(&P)"));

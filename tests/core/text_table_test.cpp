@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/cp932.h"
+#include "core/frame_commands.h"
 
 namespace sorvikan::core {
 namespace {
@@ -14,7 +15,7 @@ TEST(TextTable, NumberedTextsAreCp932) {
     EXPECT_EQ(cp932::toUtf8(text(TextId::WatchListError)),
               "ウォッチリスト取得中にエラーが発生しました。\n\nエラーの詳細：\n");
     // Menu prompts are found by their command's number.
-    EXPECT_EQ(commandPrompt(32811), text(TextId::PromptShowList));
+    EXPECT_EQ(commandPrompt(kShowAuctionListCommand), text(TextId::PromptShowList));
     EXPECT_TRUE(commandPrompt(1).empty());
 }
 

@@ -93,7 +93,7 @@ TEST_F(DocTest, AddAuctionCreatesOnceAndStartsAJobEachTime) {
     EXPECT_EQ(jobs.itemInfo, (std::vector<std::string>{"x1", "x1"}));
     EXPECT_EQ(first->AucItemValue, JobStatus::Running);
     EXPECT_EQ(jobs.logins, (std::vector<bool>{false, false}));
-    EXPECT_EQ(jobs.commands, (std::vector<int>{32811, 32811}));
+    EXPECT_EQ(jobs.commands, (std::vector<int>{kShowAuctionListCommand, kShowAuctionListCommand}));
     ASSERT_EQ(observer.notices.size(), 2u);
     EXPECT_EQ(observer.notices[1].hint, UpdateHint::AuctionAdded);
     EXPECT_EQ(std::get<AucItem*>(observer.notices[1].object), first);
@@ -221,7 +221,7 @@ TEST_F(DocTest, MergeCopiesFieldsIntoTheRequestedGroup) {
     EXPECT_EQ(existing->Title, "");  // every stored field comes from the incoming item
     EXPECT_EQ(existing->group(), g);
     EXPECT_EQ(observer.hints().back(), UpdateHint::AuctionsAdded);
-    EXPECT_EQ(jobs.commands.back(), 32811);
+    EXPECT_EQ(jobs.commands.back(), kShowAuctionListCommand);
 }
 
 TEST_F(DocTest, DeleteAuctionsCancelsJobsFirstAndIgnoresStrangers) {

@@ -26,6 +26,7 @@
 #include "core/site_addresses.h"
 #include "core/text_table.h"
 #include "core/velto_doc.h"
+#include "ui/command_ids.h"
 #include "ui/dialog_runner.h"
 #include "ui/main_window.h"
 #include "ui/message_box.h"
@@ -42,10 +43,10 @@ constexpr int kColumns = 4;
 constexpr int kIdRole = Qt::UserRole + 1;
 constexpr int kSelectionDelayMs = 10;
 
-constexpr int kOpenRating = 32807;
-constexpr int kOpenListing = 32806;
-constexpr int kRefreshAll = 32829;
-constexpr int kImportListings = 32805;
+constexpr int kOpenRating = cmd::SellerViewOpenRating;
+constexpr int kOpenListing = cmd::SellerViewOpenListing;
+constexpr int kRefreshAll = cmd::SellerViewRefreshAll;
+constexpr int kImportListings = cmd::ImportSellerList;
 
 std::function<void(const QUrl&)>& urlOpener() {
     static std::function<void(const QUrl&)> opener;
