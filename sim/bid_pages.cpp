@@ -115,13 +115,31 @@ std::string itemLink(const core::SiteConfig& site, const std::string& auctionId)
            "\">オークションのページに戻る</A></P>\n";
 }
 
-std::string refusalPage(const core::SiteConfig& site, const std::string& auctionId, Refusal refusal,
-                        int minimum) {
+std::string refusalPage(const core::SiteConfig& site, const std::string& auctionId,
+                        const std::string& reason) {
     std::string body =
         "<H1>入札エラー</H1>\n<P><FONT COLOR=\"red\">入札できませんでした。</FONT></P>\n<P>" +
-        refusalText(refusal, minimum) + "</P>\n";
+        htmlEscape(reason) + "</P>\n";
     if (!auctionId.empty()) body += itemLink(site, auctionId);
     return accountPage("入札エラー", body);
+}
+
+std::string refusalPage(const core::SiteConfig& site, const std::string& auctionId, Refusal refusal,
+                        int minimum) {
+    return refusalPage(site, auctionId, refusalText(refusal, minimum));
+}
+
+// The first armed refusal that applies to this step, taken off the list.
+std::optional<std::string> takeArmedRefusal(SiteData& data, std::string_view stage,
+                                            const std::string& auctionId) {
+    for (auto it = data.armedRefusals.begin(); it != data.armedRefusals.end(); ++it) {
+        if (!it->stage.empty() && it->stage != stage) continue;
+        if (!it->auctionId.empty() && it->auctionId != auctionId) continue;
+        std::string text = std::move(it->text);
+        data.armedRefusals.erase(it);
+        return text;
+    }
+    return std::nullopt;
 }
 
 std::string summaryRow(std::string_view label, std::string_view value) {
@@ -258,6 +276,16 @@ StepAnswer refuseStep(const PageRequest& request, const SiteData& data, Recorded
     return out;
 }
 
+// Answers the step with an armed refusal when one applies.
+bool refuseAsArmed(const PageRequest& request, SiteData& data, RecordedBid& record,
+                   std::string_view stage, const std::string& auctionId, StepAnswer& out) {
+    std::optional<std::string> text = takeArmedRefusal(data, stage, auctionId);
+    if (!text) return false;
+    record.outcome = "refused-by-control";
+    out.page = refusalPage(request.site, data.findAuction(auctionId) ? auctionId : "", *text);
+    return true;
+}
+
 void answerPreview(const PageRequest& request, httplib::Response& response) {
     // Taken first, before any lock: the moment the bid reached the site.
     const WallMicros arrivalWall = request.state.clock().now();
@@ -281,6 +309,7 @@ void answerPreview(const PageRequest& request, httplib::Response& response) {
         auto refuse = [&](Refusal refusal, int minimum = 0) {
             return refuseStep(request, data, record, auctionId, refusal, minimum);
         };
+        if (refuseAsArmed(request, data, record, "preview", auctionId, out)) return out;
 
         const LoginSession* session = liveSession(data, token, arrivalWall);
         if (!session) return refuse(Refusal::NotSignedIn);
@@ -333,6 +362,7 @@ void answerPlace(const PageRequest& request, httplib::Response& response) {
         auto refuse = [&](Refusal refusal, int minimum = 0) {
             return refuseStep(request, data, record, auctionId, refusal, minimum);
         };
+        if (refuseAsArmed(request, data, record, "place", auctionId, out)) return out;
 
         const LoginSession* session = liveSession(data, token, arrivalWall);
         if (!session) return refuse(Refusal::NotSignedIn);

@@ -219,6 +219,41 @@ void clearBids(Context& c) {
     answer(c.response, json{{"ok", true}});
 }
 
+void dropSessions(Context& c) {
+    std::size_t dropped = 0;
+    c.server.state().access([&](SiteData& data) {
+        dropped = data.sessions.size();
+        data.sessions.clear();
+    });
+    c.server.notifyChanged();
+    answer(c.response, json{{"ok", true}, {"dropped", dropped}});
+}
+
+void armRefusal(Context& c) {
+    if (!c.body.is_object() || !c.body.contains("text") || !c.body["text"].is_string() ||
+        c.body["text"].get_ref<const std::string&>().empty() ||
+        c.body["text"].get_ref<const std::string&>().size() > 500)
+        return refuse(c.response, "give the refusal's \"text\" (1 to 500 bytes)");
+    ArmedRefusal refusal;
+    refusal.text = c.body["text"].get<std::string>();
+    if (c.body.contains("stage")) {
+        if (!c.body["stage"].is_string()) return refuse(c.response, "\"stage\" is a text");
+        refusal.stage = c.body["stage"].get<std::string>();
+        if (refusal.stage != "preview" && refusal.stage != "place")
+            return refuse(c.response, "\"stage\" must be preview or place");
+    }
+    if (c.body.contains("auction")) {
+        if (!c.body["auction"].is_string()) return refuse(c.response, "\"auction\" is a text");
+        refusal.auctionId = c.body["auction"].get<std::string>();
+    }
+    std::size_t armed = 0;
+    c.server.state().access([&](SiteData& data) {
+        data.armedRefusals.push_back(refusal);
+        armed = data.armedRefusals.size();
+    });
+    answer(c.response, json{{"ok", true}, {"armed", armed}});
+}
+
 void listReports(Context& c) {
     json out = json::array();
     c.server.state().access([&](const SiteData& data) {
@@ -332,6 +367,8 @@ constexpr Command kCommands[] = {
     {Method::Post, "user", putUser},
     {Method::Get, "bids", listBids},
     {Method::Post, "bids/clear", clearBids},
+    {Method::Post, "bids/refuse-next", armRefusal},
+    {Method::Post, "sessions/drop", dropSessions},
     {Method::Get, "reports", listReports},
     {Method::Get, "faults", listFaults},
     {Method::Post, "fault", addFault},

@@ -180,6 +180,13 @@ struct LoginLock {
     WallMicros lockedUntil = 0;
 };
 
+// A refusal the control interface armed for the next bid step (of one auction, or of any).
+struct ArmedRefusal {
+    std::string stage;      // "preview", "place", or empty for whichever comes first
+    std::string auctionId;  // empty for any auction
+    std::string text;       // the reason the refusal page gives
+};
+
 struct SiteData {
     std::map<std::string, Auction> auctions;
     std::map<std::string, Seller> sellers;
@@ -193,6 +200,8 @@ struct SiteData {
     std::map<std::string, LoginLock> loginLocks;    // by user id
     std::vector<ViolationReport> reports;
     std::uint64_t nextReportSequence = 1;
+    // Each refuses one bid step, first armed first used.
+    std::vector<ArmedRefusal> armedRefusals;
     // What the product server's version file names as the newest release.
     std::string latestVersion;
 

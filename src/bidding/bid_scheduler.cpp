@@ -1,8 +1,11 @@
 #include "bidding/bid_scheduler.h"
 
+#include <algorithm>
+
 #include "bidding/bid_rules.h"
 #include "bidding/bid_test_batch.h"
 #include "core/clock.h"
+#include "core/text_table.h"
 #include "core/velto_doc.h"
 #include "net/job_runner.h"
 #include "net/job_status.h"
@@ -18,15 +21,38 @@ BidScheduler::BidScheduler(core::CVeltoDoc& doc, const core::Clock& clock, BidJo
       m_setup(std::move(setup)),
       m_login(doc, clock, jobs, m_setup) {}
 
+LoginOutlook BidScheduler::loginOutlook(core::OleDate now) const {
+    LoginOutlook outlook;
+    const auto at = wholeSeconds(now);
+    if (!at) return outlook;
+    for (const core::AucItem* item : m_doc.auctions()) {
+        if (item->isMarker() || item->BidPrice == 0 || !core::bidMayFire(item->BidValue)) continue;
+        const auto end = wholeSeconds(item->EndTime);
+        if (!end || *at > *end) continue;
+        const std::int64_t opens = *end - item->BidTime;
+        if (opens - *at <= LoginPolicy::kBidSoonSeconds) outlook.bidSoon = true;
+        if (opens - *at <= LoginPolicy::kRenewAheadSeconds)
+            outlook.latestNearWindowEnd =
+                std::max(outlook.latestNearWindowEnd.value_or(*end), *end);
+    }
+    return outlook;
+}
+
 void BidScheduler::BidTick() {
     if (m_cancellingAll) return;
-    const bool loginUsable = EnsureLogin(false);
     const core::OleDate now = m_clock.nowLocal();
+    const bool loginUsable = m_login.EnsureLogin(false, loginOutlook(now));
     core::AuctionList& auctions = m_doc.auctions();
     for (std::size_t i = 0; i < auctions.size(); ++i) {
         core::AucItem& item = *auctions[i];
         if (item.isMarker()) continue;
         if (NeedsPostEndRefresh(item, now)) {
+            m_doc.startItemInfo(item);
+            m_doc.redrawItem(item);
+        }
+        // Nothing is sent again for a bid the site may have taken until a refresh tells.
+        if (item.BidValue == core::BidStatus::OutcomeUnknown &&
+            item.AucItemValue != core::JobStatus::Running) {
             m_doc.startItemInfo(item);
             m_doc.redrawItem(item);
         }
@@ -49,6 +75,14 @@ std::unique_ptr<site::BidJob> BidScheduler::makeBidJob(const core::AucItem& item
 }
 
 void BidScheduler::StartBid(core::AucItem& item, bool test) {
+    if (m_doc.PasswordUnreadable) {
+        // The protected text must never go out as the password.
+        if (!test) {
+            item.setBidError(core::text(core::TextId::PasswordUnreadable));
+            m_doc.redrawItem(item);
+        }
+        return;
+    }
     std::unique_ptr<site::BidJob> job = makeBidJob(item, test);
     if (!test) item.BidValue = core::BidStatus::Running;
     m_jobs.submit(std::move(job));
@@ -73,11 +107,14 @@ std::string BidScheduler::BidTest(const std::vector<core::AucItem*>& items,
 void BidScheduler::onBidEnded(const net::WorkerJob& job, const net::CommScheduler& scheduler) {
     const auto* bid = dynamic_cast<const site::BidJob*>(&job);
     if (!bid) return;
+    if (!job.IsCancelled() && bid->outcome() == site::BidJob::Outcome::SignedOut)
+        m_login.markSessionLost();
     core::AucItem* item = m_doc.findAuction(bid->auctionId());
     if (!item) return;
     if (bid->isTest()) return;
     if (job.IsCancelled()) {
-        // A bid that was stopped must not keep showing as running, nor read as placed.
+        // A bid that was stopped must not keep showing as running, nor read as placed, nor
+        // fire again on its own.
         const core::BidStatus before = item->BidValue;
         net::settleCancelledBid(*item, scheduler);
         if (item->BidValue != before) m_doc.setModified();
@@ -87,9 +124,15 @@ void BidScheduler::onBidEnded(const net::WorkerJob& job, const net::CommSchedule
     m_doc.setModified();
     site::applyBidResult(*item, *bid);
     // The price, the highest bidder and a possibly extended end time are read right after
-    // every bid.
+    // every bid; that refresh also decides a placed bid (reviewAfterRefresh).
     m_doc.startItemInfo(*item);
     m_doc.redrawItem(*item);
+}
+
+void BidScheduler::reviewAfterRefresh(core::AucItem& item) {
+    const core::BidStatus before = item.BidValue;
+    site::reviewBidAfterRefresh(item, m_doc.UserId);
+    if (item.BidValue != before) m_doc.setModified();
 }
 
 }  // namespace sorvikan::bidding

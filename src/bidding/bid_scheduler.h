@@ -10,6 +10,7 @@
 
 #include "bidding/bid_jobs.h"
 #include "bidding/login_policy.h"
+#include "core/ole_date.h"
 
 namespace sorvikan::core {
 class AucItem;
@@ -69,6 +70,14 @@ public:
     // Owner thread, once the bid job's thread has ended: the outcome goes into the item, which
     // is then refreshed from the site. A result for a removed item is dropped.
     void onBidEnded(const net::WorkerJob& job, const net::CommScheduler& scheduler);
+
+    // Owner thread, after a successful refresh of the item: a placed bid, or one whose outcome
+    // was unknown, is decided from what the site now shows.
+    void reviewAfterRefresh(core::AucItem& item);
+
+    // What the reservations ahead ask of the login at this moment.
+    LoginOutlook loginOutlook(core::OleDate now) const;
+    LoginPolicy& login() { return m_login; }
 
     // A bid job for the item as it stands now.
     std::unique_ptr<site::BidJob> makeBidJob(const core::AucItem& item, bool test) const;

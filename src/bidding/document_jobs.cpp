@@ -33,14 +33,48 @@ net::ConnectionInfo DocumentJobs::connection() const {
 }
 
 void DocumentJobs::cancelAll() {
-    // The tick must not start new bids while everything is being stopped.
+    // The tick must not start new bids while everything is being stopped: it is held until
+    // the last stopped job has ended (onJobCountsChanged).
     m_bids->setCancellingAll(true);
-    m_scheduler->CancelAll(m_doc.auctions());
-    m_bids->setCancellingAll(false);
+    m_scheduler->CancelAll([this](const net::WorkerJob& dropped) {
+        if (dropped.key().empty()) return;
+        if (dropped.kind() == net::JobKind::PersonInfo) {
+            for (auto kind : {core::PersonListKind::Sellers, core::PersonListKind::Favourites,
+                              core::PersonListKind::Blacklist}) {
+                core::Person* person = m_doc.personList(kind).find(dropped.key());
+                if (person && person->PersonInfoValue == core::JobStatus::Running) {
+                    person->PersonInfoValue = core::JobStatus::Done;
+                    person->PersonInfoMsg.clear();
+                }
+            }
+            return;
+        }
+        if (core::AucItem* item = m_doc.auctions().find(dropped.key()))
+            net::resetForDroppedJob(*item, dropped.kind());
+    });
+    if (m_scheduler->runningCount() == 0) m_bids->setCancellingAll(false);
+}
+
+void DocumentJobs::contentsReplaced() {
+    cancelAll();
+    ++m_listGeneration;
+}
+
+void DocumentJobs::schedule(std::unique_ptr<net::WorkerJob> job) {
+    m_jobGeneration[job.get()] = m_listGeneration;
+    m_scheduler->Submit(std::move(job));
+}
+
+bool DocumentJobs::speaksForCurrentList(const net::WorkerJob& job) {
+    auto it = m_jobGeneration.find(&job);
+    if (it == m_jobGeneration.end()) return true;
+    const bool current = it->second == m_listGeneration;
+    m_jobGeneration.erase(it);
+    return current;
 }
 
 void DocumentJobs::submit(std::unique_ptr<net::WorkerJob> job) {
-    m_scheduler->Submit(std::move(job));
+    schedule(std::move(job));
 }
 
 void DocumentJobs::loginStateChanged() {
@@ -48,18 +82,18 @@ void DocumentJobs::loginStateChanged() {
 }
 
 void DocumentJobs::startItemInfo(core::AucItem& item) {
-    m_scheduler->Submit(std::make_unique<site::ItemInfoJob>(
-        connection(), m_services.site, item.AuctionId, item.ServerNumber, m_services.clock));
+    schedule(std::make_unique<site::ItemInfoJob>(connection(), m_services.site, item.AuctionId,
+                                                 item.ServerNumber, m_services.clock));
 }
 
 void DocumentJobs::startThumbnail(core::AucItem& item, int thumbnailOption) {
-    m_scheduler->Submit(std::make_unique<site::ThumbnailJob>(
-        connection(), m_services.site, item.AuctionId, item.ServerNumber, thumbnailOption != 0,
-        m_services.codec));
+    schedule(std::make_unique<site::ThumbnailJob>(connection(), m_services.site, item.AuctionId,
+                                                  item.ServerNumber, thumbnailOption != 0,
+                                                  m_services.codec));
 }
 
 void DocumentJobs::startPersonInfo(core::Person& person) {
-    m_scheduler->Submit(
+    schedule(
         std::make_unique<site::PersonInfoJob>(connection(), m_services.site, person.SellerId()));
 }
 
@@ -76,6 +110,9 @@ void DocumentJobs::postFrameCommand(int commandId) {
 }
 
 void DocumentJobs::onJobEnded(net::JobEnd end, net::WorkerJob& job) {
+    // A job of a list that was replaced meanwhile: an auction of the same ID in the new list is
+    // another auction.
+    if (!speaksForCurrentList(job)) return;
     switch (end) {
         case net::JobEnd::AucItem:
             itemInfoEnded(job);
@@ -101,6 +138,8 @@ void DocumentJobs::onJobEnded(net::JobEnd end, net::WorkerJob& job) {
 }
 
 void DocumentJobs::onJobCountsChanged() {
+    if (m_bids->cancellingAll() && m_scheduler->runningCount() == 0)
+        m_bids->setCancellingAll(false);
     if (m_listener)
         m_listener->jobCountsChanged(m_scheduler->runningCount(), m_scheduler->waitingCount());
 }
@@ -118,6 +157,7 @@ void DocumentJobs::itemInfoEnded(net::WorkerJob& job) {
     }
     if (!m_doc.applyTakeInVerdict(*item, false)) return;
     m_doc.setModified();
+    if (item->AucItemValue == core::JobStatus::Done) m_bids->reviewAfterRefresh(*item);
     if (!item->Excluded) {
         site::ThumbnailOptions options;
         if (m_services.settings) options = site::readThumbnailOptions(*m_services.settings);

@@ -3,8 +3,10 @@
 // Runs the document's jobs: starts them on the communication scheduler when the document asks
 // (the DocJobs port) and applies their results when they end, on the owner thread.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "bidding/bid_jobs.h"
@@ -89,7 +91,9 @@ public:
     std::size_t activeJobs() const {
         return m_scheduler->runningCount() + m_scheduler->waitingCount();
     }
-    // Stops all communication; the statuses of dropped jobs are reset.
+    // Stops all communication; the statuses of dropped jobs (auctions' and sellers') are
+    // reset, and a bid job it stops leaves its reservation stopped until the user sets it
+    // again. The tick starts nothing until every stopped job has ended.
     void cancelAll();
 
     // core::DocJobs
@@ -98,6 +102,9 @@ public:
     void startPersonInfo(core::Person& person) override;
     void ensureLogin(bool force) override;
     void cancelJobsOf(const std::vector<core::AucItem*>& items) override;
+    // The list is being replaced (new, open, close): everything stops, and the ends of the
+    // old list's jobs are dropped rather than written into the new list's auctions.
+    void contentsReplaced() override;
     void postFrameCommand(int commandId) override;
     void beginWaitCursor() override {}
     void endWaitCursor() override {}
@@ -115,12 +122,19 @@ private:
     void thumbnailEnded(net::WorkerJob& job);
     void personInfoEnded(net::WorkerJob& job);
     net::ConnectionInfo connection() const;
+    void schedule(std::unique_ptr<net::WorkerJob> job);
+    // True when the job was started for the contents the document holds now.
+    bool speaksForCurrentList(const net::WorkerJob& job);
 
     core::CVeltoDoc& m_doc;
     DocumentJobsServices m_services;
     DocumentJobsListener* m_listener = nullptr;
     std::unique_ptr<net::CommScheduler> m_scheduler;
     std::unique_ptr<BidScheduler> m_bids;
+    // Counts the lists the document has held; every job is stamped with the count it was
+    // started under.
+    std::uint64_t m_listGeneration = 0;
+    std::unordered_map<const net::WorkerJob*, std::uint64_t> m_jobGeneration;
 };
 
 }  // namespace sorvikan::bidding

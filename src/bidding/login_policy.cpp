@@ -1,5 +1,7 @@
 #include "bidding/login_policy.h"
 
+#include <algorithm>
+#include <functional>
 #include <optional>
 
 #include "bidding/bid_rules.h"
@@ -8,6 +10,7 @@
 #include "core/velto_doc.h"
 #include "net/comm_scheduler.h"
 #include "net/worker_job.h"
+#include "site/login_job.h"
 
 namespace sorvikan::bidding {
 namespace {
@@ -35,48 +38,120 @@ LoginPolicy::LoginPolicy(core::CVeltoDoc& doc, const core::Clock& clock, BidJobs
                          const JobSetup& setup)
     : m_doc(doc), m_clock(clock), m_jobs(jobs), m_setup(setup) {}
 
-bool LoginPolicy::EnsureLogin(bool force) {
-    if (m_doc.UserId.empty() || m_doc.Password.empty()) {
-        m_doc.LoginMessage = std::string(core::text(kNoAccount));
-        return false;
-    }
-    if (!force) {
-        // A login time ahead of the clock (the clock was set back since) counts as long ago:
-        // waiting for the clock to catch up could keep every bid from being placed.
-        const auto elapsed = elapsedSeconds(m_doc.LoginTime, m_clock.nowLocal());
-        const bool recent = elapsed && *elapsed >= 0;
-        switch (m_doc.LoginState) {
-            case core::LoginPhase::Failed:
-                if (recent && *elapsed < kRetryPauseSeconds) return false;
-                break;
-            case core::LoginPhase::LoggingIn:
-                return false;
-            case core::LoginPhase::LoggedIn:
-                if (recent && *elapsed < kValiditySeconds && fromYear2000(m_doc.LoginTime))
-                    return true;
-                break;
-            default:
-                break;
-        }
-    }
+std::size_t LoginPolicy::accountKey() const {
+    // Never zero, so that zero can stand for no account.
+    return std::hash<std::string>{}(m_doc.UserId + '\n' + m_doc.Password) | 1u;
+}
+
+std::int64_t LoginPolicy::retryPause(int failures, bool bidSoon) {
+    if (!bidSoon) return kRetryPauseSeconds;
+    if (failures <= 1) return 1;
+    const int doublings = std::min(failures - 1, 8);
+    return std::min<std::int64_t>(std::int64_t(1) << doublings, kLongestNearRetryPauseSeconds);
+}
+
+std::optional<std::int64_t> LoginPolicy::sessionLeft() const {
+    core::OleDate since;
+    if (m_doc.LoginState == core::LoginPhase::LoggedIn)
+        since = m_doc.LoginTime;
+    else if (m_signedInAccount != 0 && m_signedInAccount == accountKey())
+        since = m_signedInAt;
+    else
+        return std::nullopt;
+    // A login time ahead of the clock (the clock was set back since) counts as long ago:
+    // waiting for the clock to catch up could keep every bid from being placed.
+    const auto elapsed = elapsedSeconds(since, m_clock.nowLocal());
+    if (!elapsed || *elapsed < 0 || !fromYear2000(since)) return std::nullopt;
+    if (*elapsed >= kValiditySeconds) return std::nullopt;
+    return kValiditySeconds - *elapsed;
+}
+
+void LoginPolicy::startLogin(bool renewal) {
     m_doc.LoginState = core::LoginPhase::LoggingIn;
     m_doc.LoginMessage.clear();
     m_jobs.loginStateChanged();
     m_jobs.submit(std::make_unique<site::LoginJob>(m_setup.connection(m_doc.UserId), m_setup.site,
-                                                   m_doc.Password, m_setup.previousSignIn));
-    return false;
+                                                   m_doc.Password, m_setup.previousSignIn,
+                                                   renewal));
+}
+
+bool LoginPolicy::EnsureLogin(bool force, const LoginOutlook& outlook) {
+    if (m_doc.UserId.empty() || m_doc.Password.empty()) {
+        m_doc.LoginMessage = std::string(core::text(kNoAccount));
+        return false;
+    }
+    if (m_doc.PasswordUnreadable) {
+        // Sending the protected text as the password would only count as a wrong password.
+        const std::string message(core::text(core::TextId::PasswordUnreadable));
+        if (m_doc.LoginState != core::LoginPhase::Failed || m_doc.LoginMessage != message) {
+            m_doc.LoginState = core::LoginPhase::Failed;
+            m_doc.LoginMessage = message;
+            m_jobs.loginStateChanged();
+        }
+        return false;
+    }
+    const std::optional<std::int64_t> left = sessionLeft();
+    if (!force) {
+        switch (m_doc.LoginState) {
+            case core::LoginPhase::Failed: {
+                if (m_refusedAccount == accountKey()) return left.has_value();
+                const auto elapsed = elapsedSeconds(m_doc.LoginTime, m_clock.nowLocal());
+                const bool recent = elapsed && *elapsed >= 0;
+                if (recent && *elapsed < retryPause(m_communicationFailures, outlook.bidSoon))
+                    return left.has_value();
+                break;
+            }
+            case core::LoginPhase::LoggingIn:
+                return left.has_value();
+            case core::LoginPhase::LoggedIn: {
+                if (!left) break;
+                bool renew = *left <= kRenewAheadSeconds;
+                if (outlook.latestNearWindowEnd) {
+                    const auto now = wholeSeconds(m_clock.nowLocal());
+                    renew = renew || (now && *now + *left <= *outlook.latestNearWindowEnd);
+                }
+                if (!renew) return true;
+                // Due bids keep using the current session while the new one is made.
+                m_signedInAt = m_doc.LoginTime;
+                m_signedInAccount = accountKey();
+                startLogin(true);
+                return true;
+            }
+            default:
+                break;
+        }
+    }
+    startLogin(!force && left.has_value());
+    return !force && left.has_value();
+}
+
+void LoginPolicy::markSessionLost() {
+    m_signedInAccount = 0;
+    if (m_doc.LoginState != core::LoginPhase::LoggedIn) return;
+    m_doc.LoginState = core::LoginPhase::LoggedOut;
+    m_jobs.loginStateChanged();
 }
 
 void LoginPolicy::onLoginEnded(const net::WorkerJob& job, const net::CommScheduler& scheduler) {
     if (job.userKey() != m_doc.UserId) return;
+    const auto* login = dynamic_cast<const site::LoginJob*>(&job);
     if (job.IsCancelled()) {
         if (scheduler.isWaiting(job.kind(), job.key())) return;
         m_doc.LoginState = core::LoginPhase::Failed;
     } else if (job.failed()) {
         m_doc.LoginState = core::LoginPhase::Failed;
         m_doc.LoginMessage = job.errorMessage();
+        if (login && login->failure() == site::LoginJob::Failure::Credentials) {
+            m_refusedAccount = accountKey();
+            m_communicationFailures = 0;
+        } else {
+            ++m_communicationFailures;
+        }
     } else {
         m_doc.LoginState = core::LoginPhase::LoggedIn;
+        m_communicationFailures = 0;
+        m_refusedAccount = 0;
+        m_signedInAccount = 0;
     }
     m_doc.LoginTime = m_clock.nowLocal();
     m_jobs.loginStateChanged();

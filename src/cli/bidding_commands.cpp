@@ -59,6 +59,7 @@ public:
 
     void itemInfoEnded(core::AucItem& item, bool cancelled) override {
         if (cancelled) return;
+        if (m_lastBid[item.AuctionId] != item.BidValue) reportDecision(item);
         if (item.AucItemValue == core::JobStatus::Failed) {
             line(item.AuctionId, "refresh failed: " + toUtf8(item.AucItemMsg));
             return;
@@ -79,11 +80,41 @@ public:
     }
     void bidEnded(const std::string& id, core::AucItem* item, bool cancelled) override {
         if (!item) return;
+        m_lastBid[id] = item->BidValue;
         if (cancelled && item->BidValue != core::BidStatus::Failed) return;
         if (item->BidValue == core::BidStatus::Placed)
             line(id, "bid placed: " + std::to_string(item->BidPrice) + " yen");
-        else if (item->BidValue == core::BidStatus::Failed)
+        else if (item->BidValue == core::BidStatus::Failed ||
+                 item->BidValue == core::BidStatus::Refused)
             line(id, "bid failed: " + toUtf8(item->BidMsg));
+        else if (item->BidValue == core::BidStatus::OutcomeUnknown)
+            line(id, "bid outcome unknown: checking the auction before anything is sent again");
+        else if (item->BidValue == core::BidStatus::Stopped)
+            line(id, "bid stopped");
+    }
+
+    // A refresh decided a bid: taken and leading, outbid, won, or not taken after all.
+    void reportDecision(const core::AucItem& item) {
+        const core::BidStatus was = m_lastBid[item.AuctionId];
+        m_lastBid[item.AuctionId] = item.BidValue;
+        if (was != core::BidStatus::Placed && was != core::BidStatus::OutcomeUnknown) return;
+        switch (item.BidValue) {
+            case core::BidStatus::Placed:
+                if (was == core::BidStatus::OutcomeUnknown)
+                    line(item.AuctionId, "bid confirmed by the refresh: the site took it");
+                break;
+            case core::BidStatus::Won:
+                line(item.AuctionId, "won");
+                break;
+            case core::BidStatus::Outbid:
+                line(item.AuctionId, "outbid");
+                break;
+            case core::BidStatus::Failed:
+                line(item.AuctionId, "bid not taken: " + toUtf8(item.BidMsg));
+                break;
+            default:
+                break;
+        }
     }
 
     // What a tick changed: bids started, stopped by a win limit, or refused before they began.
@@ -98,6 +129,7 @@ public:
                 line(item->AuctionId, "win limit reached");
             else if (item->BidValue == core::BidStatus::Failed)
                 line(item->AuctionId, "bid failed: " + toUtf8(item->BidMsg));
+            m_lastBid[item->AuctionId] = item->BidValue;
         }
     }
 
@@ -105,6 +137,8 @@ private:
     std::ostream& m_out;
     const core::Clock& m_clock;
     core::CVeltoDoc& m_doc;
+    // Each auction's bid status as last reported.
+    std::map<std::string, core::BidStatus> m_lastBid;
 };
 
 std::map<std::string, core::BidStatus> bidValues(const core::CVeltoDoc& doc) {
@@ -113,10 +147,12 @@ std::map<std::string, core::BidStatus> bidValues(const core::CVeltoDoc& doc) {
     return values;
 }
 
-// A reservation that may still fire: an amount, no bid placed or under way, and an auction that
-// has not ended (an end time not yet known counts as not ended).
+// A reservation that may still fire, or a bid whose outcome a refresh has yet to decide: an
+// amount, and an auction that has not ended (an end time not yet known counts as not ended).
+// Placed, stopped, refused and win-limited reservations can no longer fire.
 bool canStillFire(const core::AucItem& item, const core::OleDate& now) {
-    if (item.BidPrice <= 0 || core::bidUnderWayOrPlaced(item.BidValue) || item.Ended) return false;
+    if (item.BidPrice <= 0 || item.Ended) return false;
+    if (!core::bidMayFire(item.BidValue) && !core::bidUndecided(item.BidValue)) return false;
     return !item.EndTime.isValid() || now < item.EndTime;
 }
 

@@ -147,6 +147,16 @@ std::string AucItem::BidStatusText() const {
             return BidMsg;
         case BidStatus::WinLimitReached:
             return std::string(text(TextId::BidWinLimitReached));
+        case BidStatus::OutcomeUnknown:
+            return std::string(text(TextId::BidOutcomeUnknown));
+        case BidStatus::Stopped:
+            return std::string(text(TextId::BidStoppedWord));
+        case BidStatus::Refused:
+            return BidMsg;
+        case BidStatus::Outbid:
+            return std::string(text(TextId::BidOutbid));
+        case BidStatus::Won:
+            return std::string(text(TextId::BidWon));
         default:
             return {};
     }

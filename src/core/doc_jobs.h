@@ -25,6 +25,9 @@ public:
     virtual void ensureLogin(bool force) = 0;
     // Called before the items are destroyed.
     virtual void cancelJobsOf(const std::vector<AucItem*>& items) = 0;
+    // Called before the whole contents are dropped (a new or another list): every job stops
+    // and none of them may write into what the document holds next.
+    virtual void contentsReplaced() {}
     // A command for the main frame, run after the current one finishes.
     virtual void postFrameCommand(int commandId) = 0;
     virtual void beginWaitCursor() = 0;

@@ -219,6 +219,7 @@ ListFileResult readDocument(CVeltoDoc& doc, ArchiveReader& in, SecretProtector* 
     doc.UserId = std::move(userId);
     std::optional<std::string> password =
         protector ? protector->unprotect(storedPassword) : std::nullopt;
+    doc.PasswordUnreadable = !password && protector && protector->isProtectedForm(storedPassword);
     doc.Password = password ? std::move(*password) : std::move(storedPassword);
     doc.afterRead();
     doc.setModified(false);

@@ -421,6 +421,7 @@ void CVeltoDoc::replaceLabels(LabelTable labels) {
 void CVeltoDoc::SetAccount(std::string userId, std::string password) {
     UserId = std::move(userId);
     Password = std::move(password);
+    PasswordUnreadable = false;
     setModified();
     EnsureLogin(true);
 }
@@ -446,6 +447,7 @@ PaneText CVeltoDoc::sellerPane() const {
 // --- contents ---
 
 void CVeltoDoc::deleteContents() {
+    if (m_jobs) m_jobs->contentsReplaced();
     m_clearing = true;
     m_auctions.clear();
     m_sellers.clear();
@@ -464,6 +466,9 @@ void CVeltoDoc::afterRead() {
     for (AucItem* item : m_auctions) {
         item->SellerId.reResolve();
         item->GroupName.reResolve(true);
+        // A bid stored as running was cut off with its program: the site may have taken it,
+        // so it is neither sent again nor trusted until a refresh decides.
+        if (item->BidValue == BidStatus::Running) item->BidValue = BidStatus::OutcomeUnknown;
     }
     LoginState = LoginPhase::LoggedOut;
     LoginMessage.clear();

@@ -73,6 +73,9 @@ public:
     // Account and login state; UserId and Password are stored in the file.
     std::string UserId;
     std::string Password;
+    // The stored password is protected with a key this machine does not have (the key file was
+    // lost or replaced): Password then holds the protected text, which is never sent.
+    bool PasswordUnreadable = false;
     OleDate LoginTime{2.0};  // 1900-01-01 00:00:00
     LoginPhase LoginState = LoginPhase::LoggedOut;
     std::string LoginMessage;

@@ -6,9 +6,10 @@
 namespace sorvikan::net {
 namespace {
 
+// The user stopped it: the reservation stays, inert, until the user sets it again.
 void markBidStopped(core::AucItem& item) {
     if (item.BidValue != core::BidStatus::Running) return;
-    item.BidValue = core::BidStatus::Failed;
+    item.BidValue = core::BidStatus::Stopped;
     item.BidMsg = std::string(core::text(core::TextId::BidStopped));
 }
 

@@ -2,8 +2,8 @@
 
 // What an auction's job statuses read when its jobs end without results. A status must never be
 // left at 1 (running) with no job behind it, and a bid that was never sent must not read as
-// placed: a stopped bid shows as failed (3) with a message, which the bid scheduler retries
-// while the reservation's window lasts.
+// placed: a stopped bid shows as stopped with a message, and does not fire again until the user
+// sets the reservation again.
 
 #include "core/auc_item.h"
 #include "net/job_kind.h"

@@ -32,8 +32,16 @@ bool BidJob::Run() {
     auto stopped = [&](std::string& error) {
         return endAfterFetchFailure(trace, std::move(error));
     };
+    // A page without the expected form is the login form when the session has gone: that is
+    // told apart, so the owner signs in again instead of failing every bid until the login's
+    // validity runs out.
     auto refuse = [&] {
-        setError(std::string(core::text(kBadResponse)));
+        if (isSignInPage(m_pageText)) {
+            m_outcome = Outcome::SignedOut;
+            setError(std::string(core::text(core::TextId::SessionExpired)));
+        } else {
+            setError(std::string(core::text(kBadResponse)));
+        }
         return false;
     };
 
@@ -64,17 +72,49 @@ bool BidJob::Run() {
     }
 
     const std::optional<ConfirmForm> confirm = readConfirmForm(m_pageText);
-    if (!confirm) return refuse();
+    if (!confirm) {
+        // The preview step's refusal (the amount too low, the auction ended) is the site's
+        // word like the final page's.
+        const FinalPage said = readFinalPage(m_pageText);
+        if (said.kind == FinalPage::Kind::Refused) return endRefused(said);
+        return refuse();
+    }
     const auto confirmTarget = siteFormTarget(m_site, confirm->action);
     if (!confirmTarget) return refuse();
+    m_confirmationSent = true;
     if (!net::fetchTextByPost(*http, confirmTarget->host, confirmTarget->object,
-                              confirmTarget->port, confirmRequestBody(*confirm), page, error))
+                              confirmTarget->port, confirmRequestBody(*confirm), page, error)) {
+        // Whatever broke the answer, the site may have taken the bid.
+        m_outcome = Outcome::OutcomeUnknown;
         return stopped(error);
+    }
     addPage();
     m_pageText = std::move(page);
+    const FinalPage said = readFinalPage(m_pageText);
+    switch (said.kind) {
+        case FinalPage::Kind::SignIn:
+            m_outcome = Outcome::SignedOut;
+            setError(std::string(core::text(core::TextId::SessionExpired)));
+            return false;
+        case FinalPage::Kind::Refused:
+            return endRefused(said);
+        case FinalPage::Kind::Accepted:
+        case FinalPage::Kind::Unrecognised:
+            break;
+    }
+    m_outcome = Outcome::Accepted;
     m_belowReservePrice = readBelowReservePrice(m_pageText);
     trace.setSucceeded();
     return true;
+}
+
+bool BidJob::endRefused(const FinalPage& said) {
+    m_outcome = Outcome::Refused;
+    m_retryable = said.retryable;
+    const std::string reason =
+        said.reason.empty() ? std::string(core::text(core::TextId::BidRefusedBySite)) : said.reason;
+    setError(core::textf(core::TextId::BidFailedBecause, reason.c_str()));
+    return false;
 }
 
 void appendBidRequestBody(SecretString& body, const BidForm& form, std::string_view auctionId,
@@ -106,14 +146,55 @@ std::string confirmRequestBody(const ConfirmForm& form) {
 
 void applyBidResult(core::AucItem& item, const BidJob& job) {
     if (job.isTest()) return;
-    item.BidValue = core::BidStatus::Placed;
     item.BidMsg.clear();
-    if (job.failed()) {
-        item.BidValue = core::BidStatus::Failed;
-        item.BidMsg = job.errorMessage();
-        return;
+    switch (job.outcome()) {
+        case BidJob::Outcome::Accepted:
+            item.BidValue = core::BidStatus::Placed;
+            if (job.belowReservePrice()) item.CurrentPrice = *job.belowReservePrice();
+            return;
+        case BidJob::Outcome::OutcomeUnknown:
+            item.BidValue = core::BidStatus::OutcomeUnknown;
+            item.BidMsg = std::string(core::text(core::TextId::FinalPageUnreadable));
+            return;
+        case BidJob::Outcome::Refused:
+            item.BidValue = job.retryable() ? core::BidStatus::Failed : core::BidStatus::Refused;
+            item.BidMsg = job.errorMessage();
+            return;
+        case BidJob::Outcome::SignedOut:
+        case BidJob::Outcome::Failed:
+            item.BidValue = core::BidStatus::Failed;
+            item.BidMsg = job.errorMessage();
+            return;
     }
-    if (job.belowReservePrice()) item.CurrentPrice = *job.belowReservePrice();
+}
+
+void reviewBidAfterRefresh(core::AucItem& item, std::string_view userId) {
+    const bool leading = !userId.empty() && item.HighestBidder == userId;
+    switch (item.BidValue) {
+        case core::BidStatus::Placed:
+        case core::BidStatus::OutcomeUnknown:
+            break;
+        case core::BidStatus::Outbid:
+            // A later refresh can only make an outbid bid lead again through the site's own
+            // automatic bidding, which then counts as the user leading.
+            if (!leading) return;
+            break;
+        default:
+            return;
+    }
+    item.BidMsg.clear();
+    if (leading) {
+        item.BidValue = item.Ended ? core::BidStatus::Won : core::BidStatus::Placed;
+    } else if (item.CurrentPrice >= item.BidPrice) {
+        // Another bidder at or above the amount: the bid was taken and beaten (or, for an
+        // unknown outcome, the price moved past it, so it can no longer lead anyway).
+        item.BidValue = core::BidStatus::Outbid;
+    } else {
+        // Someone else leads below the amount, or nobody does: the bid did not take,
+        // whatever the final page said. It may fire again while its window lasts.
+        item.BidValue = core::BidStatus::Failed;
+        item.BidMsg = std::string(core::text(core::TextId::BidNotTaken));
+    }
 }
 
 }  // namespace sorvikan::site

@@ -32,15 +32,33 @@ public:
     // reserve price. pageText() holds the last page reached (the preview for a test).
     const std::optional<std::int32_t>& belowReservePrice() const { return m_belowReservePrice; }
 
+    // How the bid ended, once the thread has ended (a cancelled job reads its cancel instead).
+    enum class Outcome {
+        Failed,          // never reached the site's commitment: the error says why
+        SignedOut,       // a page showed the login form: the session is gone, nothing was taken
+        OutcomeUnknown,  // the confirmation went out and its answer could not be read
+        Accepted,        // the final page says the bid was taken (or says nothing known)
+        Refused,         // the final page refuses it; retryable tells whether a retry can help
+    };
+    Outcome outcome() const { return m_outcome; }
+    bool retryable() const { return m_retryable; }
+    // The confirmation form was posted: from here on the site may have taken the bid.
+    bool confirmationSent() const { return m_confirmationSent; }
+
 protected:
     bool Run() override;
 
 private:
+    bool endRefused(const FinalPage& said);
+
     const core::SiteConfig m_site;
     const SecretString m_password;
     const std::int32_t m_amount;
     const bool m_test;
     std::optional<std::int32_t> m_belowReservePrice;
+    Outcome m_outcome = Outcome::Failed;
+    bool m_retryable = true;
+    bool m_confirmationSent = false;
 };
 
 // The bodies of the two forms. The values read from the site's pages go in as read; the
@@ -51,7 +69,14 @@ void appendBidRequestBody(SecretString& body, const BidForm& form, std::string_v
 std::string confirmRequestBody(const ConfirmForm& form);
 
 // Owner thread, after the job's thread has ended and unless it was cancelled: the bid status of
-// the item. A test bid changes nothing.
+// the item. A test bid changes nothing. An accepted bid reads Placed until the refresh that
+// follows confirms it (see reviewBidAfterRefresh).
 void applyBidResult(core::AucItem& item, const BidJob& job);
+
+// Owner thread, after a successful refresh of the item: a placed bid, or one whose outcome was
+// unknown, is decided from the refreshed page. The user leading means taken (won once the
+// auction ended); another bidder at or above the amount means outbid; anything else means the
+// bid did not take, and it may fire again.
+void reviewBidAfterRefresh(core::AucItem& item, std::string_view userId);
 
 }  // namespace sorvikan::site

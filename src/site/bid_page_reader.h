@@ -36,4 +36,24 @@ std::optional<ConfirmForm> readConfirmForm(std::string_view previewPage);
 // reserve price; nullopt when it says nothing of the kind.
 std::optional<std::int32_t> readBelowReservePrice(std::string_view finalPage);
 
+// The site's login form, or its request to sign in, where another page was expected: the
+// session has run out or was dropped by the site.
+bool isSignInPage(std::string_view page);
+
+// What the page after the confirmation says became of the bid.
+struct FinalPage {
+    enum class Kind {
+        Accepted,      // taken: leading, outbid by an automatic bid, below the reserve price
+        Refused,       // the site's refusal; reason holds its text
+        SignIn,        // the login form: the bid was not taken
+        Unrecognised,  // none of the known wordings; the refresh that follows decides
+    };
+    Kind kind = Kind::Unrecognised;
+    std::string reason;
+    // A refusal a later try with the same amount can mend (a stale form, a busy moment); the
+    // auction having ended or the amount being too low are not.
+    bool retryable = true;
+};
+FinalPage readFinalPage(std::string_view finalPage);
+
 }  // namespace sorvikan::site

@@ -25,11 +25,12 @@ constexpr std::string_view kLogoutPath = "/config/login?.lg=jp&.intl=jp&logout=1
 }  // namespace
 
 LoginJob::LoginJob(net::ConnectionInfo connection, core::SiteConfig site, std::string_view password,
-                   PreviousSignIn previous)
+                   PreviousSignIn previous, bool renewal)
     : WorkerJob(net::JobKind::Login, connection, connection.UserId),
       m_site(std::move(site)),
       m_previous(previous),
-      m_passwordDigest(loginPasswordDigest(password)) {}
+      m_passwordDigest(loginPasswordDigest(password)),
+      m_renewal(renewal) {}
 
 bool LoginJob::Run() {
     net::ActivityTrace trace(activityLog(), key(), std::string(net::activityName(kind())));
@@ -45,7 +46,9 @@ bool LoginJob::Run() {
     };
 
     std::string page, error;
-    if (m_previous.multiLogon) {
+    if (m_renewal) {
+        // The new session cookie replaces the old one when the site sets it.
+    } else if (m_previous.multiLogon) {
         if (m_previous.cookieJar) m_previous.cookieJar->forget(userKey());
     } else {
         if (!net::fetchTextByGet(*http, m_site.loginHost, kLogoutPath, 80, page, error))
@@ -71,11 +74,15 @@ bool LoginJob::Run() {
 
     switch (readLoginAnswer(m_pageText)) {
         case LoginAnswer::SignedIn:
+            m_failure = Failure::None;
             trace.setSucceeded();
             return true;
         case LoginAnswer::WrongPassword:
+            m_failure = Failure::Credentials;
             return refuse(kWrongPassword);
         case LoginAnswer::ImageCodeRequired:
+            m_failure = Failure::Credentials;
+            break;
         case LoginAnswer::Unrecognised:
             break;
     }

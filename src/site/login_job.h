@@ -26,11 +26,22 @@ struct PreviousSignIn {
 
 class LoginJob final : public net::WorkerJob {
 public:
-    // The job keeps a digest of the password, not the password.
+    // The job keeps a digest of the password, not the password. A renewal keeps the current
+    // sign-in until the site replaces it, so bids under way meanwhile keep their session.
     LoginJob(net::ConnectionInfo connection, core::SiteConfig site, std::string_view password,
-             PreviousSignIn previous);
+             PreviousSignIn previous, bool renewal = false);
 
     const std::string& userId() const { return userKey(); }
+    bool isRenewal() const { return m_renewal; }
+
+    // Why a failed login failed. Only a refusal of the credentials speaks against trying again
+    // soon: the site locks an account after a few wrong answers.
+    enum class Failure {
+        None,
+        Communication,  // no answer, a broken or unreadable one, a busy site
+        Credentials,    // wrong ID or password, or the site asks for an image code
+    };
+    Failure failure() const { return m_failure; }
 
 protected:
     bool Run() override;
@@ -39,6 +50,8 @@ private:
     const core::SiteConfig m_site;
     const PreviousSignIn m_previous;
     const SecretString m_passwordDigest;
+    const bool m_renewal;
+    Failure m_failure = Failure::Communication;
 };
 
 // The answer to the login form, fields in the order the site's own script sends them. The

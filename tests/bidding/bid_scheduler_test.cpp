@@ -95,25 +95,39 @@ TEST_F(BidTickTest, AWonAuctionStopsLaterReservationsOfTheGroup) {
     EXPECT_EQ(item.BidStatusText(), core::text(core::TextId::BidWinLimitReached));
 }
 
-TEST_F(BidTickTest, FailedLoginMarksDueBidsAndIsRetriedAfterAMinute) {
+TEST_F(BidTickTest, FailedLoginIsRetriedAfterAMinuteUnlessABidIsNear) {
     doc.UserId = "taro";
     doc.Password = "pass";
     doc.LoginState = core::LoginPhase::Failed;
     doc.LoginMessage = "bad";
-    at(11, 59, 0);
+    at(11, 0, 0);
+    doc.LoginTime = clock.nowLocal();
+    // A window an hour away: the ordinary pause.
+    addItem("far", today(12, 0, 30), 90, 5000);
+    at(11, 0, 59);
+    scheduler.BidTick();
+    EXPECT_EQ(jobs.count(JobKind::Login), 0u);
+    at(11, 1, 0);
+    scheduler.BidTick();
+    EXPECT_EQ(jobs.count(JobKind::Login), 1u);
+}
+
+TEST_F(BidTickTest, FailedLoginWithABidDueMarksItAndIsRetriedOnTheNextTick) {
+    doc.UserId = "taro";
+    doc.Password = "pass";
+    doc.LoginState = core::LoginPhase::Failed;
+    doc.LoginMessage = "bad";
+    at(11, 59, 29);
     doc.LoginTime = clock.nowLocal();
     core::AucItem& item = addItem("a1", today(12, 0, 0), 90, 5000);
 
-    at(11, 59, 30);
+    // Same second as the failure: the due bid is marked with the login's reason.
     scheduler.BidTick();
     EXPECT_EQ(item.BidValue, core::BidStatus::Failed);
     EXPECT_EQ(item.BidMsg, loginFailureText("bad"));
-    at(11, 59, 59);
-    scheduler.BidTick();
     EXPECT_EQ(jobs.count(JobKind::Login), 0u);
-    EXPECT_EQ(jobs.count(JobKind::BidForItem), 0u);
 
-    at(12, 0, 0);
+    at(11, 59, 30);
     scheduler.BidTick();
     EXPECT_EQ(jobs.count(JobKind::Login), 1u);
     EXPECT_EQ(doc.LoginState, core::LoginPhase::LoggingIn);
@@ -134,13 +148,42 @@ TEST_F(BidTickTest, WithoutPasswordNoLoginIsEverStarted) {
     EXPECT_EQ(item.BidMsg, loginFailureText(std::string(core::text(core::TextId::NoAccount))));
 }
 
-TEST_F(BidTickTest, LoginIsTrustedForTwentyThreeHours) {
+TEST_F(BidTickTest, LoginIsRenewedInTheBackgroundBeforeItsTwentyThreeHoursRunOut) {
     signIn();  // at 11:00:00
-    addItem("a1", today(12, 0, 0).addSeconds(23 * 3600), 30, 5000);
-    clock.set(localTime(2024, 5, 2, 9, 59, 59));
+    // Its window opens at 09:50:00 the next day, ten minutes before the session runs out.
+    core::AucItem& item =
+        addItem("a1", today(11, 0, 0).addSeconds(22 * 3600 + 50 * 60 + 30), 30, 5000);
+    const std::int64_t renewAt = LoginPolicy::kValiditySeconds - LoginPolicy::kRenewAheadSeconds;
+    clock.set(localTime(2024, 5, 1, 11, 0, 0));
+    clock.advance(std::chrono::seconds(renewAt - 1));
     scheduler.BidTick();
     EXPECT_EQ(jobs.count(JobKind::Login), 0u);
-    clock.set(localTime(2024, 5, 2, 10, 0, 0));
+    clock.advance(1s);
+    scheduler.BidTick();
+    ASSERT_EQ(jobs.count(JobKind::Login), 1u);
+    EXPECT_TRUE(static_cast<const site::LoginJob&>(*jobs.submitted.back()).isRenewal());
+
+    // The renewal fails; the old session still carries the bid when its window opens.
+    testing::IdleScheduler idle;
+    net::WorkerJob& renewal = *jobs.submitted.back();
+    renewal.Cancel();
+    testing::runToEnd(renewal);
+    scheduler.onLoginEnded(renewal, idle.get());
+    EXPECT_EQ(doc.LoginState, core::LoginPhase::Failed);
+    clock.set(localTime(2024, 5, 2, 9, 50, 0));
+    scheduler.BidTick();
+    EXPECT_EQ(jobs.count(JobKind::BidForItem), 1u);
+    EXPECT_EQ(item.BidValue, core::BidStatus::Running);
+}
+
+TEST_F(BidTickTest, AWindowThatWouldOutlastTheSessionRenewsItFirst) {
+    signIn();  // at 11:00:00
+    // Opens 20 minutes before the session's 23 hours run out and lasts past them.
+    addItem("a1", today(11, 0, 0).addSeconds(23 * 3600 + 600), 30 * 60, 5000);
+    clock.set(localTime(2024, 5, 2, 9, 20, 0));
+    scheduler.BidTick();
+    EXPECT_EQ(jobs.count(JobKind::Login), 0u) << "the window opens more than 15 minutes ahead";
+    clock.set(localTime(2024, 5, 2, 9, 26, 0));
     scheduler.BidTick();
     EXPECT_EQ(jobs.count(JobKind::Login), 1u);
 }
@@ -236,18 +279,23 @@ TEST_F(BidTickTest, BidEndsForRemovedOrCancelledItems) {
     scheduler.BidTick();
     ASSERT_EQ(jobs.count(JobKind::BidForItem), 1u);
 
-    // Cancelled: no longer running, and not placed either.
+    // Cancelled: no longer running, not placed either, and not fired again on its own.
     net::WorkerJob& cancelled = *jobs.submitted.back();
     cancelled.Cancel();
     testing::runToEnd(cancelled);
     scheduler.onBidEnded(cancelled, idle.get());
-    EXPECT_EQ(item.BidValue, core::BidStatus::Failed);
+    EXPECT_EQ(item.BidValue, core::BidStatus::Stopped);
     EXPECT_EQ(item.BidMsg, core::text(core::TextId::BidStopped));
+    EXPECT_EQ(item.BidStatusText(), core::text(core::TextId::BidStoppedWord));
     EXPECT_TRUE(jobs.refreshed.empty());
-
-    // Removed meanwhile: the result is dropped.
     clock.advance(1s);
     scheduler.BidTick();
+    EXPECT_EQ(jobs.count(JobKind::BidForItem), 1u);
+
+    // Armed again by the user; removed while its bid runs: the result is dropped.
+    item.setReservation(30, 5000);
+    scheduler.BidTick();
+    ASSERT_EQ(jobs.count(JobKind::BidForItem), 2u);
     net::WorkerJob& orphan = *jobs.submitted.back();
     doc.DeleteAuctions({&item});
     testing::runToEnd(orphan);
@@ -356,6 +404,84 @@ TEST_F(LoginPolicyTest, EndsThatNoLongerSpeakForTheDocumentAreDropped) {
     auto otherAccount = endedLogin("jiro", false);
     scheduler.onLoginEnded(*otherAccount, busy.get());
     EXPECT_EQ(doc.LoginState, core::LoginPhase::LoggingIn);
+}
+
+}  // namespace
+}  // namespace sorvikan::bidding
+
+namespace sorvikan::bidding {
+namespace {
+
+using namespace std::chrono_literals;
+using net::JobKind;
+
+class LoginRecoveryTest : public testing::SchedulerFixture {};
+
+TEST_F(LoginRecoveryTest, RetryPauseWithABidNearDoublesFromTheNextTick) {
+    const std::int64_t expected[] = {1, 1, 2, 4, 8, 16, 16};
+    for (int failures = 0; failures < 7; ++failures)
+        EXPECT_EQ(LoginPolicy::retryPause(failures, true), expected[failures]) << failures;
+    EXPECT_EQ(LoginPolicy::retryPause(3, false), LoginPolicy::kRetryPauseSeconds);
+}
+
+TEST_F(LoginRecoveryTest, APasswordThisMachineCannotOpenIsNeverSent) {
+    signIn();
+    doc.PasswordUnreadable = true;
+    core::AucItem& item = addItem("a1", today(11, 0, 20), 30, 5000);
+    for (int i = 0; i < 3; ++i) {
+        scheduler.BidTick();
+        clock.advance(1s);
+    }
+    EXPECT_FALSE(scheduler.EnsureLogin(true));
+    EXPECT_TRUE(jobs.submitted.empty()) << "neither a login nor a bid carries the stored text";
+    EXPECT_EQ(doc.LoginState, core::LoginPhase::Failed);
+    EXPECT_EQ(doc.LoginMessage, core::text(core::TextId::PasswordUnreadable));
+    EXPECT_EQ(item.BidValue, core::BidStatus::Failed);
+    EXPECT_NE(item.BidMsg.find(core::text(core::TextId::PasswordUnreadable)), std::string::npos);
+    // Setting the account again lifts it.
+    doc.SetAccount("taro", "pass");
+    EXPECT_FALSE(doc.PasswordUnreadable);
+    scheduler.EnsureLogin(true);
+    EXPECT_EQ(jobs.count(JobKind::Login), 1u);
+}
+
+TEST_F(LoginRecoveryTest, ALostSessionSignsInAgainAtOnce) {
+    signIn();
+    EXPECT_TRUE(scheduler.EnsureLogin(false));
+    scheduler.login().markSessionLost();
+    EXPECT_EQ(doc.LoginState, core::LoginPhase::LoggedOut);
+    EXPECT_FALSE(scheduler.EnsureLogin(false));
+    ASSERT_EQ(jobs.count(JobKind::Login), 1u);
+    EXPECT_FALSE(static_cast<const site::LoginJob&>(*jobs.submitted.back()).isRenewal())
+        << "a lost session is replaced from scratch";
+}
+
+TEST_F(LoginRecoveryTest, OnlyUntriedOrRetryableReservationsFire) {
+    signIn();
+    struct Case {
+        core::BidStatus status;
+        bool fires;
+    } cases[] = {
+        {core::BidStatus::None, true},
+        {core::BidStatus::Failed, true},
+        {core::BidStatus::Running, false},
+        {core::BidStatus::Placed, false},
+        {core::BidStatus::WinLimitReached, false},
+        {core::BidStatus::OutcomeUnknown, false},
+        {core::BidStatus::Stopped, false},
+        {core::BidStatus::Refused, false},
+        {core::BidStatus::Outbid, false},
+        {core::BidStatus::Won, false},
+        {static_cast<core::BidStatus>(42), false},
+    };
+    for (const Case& c : cases) {
+        jobs.clear();
+        core::AucItem& item = addItem("a1", today(11, 0, 20), 30, 5000);
+        item.BidValue = c.status;
+        scheduler.BidTick();
+        EXPECT_EQ(jobs.count(JobKind::BidForItem), c.fires ? 1u : 0u) << static_cast<int>(c.status);
+        doc.DeleteAuctions({&item});
+    }
 }
 
 }  // namespace

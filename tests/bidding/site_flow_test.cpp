@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -77,7 +78,10 @@ private:
                 if (item) bidEnds.push_back({item->BidValue, item->BidMsg});
                 break;
             case net::JobEnd::AucItem:
-                if (item) site::applyItemInfo(*item, static_cast<const site::ItemInfoJob&>(job));
+                if (!item) break;
+                site::applyItemInfo(*item, static_cast<const site::ItemInfoJob&>(job));
+                if (!job.IsCancelled() && item->AucItemValue == core::JobStatus::Done)
+                    bidding.reviewAfterRefresh(*item);
                 break;
             default:
                 break;
@@ -104,7 +108,9 @@ protected:
             auction.sellerId = "seller1";
             auction.startPrice = 1000;
             auction.currentPrice = 1000;
-            auction.endTime = now + 2 * 24 * 3600 * sim::kMicrosPerSecond;
+            // On a whole minute, as the item page tells it: refreshes keep the same window.
+            const sim::WallMicros minute = 60 * sim::kMicrosPerSecond;
+            auction.endTime = (now + 2 * 24 * 3600 * sim::kMicrosPerSecond) / minute * minute;
             data.auctions[auction.id] = auction;
         }
         data.auctions["x1002"].reservePrice = 5000;
@@ -168,6 +174,26 @@ protected:
     }
     std::size_t bidsReceived() {
         return server.state().access([](sim::SiteData& data) { return data.bids.size(); });
+    }
+    // The confirmations the site received, and those it took.
+    std::pair<int, int> placeSteps() {
+        return server.state().access([](sim::SiteData& data) {
+            std::pair<int, int> out;
+            for (const sim::RecordedBid& b : data.bids) {
+                if (b.stage != "place") continue;
+                ++out.first;
+                if (b.accepted) ++out.second;
+            }
+            return out;
+        });
+    }
+    // Ticks once a second until nothing runs; at most `ticks` of them.
+    void tickAndSettle(Account& a, int ticks) {
+        for (int i = 0; i < ticks; ++i) {
+            a.engine->bidding.BidTick();
+            a.engine->settle();
+            clock.advance(1s);
+        }
     }
     // Moves the program's clock to `seconds` before the auction's end.
     void beforeEnd(const core::AucItem& item, int seconds) {
@@ -293,14 +319,21 @@ TEST_F(SiteFlowTest, BelowTheReservePriceTheFinalPageSetsThePrice) {
     EXPECT_EQ(item.CurrentPrice, 2000);
 }
 
-TEST_F(SiteFlowTest, RefusedBidsFail) {
+TEST_F(SiteFlowTest, RefusedBidsFailWithTheSitesWord) {
     struct Case {
         const char* what;
         bool signIn;
         std::int32_t amount;
+        core::BidStatus value;     // as the bid ended
+        std::string_view message;  // a part of BidMsg
+        core::BidStatus afterRefresh;
     } cases[] = {
-        {"not signed in", false, 1500},
-        {"amount below the site's minimum", true, 10},
+        // The login form came back: the session is gone, the bid may fire again.
+        {"not signed in", false, 1500, core::BidStatus::Failed,
+         core::text(core::TextId::SessionExpired), core::BidStatus::None},
+        // Too low stays too low: no retry.
+        {"amount below the site's minimum", true, 10, core::BidStatus::Refused,
+         "入札額が低すぎます"_sj, core::BidStatus::Refused},
     };
     for (const Case& c : cases) {
         auto taro = c.signIn ? signedIn("taro", "tar0-pass") : account("taro", "tar0-pass");
@@ -309,13 +342,99 @@ TEST_F(SiteFlowTest, RefusedBidsFail) {
         taro->engine->bidding.StartBid(item, false);
         taro->engine->settle();
         ASSERT_EQ(taro->engine->bidEnds.size(), 1u) << c.what;
-        EXPECT_EQ(taro->engine->bidEnds[0].value, core::BidStatus::Failed) << c.what;
-        EXPECT_EQ(taro->engine->bidEnds[0].message, core::text(core::TextId::BadResponse))
-            << c.what;
+        EXPECT_EQ(taro->engine->bidEnds[0].value, c.value) << c.what;
+        EXPECT_NE(taro->engine->bidEnds[0].message.find(c.message), std::string::npos)
+            << c.what << ": " << core::cp932::toUtf8(taro->engine->bidEnds[0].message);
         EXPECT_EQ(siteAuction("x1001").bidCount, 0) << c.what;
-        // The refresh after it succeeded, so the reservation may fire again.
-        EXPECT_EQ(item.BidValue, core::BidStatus::None) << c.what;
+        EXPECT_EQ(item.BidValue, c.afterRefresh) << c.what;
     }
+}
+
+// Faults inside a reservation's window, on the engine's ticks: each case states what the site
+// took, what was sent, and the reservation's final status.
+TEST_F(SiteFlowTest, FaultsInsideTheWindow) {
+    struct Case {
+        const char* what;
+        std::function<void(sim::SiteServer&)> arm;
+        int placesSent;
+        int placesTaken;
+        core::BidStatus final;
+    } cases[] = {
+        {"session dropped by the site",
+         [](sim::SiteServer& site) {
+             site.state().access([](sim::SiteData& d) { d.sessions.clear(); });
+         },
+         1, 1, core::BidStatus::Placed},
+        {"refusal on the final page, then success",
+         [](sim::SiteServer& site) {
+             site.state().access([](sim::SiteData& d) {
+                 d.armedRefusals.push_back({"place", "", "ただいま混雑しています。"});
+             });
+         },
+         2, 1, core::BidStatus::Placed},
+        {"confirmation's answer broken after the site took the bid",
+         [](sim::SiteServer& site) {
+             site.faults().add(
+                 sim::FaultRule{"/jp/config/placebid_commit", "", sim::FaultKind::Truncate, 0, 1});
+         },
+         1, 1, core::BidStatus::Placed},
+        {"confirmation's connection dropped",
+         [](sim::SiteServer& site) {
+             site.faults().add(
+                 sim::FaultRule{"/jp/config/placebid_commit", "", sim::FaultKind::Drop, 0, 1});
+         },
+         // A dropped connection never reached the site's handler: nothing was taken, and
+         // the refresh lets the reservation fire again.
+         1, 1, core::BidStatus::Placed},
+    };
+    for (const Case& c : cases) {
+        server.reset();
+        auto taro = signedIn("taro", "tar0-pass");
+        core::AucItem& item = reserve(taro->doc, "x1001", 1500);
+        c.arm(server);
+        beforeEnd(item, 30);
+        taro->doc.LoginTime = clock.nowLocal();
+        tickAndSettle(*taro, 8);
+        const auto [sent, taken] = placeSteps();
+        EXPECT_EQ(sent, c.placesSent) << c.what;
+        EXPECT_EQ(taken, c.placesTaken) << c.what;
+        EXPECT_EQ(item.BidValue, c.final) << c.what << ": " << core::cp932::toUtf8(item.BidMsg);
+        EXPECT_EQ(siteAuction("x1001").highestBidder, "taro") << c.what;
+        EXPECT_EQ(taro->doc.LoginState, core::LoginPhase::LoggedIn) << c.what;
+    }
+}
+
+TEST_F(SiteFlowTest, RefusedCredentialsAreNotTriedAgainUntilTheAccountChanges) {
+    auto taro = account("taro", "wrong");
+    core::AucItem& item = reserve(taro->doc, "x1001", 1500);
+    beforeEnd(item, 30);
+    int loginsSent = 0;
+    for (int i = 0; i < 20; ++i) {
+        taro->engine->bidding.BidTick();
+        if (taro->doc.LoginState == core::LoginPhase::LoggingIn) ++loginsSent;
+        taro->engine->settle();
+        clock.advance(1s);
+    }
+    EXPECT_EQ(loginsSent, 1);
+    EXPECT_EQ(taro->doc.LoginMessage, core::text(core::TextId::WrongIdOrPassword));
+    EXPECT_EQ(item.BidValue, core::BidStatus::Failed);
+    EXPECT_EQ(bidsReceived(), 0u);
+    // The account set again: the next tick signs in and the bid goes out.
+    taro->doc.Password = "tar0-pass";
+    tickAndSettle(*taro, 3);
+    EXPECT_EQ(taro->doc.LoginState, core::LoginPhase::LoggedIn);
+    EXPECT_EQ(item.BidValue, core::BidStatus::Placed) << core::cp932::toUtf8(item.BidMsg);
+}
+
+TEST_F(SiteFlowTest, LoginCommunicationFailuresAreRetriedWithinSecondsWhenABidIsDue) {
+    server.faults().add(sim::FaultRule{"/config/login", "", sim::FaultKind::Status503, 0, 2});
+    auto taro = account("taro", "tar0-pass");
+    core::AucItem& item = reserve(taro->doc, "x1001", 1500);
+    beforeEnd(item, 25);
+    tickAndSettle(*taro, 8);
+    EXPECT_EQ(taro->doc.LoginState, core::LoginPhase::LoggedIn);
+    EXPECT_EQ(item.BidValue, core::BidStatus::Placed) << core::cp932::toUtf8(item.BidMsg);
+    EXPECT_EQ(placeSteps(), std::make_pair(1, 1));
 }
 
 class NoProgress : public net::JobProgress {

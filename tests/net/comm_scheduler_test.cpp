@@ -298,7 +298,7 @@ TEST(CommScheduler, CancelAllResetsTheStatusesOfDroppedJobs) {
     EXPECT_EQ(item("x")->ThumbnailValue, core::JobStatus::Done);
     EXPECT_EQ(item("x")->BidValue, core::BidStatus::Running)
         << "only the dropped bid job decides the bid status";
-    EXPECT_EQ(item("y")->BidValue, core::BidStatus::Failed);
+    EXPECT_EQ(item("y")->BidValue, core::BidStatus::Stopped);
     EXPECT_EQ(item("y")->BidMsg, core::text(core::TextId::BidStopped));
     EXPECT_EQ(item("y")->AucItemValue, core::JobStatus::Failed);
     EXPECT_EQ(item("y")->AucItemMsg, "err");
@@ -311,7 +311,7 @@ TEST(CommScheduler, CancelAllResetsTheStatusesOfDroppedJobs) {
     };
     ASSERT_TRUE(rig.runUntilEnded(1));
     EXPECT_TRUE(rig.handler.ended[0].cancelled);
-    EXPECT_EQ(item("r")->BidValue, core::BidStatus::Failed);
+    EXPECT_EQ(item("r")->BidValue, core::BidStatus::Stopped);
     EXPECT_EQ(item("r")->BidMsg, core::text(core::TextId::BidStopped));
 }
 
@@ -327,7 +327,7 @@ TEST(CommScheduler, CancelledBidStaysRunningWhileANewerBidWaits) {
     EXPECT_EQ(item.BidValue, core::BidStatus::Running);
     rig.scheduler.CancelFor(std::vector<std::string>{"x"});
     settleCancelledBid(item, rig.scheduler);
-    EXPECT_EQ(item.BidValue, core::BidStatus::Failed);
+    EXPECT_EQ(item.BidValue, core::BidStatus::Stopped);
 }
 
 TEST(CommScheduler, CancelForTouchesOnlyTheNamedAuctions) {
