@@ -10,7 +10,7 @@
 
 #include "bid_window_fixture.h"
 #include "ui/bidding/account_dialogs.h"
-#include "ui/bidding/html_result_dialog.h"
+#include "ui/bidding/dlg_html_result.h"
 #include "ui/bidding/progress_window.h"
 #include "ui/bidding/reservation_dialogs.h"
 #include "ui/qt_text.h"

@@ -19,7 +19,7 @@
 #include "core/cp932.h"
 #include "net/http_client.h"
 #include "net/page_fetch.h"
-#include "ui/bidding/html_result_dialog.h"
+#include "ui/bidding/dlg_html_result.h"
 #include "ui/bidding/progress_window.h"
 #include "ui/command_ids.h"
 #include "ui/qt_text.h"

@@ -3,7 +3,7 @@
 
 #include "dialog_test_fixture.h"
 #include "ui/command_ids.h"
-#include "ui/dialogs/comment_dialog.h"
+#include "ui/dialogs/dlg_edit_comment.h"
 #include "ui/qt_text.h"
 
 using namespace sorvikan;

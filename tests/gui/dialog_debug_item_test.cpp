@@ -4,7 +4,7 @@
 
 #include "dialog_test_fixture.h"
 #include "ui/command_ids.h"
-#include "ui/dialogs/debug_item_dialog.h"
+#include "ui/dialogs/dlg_debug_item.h"
 #include "ui/qt_text.h"
 
 using namespace sorvikan;

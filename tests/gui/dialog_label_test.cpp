@@ -4,7 +4,7 @@
 #include "dialog_test_fixture.h"
 #include "ui/command_ids.h"
 #include "ui/dialogs/colour_picker_box.h"
-#include "ui/dialogs/label_dialog.h"
+#include "ui/dialogs/dlg_edit_label.h"
 #include "ui/qt_text.h"
 
 using namespace sorvikan;

@@ -3,7 +3,7 @@
 #include "dialog_test_fixture.h"
 #include "site/thumbnail_options.h"
 #include "ui/command_ids.h"
-#include "ui/dialogs/options_dialog.h"
+#include "ui/dialogs/dlg_option.h"
 
 using namespace sorvikan;
 using ui::OptionsDialog;

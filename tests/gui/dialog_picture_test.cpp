@@ -11,8 +11,8 @@
 
 #include "dialog_test_fixture.h"
 #include "ui/command_ids.h"
-#include "ui/dialogs/comment_dialog.h"
-#include "ui/dialogs/replace_image_dialog.h"
+#include "ui/dialogs/dlg_edit_comment.h"
+#include "ui/dialogs/dlg_replace_image.h"
 
 using namespace sorvikan;
 using ui::ReplaceImageDialog;

@@ -12,12 +12,12 @@
 
 #include "dialog_test_fixture.h"
 #include "ui/dialogs/colour_picker_box.h"
-#include "ui/dialogs/comment_dialog.h"
-#include "ui/dialogs/debug_item_dialog.h"
+#include "ui/dialogs/dlg_debug_item.h"
+#include "ui/dialogs/dlg_edit_comment.h"
+#include "ui/dialogs/dlg_edit_label.h"
+#include "ui/dialogs/dlg_option.h"
+#include "ui/dialogs/dlg_replace_image.h"
 #include "ui/dialogs/history_combo_box.h"
-#include "ui/dialogs/label_dialog.h"
-#include "ui/dialogs/options_dialog.h"
-#include "ui/dialogs/replace_image_dialog.h"
 #include "ui/qt_text.h"
 
 using namespace sorvikan;

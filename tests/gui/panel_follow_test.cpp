@@ -7,8 +7,8 @@
 
 #include "panel_test_fixture.h"
 #include "ui/command_ids.h"
+#include "ui/panels/dlg_log_window.h"
 #include "ui/panels/floating_panel.h"
-#include "ui/panels/log_window.h"
 
 using namespace sorvikan;
 using ui::FloatingPanel;

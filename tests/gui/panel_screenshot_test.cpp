@@ -10,9 +10,9 @@
 
 #include "core/cp932.h"
 #include "panel_test_fixture.h"
+#include "ui/panels/dlg_log_window.h"
 #include "ui/panels/floating_panel.h"
 #include "ui/panels/group_view.h"
-#include "ui/panels/log_window.h"
 #include "ui/panels/status_log.h"
 
 using namespace sorvikan;

@@ -10,7 +10,7 @@
 #include "tools/auction_batch.h"
 #include "tools/guideline_report.h"
 #include "ui/app_context.h"
-#include "ui/bidding/html_result_dialog.h"
+#include "ui/bidding/dlg_html_result.h"
 #include "ui/bidding/progress_window.h"
 #include "ui/browser/violation_dialogs.h"
 #include "ui/browser/web_browser_driver.h"

@@ -17,7 +17,7 @@
 #include "tools/take_in_import.h"
 #include "tools/watch_list_import.h"
 #include "ui/app_context.h"
-#include "ui/bidding/html_result_dialog.h"
+#include "ui/bidding/dlg_html_result.h"
 #include "ui/bidding/progress_window.h"
 #include "ui/command_ids.h"
 #include "ui/command_table.h"

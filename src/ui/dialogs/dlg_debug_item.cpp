@@ -1,4 +1,4 @@
-#include "ui/dialogs/debug_item_dialog.h"
+#include "ui/dialogs/dlg_debug_item.h"
 
 #include <QDateEdit>
 #include <QDialogButtonBox>

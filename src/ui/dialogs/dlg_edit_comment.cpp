@@ -1,4 +1,4 @@
-#include "ui/dialogs/comment_dialog.h"
+#include "ui/dialogs/dlg_edit_comment.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

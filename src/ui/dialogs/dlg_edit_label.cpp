@@ -1,4 +1,4 @@
-#include "ui/dialogs/label_dialog.h"
+#include "ui/dialogs/dlg_edit_label.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>

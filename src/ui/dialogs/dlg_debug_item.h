@@ -8,7 +8,7 @@
 #include <QTime>
 #include <vector>
 
-#include "ui/dialogs/dialog_placement.h"
+#include "ui/dialogs/placed_dialog.h"
 
 class QDateEdit;
 class QLineEdit;

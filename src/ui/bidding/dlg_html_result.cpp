@@ -1,4 +1,4 @@
-#include "ui/bidding/html_result_dialog.h"
+#include "ui/bidding/dlg_html_result.h"
 
 #include <QApplication>
 #include <QFile>

@@ -6,7 +6,7 @@
 #include <array>
 
 #include "site/thumbnail_options.h"
-#include "ui/dialogs/dialog_placement.h"
+#include "ui/dialogs/placed_dialog.h"
 
 class QRadioButton;
 

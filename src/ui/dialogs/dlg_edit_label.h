@@ -6,7 +6,7 @@
 #include <array>
 
 #include "core/label_table.h"
-#include "ui/dialogs/dialog_placement.h"
+#include "ui/dialogs/placed_dialog.h"
 
 class QLineEdit;
 

@@ -1,4 +1,4 @@
-#include "ui/dialogs/options_dialog.h"
+#include "ui/dialogs/dlg_option.h"
 
 #include <QButtonGroup>
 #include <QDialogButtonBox>

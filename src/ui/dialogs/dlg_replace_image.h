@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "ui/dialogs/dialog_placement.h"
+#include "ui/dialogs/placed_dialog.h"
 
 class QPushButton;
 

@@ -1,4 +1,4 @@
-#include "ui/dialogs/replace_image_dialog.h"
+#include "ui/dialogs/dlg_replace_image.h"
 
 #include <QDialogButtonBox>
 #include <QDragEnterEvent>
