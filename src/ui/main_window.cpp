@@ -652,8 +652,7 @@ void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void MainWindow::dragMoveEvent(QDragMoveEvent* event) {
-    const bool files =
-        m_fileDrop && event->mimeData() && !dnd::localFiles(*event->mimeData()).isEmpty();
+    const bool files = m_fileDrop && event->mimeData() && !localFiles(*event->mimeData()).isEmpty();
     if (files && event->possibleActions().testFlag(Qt::CopyAction)) {
         event->setDropAction(Qt::CopyAction);
         event->accept();
@@ -663,8 +662,7 @@ void MainWindow::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void MainWindow::dropEvent(QDropEvent* event) {
-    const QStringList paths =
-        event->mimeData() ? dnd::localFiles(*event->mimeData()) : QStringList();
+    const QStringList paths = event->mimeData() ? localFiles(*event->mimeData()) : QStringList();
     if (!m_fileDrop || paths.isEmpty()) {
         event->ignore();
         return;

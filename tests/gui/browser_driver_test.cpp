@@ -44,8 +44,8 @@ protected:
         return value.value_or(QVariant()).toStringList();
     }
 
-    ui::browser::WebBrowserDriver m_driver;
-    ui::browser::EventPumpingClock m_clock;
+    ui::WebBrowserDriver m_driver;
+    ui::EventPumpingClock m_clock;
     site::BrowserAutomation m_automation{m_driver, m_clock};
 };
 

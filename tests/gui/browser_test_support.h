@@ -57,7 +57,7 @@ inline core::SiteConfig browserTestSite() {
 // Before the first browser of the test process.
 inline void prepareBrowserTests() {
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    ui::browser::prepareWebEngine(browserTestSite());
+    ui::prepareWebEngine(browserTestSite());
 }
 
 }  // namespace sorvikan::browsertest

@@ -36,8 +36,8 @@
 #include "ui/qt_text.h"
 
 using namespace sorvikan;
-using ui::browser::DlgViolationReportForm;
-using ui::browser::DlgViolationSingle;
+using ui::DlgViolationReportForm;
+using ui::DlgViolationSingle;
 
 namespace {
 
@@ -63,7 +63,7 @@ protected:
 
 TEST_F(ViolationDialogTest, ChecksDriveOkAndTheChosenComeInIdOrder) {
     // Both dialogs share the list rules.
-    std::unique_ptr<ui::browser::ViolationDialogBase> dialogs[] = {
+    std::unique_ptr<ui::ViolationDialogBase> dialogs[] = {
         std::make_unique<DlgViolationSingle>(nullptr, m_settings, m_items),
         std::make_unique<DlgViolationReportForm>(nullptr, m_settings, m_items)};
     for (auto& dialog : dialogs) {
@@ -268,7 +268,7 @@ TEST_F(ViolationCommandTest, GuidelineRunWithoutPasswordOpensNoWindow) {
 
 TEST_F(ViolationCommandTest, AddingASitePageFromThePaneListsItsAuction) {
     ASSERT_TRUE(m_started);
-    auto* pane = dynamic_cast<ui::browser::BrowserPane*>(m_window->tabs().widget(1));
+    auto* pane = dynamic_cast<ui::BrowserPane*>(m_window->tabs().widget(1));
     ASSERT_NE(pane, nullptr);
     const QUrl page(ui::fromEngine(core::itemPageUrl(m_context.site, "w77", 0)));
     pane->view().load(page);
@@ -336,7 +336,7 @@ TEST_F(PiracyCommandTest, ChosenAuctionsAreReportedInIdOrderAndAFailureStopsOnly
     // The choice, then the report in the result window.
     ASSERT_EQ(ui::DialogRunner::opened().size(), 2);
     EXPECT_EQ(ui::DialogRunner::opened().last(), QStringLiteral("DlgHtmlResult"));
-    const QString report = ui::browser::lastPiracyReport();
+    const QString report = ui::lastPiracyReport();
     const qsizetype first = report.indexOf(QStringLiteral("x1001 - "));
     const qsizetype second = report.indexOf(QStringLiteral("x1002 - "));
     const qsizetype failed = report.indexOf(QStringLiteral("nosuch - "));

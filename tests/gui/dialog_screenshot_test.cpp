@@ -43,14 +43,14 @@ TEST_F(DialogScreenshot, EveryDialog) {
     item("a1").Comment = "a";
     item("b2").Comment = "b";
     {
-        ui::CommentDialog dialog({&item("a1"), &item("b2")}, m_settings);
+        ui::DlgEditComment dialog({&item("a1"), &item("b2")}, m_settings);
         shoot(dialog, "comment.png");
     }
     {
         core::LabelTable labels;
         labels.clear();
         labels.append({1, core::LabelTable::rgb(1, 2, 3), ui::toEngine(QStringLiteral("急ぎ"))});
-        ui::LabelDialog dialog(labels, m_settings);
+        ui::DlgEditLabel dialog(labels, m_settings);
         shoot(dialog, "labels.png");
         dialog.picker(2).showPopup();
         QApplication::processEvents();
@@ -59,7 +59,7 @@ TEST_F(DialogScreenshot, EveryDialog) {
         dialog.picker(2).hidePopup();
     }
     {
-        ui::OptionsDialog dialog(ui::OptionValues{}, m_settings);
+        ui::DlgOption dialog(ui::OptionValues{}, m_settings);
         shoot(dialog, "options.png");
     }
     {
@@ -69,14 +69,14 @@ TEST_F(DialogScreenshot, EveryDialog) {
         QBuffer buffer(&jpeg);
         buffer.open(QIODevice::WriteOnly);
         photo.save(&buffer, "JPEG");
-        ui::ReplaceImageDialog dialog(jpeg.toStdString(), *m_context.codec, m_settings, {});
+        ui::DlgReplaceImage dialog(jpeg.toStdString(), *m_context.codec, m_settings, {});
         shoot(dialog, "replace_image.png");
     }
     {
         core::AucItem& b2 = item("b2");
         b2.Title = ui::toEngine(QStringLiteral("古いカメラ 動作品"));
         b2.EndTime = core::OleDate::fromParts(2026, 12, 20, 22, 15, 30);
-        ui::DebugItemDialog dialog(b2, m_settings);
+        ui::DlgDebugItem dialog(b2, m_settings);
         shoot(dialog, "debug_item.png");
     }
     {

@@ -26,8 +26,8 @@
 using namespace sorvikan;
 using importtest::importAuctionId;
 using importtest::waitUntil;
-using ui::imports::DlgTakeInWizard;
-using ui::imports::TakeInProgressWindow;
+using ui::DlgTakeInWizard;
+using ui::TakeInProgressWindow;
 
 namespace {
 
@@ -226,7 +226,7 @@ TEST_F(ImportWizardTest, BlacklistedSellersAreMarkedOrHidden) {
 TEST_F(ImportWizardTest, FilterPageEnablingAndPriceFormatting) {
     m_settings.setInt("DlgTakeInWizFilter/Filter", "PriceFrom", 5000);
     m_settings.setInt("DlgTakeInWizFilter/Filter", "HowToPay", 0x0C);
-    ui::imports::DlgTakeInWizFilter page(m_settings);
+    ui::DlgTakeInWizFilter page(m_settings);
     EXPECT_EQ(page.priceFromBox().text(), QStringLiteral("5,000"));
     EXPECT_EQ(page.priceToBox().text(), QString());
     EXPECT_FALSE(page.bankBox(0).isChecked());

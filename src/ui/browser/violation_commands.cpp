@@ -24,7 +24,6 @@
 
 namespace sorvikan::ui {
 
-namespace browser {
 namespace {
 
 QString& lastReport() {
@@ -103,13 +102,10 @@ QString lastPiracyReport() {
     return lastReport();
 }
 
-}  // namespace browser
-
 void installViolationCommands(CommandTable& table, MainWindow& window, AppContext& context) {
     table.setHandler(cmd::ViolationForm,
-                     [&window, &context] { browser::runGuidelineCommand(window, context); });
-    table.setHandler(cmd::PiracyReport,
-                     [&window, &context] { browser::runPiracyCommand(window, context); });
+                     [&window, &context] { runGuidelineCommand(window, context); });
+    table.setHandler(cmd::PiracyReport, [&window, &context] { runPiracyCommand(window, context); });
 }
 
 }  // namespace sorvikan::ui

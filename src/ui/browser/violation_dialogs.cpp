@@ -18,7 +18,7 @@
 #include "ui/qt_text.h"
 #include "ui/window_placement.h"
 
-namespace sorvikan::ui::browser {
+namespace sorvikan::ui {
 
 namespace {
 
@@ -285,4 +285,4 @@ DlgViolationSingle::DlgViolationSingle(QWidget* parent, core::Settings& settings
     placeOnScreen();
 }
 
-}  // namespace sorvikan::ui::browser
+}  // namespace sorvikan::ui

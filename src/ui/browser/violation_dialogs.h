@@ -21,7 +21,7 @@ class AucItem;
 class Settings;
 }  // namespace sorvikan::core
 
-namespace sorvikan::ui::browser {
+namespace sorvikan::ui {
 
 class ViolationDialogBase : public QDialog {
 public:
@@ -102,4 +102,4 @@ public:
 // Characters as the user counts them: a double-byte character is one, like a single-byte one.
 int characterCount(const QString& text);
 
-}  // namespace sorvikan::ui::browser
+}  // namespace sorvikan::ui

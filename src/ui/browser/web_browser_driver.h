@@ -15,7 +15,7 @@
 #include "core/clock.h"
 #include "site/browser_driver.h"
 
-namespace sorvikan::ui::browser {
+namespace sorvikan::ui {
 
 class WebBrowserDriver : public site::BrowserDriver {
 public:
@@ -68,4 +68,4 @@ private:
     bool m_interrupted = false;
 };
 
-}  // namespace sorvikan::ui::browser
+}  // namespace sorvikan::ui

@@ -64,7 +64,7 @@ void editComment(MainWindow& window, AppContext& context) {
         return;
     }
     const std::vector<std::string> ids = idsOf(selected);
-    CommentDialog dialog(selected, context.settings, &window);
+    DlgEditComment dialog(selected, context.settings, &window);
     if (DialogRunner::exec(dialog) != QDialog::Accepted) return;
     const std::vector<core::AucItem*> items = stillPresent(context.doc, ids);
     if (items.empty()) return;
@@ -73,7 +73,7 @@ void editComment(MainWindow& window, AppContext& context) {
 }
 
 void editLabels(MainWindow& window, AppContext& context) {
-    LabelDialog dialog(context.doc.labels(), context.settings, &window);
+    DlgEditLabel dialog(context.doc.labels(), context.settings, &window);
     if (DialogRunner::exec(dialog) != QDialog::Accepted) return;
     context.doc.replaceLabels(dialog.labels());
     redraw(window, window.model().allAuctions());
@@ -87,7 +87,7 @@ void editOptions(MainWindow& window, AppContext& context) {
     start.timeLeftStyle = window.model().timeLeftStyle();
     start.ieAsNewInstance = settings.getInt("MainView", "IeAsNewInstance", 0) != 0;
     start.thumbnails = site::readThumbnailOptions(settings);
-    OptionsDialog dialog(start, settings, &window);
+    DlgOption dialog(start, settings, &window);
     if (DialogRunner::exec(dialog) != QDialog::Accepted) return;
     const OptionValues chosen = dialog.values();
     window.model().setStyles(chosen.dateEndStyle, chosen.timeLeftStyle);
@@ -103,7 +103,7 @@ void replacePicture(CommandTable& table, MainWindow& window, AppContext& context
     const std::string id = item->AuctionId;
     static const qtimage::QtImageCodec fallbackCodec;
     const site::ImageCodec& codec = context.codec ? *context.codec : fallbackCodec;
-    ReplaceImageDialog dialog(
+    DlgReplaceImage dialog(
         item->ThumbnailData, codec, context.settings, [&table] { table.trigger(cmd::OpenPages); },
         &window);
     if (DialogRunner::exec(dialog) != QDialog::Accepted) return;
@@ -117,7 +117,7 @@ void debugEdit(MainWindow& window, AppContext& context) {
     core::AucItem* item = singleSelected(window);
     if (!item) return;
     const std::string id = item->AuctionId;
-    DebugItemDialog dialog(*item, context.settings, &window);
+    DlgDebugItem dialog(*item, context.settings, &window);
     if (DialogRunner::exec(dialog) != QDialog::Accepted) return;
     const std::vector<core::AucItem*> items = stillPresent(context.doc, {id});
     if (items.empty()) return;

@@ -20,9 +20,9 @@ class AucItem;
 
 namespace sorvikan::ui {
 
-class DebugItemDialog : public PlacedDialog {
+class DlgDebugItem : public PlacedDialog {
 public:
-    DebugItemDialog(const core::AucItem& item, core::Settings& settings, QWidget* parent = nullptr);
+    DlgDebugItem(const core::AucItem& item, core::Settings& settings, QWidget* parent = nullptr);
 
     // The field of a member, by its name in the record ("Title", "BidPrice", ...); nullptr
     // for the end time and for names not shown.

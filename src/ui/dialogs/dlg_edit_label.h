@@ -14,12 +14,12 @@ namespace sorvikan::ui {
 
 class ColourPickerBox;
 
-class LabelDialog : public PlacedDialog {
+class DlgEditLabel : public PlacedDialog {
 public:
     static constexpr int kRows = 5;
 
-    LabelDialog(const core::LabelTable& labels, core::Settings& settings,
-                QWidget* parent = nullptr);
+    DlgEditLabel(const core::LabelTable& labels, core::Settings& settings,
+                 QWidget* parent = nullptr);
 
     // number: 1 to 5.
     ColourPickerBox& picker(int number) {

@@ -27,7 +27,7 @@
 #include "ui/qt_text.h"
 #include "ui/window_placement.h"
 
-namespace sorvikan::ui::imports {
+namespace sorvikan::ui {
 
 namespace {
 
@@ -603,4 +603,4 @@ TakeInChoice DlgTakeInWizard::choice() const {
     return result;
 }
 
-}  // namespace sorvikan::ui::imports
+}  // namespace sorvikan::ui
