@@ -19,13 +19,13 @@
 #include "app/qt_settings.h"
 #include "bidding/document_jobs.h"
 #include "core/clock.h"
-#include "core/cp932.h"
 #include "core/key_file_secret_protector.h"
 #include "core/list_file_reader.h"
 #include "core/list_file_writer.h"
 #include "core/site_addresses.h"
 #include "core/site_config.h"
 #include "core/text_table.h"
+#include "core/user_paths.h"
 #include "core/velto_doc.h"
 #include "net/cookie_jar.h"
 #include "net/internet_session.h"
@@ -84,12 +84,6 @@ Arguments parseArguments(const QStringList& args) {
     return out;
 }
 
-std::filesystem::path dumpFolder(const QString& settingsFile) {
-    return std::filesystem::path(
-               QFile::encodeName(QFileInfo(settingsFile).absolutePath()).toStdString()) /
-           "dumps";
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -123,20 +117,19 @@ int main(int argc, char** argv) {
     std::string tempError;
     std::unique_ptr<net::TempFolder> tempFolder = net::TempFolder::create(tempError);
 
-    auto settings = args.config.isEmpty() ? std::make_unique<app::QtSettings>()
-                                          : std::make_unique<app::QtSettings>(args.config);
+    const core::UserPaths paths = core::findUserPaths(core::UserEnvironment::ofProcess());
+    // Without a home folder the store is Qt's own choice.
+    const QString settingsFile = !args.config.isEmpty() ? args.config
+                                 : paths.settingsFile().empty()
+                                     ? QString()
+                                     : QFile::decodeName(paths.settingsFile().c_str());
+    auto settings = settingsFile.isEmpty() ? std::make_unique<app::QtSettings>()
+                                           : std::make_unique<app::QtSettings>(settingsFile);
     app::InstanceLock instance(*settings, QFileInfo(settings->fileName()).absolutePath());
 
-    // The password key stays beside the user's own settings even with --config, so the
-    // companion and this program open each other's lists.
-    const std::string keyFolderSetting =
-        core::cp932::toUtf8(settings->getString("Option", "SecretKeyFolder", ""));
-    const std::filesystem::path keyFolder =
-        keyFolderSetting.empty()
-            ? std::filesystem::path(
-                  QFile::encodeName(QFileInfo(app::QtSettings().fileName()).absolutePath())
-                      .toStdString())
-            : std::filesystem::path(keyFolderSetting);
+    std::filesystem::path keyFolder = paths.keyFolder(*settings);
+    if (keyFolder.empty())
+        keyFolder = QFile::encodeName(QFileInfo(settings->fileName()).absolutePath()).toStdString();
     core::KeyFileSecretProtector protector(keyFolder);
 
     const int debugLogFile = settings->getInt("Option", "DebugLogFile", 0);
@@ -145,8 +138,8 @@ int main(int argc, char** argv) {
     auto clock = std::make_shared<core::SystemClock>();
     core::SiteConfig site = core::loadSiteConfig(*settings);
     net::CookieJar cookies;
-    net::InternetSession session(net::readSessionOptions(*settings, site),
-                                 dumpFolder(settings->fileName()), &cookies);
+    net::InternetSession session(net::readSessionOptions(*settings, site), paths.dumpFolder(),
+                                 &cookies);
     auto clients = std::make_shared<net::SessionClientFactory>(session);
 
     core::CVeltoDoc doc;

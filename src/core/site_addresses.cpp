@@ -3,6 +3,7 @@
 #include <charconv>
 #include <limits>
 
+#include "core/ascii_case.h"
 #include "core/cp932.h"
 #include "core/text_table.h"
 
@@ -11,17 +12,6 @@ namespace {
 
 constexpr std::string_view kItemPath = "/jp/auction/";
 constexpr std::string_view kPageHostStart = "http://page";
-
-char lowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool equalsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
-    return true;
-}
 
 // Searches only at character starts: a trail byte of a double-byte character can look like an
 // ASCII letter or "@", and a match starting there would cut a character in two.

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "core/ascii_case.h"
 #include "core/text_table.h"
 #include "site/page_text.h"
 #include "site/version_check_job.h"
@@ -12,17 +13,6 @@ namespace sorvikan::tools {
 namespace {
 
 constexpr std::size_t kMaxValueBytes = 255;
-
-bool equalsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) {
-            return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-        };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
 
 std::string_view trimBlanks(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -54,13 +44,13 @@ std::string latestVersionOf(std::string_view file) {
         if (line.starts_with("[")) {
             const std::size_t close = line.find(']');
             inSection = close != std::string_view::npos &&
-                        equalsNoCase(trimBlanks(line.substr(1, close - 1)), "LatestVersion");
+                        core::equalsNoCase(trimBlanks(line.substr(1, close - 1)), "LatestVersion");
             continue;
         }
         if (!inSection || line.starts_with(";")) continue;
         const std::size_t eq = line.find('=');
         if (eq == std::string_view::npos ||
-            !equalsNoCase(trimBlanks(line.substr(0, eq)), "Version"))
+            !core::equalsNoCase(trimBlanks(line.substr(0, eq)), "Version"))
             continue;
         std::string_view value = trimBlanks(line.substr(eq + 1));
         if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&

@@ -28,6 +28,7 @@
 #include <QVBoxLayout>
 #include <chrono>
 
+#include "bidding/second_ticker.h"
 #include "core/clock.h"
 #include "core/cp932.h"
 #include "core/settings.h"
@@ -764,11 +765,12 @@ void MainWindow::savePlacement() {
 }
 
 void MainWindow::scheduleTick() {
-    // Aligned to the next whole second of the clock, so the bids keep to their second.
-    using namespace std::chrono;
+    // On the same second boundaries as the companion's loop, so the bids keep to their second.
+    using bidding::SecondTicker;
     const auto now = m_clock->now();
-    const auto intoSecond = duration_cast<milliseconds>(now.time_since_epoch()) % 1000;
-    m_timer->start(static_cast<int>(1000 - intoSecond.count()) + 1);
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(
+        SecondTicker::nextSecondTick(now, SecondTicker::kDefaultMargin) - now);
+    m_timer->start(static_cast<int>(wait.count()));
 }
 
 void MainWindow::tick() {

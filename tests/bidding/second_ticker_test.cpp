@@ -25,6 +25,15 @@ TEST(SecondTicker, NextTickIsJustPastTheNextSecond) {
     for (const Case& c : cases) EXPECT_EQ(SecondTicker::nextTick(c.now, 5ms), c.next);
 }
 
+TEST(SecondTicker, NextSecondTickNeverRepeatsTheSecondNowIsIn) {
+    const TimePoint second(1'800'000'000s);
+    // A timer that ticks without reading the clock again: a tick taken at `second` (a clock that
+    // stands still) or a hair early must not come again before the next second.
+    for (const TimePoint now : {second, second + 2ms, second + 5ms, second + 999ms})
+        EXPECT_EQ(SecondTicker::nextSecondTick(now, 5ms), second + 1s + 5ms);
+    EXPECT_EQ(SecondTicker::nextSecondTick(second - 1ms, 5ms), second + 5ms);
+}
+
 TEST(SecondTicker, TicksOncePerSecondOnTheFakeClockWithoutWaiting) {
     core::FakeClock clock(TimePoint(1'800'000'000s) + 400ms);
     SecondTicker ticker(clock);
