@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "core/cp932.h"
+#include "ui/dialogs/dialog_buttons.h"
 #include "ui/message_box.h"
 #include "ui/qt_text.h"
 #include "ui/window_placement.h"
@@ -22,12 +23,7 @@ DlgEditPerson::DlgEditPerson(core::Settings& settings, const QString& comment, Q
     m_field = new QLineEdit(comment, this);
     m_field->setMinimumWidth(320);
     column->addWidget(m_field);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("キャンセル"));
-    column->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &DlgEditPerson::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &DlgEditPerson::reject);
+    column->addWidget(okCancelButtons(*this));
     setFixedSize(sizeHint());
     loadPlacement(*this, m_settings, "DlgEditPerson", false);
 }
