@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace sorvikan::bidding {
@@ -68,9 +70,16 @@ TEST(SecondTicker, AWaitThatEndsEarlyIsResumed) {
 
 TEST(SecondTicker, StopFromAnotherThreadEndsTheRun) {
     core::SystemClock clock;
-    SecondTicker ticker(clock);
+    std::promise<void> waiting;
+    std::future<void> waitBegan = waiting.get_future();
+    bool told = false;
+    SecondTicker ticker(clock, SecondTicker::kDefaultMargin, [&](TimePoint deadline) {
+        if (!std::exchange(told, true)) waiting.set_value();
+        return clock.sleepUntil(deadline);
+    });
+    // Stopped once the run is waiting for a tick, not at a guessed moment.
     std::thread stopper([&] {
-        std::this_thread::sleep_for(50ms);
+        waitBegan.wait();
         ticker.stop();
     });
     ticker.run([] { return true; });

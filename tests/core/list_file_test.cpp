@@ -10,6 +10,7 @@
 #include <functional>
 #include <sstream>
 
+#include "../support/cp932_text.h"
 #include "core/atomic_file.h"
 #include "core/cp932_literal.h"
 #include "core/key_file_secret_protector.h"
@@ -42,9 +43,7 @@ public:
     bool failing = false;
 };
 
-std::string sj(std::string_view s) {
-    return std::string(s);
-}
+using test::sj;
 
 AucItem* addAuction(CVeltoDoc& doc, std::string id, std::string seller, std::string_view group) {
     AucItem* a = doc.insertAuction(doc.createAuction({std::move(id), 0, "", std::move(seller)}));

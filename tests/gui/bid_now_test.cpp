@@ -71,7 +71,8 @@ TEST_F(BidNowTest, YesBidsEverySelectedAuctionAtOnce) {
     EXPECT_EQ(m_items[2]->BidValue, 1);
     EXPECT_GE(m_jobs->activeJobs(), 2u);
     // No site answers (a closed loopback port): both end as failed, with the reason kept.
-    ASSERT_TRUE(waitFor([&] { return m_items[0]->BidValue != 1 && m_items[2]->BidValue != 1; }));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return m_items[0]->BidValue != 1 && m_items[2]->BidValue != 1; }));
     for (const core::AucItem* item : {m_items[0], m_items[2]}) {
         EXPECT_EQ(item->BidValue, 3);
         EXPECT_FALSE(item->BidMsg.empty());

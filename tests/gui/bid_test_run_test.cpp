@@ -159,7 +159,7 @@ TEST_F(BidTestRunTest, CancelInTheSecondOfFiveShowsTheFirstPageAndStopsTheRest) 
     m_doc.Password = kPassword;
     open(true, site.config());
     trigger(ui::cmd::Login);
-    ASSERT_TRUE(waitFor([&] { return m_doc.LoginState != core::CVeltoDoc::kLoggingIn; }));
+    ASSERT_TRUE(test::waitUntil([&] { return m_doc.LoginState != core::CVeltoDoc::kLoggingIn; }));
     ASSERT_EQ(m_doc.LoginState, core::CVeltoDoc::kLoggedIn);
 
     // The second auction's page is held by the site, so the cancel lands while its test runs.

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "dialog_test_fixture.h"
+#include "gui_test_support.h"
 #include "ui/dialogs/colour_picker_box.h"
 #include "ui/dialogs/dlg_debug_item.h"
 #include "ui/dialogs/dlg_edit_comment.h"
@@ -27,7 +28,7 @@ namespace {
 class DialogScreenshot : public dialogtest::DialogCommandTest {
 protected:
     void SetUp() override {
-        m_folder = qEnvironmentVariable("SORVIKAN_SHOTS_DIR");
+        m_folder = sorvikan::test::screenshotFolder();
         if (m_folder.isEmpty()) GTEST_SKIP() << "SORVIKAN_SHOTS_DIR not set";
         QDir().mkpath(m_folder);
     }

@@ -8,6 +8,7 @@
 #include <QTabWidget>
 
 #include "browser_test_support.h"
+#include "gui_test_support.h"
 #include "panel_test_fixture.h"
 #include "ui/browser/side_browser.h"
 #include "ui/dnd/list_drag_drop.h"
@@ -28,7 +29,7 @@ void settle(int ms) {
 class GapsScreenshots : public ::testing::Test, public test::PanelFixture {};
 
 TEST_F(GapsScreenshots, Render) {
-    const QString folder = qEnvironmentVariable("SORVIKAN_SHOTS_DIR");
+    const QString folder = sorvikan::test::screenshotFolder();
     if (folder.isEmpty()) GTEST_SKIP() << "SORVIKAN_SHOTS_DIR not set";
     QDir().mkpath(folder);
     browsertest::prepareBrowserTests();

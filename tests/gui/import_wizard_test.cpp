@@ -258,6 +258,21 @@ TEST_F(ImportWizardTest, FilterPageEnablingAndPriceFormatting) {
     EXPECT_EQ(core::cp932::toUtf8(page.filter().includeText()), "カメラ");
 }
 
+TEST_F(ImportWizardTest, KeywordHelpOpensThroughTheDialogRunner) {
+    ui::DlgTakeInWizFilter page(m_settings);
+    QPushButton* help = nullptr;
+    for (QPushButton* button : page.findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("？")) help = button;
+    ASSERT_NE(help, nullptr);
+    QString shownTitle;
+    ui::DialogRunner::setNextAction([&](QDialog& dialog) {
+        shownTitle = dialog.windowTitle();
+        dialog.accept();
+    });
+    help->click();
+    EXPECT_EQ(shownTitle, QStringLiteral("キーワードについて"));
+}
+
 TEST_F(ImportWizardTest, FinishingOnTheStartPageImportsEverythingWithoutTheFilter) {
     ASSERT_TRUE(m_site.started());
     // A stored filter that would drop nearly everything is not used from the start page.

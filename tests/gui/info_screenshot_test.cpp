@@ -1,4 +1,4 @@
-// Pictures of the information dialogs for review, written only when SORVIKAN_SHOT_DIR names a
+// Pictures of the information dialogs for review, written only when SORVIKAN_SHOTS_DIR names a
 // folder (run under Xvfb); the dialogs are filled as a user would see them.
 
 #include <QApplication>
@@ -7,6 +7,7 @@
 #include <QTableWidget>
 
 #include "core/memory_settings.h"
+#include "gui_test_support.h"
 #include "info_test_support.h"
 #include "tools/version_check.h"
 #include "ui/bidding/progress_window.h"
@@ -47,8 +48,8 @@ std::vector<site::BidHistory> sampleHistories() {
 class InfoScreenshot : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_dir = qEnvironmentVariable("SORVIKAN_SHOT_DIR");
-        if (m_dir.isEmpty()) GTEST_SKIP() << "SORVIKAN_SHOT_DIR not set";
+        m_dir = sorvikan::test::screenshotFolder();
+        if (m_dir.isEmpty()) GTEST_SKIP() << "SORVIKAN_SHOTS_DIR not set";
         ASSERT_TRUE(QDir().mkpath(m_dir));
     }
     void shoot(QWidget& widget, const QString& name) {

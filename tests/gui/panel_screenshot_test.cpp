@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "core/cp932.h"
+#include "gui_test_support.h"
 #include "panel_test_fixture.h"
 #include "ui/panels/dlg_log_window.h"
 #include "ui/panels/floating_panel.h"
@@ -29,7 +30,7 @@ void settle() {
 class PanelScreenshots : public ::testing::Test, public test::PanelFixture {};
 
 TEST_F(PanelScreenshots, Render) {
-    const QString folder = qEnvironmentVariable("SORVIKAN_SHOTS_DIR");
+    const QString folder = sorvikan::test::screenshotFolder();
     if (folder.isEmpty()) GTEST_SKIP() << "SORVIKAN_SHOTS_DIR not set";
     QDir().mkpath(folder);
     const char* sellers[] = {"tokyo_books", "Osaka-Camera", "kobe_store", "nagoya77",

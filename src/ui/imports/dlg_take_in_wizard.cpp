@@ -22,6 +22,7 @@
 #include "core/settings.h"
 #include "core/text_table.h"
 #include "tools/item_list_choice.h"
+#include "ui/dialog_runner.h"
 #include "ui/dialogs/history_combo_box.h"
 #include "ui/message_box.h"
 #include "ui/qt_text.h"
@@ -382,6 +383,7 @@ namespace {
 class KeywordHelpDialog : public QDialog {
 public:
     explicit KeywordHelpDialog(QWidget* parent) : QDialog(parent) {
+        setObjectName(QStringLiteral("KeywordHelpDialog"));
         setWindowTitle(QStringLiteral("キーワードについて"));
         auto* column = new QVBoxLayout(this);
         const QString texts[] = {
@@ -501,7 +503,7 @@ DlgTakeInWizFilter::DlgTakeInWizFilter(core::Settings& settings, QWidget* parent
     connect(m_apply, &QCheckBox::clicked, this, [this] { updateEnabling(); });
     connect(help, &QPushButton::clicked, this, [this] {
         KeywordHelpDialog dialog(this);
-        dialog.exec();
+        DialogRunner::exec(dialog);
     });
     connect(m_clear, &QPushButton::clicked, this, [this] {
         m_include->clearHistory();
