@@ -43,7 +43,7 @@ void DlgEditPerson::setComment(const QString& text) {
 void DlgEditPerson::accept() {
     // A character the list file cannot hold would turn into '?' without a word.
     if (!core::cp932::fromUtf8Strict(m_field->text().toStdString())) {
-        MessageBox::inform(this, uiText(51100));
+        MessageBox::inform(this, uiText(core::TextId::NotShiftJis));
         m_field->setFocus();
         return;
     }
