@@ -6,7 +6,7 @@
 #include <map>
 #include <vector>
 
-#include "core/ascii_case.h"
+#include "core/ascii_text.h"
 #include "core/cp932.h"
 
 namespace sorvikan::net {
@@ -26,13 +26,6 @@ struct Cookie {
     std::time_t expiry = 0;
     bool noExpiry = true;
 };
-
-std::string_view trimmed(std::string_view s) {
-    constexpr std::string_view kBlank = " \t\r\n";
-    auto first = s.find_first_not_of(kBlank);
-    if (first == std::string_view::npos) return {};
-    return s.substr(first, s.find_last_not_of(kBlank) - first + 1);
-}
 
 bool hasControlByte(std::string_view s) {
     for (char c : s) {
@@ -165,14 +158,16 @@ std::optional<SetCookie> readSetCookie(std::string_view line) {
     bool first = true;
     while (true) {
         auto semicolon = rest.find(';');
-        std::string_view attribute = trimmed(rest.substr(0, std::min(semicolon, rest.size())));
+        std::string_view attribute =
+            core::trimmed(rest.substr(0, std::min(semicolon, rest.size())), core::kLineBlanks);
         auto eq = attribute.find('=');
-        std::string_view key = trimmed(attribute.substr(0, std::min(eq, attribute.size())));
+        std::string_view key =
+            core::trimmed(attribute.substr(0, std::min(eq, attribute.size())), core::kLineBlanks);
         std::string_view value;
         if (eq != std::string_view::npos) {
             value = attribute.substr(eq);
             value.remove_prefix(std::min(value.find_first_not_of('='), value.size()));
-            value = trimmed(value);
+            value = core::trimmed(value, core::kLineBlanks);
         }
         if (first) {
             // The cookie itself is always the first pair; a later unknown attribute ("HttpOnly",

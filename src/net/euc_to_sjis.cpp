@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/ascii_case.h"
+#include "core/ascii_text.h"
 #include "core/cp932.h"
 #include "core/cp932_char_starts.h"
 #include "core/cp932_literal.h"

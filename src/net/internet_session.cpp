@@ -4,7 +4,7 @@
 
 #include <mutex>
 
-#include "core/ascii_case.h"
+#include "core/ascii_text.h"
 #include "core/settings.h"
 #include "core/site_addresses.h"
 #include "core/site_config.h"

@@ -7,19 +7,13 @@
 #include <cstdio>
 #include <system_error>
 
-#include "core/ascii_case.h"
+#include "core/ascii_text.h"
 #include "net/timestamped_name.h"
 
 namespace sorvikan::net {
 namespace {
 
 constexpr std::string_view kMask = "********";
-
-std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
-}
 
 bool writeAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -72,7 +66,7 @@ std::string maskCookieValues(std::string_view headers) {
         headers.remove_prefix(line.size());
         std::size_t colon = line.find(':');
         if (colon != std::string_view::npos) {
-            std::string_view name = trimmed(line.substr(0, colon));
+            std::string_view name = core::trimmed(line.substr(0, colon));
             if (core::equalsNoCase(name, "Cookie") || core::equalsNoCase(name, "Set-Cookie")) {
                 std::string_view eol = line.ends_with("\r\n") ? "\r\n"
                                        : line.ends_with('\n') ? "\n"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/ascii_case.h"
+#include "core/ascii_text.h"
 
 namespace sorvikan::site {
 namespace {

@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "core/ascii_case.h"
+#include "core/ascii_text.h"
 #include "core/cp932.h"
 #include "tools/cp932_fold.h"
 
