@@ -91,8 +91,7 @@ TEST_F(GestureCommandsTest, AGestureRunsItsCommandAFifthOfASecondLater) {
 
     QElapsedTimer waited;
     waited.start();
-    while (m_ran.empty() && waited.elapsed() < 3000)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(test::waitUntil([&] { return !m_ran.empty(); }));
     EXPECT_GE(waited.elapsed(), ui::GestureController::kDelayMs - 20);
     EXPECT_EQ(m_ran, std::vector<int>{cmd::GroupWindow});
     EXPECT_EQ(gestures.pendingCommand(), -1);

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QPainter>
 #include <QTreeWidget>
 #include <thread>
@@ -19,12 +18,6 @@
 using namespace sorvikan;
 
 namespace {
-
-void settle() {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 300) QApplication::processEvents(QEventLoop::AllEvents, 20);
-}
 
 // Pictures of the panels for people to look at; only with SORVIKAN_SHOTS_DIR set.
 class PanelScreenshots : public ::testing::Test, public test::PanelFixture {};
@@ -58,6 +51,11 @@ TEST_F(PanelScreenshots, Render) {
     ui::FloatingPanel& seller = m_panels->sellerPanel();
     group.setGeometry(100, 100, 300, 380);
     seller.setGeometry(420, 100, 420, 380);
+    // A picture is taken once both panels stand still and the events so far are handled.
+    auto settle = [&] {
+        ASSERT_TRUE(test::waitUntil([&] { return !group.animating() && !seller.animating(); }));
+        QApplication::processEvents();
+    };
     m_panels->groupView().selectGroup(core::cp932::fromUtf8("カメラ"));
     settle();
     EXPECT_TRUE(group.grab().save(folder + QStringLiteral("/group_panel.png")));
