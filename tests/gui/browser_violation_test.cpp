@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "../sim/account_test_support.h"
+#include "../support/cp932_text.h"
 #include "browser_test_support.h"
 #include "core/clock.h"
 #include "core/cp932.h"
@@ -34,6 +35,9 @@
 #include "ui/main_window.h"
 #include "ui/message_box.h"
 #include "ui/qt_text.h"
+
+using sorvikan::test::sj;
+using namespace sorvikan::core::literals;
 
 using namespace sorvikan;
 using ui::DlgViolationReportForm;
@@ -98,7 +102,7 @@ TEST_F(ViolationDialogTest, ReasonCountIsInCharactersAndIsRememberedOnlyWhenConf
         dialog.setReasonText(QStringLiteral("海賊版ab"));
         EXPECT_EQ(dialog.characterCountText(), QStringLiteral("5 文字"));
         dialog.accept();
-        EXPECT_EQ(dialog.reason(), core::cp932::fromUtf8("海賊版ab"));
+        EXPECT_EQ(dialog.reason(), sj("海賊版ab"_sj));
     }
     {
         DlgViolationReportForm dialog(nullptr, m_settings, m_items);
