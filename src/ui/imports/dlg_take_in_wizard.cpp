@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "core/ascii_text.h"
 #include "core/person_list.h"
 #include "core/settings.h"
 #include "core/text_table.h"
@@ -41,10 +42,7 @@ QLabel* emphasised(const QString& text, const char* colour, QWidget* parent) {
 
 // Case-insensitive order of two CP932 byte strings (ASCII letters folded, bytes unsigned).
 bool lessIgnoringCase(const std::string& a, const std::string& b) {
-    const auto fold = [](char c) {
-        const auto u = static_cast<unsigned char>(c);
-        return static_cast<unsigned char>(u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u);
-    };
+    const auto fold = [](char c) { return static_cast<unsigned char>(core::lowerAscii(c)); };
     return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
                                         [&](char x, char y) { return fold(x) < fold(y); });
 }
