@@ -12,7 +12,7 @@ namespace sorvikan::net {
 
 std::string timestampedFileName(const std::tm& local, unsigned counter, std::string_view suffix);
 
-// The present local time, for the name.
+// The present local time (the C library's, so TZ applies).
 std::tm localTimeNow();
 
 }  // namespace sorvikan::net
