@@ -35,6 +35,7 @@
 #include "ui/app_context.h"
 #include "ui/command_ids.h"
 #include "ui/command_table.h"
+#include "ui/dialog_runner.h"
 #include "ui/list_file_commands.h"
 #include "ui/main_window.h"
 #include "ui/message_box.h"
@@ -101,10 +102,12 @@ int main(int argc, char** argv) {
 
     const Arguments args = parseArguments(QApplication::arguments());
     // A picture run, or one without a screen, never waits for a person: its questions take
-    // their default answers.
+    // their default answers and its dialogs close as cancelled.
     if (!args.screenshot.isEmpty() ||
-        QGuiApplication::platformName() == QStringLiteral("offscreen"))
+        QGuiApplication::platformName() == QStringLiteral("offscreen")) {
         ui::MessageBox::setUnattended(true);
+        ui::DialogRunner::setUnattended(true);
+    }
     if (!args.error.isEmpty()) {
         std::fprintf(stderr, "sorvikan: %s\n", args.error.toLocal8Bit().constData());
         ui::MessageBox::warn(nullptr, args.error);
