@@ -116,11 +116,12 @@ int main(int argc, char** argv) {
     // Only its existence at start-up matters.
     const bool screenshotMode = QFileInfo::exists(
         QDir(QApplication::applicationDirPath()).filePath(QStringLiteral("DebugScreenShot")));
+    const core::UserPaths paths = core::findUserPaths(core::UserEnvironment::ofProcess());
     // Without the folder the display pages are simply not written.
     std::string tempError;
-    std::unique_ptr<net::TempFolder> tempFolder = net::TempFolder::create(tempError);
+    std::unique_ptr<net::TempFolder> tempFolder =
+        net::TempFolder::create(tempError, paths.temporaryParent);
 
-    const core::UserPaths paths = core::findUserPaths(core::UserEnvironment::ofProcess());
     // Without a home folder the store is Qt's own choice.
     const QString settingsFile = !args.config.isEmpty() ? args.config
                                  : paths.settingsFile().empty()

@@ -63,6 +63,12 @@ TEST(UserPaths, FilesInsideTheFolders) {
     EXPECT_EQ(paths.dumpFolder(), "/h/.local/share/Sorvi-kan/dumps");
 }
 
+TEST(UserPaths, TemporaryFolderFollowsTmpdirWhenAbsolute) {
+    EXPECT_EQ(findUserPaths(environment({{"TMPDIR", "/fast"}}, "")).temporaryParent, "/fast");
+    EXPECT_EQ(findUserPaths(environment({{"TMPDIR", "rel"}}, "")).temporaryParent, "/tmp");
+    EXPECT_EQ(findUserPaths(environment({}, "")).temporaryParent, "/tmp");
+}
+
 TEST(UserPaths, KeyFolderIsTheChosenOneOrTheUsersConfigFolder) {
     const UserPaths paths = findUserPaths(environment({{"HOME", "/h"}}, ""));
     MemorySettings settings;
