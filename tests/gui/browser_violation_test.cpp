@@ -67,7 +67,7 @@ protected:
 
 TEST_F(ViolationDialogTest, ChecksDriveOkAndTheChosenComeInIdOrder) {
     // Both dialogs share the list rules.
-    std::unique_ptr<ui::ViolationDialogBase> dialogs[] = {
+    std::unique_ptr<ui::ViolationDialog> dialogs[] = {
         std::make_unique<DlgViolationSingle>(nullptr, m_settings, m_items),
         std::make_unique<DlgViolationReportForm>(nullptr, m_settings, m_items)};
     for (auto& dialog : dialogs) {

@@ -378,10 +378,10 @@ bool DlgTakeInWizItemList::commit() {
 
 namespace {
 
-class KeywordHelpDialog : public QDialog {
+class DlgKeywordHelp : public QDialog {
 public:
-    explicit KeywordHelpDialog(QWidget* parent) : QDialog(parent) {
-        setObjectName(QStringLiteral("KeywordHelpDialog"));
+    explicit DlgKeywordHelp(QWidget* parent) : QDialog(parent) {
+        setObjectName(QStringLiteral("DlgKeywordHelp"));
         setWindowTitle(QStringLiteral("キーワードについて"));
         auto* column = new QVBoxLayout(this);
         const QString texts[] = {
@@ -500,7 +500,7 @@ DlgTakeInWizFilter::DlgTakeInWizFilter(core::Settings& settings, QWidget* parent
 
     connect(m_apply, &QCheckBox::clicked, this, [this] { updateEnabling(); });
     connect(help, &QPushButton::clicked, this, [this] {
-        KeywordHelpDialog dialog(this);
+        DlgKeywordHelp dialog(this);
         DialogRunner::exec(dialog);
     });
     connect(m_clear, &QPushButton::clicked, this, [this] {
