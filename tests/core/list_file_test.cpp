@@ -626,6 +626,8 @@ TEST_F(ListFileTest, PasswordsOfOlderWritersAndOtherKeys) {
         CVeltoDoc doc;
         ASSERT_TRUE(readListFile(doc, legacy::file(m_sample, Schemas{}, stored), &mine).ok);
         EXPECT_EQ(doc.Password, stored);
+        // Only a protected text this machine cannot open is marked: it must never be sent.
+        EXPECT_EQ(doc.PasswordUnreadable, stored == foreign);
     }
     CVeltoDoc doc;
     ASSERT_TRUE(
@@ -641,6 +643,23 @@ TEST_F(ListFileTest, PasswordsOfOlderWritersAndOtherKeys) {
     CVeltoDoc back;
     ASSERT_TRUE(loadListFile(back, path, &theirs).ok);
     EXPECT_EQ(back.Password, "their secret");
+}
+
+TEST_F(ListFileTest, BidStatusesOfNewerAndInterruptedProgramsLoadInert) {
+    // 42: a status a newer program knows and this one does not; 1: a bid cut off with its
+    // program; 6: stopped by the user.
+    const std::pair<int, BidStatus> cases[] = {{42, static_cast<BidStatus>(42)},
+                                               {1, BidStatus::OutcomeUnknown},
+                                               {6, BidStatus::Stopped},
+                                               {3, BidStatus::Failed}};
+    for (const auto& [stored, loaded] : cases) {
+        AucItem* b = m_sample.findAuction("b100");
+        b->BidValue = static_cast<BidStatus>(stored);
+        CVeltoDoc doc;
+        ASSERT_TRUE(readListFile(doc, writeToString(m_sample, m_marking), &m_marking).ok);
+        EXPECT_EQ(doc.findAuction("b100")->BidValue, loaded) << stored;
+        EXPECT_EQ(bidMayFire(loaded), stored == 3) << stored;
+    }
 }
 
 TEST_F(ListFileTest, LargeRecordsReadThroughTheFile) {

@@ -155,12 +155,47 @@ TEST_F(DocumentJobsTest, CancelAllStopsWaitingJobsAndResetsTheirStatus) {
         for (auto& [key, a] : data.auctions) ids.push_back(key);
     });
     ASSERT_GT(ids.size(), 20u);
+    std::vector<std::string> sellers;
+    m_site.server().state().access([&](sim::SiteData& data) {
+        for (auto& [key, s] : data.sellers) sellers.push_back(key);
+    });
     m_doc.AddAuctions(ids);
+    for (const std::string& seller : sellers)
+        if (core::Person* person = m_doc.addToList(core::PersonListKind::Favourites, seller))
+            m_doc.startPersonInfo(*person);
     EXPECT_GT(m_jobs.activeJobs(), 10u);
     m_jobs.cancelAll();
+    // The tick starts nothing until the stopped jobs have ended.
+    EXPECT_TRUE(m_jobs.bids().cancellingAll());
     ASSERT_TRUE(runJobs());
+    EXPECT_FALSE(m_jobs.bids().cancellingAll());
     for (core::AucItem* item : m_doc.auctions())
         EXPECT_NE(item->AucItemValue, core::JobStatus::Running) << item->AuctionId;
+    for (core::Person* person : m_doc.favourites())
+        EXPECT_NE(person->PersonInfoValue, core::JobStatus::Running) << person->SellerId();
+}
+
+TEST_F(DocumentJobsTest, AJobOfTheOldListNeverWritesIntoTheNewOne) {
+    ASSERT_TRUE(m_site.started());
+    const std::string id = redirectedAuction();
+    sim::FaultRule slow;
+    slow.kind = sim::FaultKind::Delay;
+    slow.delayMs = 800;
+    slow.path = "/jp/auction/*";
+    m_site.server().faults().add(slow);
+    m_doc.AddAuction(id);
+    ASSERT_GT(m_jobs.activeJobs(), 0u);
+
+    // Another list is opened while the refresh runs; it holds an auction of the same ID.
+    m_doc.deleteContents();
+    core::AucItem* fresh = m_doc.insertAuction(m_doc.createAuction({id}));
+    ASSERT_NE(fresh, nullptr);
+    fresh->Title = "the new list's own title";
+    ASSERT_TRUE(runJobs());
+    EXPECT_EQ(fresh->Title, "the new list's own title");
+    EXPECT_EQ(fresh->AucItemValue, core::JobStatus::None);
+    EXPECT_EQ(fresh->CurrentPrice, 0);
+    EXPECT_FALSE(fresh->hasThumbnail());
 }
 
 }  // namespace
