@@ -259,9 +259,9 @@ TEST_P(BidFaultTest, Case) {
         again.during = nullptr;
         again.done = nullptr;
         again.seconds = 3;
-        const int sentBefore = record().previews;
-        runProgram(again);
-        EXPECT_EQ(record().previews, sentBefore);
+        const std::string second = runProgram(again);
+        EXPECT_EQ(second.find("bid started"), std::string::npos) << second;
+        EXPECT_EQ(record().placesSent, 0);
         EXPECT_EQ(auction()["BidValue"], 6);
         EXPECT_EQ(auction()["BidPrice"], kAmount) << "the amount stays visible";
     }
