@@ -52,6 +52,7 @@ struct FaultCase {
     int bidValue = 2;
     const char* messagePart = "";  // UTF-8, a part of BidMsg
     int wrongLogins = 0;           // wrong passwords the site counted
+    int previews = -1;             // previews the site recorded; -1: not checked
 };
 
 class BidFaultTest : public ::testing::TestWithParam<FaultCase> {
@@ -251,6 +252,7 @@ TEST_P(BidFaultTest, Case) {
     EXPECT_NE(message.find(c.messagePart), std::string::npos) << message;
     EXPECT_FALSE(misreported) << printed;
     EXPECT_EQ(wrongPasswords(), c.wrongLogins);
+    if (c.previews >= 0) EXPECT_EQ(r.previews, c.previews) << printed;
 
     if (value == 6) {
         // Stopped by the user: a new run inside the window leaves it alone.
@@ -274,13 +276,15 @@ FaultCase leadsAndSettles(FaultCase c) {
 
 const FaultCase kCases[] = {
     leadsAndSettles({"no fault", 4, nullptr, nullptr}),
-    leadsAndSettles({"session dropped inside the window", 4, nullptr,
-                     // Once signed in, the site forgets every session before the bid goes out.
+    // The first preview meets the dropped session, the second goes through.
+    leadsAndSettles({"session dropped inside the window", 8, nullptr,
+                     // Once signed in, the site forgets every session before the window.
                      [](BidFaultTest& t) {
                          if (t.sessions() == 0) return false;
                          t.control("sessions/drop", Json::object());
                          return true;
-                     }}),
+                     },
+                     nullptr, 16, 1, 1, 2, "", 0, 2}),
     leadsAndSettles(
         {"login answer truncated once, bid due", 3,
          [](BidFaultTest& t) {
