@@ -83,7 +83,7 @@ BidEvent BidEventTracker::eventOf(BidEventKind kind, const core::AucItem& item,
     return event;
 }
 
-void BidEventTracker::emit(const BidEvent& event) {
+void BidEventTracker::tell(const BidEvent& event) {
     for (BidEventSink* sink : m_sinks) sink->onBidEvent(event);
 }
 
@@ -95,20 +95,20 @@ void BidEventTracker::observe(const core::AucItem& item) {
         switch (now) {
             case core::BidStatus::Running:
                 s.tookPart = true;
-                emit(eventOf(BidEventKind::Started, item));
+                tell(eventOf(BidEventKind::Started, item));
                 break;
             case core::BidStatus::Placed:
                 s.tookPart = true;
                 s.awaitingRefresh = true;
-                emit(eventOf(BidEventKind::Placed, item));
+                tell(eventOf(BidEventKind::Placed, item));
                 break;
             case core::BidStatus::Failed:
-                emit(eventOf(was == core::BidStatus::Running ? BidEventKind::Failed
+                tell(eventOf(was == core::BidStatus::Running ? BidEventKind::Failed
                                                              : BidEventKind::NotStarted,
                              item, item.BidMsg));
                 break;
             case core::BidStatus::WinLimitReached:
-                emit(eventOf(BidEventKind::Stopped, item,
+                tell(eventOf(BidEventKind::Stopped, item,
                              std::string(core::text(core::TextId::BidWinLimitReached))));
                 break;
             case core::BidStatus::None:
@@ -120,7 +120,7 @@ void BidEventTracker::observe(const core::AucItem& item) {
     // refresh, or a bid under way, keeps the reservation it came from.
     if (armed(item)) {
         if (!s.armed || s.bidPrice != item.BidPrice || s.bidTime != item.BidTime)
-            emit(eventOf(BidEventKind::Armed, item));
+            tell(eventOf(BidEventKind::Armed, item));
         s.armed = true;
         s.bidPrice = item.BidPrice;
         s.bidTime = item.BidTime;
@@ -143,9 +143,17 @@ void BidEventTracker::afterTick() {
 void BidEventTracker::bidEnded(const std::string& auctionId, core::AucItem* item, bool cancelled) {
     (void)auctionId;
     if (!item) return;
+    // A bid that started and ended between two looks (an immediate bid) still started.
+    Seen& s = seen(*item);
+    if (!cancelled && s.status != core::BidStatus::Running &&
+        (item->BidValue == core::BidStatus::Placed || item->BidValue == core::BidStatus::Failed)) {
+        s.status = core::BidStatus::Running;
+        s.tookPart = true;
+        tell(eventOf(BidEventKind::Started, *item));
+    }
     observe(*item);
     if (cancelled && item->BidValue != core::BidStatus::Failed)
-        emit(eventOf(BidEventKind::Stopped, *item,
+        tell(eventOf(BidEventKind::Stopped, *item,
                      std::string(core::text(core::TextId::Interrupted))));
 }
 
@@ -158,13 +166,13 @@ void BidEventTracker::itemInfoEnded(core::AucItem& item, bool cancelled) {
         if (!s.outcomeTold && (s.tookPart || leads)) {
             BidEvent event = eventOf(leads ? BidEventKind::Won : BidEventKind::Lost, item);
             event.price = item.CurrentPrice;
-            emit(event);
+            tell(event);
         }
         s.outcomeTold = true;
     } else if (s.tookPart && !leads && (s.userLeads || s.awaitingRefresh)) {
         BidEvent event = eventOf(BidEventKind::Outbid, item);
         event.price = item.CurrentPrice;
-        emit(event);
+        tell(event);
     }
     s.awaitingRefresh = false;
     s.userLeads = leads;
@@ -183,7 +191,7 @@ void BidEventTracker::loginEnded(bool cancelled) {
     BidEvent event;
     event.kind = BidEventKind::LoginFailed;
     event.reason = m_doc.LoginMessage;
-    emit(event);
+    tell(event);
 }
 
 }  // namespace sorvikan::bidding

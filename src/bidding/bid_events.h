@@ -65,7 +65,7 @@ public:
     // Reservations set, bids started, stopped or refused by the tick.
     void afterTick();
     // An event that the tracker does not find by itself (a missed window).
-    void emit(const BidEvent& event);
+    void tell(const BidEvent& event);
 
     void itemInfoEnded(core::AucItem& item, bool cancelled) override;
     void loginEnded(bool cancelled) override;

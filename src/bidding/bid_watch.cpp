@@ -39,7 +39,7 @@ void BidWatch::beforeBidTick() {
             event.auctionId = item->AuctionId;
             event.title = item->Title;
             event.price = item->BidPrice;
-            m_events.emit(event);
+            m_events.tell(event);
             // The log has the event's own line; the user's log hears of it too.
             if (m_services.note)
                 m_services.note("missed while asleep: " + item->AuctionId + " " +

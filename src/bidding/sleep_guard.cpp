@@ -53,6 +53,29 @@ std::vector<core::AucItem*> missedWhileAsleep(const core::CVeltoDoc& doc, core::
     return missed;
 }
 
+const core::AucItem* nextDueReservation(const core::CVeltoDoc& doc, core::OleDate now) {
+    const core::AucItem* next = nullptr;
+    std::int64_t nextOpens = 0;
+    const auto at = wholeSeconds(now);
+    if (!at) return nullptr;
+    for (const core::AucItem* item : doc.auctions()) {
+        if (!reservationWaiting(*item)) continue;
+        const auto end = wholeSeconds(item->EndTime);
+        if (!end || *end < *at) continue;
+        const std::int64_t opens = *end - item->BidTime;
+        if (!next || opens < nextOpens) {
+            next = item;
+            nextOpens = opens;
+        }
+    }
+    return next;
+}
+
+core::OleDate windowOpens(const core::AucItem& item) {
+    if (!item.EndTime.isValid()) return core::OleDate::invalid();
+    return core::OleDate(item.EndTime.value() - item.BidTime / 86400.0);
+}
+
 SleepGuard::SleepGuard(core::CVeltoDoc& doc, const core::Clock& clock, SleepInhibitor* inhibitor)
     : m_doc(doc), m_clock(clock), m_inhibitor(inhibitor) {}
 

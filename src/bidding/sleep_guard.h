@@ -53,6 +53,12 @@ bool clockJumped(core::Clock::TimePoint previousTick, core::Clock::TimePoint now
 std::vector<core::AucItem*> missedWhileAsleep(const core::CVeltoDoc& doc, core::OleDate before,
                                               core::OleDate now);
 
+// The waiting reservation whose window opens first among those whose end has not passed;
+// nullptr when there is none. Ties go to the earlier auction ID.
+const core::AucItem* nextDueReservation(const core::CVeltoDoc& doc, core::OleDate now);
+// The moment its window opens; invalid when the end time is unknown.
+core::OleDate windowOpens(const core::AucItem& item);
+
 class SleepGuard {
 public:
     struct TickReport {

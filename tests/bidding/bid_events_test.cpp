@@ -110,6 +110,9 @@ TEST_F(BidEventsTest, ABidsStoryFromReservationToOutcome) {
              t.tracker->afterTick();
          },
          {K::Armed, K::NotStarted, K::Stopped}},
+        {"an immediate bid that started and ended between two ticks",
+         [](BidEventsTest& t) { t.bidEnds(core::BidStatus::Failed, "closed"); },
+         {K::Armed, K::Started, K::Failed}},
         {"a cancelled bid job",
          [](BidEventsTest& t) {
              t.bidStarts();

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "bidding/bid_rules.h"
 #include "bidding/bid_watch.h"
 #include "bidding_test_support.h"
 
@@ -197,6 +198,21 @@ TEST_F(SleepGuardTest, TheWatchLogsAndReportsAMissedReservation) {
     for (const auto& line : notes) noted = noted || line.find("missed while asleep: a1") == 0;
     EXPECT_TRUE(noted);
     std::filesystem::remove_all(folder);
+}
+
+TEST_F(SleepGuardTest, TheNextDueReservationIsTheOneWhoseWindowOpensFirst) {
+    at(11, 0, 0);
+    EXPECT_EQ(nextDueReservation(doc, clock.nowLocal()), nullptr);
+    addItem("ends-first", today(12, 0, 0), 10, 5000);                           // opens 11:59:50
+    core::AucItem& early = addItem("opens-first", today(12, 5, 0), 600, 5000);  // 11:55:00
+    addItem("passed", today(10, 59, 0), 60, 5000);
+    addItem("overtaken", today(11, 30, 0), 60, 5000, 6000);
+    EXPECT_EQ(nextDueReservation(doc, clock.nowLocal()), &early);
+    const auto opens = wholeSeconds(windowOpens(early));
+    ASSERT_TRUE(opens);
+    EXPECT_EQ(*opens, *wholeSeconds(today(11, 55, 0)));
+    early.BidValue = core::BidStatus::Running;
+    EXPECT_EQ(nextDueReservation(doc, clock.nowLocal())->AuctionId, "ends-first");
 }
 
 }  // namespace
