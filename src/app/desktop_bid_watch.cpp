@@ -74,10 +74,6 @@ DesktopBidWatch::DesktopBidWatch(ui::MainWindow& window, core::CVeltoDoc& doc,
     } else {
         window.setBidTickHooks({}, [this] { afterTick(); });
     }
-    window.commands().setHandler(
-        ui::cmd::OpenBidLogFolder, [this] { openLogFolder(); },
-        [this](QAction& action) { action.setEnabled(!m_parts.logFile.empty()); });
-    m_openFolder = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     afterTick();
 }
 
@@ -95,12 +91,19 @@ void DesktopBidWatch::afterTick() {
     if (m_tray) m_tray->setToolTip(nextBidText(m_doc, m_clock.nowLocal()));
 }
 
-void DesktopBidWatch::openLogFolder() {
-    if (m_parts.logFile.empty()) return;
-    const std::filesystem::path folder = m_parts.logFile.parent_path();
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    m_openFolder(QUrl::fromLocalFile(QString::fromStdString(folder.string())));
+void installBidLogCommand(ui::CommandTable& table, std::filesystem::path logFile,
+                          std::function<void(const QUrl&)> opener) {
+    if (!opener) opener = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    const bool available = !logFile.empty();
+    table.setHandler(
+        ui::cmd::OpenBidLogFolder,
+        [folder = logFile.parent_path(), available, opener] {
+            if (!available) return;
+            std::error_code ec;
+            std::filesystem::create_directories(folder, ec);
+            opener(QUrl::fromLocalFile(QString::fromStdString(folder.string())));
+        },
+        [available](QAction& action) { action.setEnabled(available); });
 }
 
 }  // namespace sorvikan::app

@@ -21,6 +21,7 @@ class CVeltoDoc;
 class Settings;
 }  // namespace sorvikan::core
 namespace sorvikan::ui {
+class CommandTable;
 class MainWindow;
 class StatusLog;
 }  // namespace sorvikan::ui
@@ -54,17 +55,12 @@ public:
     QSystemTrayIcon* tray() const { return m_tray.get(); }
     // What the tray icon's tool tip says now.
     QString toolTip() const;
-    // Tests see the folder instead of a file manager opening it.
-    void setFolderOpener(std::function<void(const QUrl&)> opener) {
-        m_openFolder = std::move(opener);
-    }
 
     // The tray's tool tip: the next due bid's moment, amount and title.
     static QString nextBidText(const core::CVeltoDoc& doc, core::OleDate now);
 
 private:
     void afterTick();
-    void openLogFolder();
 
     ui::MainWindow& m_window;
     core::CVeltoDoc& m_doc;
@@ -74,10 +70,14 @@ private:
     std::unique_ptr<QSystemTrayIcon> m_tray;
     std::unique_ptr<bidding::BidWatch> m_watch;
     bidding::ListenerFanout m_listeners;
-    std::function<void(const QUrl&)> m_openFolder;
 };
 
 // The bid log in the user's data folder; empty when there is none.
 std::filesystem::path defaultBidLogFile();
+
+// The help menu's entry that opens the bid log's folder (made first when missing); disabled
+// without a log file. Without an opener the desktop's file manager opens it.
+void installBidLogCommand(ui::CommandTable& table, std::filesystem::path logFile,
+                          std::function<void(const QUrl&)> opener = {});
 
 }  // namespace sorvikan::app

@@ -50,6 +50,8 @@ UserPaths findUserPaths(const UserEnvironment& env) {
     if (auto base = xdgBaseFolder(env, "XDG_DATA_HOME", std::filesystem::path(".local") / "share");
         !base.empty())
         paths.dataFolder = base / UserPaths::kFolderName;
+    const char* temporary = env.variable("TMPDIR");
+    paths.temporaryParent = temporary && *temporary == '/' ? temporary : "/tmp";
     return paths;
 }
 

@@ -2,9 +2,8 @@
 
 // Where one user's files of the program live, for every front end: the settings file and the
 // password key in the config folder ($XDG_CONFIG_HOME or ~/.config, then "Sorvi-kan"), the
-// traffic dumps in the data folder ($XDG_DATA_HOME or ~/.local/share, then "Sorvi-kan").
-// The private folder for display pages is made by net::TempFolder under the system's temporary
-// folder.
+// traffic dumps in the data folder ($XDG_DATA_HOME or ~/.local/share, then "Sorvi-kan"), and
+// the private folder for display pages (made by net::TempFolder) under $TMPDIR or /tmp.
 
 #include <filesystem>
 #include <functional>
@@ -33,6 +32,8 @@ struct UserPaths {
     // Empty when neither the XDG variable nor a home folder names one.
     std::filesystem::path configFolder;
     std::filesystem::path dataFolder;
+    // Where the private temporary folder is made; never empty.
+    std::filesystem::path temporaryParent;
 
     // Empty without a config folder.
     std::filesystem::path settingsFile() const;

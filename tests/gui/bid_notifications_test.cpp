@@ -11,6 +11,7 @@
 #include "app/desktop_bid_watch.h"
 #include "bid_window_fixture.h"
 #include "core/text_table.h"
+#include "gui_test_support.h"
 #include "ui/command_ids.h"
 #include "ui/qt_text.h"
 
@@ -81,11 +82,11 @@ TEST_F(BidNotificationsTest, AFailedLoginAndAFailedBidAreRaisedAndLogged) {
     core::AucItem* item = add("x100", core::OleDate::fromParts(2026, 12, 17, 12, 20, 0));
     item->setReservation(60, 5000);
     m_window->tick();
-    ASSERT_TRUE(waitFor([&] { return jobsIdle() && !m_recorded.raised.empty(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return jobsIdle() && !m_recorded.raised.empty(); }));
     EXPECT_EQ(titles(), std::vector<std::string>{kLoginFailed});
 
     m_jobs->bids().BidNow({item});
-    ASSERT_TRUE(waitFor([&] { return jobsIdle() && m_recorded.raised.size() == 2; }));
+    ASSERT_TRUE(test::waitUntil([&] { return jobsIdle() && m_recorded.raised.size() == 2; }));
     EXPECT_EQ(titles(), (std::vector<std::string>{kLoginFailed, kBidFailed}));
     EXPECT_NE(m_recorded.raised[1].body.find("title x100"), std::string::npos);
     EXPECT_TRUE(m_recorded.raised[1].urgent);
@@ -105,7 +106,8 @@ TEST_F(BidNotificationsTest, SwitchedOffInTheOptionsNothingIsRaisedButTheLogGoes
     item->setReservation(60, 5000);
     m_window->tick();
     m_jobs->bids().BidNow({item});
-    ASSERT_TRUE(waitFor([&] { return jobsIdle() && item->BidValue == core::BidStatus::Failed; }));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return jobsIdle() && item->BidValue == core::BidStatus::Failed; }));
     EXPECT_TRUE(m_recorded.raised.empty());
     EXPECT_NE(log().find("x200  failed"), std::string::npos) << log();
 }
@@ -132,13 +134,19 @@ TEST_F(BidNotificationsTest, TheTrayNamesTheNextBidAndTheMachineStaysAwakeForIt)
 TEST_F(BidNotificationsTest, TheHelpMenuOpensTheLogFolder) {
     start();
     QUrl opened;
-    m_watch->setFolderOpener([&](const QUrl& url) { opened = url; });
+    app::installBidLogCommand(m_window->commands(), logFile(),
+                              [&](const QUrl& url) { opened = url; });
     m_window->commands().updateAll();
     ASSERT_TRUE(m_window->commands().action(ui::cmd::OpenBidLogFolder)->isEnabled());
     trigger(ui::cmd::OpenBidLogFolder);
     EXPECT_EQ(opened,
               QUrl::fromLocalFile(QString::fromStdString(logFile().parent_path().string())));
     EXPECT_TRUE(std::filesystem::is_directory(logFile().parent_path()));
+
+    // No data folder: no log, and the entry is off.
+    app::installBidLogCommand(m_window->commands(), {}, [&](const QUrl& url) { opened = url; });
+    m_window->commands().updateAll();
+    EXPECT_FALSE(m_window->commands().action(ui::cmd::OpenBidLogFolder)->isEnabled());
 }
 
 }  // namespace

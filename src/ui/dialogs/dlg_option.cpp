@@ -1,4 +1,4 @@
-#include "ui/dialogs/options_dialog.h"
+#include "ui/dialogs/dlg_option.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -31,19 +31,19 @@ QGroupBox* radioGroup(QDialog& owner, const QString& title, const std::array<con
 
 }  // namespace
 
-OptionsDialog::ThumbnailChoice OptionsDialog::choiceOf(const site::ThumbnailOptions& flags) {
+DlgOption::ThumbnailChoice DlgOption::choiceOf(const site::ThumbnailOptions& flags) {
     if (!flags.HandleThumbnail) return FetchNone;
     return flags.OutOfYahooThumbnail ? FetchAll : OnlyInsideSite;
 }
 
-site::ThumbnailOptions OptionsDialog::flagsOf(ThumbnailChoice choice) {
+site::ThumbnailOptions DlgOption::flagsOf(ThumbnailChoice choice) {
     site::ThumbnailOptions flags;
     flags.HandleThumbnail = choice != FetchNone;
     flags.OutOfYahooThumbnail = choice != OnlyInsideSite;
     return flags;
 }
 
-OptionsDialog::OptionsDialog(const OptionValues& start, core::Settings& settings, QWidget* parent)
+DlgOption::DlgOption(const OptionValues& start, core::Settings& settings, QWidget* parent)
     : PlacedDialog(settings, "DlgOption", Placement::WindowRect, parent) {
     setWindowTitle(QStringLiteral("オプション"));
     auto* layout = new QVBoxLayout(this);
@@ -82,7 +82,7 @@ OptionsDialog::OptionsDialog(const OptionValues& start, core::Settings& settings
     m_notifications->setChecked(start.notifications);
 }
 
-QRadioButton& OptionsDialog::thumbnailButton(ThumbnailChoice choice) {
+QRadioButton& DlgOption::thumbnailButton(ThumbnailChoice choice) {
     switch (choice) {
         case FetchAll:
             return *m_thumbnail[0];
@@ -94,7 +94,7 @@ QRadioButton& OptionsDialog::thumbnailButton(ThumbnailChoice choice) {
     return *m_thumbnail[2];
 }
 
-OptionValues OptionsDialog::values() const {
+OptionValues DlgOption::values() const {
     OptionValues out;
     out.dateEndStyle = m_dateEnd[1]->isChecked() ? 1 : 0;
     out.timeLeftStyle = m_timeLeft[1]->isChecked() ? 1 : 0;
