@@ -6,9 +6,11 @@
 namespace sorvikan::cli {
 
 CliBidWatch::CliBidWatch(core::CVeltoDoc& doc, const core::Clock& clock,
-                         bidding::DocumentJobsListener& printer,
+                         bidding::DocumentJobs& jobs, bidding::DocumentJobsListener& printer,
                          std::function<void(const std::string&)> note)
-    : m_inhibitor(std::make_unique<dbus::Login1Inhibitor>("sorvikan-cli")) {
+    : m_jobs(jobs),
+      m_printer(printer),
+      m_inhibitor(std::make_unique<dbus::Login1Inhibitor>("sorvikan-cli")) {
     bidding::BidWatchServices services;
     const core::UserPaths paths = core::findUserPaths(core::UserEnvironment::ofProcess());
     if (!paths.dataFolder.empty())
@@ -18,8 +20,11 @@ CliBidWatch::CliBidWatch(core::CVeltoDoc& doc, const core::Clock& clock,
     m_watch = std::make_unique<bidding::BidWatch>(doc, clock, std::move(services));
     m_listeners.add(&printer);
     m_listeners.add(m_watch.get());
+    m_jobs.setListener(&m_listeners);
 }
 
-CliBidWatch::~CliBidWatch() = default;
+CliBidWatch::~CliBidWatch() {
+    m_jobs.setListener(&m_printer);
+}
 
 }  // namespace sorvikan::cli

@@ -14,16 +14,18 @@ namespace sorvikan::cli {
 
 class CliBidWatch {
 public:
-    // The printer gets the job ends first; note prints one line of the run's output.
-    CliBidWatch(core::CVeltoDoc& doc, const core::Clock& clock,
+    // Takes the jobs' job ends while it lives, the printer first, and hands them back to the
+    // printer when it goes; note prints one line of the run's output.
+    CliBidWatch(core::CVeltoDoc& doc, const core::Clock& clock, bidding::DocumentJobs& jobs,
                 bidding::DocumentJobsListener& printer,
                 std::function<void(const std::string&)> note);
     ~CliBidWatch();
 
-    bidding::DocumentJobsListener& listener() { return m_listeners; }
     bidding::BidWatch& watch() { return *m_watch; }
 
 private:
+    bidding::DocumentJobs& m_jobs;
+    bidding::DocumentJobsListener& m_printer;
     std::unique_ptr<bidding::SleepInhibitor> m_inhibitor;
     std::unique_ptr<bidding::BidWatch> m_watch;
     bidding::ListenerFanout m_listeners;

@@ -220,6 +220,9 @@ void runBid(CliContext& context, const ParsedArgs& args) {
         }
         return;
     }
+    // Immediate bids go into the bid log too.
+    CliBidWatch watch(doc, *session.clock(), session.jobs(), events,
+                      [&](const std::string& n) { events.line({}, n); });
     session.jobs().bids().BidNow(items);
     if (!session.waitForJobs(10min)) fail("bid: the site did not answer in time");
     saveList(context, path, doc);
@@ -242,8 +245,8 @@ void runRun(CliContext& context, const ParsedArgs& args) {
     core::Clock& clock = *session.clock();
     EventPrinter events(context.out, clock, doc);
     // The bid log and the sleep guard run beside the printer.
-    CliBidWatch watch(doc, clock, events, [&](const std::string& note) { events.line({}, note); });
-    session.jobs().setListener(&watch.listener());
+    CliBidWatch watch(doc, clock, session.jobs(), events,
+                      [&](const std::string& note) { events.line({}, note); });
     if (doc.UserId.empty() || doc.Password.empty())
         events.line({}, "no account in the list: reservations cannot be bid");
 

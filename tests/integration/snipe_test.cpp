@@ -169,6 +169,17 @@ TEST_F(SnipeTest, BidTestChangesNothingAndAWrongPasswordIsReported) {
     EXPECT_NE(m_out.find("login failed"), std::string::npos) << m_out;
 }
 
+TEST_F(SnipeTest, AnImmediateBidIsRecordedInTheBidLog) {
+    reserveIn(30);
+    ASSERT_EQ(run({"bid", m_list, m_id}), 0) << m_out;
+    const std::string log = bidLog();
+    const auto started = log.find(m_id + "  started  90,000 yen");
+    const auto placed = log.find(m_id + "  placed  90,000 yen");
+    ASSERT_NE(started, std::string::npos) << log;
+    ASSERT_NE(placed, std::string::npos) << log;
+    EXPECT_LT(started, placed);
+}
+
 // The real program, stopped by SIGTERM while it waits: it stops its communication, saves the
 // list and exits 0.
 TEST_F(SnipeTest, TermSignalStopsARunCleanly) {
