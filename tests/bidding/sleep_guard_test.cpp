@@ -8,6 +8,8 @@
 #include "bidding/bid_rules.h"
 #include "bidding/bid_watch.h"
 #include "bidding_test_support.h"
+#include "core/memory_settings.h"
+#include "core/text_table.h"
 
 namespace sorvikan::bidding {
 namespace {
@@ -174,8 +176,15 @@ TEST_F(SleepGuardTest, TheWatchLogsAndReportsAMissedReservation) {
         std::filesystem::temp_directory_path() / ("sorvikan-watch-" + std::to_string(::getpid()));
     std::filesystem::remove_all(folder);
     std::vector<std::string> notes;
+    struct : Notifier {
+        void notify(const Notification& n) override { raised.push_back(n); }
+        std::vector<Notification> raised;
+    } notifier;
+    core::MemorySettings settings;
     {
         BidWatchServices services;
+        services.notifier = &notifier;
+        services.settings = &settings;
         services.logFile = folder / "sub" / "bids.log";
         services.inhibitor = &inhibitor;
         services.note = [&](const std::string& line) { notes.push_back(line); };
@@ -197,6 +206,9 @@ TEST_F(SleepGuardTest, TheWatchLogsAndReportsAMissedReservation) {
     bool noted = false;
     for (const auto& line : notes) noted = noted || line.find("missed while asleep: a1") == 0;
     EXPECT_TRUE(noted);
+    ASSERT_EQ(notifier.raised.size(), 1u);
+    EXPECT_EQ(notifier.raised[0].title, core::text(core::TextId::NotifyMissed));
+    EXPECT_NE(notifier.raised[0].body.find("camera"), std::string::npos);
     std::filesystem::remove_all(folder);
 }
 
