@@ -87,6 +87,7 @@ public:
         return ::poll(&p, 1, waitMs) == 1 && (p.revents & (POLLHUP | POLLIN));
     }
     std::atomic<int> calls{0};
+    // Written before the answer is sent, read after it arrived.
     std::string what, mode;
 
 private:
@@ -109,13 +110,14 @@ private:
         int ends[2];
         if (::pipe(ends) != 0) return;
         m_lockEnd = ends[0];
+        // Counted before the answer goes out: the caller looks as soon as it has the answer.
+        ++calls;
         DBusMessage* reply = dbus_message_new_method_return(call);
         dbus_message_append_args(reply, DBUS_TYPE_UNIX_FD, &ends[1], DBUS_TYPE_INVALID);
         dbus_connection_send(m_connection, reply, nullptr);
         dbus_connection_flush(m_connection);
         dbus_message_unref(reply);
         ::close(ends[1]);  // the message carried its own copy
-        ++calls;
     }
 
     DBusConnection* m_connection = nullptr;
