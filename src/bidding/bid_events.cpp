@@ -111,6 +111,21 @@ void BidEventTracker::observe(const core::AucItem& item) {
                 tell(eventOf(BidEventKind::Stopped, item,
                              std::string(core::text(core::TextId::BidWinLimitReached))));
                 break;
+            case core::BidStatus::Refused:
+                tell(eventOf(BidEventKind::Failed, item, item.BidMsg));
+                break;
+            case core::BidStatus::Stopped:
+                tell(eventOf(BidEventKind::Stopped, item, item.BidMsg));
+                break;
+            case core::BidStatus::OutcomeUnknown:
+                // The refresh that follows decides; the site may have taken it.
+                s.tookPart = true;
+                s.awaitingRefresh = true;
+                break;
+            case core::BidStatus::Outbid:
+            case core::BidStatus::Won:
+                // Told from the refresh that decided them (itemInfoEnded).
+                break;
             case core::BidStatus::None:
                 break;
         }
@@ -124,8 +139,8 @@ void BidEventTracker::observe(const core::AucItem& item) {
         s.armed = true;
         s.bidPrice = item.BidPrice;
         s.bidTime = item.BidTime;
-    } else if (item.BidPrice == 0 || item.Ended != 0 || now == core::BidStatus::Placed ||
-               now == core::BidStatus::WinLimitReached) {
+    } else if (item.BidPrice == 0 || item.Ended != 0 ||
+               (!core::bidMayFire(now) && !core::bidUndecided(now))) {
         s.armed = false;
     }
 }
@@ -152,7 +167,8 @@ void BidEventTracker::bidEnded(const std::string& auctionId, core::AucItem* item
         tell(eventOf(BidEventKind::Started, *item));
     }
     observe(*item);
-    if (cancelled && item->BidValue != core::BidStatus::Failed)
+    if (cancelled && item->BidValue != core::BidStatus::Failed &&
+        item->BidValue != core::BidStatus::Stopped)
         tell(eventOf(BidEventKind::Stopped, *item,
                      std::string(core::text(core::TextId::Interrupted))));
 }

@@ -43,6 +43,13 @@ constexpr bool bidSettled(BidStatus status) {
     return !bidMayFire(status);
 }
 
+// A bid in flight, or one the site took or may have taken.
+constexpr bool bidUnderWayOrPlaced(BidStatus status) {
+    return status == BidStatus::Running || status == BidStatus::Placed ||
+           status == BidStatus::OutcomeUnknown || status == BidStatus::Outbid ||
+           status == BidStatus::Won;
+}
+
 // A bid in flight, or one whose fate the next refresh decides.
 constexpr bool bidUndecided(BidStatus status) {
     return status == BidStatus::Running || status == BidStatus::OutcomeUnknown;
