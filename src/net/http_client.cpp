@@ -230,6 +230,16 @@ std::optional<HttpClient::Target> resolveRedirection(std::string_view address,
     return target;
 }
 
+// The address a request for the target goes to, as libcurl is given it. Empty when the host
+// cannot be addressed.
+std::string requestUrlOf(const HttpClient::Target& target) {
+    std::optional<std::string> host = hostPart(target.host);
+    if (!host) return {};
+    const bool defaultPort = target.port == (target.secure ? 443 : 80);
+    return (target.secure ? "https://" : "http://") + *host +
+           (defaultPort ? "" : ":" + std::to_string(target.port)) + objectPart(target.object);
+}
+
 }  // namespace
 
 std::optional<HttpClient::Target> HttpClient::targetOf(std::string_view address) {
@@ -263,10 +273,11 @@ bool HttpClient::request(Target target, std::string_view verb,
     for (int followed = 0;; ++followed) {
         if (!ok) return false;
         std::optional<std::string> next;
-        if (m_status == 302)
-            next = locationValue(m_rawHeaders);
-        else
+        const bool refresh = m_status != 302;
+        if (refresh)
             next = metaRefreshAddress(m_body);
+        else
+            next = locationValue(m_rawHeaders);
         if (!next) return true;
         if (followed == kMaxRedirects) {
             m_lastError = makeHttpError(HttpErrorKind::Communication, 0, "too many redirections");
@@ -277,6 +288,9 @@ bool HttpClient::request(Target target, std::string_view verb,
             m_lastError = makeHttpError(HttpErrorKind::Communication, 0, "unusable redirection");
             return false;
         }
+        // A page that refreshes into itself at once is still the page; fetching it again would
+        // only get the same answer until the chain is cut.
+        if (refresh && requestUrlOf(*following) == m_requestUrl) return true;
         target = std::move(*following);
         ok = exchange(target, "GET", std::nullopt, std::nullopt);
     }
@@ -296,7 +310,7 @@ bool HttpClient::exchange(const Target& target, std::string_view verb,
     m_rawHeaders.clear();
     m_requestUrl.clear();
 
-    std::string object = objectPart(target.object);
+    const std::string object = objectPart(target.object);
     std::string headers;
     if (extraHeaders) {
         headers.append(*extraHeaders);
@@ -323,9 +337,7 @@ bool HttpClient::exchange(const Target& target, std::string_view verb,
     } else if (!m_easy || !m_multi || !host || target.port <= 0 || target.port > 65535) {
         fail(HttpErrorKind::Connect, 0, "cannot address " + escapeUnsafe(target.host));
     } else {
-        bool defaultPort = target.port == (target.secure ? 443 : 80);
-        m_requestUrl = (target.secure ? "https://" : "http://") + *host +
-                       (defaultPort ? "" : ":" + std::to_string(target.port)) + object;
+        m_requestUrl = requestUrlOf(target);
 
         const SessionOptions& options = m_session.options();
         Slist headerList;
