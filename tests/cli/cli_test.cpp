@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "../core/legacy_list_file.h"
 #include "cli/cli_app.h"
 #include "cli/edit_commands.h"
 #include "cli/list_file_access.h"
@@ -277,6 +278,26 @@ TEST_F(CliTest, ShowReportsTheSchemaOfOldFiles) {
     // Saving writes the current schema.
     ASSERT_EQ(run({"add", m_list, "a1"}).status, 0);
     EXPECT_EQ(show()["schema"], 700);
+}
+
+// A list kept for another site points its auctions at that site's item pages, for new auctions
+// and for records written before the page address was stored.
+TEST_F(CliTest, PageAddressesComeFromTheConfiguredSite) {
+    const std::string prefix = "http://page.auctions.example.org/jp/auction/";
+    writeFile(m_config, "[Option]\nSecretKeyFolder=" + m_keys.string() +
+                            "\n\n[Site]\nSiteTopHost=auctions.example.org\n");
+    core::CVeltoDoc old;
+    old.AddAuction("o1");
+    old.findAuction("o1")->PageUrl = "not written by schema 900";
+    writeFile(m_list, core::legacy::file(old, {.auction = 900}, ""));
+
+    ASSERT_EQ(run({"add", m_list, "n1"}).status, 0);
+    Json auctions = show()["auctions"];
+    ASSERT_EQ(auctions.size(), 2u);
+    for (const Json& a : auctions) {
+        SCOPED_TRACE(a["AuctionId"].get<std::string>());
+        EXPECT_EQ(a["PageUrl"], prefix);
+    }
 }
 
 TEST_F(CliTest, UnreadableFilesAreReportedAndKept) {
