@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "core/site_addresses.h"
+#include "core/text_table.h"
 #include "net/cookie_jar.h"
 #include "net/internet_session.h"
 #include "net/redirect_rules.h"
@@ -21,6 +22,8 @@ using std::chrono::milliseconds;
 constexpr std::string_view kEmptyBodyDump = "response body is empty\r\n";
 // Even with nothing to wait for, the loop looks at the clock this often.
 constexpr milliseconds kLongestPoll{1000};
+// Header lines of one answer; libcurl bounds each line, this bounds how many there are.
+constexpr std::size_t kMaxHeaderBytes = 1 << 20;
 
 struct SlistDeleter {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
@@ -142,7 +145,8 @@ HttpClient::HttpClient(InternetSession& session, std::string userKey)
       m_easy(curl_easy_init()),
       m_multi(curl_multi_init()),
       m_waitTimeout(session.options().waitTimeout),
-      m_exchangeTimeout(session.options().exchangeTimeout) {
+      m_exchangeTimeout(session.options().exchangeTimeout),
+      m_bodyCap(session.options().maxPageBytes) {
     if (!m_easy) return;
     // Options that stay the same for every request of the client. The handle is never reset:
     // a reset would drop the live connection's settings for nothing and, with the shared
@@ -178,6 +182,11 @@ void HttpClient::cancel() {
 void HttpClient::setTimeouts(milliseconds wait, milliseconds exchange) {
     m_waitTimeout = wait;
     m_exchangeTimeout = exchange;
+}
+
+void HttpClient::setBodyLimit(BodyLimit limit) {
+    m_bodyCap = limit == BodyLimit::Picture ? m_session.options().maxPictureBytes
+                                            : m_session.options().maxPageBytes;
 }
 
 void HttpClient::takeBody(std::string& destination) {
@@ -309,6 +318,7 @@ bool HttpClient::exchange(const Target& target, std::string_view verb,
     m_finalAddress.clear();
     m_rawHeaders.clear();
     m_requestUrl.clear();
+    m_tooLarge = false;
 
     const std::string object = objectPart(target.object);
     std::string headers;
@@ -364,6 +374,9 @@ bool HttpClient::exchange(const Target& target, std::string_view verb,
         curl_easy_setopt(m_easy, CURLOPT_CONNECTTIMEOUT_MS,
                          static_cast<long>(m_waitTimeout.count()));
         curl_easy_setopt(m_easy, CURLOPT_TIMEOUT_MS, static_cast<long>(m_exchangeTimeout.count()));
+        // Refuses an answer whose announced length is past the cap before any of it arrives;
+        // the body callback holds the cap for answers that do not say how long they are.
+        curl_easy_setopt(m_easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(m_bodyCap));
         curl_easy_setopt(m_easy, CURLOPT_CUSTOMREQUEST, nullptr);
         if (verb == "GET") {
             curl_easy_setopt(m_easy, CURLOPT_HTTPGET, 1L);
@@ -449,7 +462,18 @@ bool HttpClient::perform() {
     curl_multi_remove_handle(m_multi, m_easy);
     if (!result) return false;
     if (*result == CURLE_OK) return true;
-    if (isCancelled()) {
+    if (m_tooLarge || *result == CURLE_FILESIZE_EXCEEDED) {
+        // What arrived of it is no page; the memory goes back at once.
+        m_body.clear();
+        m_body.shrink_to_fit();
+        if (!m_lastError.failed()) {
+            m_lastError =
+                makeHttpError(HttpErrorKind::Receive, static_cast<int>(*result),
+                              "answer larger than " + std::to_string(m_bodyCap) + " bytes");
+            m_lastError.message =
+                core::textf(50504, static_cast<int>((m_bodyCap + (1 << 20) - 1) >> 20));
+        }
+    } else if (isCancelled()) {
         fail(HttpErrorKind::Cancelled, 0, {});
     } else {
         fail(kindOf(*result), static_cast<int>(*result), curl_easy_strerror(*result));
@@ -462,14 +486,32 @@ std::size_t HttpClient::onBody(char* data, std::size_t size, std::size_t count, 
     // Returning short ends the transfer at once when the job is cancelled mid-body.
     if (client->isCancelled()) return 0;
     client->m_lastActivity = Clock::now();
-    client->m_body.append(data, size * count);
-    return size * count;
+    const std::size_t bytes = size * count;
+    if (bytes > client->m_bodyCap - std::min(client->m_body.size(), client->m_bodyCap)) {
+        client->m_tooLarge = true;
+        return 0;
+    }
+    std::string& body = client->m_body;
+    const std::size_t needed = body.size() + bytes;
+    if (needed > body.capacity()) {
+        // Grown to the announced length in one step when it is known, else by doubling, but
+        // never past the cap: a body just under the cap must not hold twice the cap.
+        curl_off_t announced = -1;
+        curl_easy_getinfo(client->m_easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+        std::size_t grown = std::max(needed, body.capacity() * 2);
+        if (announced > 0 && static_cast<std::size_t>(announced) >= needed)
+            grown = static_cast<std::size_t>(announced);
+        body.reserve(std::min(grown, client->m_bodyCap));
+    }
+    body.append(data, bytes);
+    return bytes;
 }
 
 std::size_t HttpClient::onHeader(char* data, std::size_t size, std::size_t count, void* self) {
     auto* client = static_cast<HttpClient*>(self);
     client->m_lastActivity = Clock::now();
     std::string_view line(data, size * count);
+    if (client->m_rawHeaders.size() + line.size() > kMaxHeaderBytes) return 0;
     // A status line starts the headers of a new response (after "100 Continue").
     if (line.starts_with("HTTP/")) client->m_rawHeaders.clear();
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
