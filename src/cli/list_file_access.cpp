@@ -34,13 +34,21 @@ std::uint32_t loadList(const CliContext& context, const std::filesystem::path& p
     doc.setPageUrlPrefix(core::itemPagePrefix(core::loadSiteConfig(context.settings), 0));
     core::ListFileResult result = core::loadListFile(doc, path, &protector);
     if (!result) failWithResult(path, result);
+    // The list still opens (the password stays closed and is written back as it was), but the
+    // user must learn why it cannot be used.
+    if (const std::string refusal = protector.keyFileRefusal(); !refusal.empty())
+        context.err << "sorvikan-cli: " << core::cp932::toUtf8(refusal) << '\n';
     return result.schema;
 }
 
 void saveList(const CliContext& context, const std::filesystem::path& path, core::CVeltoDoc& doc) {
     auto protector = protectorFor(context);
     core::ListFileResult result = core::saveListFile(doc, path, protector);
-    if (!result) failWithResult(path, result);
+    if (!result) {
+        if (const std::string refusal = protector.keyFileRefusal(); !refusal.empty())
+            fail(path.string() + ": " + core::cp932::toUtf8(refusal));
+        failWithResult(path, result);
+    }
 }
 
 }  // namespace sorvikan::cli

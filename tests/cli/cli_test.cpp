@@ -300,6 +300,38 @@ TEST_F(CliTest, PageAddressesComeFromTheConfiguredSite) {
     }
 }
 
+// A password key others could read is not used; the user hears how to mend it, the list
+// still opens and its stored password is written back untouched.
+TEST_F(CliTest, KeyFileOpenToOthersIsRefusedWithTheFix) {
+    ASSERT_EQ(run({"new", m_list, "--user", "taro", "--password-stdin"}, "secret\n").status, 0);
+    const fs::path key = m_keys / "secret.key";
+    fs::permissions(key, fs::perms(0644));
+
+    Outcome shown = run({"show", m_list});
+    EXPECT_EQ(shown.status, 0);
+    EXPECT_NE(shown.err.find("chmod 600 " + key.string()), std::string::npos) << shown.err;
+    Outcome added = run({"add", m_list, "a1"});
+    EXPECT_EQ(added.status, 0) << added.err;
+    EXPECT_NE(added.err.find("chmod 600"), std::string::npos) << added.err;
+    Outcome account = run({"account", m_list, "--user", "taro", "--password-stdin"}, "new\n");
+    EXPECT_EQ(account.status, 1);
+    EXPECT_NE(account.err.find("chmod 600"), std::string::npos) << account.err;
+
+    fs::permissions(key, fs::perms(0600));
+    Outcome mended = run({"show", m_list});
+    EXPECT_EQ(mended.status, 0);
+    EXPECT_EQ(mended.err, "");
+    // The password saved while the key was refused opens again.
+    core::IniSettings settings(m_config);
+    std::istringstream in;
+    std::ostringstream out, err;
+    CliContext context{in, out, err, settings, m_keys};
+    core::CVeltoDoc doc;
+    loadList(context, m_list, doc);
+    EXPECT_EQ(doc.Password, "secret");
+    EXPECT_NE(doc.findAuction("a1"), nullptr);
+}
+
 TEST_F(CliTest, UnreadableFilesAreReportedAndKept) {
     ASSERT_EQ(::mkfifo((m_dir / "pipe.qvl").c_str(), 0600), 0);
     for (const char* name : {"none.qvl", "pipe.qvl", "."}) {
