@@ -60,6 +60,7 @@ protected:
             program.waitForFinished();
             return -1;
         }
+        m_stderr = QString::fromUtf8(program.readAllStandardError()).toStdString();
         return program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -2;
     }
 
@@ -69,6 +70,7 @@ protected:
     }
 
     QTemporaryDir m_dir;
+    std::string m_stderr;  // of the last run
 };
 
 TEST_F(StartupTest, OpensTheNamedFileAndRemembersIt) {
@@ -128,6 +130,24 @@ TEST_F(StartupTest, WritesNoCoreFile) {
     fields >> soft >> hard;
     EXPECT_EQ(soft, "0") << seen;
     EXPECT_EQ(hard, "0") << seen;
+}
+
+// A password key others could open is not used; the program still starts and says how to make
+// the key private.
+TEST_F(StartupTest, KeyFileOpenToOthersIsReportedWithTheFix) {
+    writeList(path("mine.qvl"));
+    core::KeyFileSecretProtector maker(QFile::encodeName(path("keys")).toStdString());
+    ASSERT_TRUE(maker.protect("secret"));
+    const QString key = path("keys/secret.key");
+    ASSERT_TRUE(QFile::setPermissions(key, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                               QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    EXPECT_EQ(run({path("mine.qvl")}), 0);
+    EXPECT_NE(m_stderr.find("chmod 600 " + QFile::encodeName(key).toStdString()), std::string::npos)
+        << m_stderr;
+
+    ASSERT_TRUE(QFile::setPermissions(key, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    EXPECT_EQ(run({path("mine.qvl")}), 0);
+    EXPECT_EQ(m_stderr.find("chmod"), std::string::npos) << m_stderr;
 }
 
 TEST_F(StartupTest, WrongArgumentsAreRefused) {
