@@ -22,8 +22,9 @@ using std::chrono::milliseconds;
 constexpr std::string_view kEmptyBodyDump = "response body is empty\r\n";
 // Even with nothing to wait for, the loop looks at the clock this often.
 constexpr milliseconds kLongestPoll{1000};
-// Header lines of one answer; libcurl bounds each line, this bounds how many there are.
-constexpr std::size_t kMaxHeaderBytes = 1 << 20;
+// Header lines of one answer; libcurl bounds each line, this bounds them all, below what some
+// libcurl versions allow (the site's answers carry a few kilobytes at most).
+constexpr std::size_t kMaxHeaderBytes = 128 * 1024;
 
 struct SlistDeleter {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }

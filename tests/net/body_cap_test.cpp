@@ -61,6 +61,11 @@ protected:
         s.Get("/until-close", [endless](const httplib::Request&, httplib::Response& res) {
             res.set_content_provider("text/html", endless);
         });
+        s.Get("/header-flood", [](const httplib::Request&, httplib::Response& res) {
+            for (int i = 0; i < 400; ++i)
+                res.set_header("X-Flood-" + std::to_string(i), std::string(500, 'h'));
+            res.set_content("small", "text/html");
+        });
         s.Get("/sized", [](const httplib::Request& req, httplib::Response& res) {
             res.set_content(std::string(std::stoul(req.get_param_value("mb")) * kMB, 'p'),
                             "image/jpeg");
@@ -91,6 +96,15 @@ TEST_F(BodyCapTest, EndlessAnswersFailAtTheCapWithBoundedMemory) {
         EXPECT_TRUE(client.body().empty());
         EXPECT_LT(peakResidentBytes(), before + cap + 100 * kMB);
     }
+}
+
+// Two hundred kilobytes of header lines are no answer either.
+TEST_F(BodyCapTest, FloodOfHeaderLinesFails) {
+    auto s = session();
+    HttpClient client(*s, "user");
+    EXPECT_FALSE(client.get("127.0.0.1", "/header-flood", server.port()));
+    EXPECT_TRUE(client.lastError().failed());
+    EXPECT_TRUE(client.rawHeaders().empty());
 }
 
 TEST_F(BodyCapTest, PicturesHaveTheirOwnCapAndSettingsSetBoth) {
