@@ -99,13 +99,14 @@ bool KeyFileSecretProtector::privateToUser(const struct stat& st,
     if (st.st_uid != ::geteuid()) {
         m_error = path.string() + " belongs to another user; make it yours: chown " +
                   std::to_string(::geteuid()) + " " + path.string();
-        m_refusal = textf(50091, shown.c_str(), static_cast<int>(::geteuid()), shown.c_str());
+        m_refusal = textf(TextId::KeyFileNotOwned, shown.c_str(), static_cast<int>(::geteuid()),
+                          shown.c_str());
         return false;
     }
     if ((st.st_mode & 077) != 0) {
         m_error =
             path.string() + " is open to other users; make it private: chmod 600 " + path.string();
-        m_refusal = textf(50090, shown.c_str(), shown.c_str());
+        m_refusal = textf(TextId::KeyFileOpenToOthers, shown.c_str(), shown.c_str());
         return false;
     }
     return true;

@@ -471,8 +471,8 @@ bool HttpClient::perform() {
             m_lastError =
                 makeHttpError(HttpErrorKind::Receive, static_cast<int>(*result),
                               "answer larger than " + std::to_string(m_bodyCap) + " bytes");
-            m_lastError.message =
-                core::textf(50504, static_cast<int>((m_bodyCap + (1 << 20) - 1) >> 20));
+            m_lastError.message = core::textf(core::TextId::AnswerTooLarge,
+                                              static_cast<int>((m_bodyCap + (1 << 20) - 1) >> 20));
         }
     } else if (isCancelled()) {
         fail(HttpErrorKind::Cancelled, 0, {});

@@ -92,7 +92,7 @@ TEST_F(BodyCapTest, EndlessAnswersFailAtTheCapWithBoundedMemory) {
         HttpClient client(*s, "user");
         EXPECT_FALSE(client.get("127.0.0.1", path, server.port()));
         EXPECT_EQ(client.lastError().kind, HttpErrorKind::Receive);
-        EXPECT_EQ(client.errorText(), core::textf(50504, 32));
+        EXPECT_EQ(client.errorText(), core::textf(core::TextId::AnswerTooLarge, 32));
         EXPECT_TRUE(client.body().empty());
         EXPECT_LT(peakResidentBytes(), before + cap + 100 * kMB);
     }
@@ -121,12 +121,12 @@ TEST_F(BodyCapTest, PicturesHaveTheirOwnCapAndSettingsSetBoth) {
     EXPECT_EQ(client.body().size(), 4 * kMB);
     client.setBodyLimit(HttpClient::BodyLimit::Picture);
     EXPECT_FALSE(client.get("127.0.0.1", "/sized?mb=4", server.port()));
-    EXPECT_EQ(client.errorText(), core::textf(50504, 3));
+    EXPECT_EQ(client.errorText(), core::textf(core::TextId::AnswerTooLarge, 3));
     EXPECT_TRUE(client.get("127.0.0.1", "/sized?mb=3", server.port()));
     EXPECT_EQ(client.body().size(), 3 * kMB);
     client.setBodyLimit(HttpClient::BodyLimit::Page);
     EXPECT_FALSE(client.get("127.0.0.1", "/chunked", server.port()));
-    EXPECT_EQ(client.errorText(), core::textf(50504, 12));
+    EXPECT_EQ(client.errorText(), core::textf(core::TextId::AnswerTooLarge, 12));
 
     // Values no cap can take keep the defaults.
     for (int bad : {0, -5, 4096}) {
