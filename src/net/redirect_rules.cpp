@@ -1,22 +1,15 @@
 #include "net/redirect_rules.h"
 
+#include "core/ascii_text.h"
+
 namespace sorvikan::net {
 namespace {
-
-bool isSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-}
-
-std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);
-    while (!s.empty() && isSpace(s.back())) s.remove_suffix(1);
-    return s;
-}
 
 // A refresh's delay, the text before its ";" or ",": only one that takes effect at once sends
 // the browser on; after a delay the page is shown first, so it is the answer.
 bool isImmediate(std::string_view content) {
-    std::string_view delay = trimmed(content.substr(0, content.find_first_of(";,")));
+    std::string_view delay =
+        core::trimmed(content.substr(0, content.find_first_of(";,")), " \t\r\n\v\f");
     if (delay.empty() || delay.front() < '0' || delay.front() > '9') return false;
     bool fraction = false;
     for (char c : delay) {
@@ -36,7 +29,8 @@ std::string locationValue(std::string_view rawHeaders) {
     while (!rawHeaders.empty()) {
         std::size_t end = rawHeaders.find('\n');
         std::string_view line = rawHeaders.substr(0, end);
-        if (line.starts_with(kName)) return std::string(trimmed(line.substr(kName.size())));
+        if (line.starts_with(kName))
+            return std::string(core::trimmed(line.substr(kName.size()), " \t\r\n\v\f"));
         if (end == std::string_view::npos) break;
         rawHeaders.remove_prefix(end + 1);
     }
