@@ -4,6 +4,7 @@
 #include <charconv>
 #include <limits>
 #include <map>
+#include <ranges>
 #include <vector>
 
 #include "core/cp932.h"
@@ -396,10 +397,10 @@ void CookieJar::storeLine(const std::string& userKey, std::string_view host, std
     } else {
         node->cookies.insert_or_assign(set->name, std::move(cookie));
     }
-    for (auto link = chain.rbegin(); link != chain.rend(); ++link) {
-        auto it = link->first->children.find(*link->second);
+    for (const auto& [parent, label] : std::views::reverse(chain)) {
+        auto it = parent->children.find(*label);
         if (!it->second->empty()) break;
-        link->first->children.erase(it);
+        parent->children.erase(it);
     }
 }
 
