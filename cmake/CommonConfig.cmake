@@ -17,9 +17,12 @@ if(SORVIKAN_WERROR)
   target_compile_options(sorvikan_common INTERFACE -Werror)
 endif()
 # Undefined behaviour stops the program at its first report, so a test cannot pass over one.
+# With the sanitizers' instrumentation gcc 12 warns of maybe-uninitialized members inside
+# libstdc++'s std::regex and std::function; the normal build keeps that warning.
 if(SORVIKAN_SANITIZE)
   target_compile_options(sorvikan_common INTERFACE -fsanitize=address,undefined
-                         -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+                         -fno-sanitize-recover=undefined -fno-omit-frame-pointer
+                         -Wno-maybe-uninitialized)
   target_link_options(sorvikan_common INTERFACE -fsanitize=address,undefined)
 endif()
 if(SORVIKAN_FUZZ)
