@@ -20,10 +20,7 @@ namespace {
 
 using namespace list_file;
 
-// The fewest bytes each record can take, so that a count read from a damaged file is refused
-// before anything is looped over or allocated for it.
-constexpr std::size_t kMinAuctionRecord = 50;
-constexpr std::size_t kMinPersonRecord = 17;
+// The fewest bytes the file's other records can take (see kMinAuctionRecord).
 constexpr std::size_t kMinLabel = 9;
 constexpr std::size_t kMinGroupRecord = 5;
 constexpr std::size_t kMinString = 1;
@@ -93,7 +90,7 @@ void readAuctionRecord(ArchiveReader& in, AucItem& item) {
     }
     item.BidTime = in.i32();
     item.BidPrice = in.i32();
-    item.BidValue = in.i32();
+    item.BidValue = static_cast<BidStatus>(in.i32());
     item.BidMsg = in.str();
     item.PageHtml = in.str();
     item.ThumbnailData.reset();
@@ -123,7 +120,7 @@ std::unique_ptr<Person> readPersonRecord(ArchiveReader& in) {
     person->GoodRatings = in.i32();
     person->BadRatings = in.i32();
     if (v >= 300) person->IsStore = in.i16();
-    if (v >= 400) person->AccountState = in.i16();
+    if (v >= 400) person->AccountState = static_cast<SellerAccount>(in.i16());
     if (v >= 200) person->PersonComment = in.str();
     if (!in.ok()) return nullptr;
     return person;
@@ -211,7 +208,7 @@ ListFileResult readDocument(CVeltoDoc& doc, ArchiveReader& in, SecretProtector* 
     if (!in.ok()) {
         doc.deleteContents();
         doc.setModified(false);
-        int textId =
+        TextId textId =
             in.error() == ArchiveError::ReadError ? kOpenFailedText : kUnexpectedFormatText;
         return ListFileResult::failure(textId, in.detail());
     }

@@ -6,7 +6,7 @@
 #include "info_test_support.h"
 #include "net/temp_folder.h"
 #include "ui/command_ids.h"
-#include "ui/info/bidder_analysis_dialog.h"
+#include "ui/info/dlg_check_whooper.h"
 #include "ui/qt_text.h"
 
 namespace sorvikan::infotest {
@@ -59,14 +59,14 @@ TEST_F(InfoPages, CombinedPageIsWrittenPrivatelyAndOpenedInANewWindow) {
 
 TEST_F(InfoPages, CombinedPageRefusals) {
     window->commands().trigger(ui::cmd::CompositePage);
-    EXPECT_EQ(ui::MessageBox::shown(), QStringList{ui::uiText(20053)});
+    EXPECT_EQ(ui::MessageBox::shown(), QStringList{ui::uiText(core::TextId::SelectForComposite)});
 
     // Without the private folder nothing is written anywhere else.
     ui::MessageBox::clearShown();
     context->tempFolder.clear();
     select({"p1"});
     window->commands().trigger(ui::cmd::CompositePage);
-    EXPECT_EQ(ui::MessageBox::shown(), QStringList{ui::uiText(20054)});
+    EXPECT_EQ(ui::MessageBox::shown(), QStringList{ui::uiText(core::TextId::CannotCreateFile)});
     EXPECT_TRUE(opened.empty());
 }
 

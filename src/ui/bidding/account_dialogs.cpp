@@ -10,6 +10,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "ui/dialogs/dialog_buttons.h"
 #include "ui/message_box.h"
 #include "ui/qt_text.h"
 #include "ui/window_placement.h"
@@ -18,7 +19,7 @@ namespace sorvikan::ui {
 
 namespace {
 
-constexpr int kCannotKeepText = 51300;
+constexpr core::TextId kCannotKeepText = core::TextId::UnusableAccountCharacters;
 
 // The list file keeps the account in CP932; a character it has no code for would silently
 // become another, and the site would then refuse a password the user never typed.
@@ -168,14 +169,7 @@ DlgLoginFailed::DlgLoginFailed(const QString& reason, QWidget* parent) : QDialog
         layout->addWidget(label);
     }
 
-    auto* buttons = new QHBoxLayout;
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addStretch();
-    layout->addLayout(buttons);
+    layout->addLayout(centredOkButton(*this));
     fixDialogSize(*this, 520);
 
     QApplication::beep();

@@ -11,7 +11,7 @@
 #include "core/velto_doc.h"
 #include "ui/app_context.h"
 #include "ui/bidding/account_dialogs.h"
-#include "ui/bidding/html_result_dialog.h"
+#include "ui/bidding/dlg_html_result.h"
 #include "ui/bidding/progress_window.h"
 #include "ui/bidding/reservation_dialogs.h"
 #include "ui/command_ids.h"
@@ -188,8 +188,8 @@ void installBidCommands(CommandTable& table, MainWindow& window, AppContext& con
 }
 
 void applyLoginFailureRule(MainWindow& window, AppContext& context) {
-    const std::int32_t state = context.doc.LoginState;
-    if (state == core::CVeltoDoc::kLoggingIn || state == core::CVeltoDoc::kLoggedIn) return;
+    const core::LoginPhase state = context.doc.LoginState;
+    if (state == core::LoginPhase::LoggingIn || state == core::LoginPhase::LoggedIn) return;
     DlgLoginFailed dialog(fromEngine(context.doc.LoginMessage), &window);
     DialogRunner::exec(dialog);
 }

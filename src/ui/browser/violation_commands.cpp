@@ -10,7 +10,7 @@
 #include "tools/auction_batch.h"
 #include "tools/guideline_report.h"
 #include "ui/app_context.h"
-#include "ui/bidding/html_result_dialog.h"
+#include "ui/bidding/dlg_html_result.h"
 #include "ui/bidding/progress_window.h"
 #include "ui/browser/violation_dialogs.h"
 #include "ui/browser/web_browser_driver.h"
@@ -24,7 +24,6 @@
 
 namespace sorvikan::ui {
 
-namespace browser {
 namespace {
 
 QString& lastReport() {
@@ -42,7 +41,7 @@ std::vector<std::string> auctionIds(const std::vector<core::AucItem*>& items) {
 void runGuidelineCommand(MainWindow& window, AppContext& context) {
     const std::vector<core::AucItem*> selected = window.selectedAuctions();
     if (selected.empty()) {
-        MessageBox::inform(&window, uiText(20036));
+        MessageBox::inform(&window, uiText(core::TextId::SelectAuctions));
         return;
     }
     std::vector<std::string> ids;
@@ -64,7 +63,7 @@ void runGuidelineCommand(MainWindow& window, AppContext& context) {
 void runPiracyCommand(MainWindow& window, AppContext& context) {
     const std::vector<core::AucItem*> selected = window.selectedAuctions();
     if (selected.empty()) {
-        MessageBox::inform(&window, uiText(20036));
+        MessageBox::inform(&window, uiText(core::TextId::SelectAuctions));
         return;
     }
     std::vector<const core::AucItem*> chosen;
@@ -83,7 +82,7 @@ void runPiracyCommand(MainWindow& window, AppContext& context) {
         // outcome does not matter here, the site answers each report for itself).
         doc.EnsureLogin(false);
         const auto loginLimit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (doc.LoginState == core::CVeltoDoc::kLoggingIn &&
+        while (doc.LoginState == core::LoginPhase::LoggingIn &&
                std::chrono::steady_clock::now() < loginLimit && !progress.isCancelRequested())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         const net::ConnectionInfo connection{context.clients, doc.UserId, nullptr};
@@ -103,13 +102,10 @@ QString lastPiracyReport() {
     return lastReport();
 }
 
-}  // namespace browser
-
 void installViolationCommands(CommandTable& table, MainWindow& window, AppContext& context) {
     table.setHandler(cmd::ViolationForm,
-                     [&window, &context] { browser::runGuidelineCommand(window, context); });
-    table.setHandler(cmd::PiracyReport,
-                     [&window, &context] { browser::runPiracyCommand(window, context); });
+                     [&window, &context] { runGuidelineCommand(window, context); });
+    table.setHandler(cmd::PiracyReport, [&window, &context] { runPiracyCommand(window, context); });
 }
 
 }  // namespace sorvikan::ui

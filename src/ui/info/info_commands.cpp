@@ -21,9 +21,9 @@
 #include "ui/command_ids.h"
 #include "ui/command_table.h"
 #include "ui/dialog_runner.h"
-#include "ui/info/bid_history_dialog.h"
-#include "ui/info/bidder_analysis_dialog.h"
-#include "ui/info/version_dialog.h"
+#include "ui/info/dlg_bid_hist_detail.h"
+#include "ui/info/dlg_check_whooper.h"
+#include "ui/info/version_dialogs.h"
 #include "ui/main_window.h"
 #include "ui/message_box.h"
 #include "ui/qt_text.h"
@@ -95,7 +95,7 @@ private:
         if (run.outcome == net::RunOutcome::Stopped) return;
         if (!run.failures.empty()) {
             // A history cut short by a failed page would otherwise pass for the whole log.
-            QString text = uiText(51450);
+            QString text = uiText(core::TextId::SomeHistoriesMissing);
             for (const auto& failure : run.failures)
                 text += QStringLiteral("\n") + fromEngine(failure.auctionId) +
                         QStringLiteral("：") + fromEngine(failure.error);

@@ -103,7 +103,7 @@ Qt::DropAction GradientTree::actionAt(const QDropEvent& event) const {
     const QMimeData* mime = event.mimeData();
     QTreeWidgetItem* item = itemAt(event.position().toPoint());
     if (!mime || !item || !dropAction) return Qt::IgnoreAction;
-    return dnd::allowedAction(dropAction(item, *mime, event.modifiers()), event.possibleActions());
+    return allowedAction(dropAction(item, *mime, event.modifiers()), event.possibleActions());
 }
 
 void GradientTree::dragEnterEvent(QDragEnterEvent* event) {
@@ -164,7 +164,6 @@ GroupView::GroupView(core::CVeltoDoc& doc, core::Settings& settings, core::SiteC
     m_tree->setDragDropMode(QAbstractItemView::DropOnly);
     m_tree->setAcceptDrops(true);
     m_tree->viewport()->setAcceptDrops(true);
-    using dnd::DropFormat;
     m_target.window = m_tree->viewport();
     m_target.formats = {DropFormat::Auctions, DropFormat::Address, DropFormat::Text};
     m_target.ownFormats = {DropFormat::Auctions};
@@ -175,7 +174,7 @@ GroupView::GroupView(core::CVeltoDoc& doc, core::Settings& settings, core::SiteC
     m_tree->dropAction = [this](const QTreeWidgetItem* item, const QMimeData& mime,
                                 Qt::KeyboardModifiers modifiers) {
         if (!groupOf(item)) return Qt::IgnoreAction;
-        return dnd::chooseDropAction(mime, m_target, dnd::chooseFormat(mime, m_target), modifiers);
+        return chooseDropAction(mime, m_target, chooseFormat(mime, m_target), modifiers);
     };
     m_tree->dropped = [this](QTreeWidgetItem* item, const QMimeData& mime) {
         takeDrop(item, mime);
@@ -242,12 +241,13 @@ QString GroupView::label(const core::Group* group) const {
         std::size_t count = m_doc.auctions().size();
         if (const core::Group* exclusion = m_doc.groups().exclusionGroup())
             count -= std::min(count, m_doc.auctionCount(*exclusion));
-        text = core::formatText("%s (%d)", std::string(core::text(10041)).c_str(),
+        text = core::formatText("%s (%d)", std::string(core::text(core::TextId::AllGroups)).c_str(),
                                 static_cast<int>(count));
     } else {
         text = core::formatText("%s (%d)", std::string(group->displayName()).c_str(),
                                 static_cast<int>(m_doc.auctionCount(*group)));
-        if (group->MaxWins > 0) text += core::textf(10064, static_cast<int>(group->MaxWins));
+        if (group->MaxWins > 0)
+            text += core::textf(core::TextId::WinOnlyCount, static_cast<int>(group->MaxWins));
     }
     return fromEngine(text);
 }
@@ -383,7 +383,7 @@ void GroupView::newGroup() {
     if (DialogRunner::exec(dialog) != QDialog::Accepted) return;
     const std::string name = dialog.name();
     if (!name.empty() && m_doc.groups().find(name)) {
-        MessageBox::inform(this, uiText(20024));
+        MessageBox::inform(this, uiText(core::TextId::GroupExists));
         return;
     }
     const core::Group* group = m_doc.addGroup(name, this);
@@ -402,7 +402,7 @@ void GroupView::editGroup() {
     const std::string newName = dialog.name();
     if (newName == oldName) return;
     if (m_doc.groups().find(newName)) {
-        MessageBox::inform(this, uiText(20024));
+        MessageBox::inform(this, uiText(core::TextId::GroupExists));
         return;
     }
     if (!m_doc.renameGroup(oldName, newName, this)) return;
@@ -415,8 +415,8 @@ void GroupView::deleteGroup() {
     if (selectedKind() != Kind::User) return;
     QTreeWidgetItem* item = m_tree->selectedItems().front();
     const std::string name = groupOf(item).value_or(std::string());
-    if (MessageBox::ask(this, uiText(20009), QMessageBox::Yes | QMessageBox::No) !=
-        QMessageBox::Yes)
+    if (MessageBox::ask(this, uiText(core::TextId::DeleteGroupQuestion),
+                        QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
     if (!m_doc.deleteGroup(name, this)) return;
     QTreeWidgetItem* parent = item->parent();
@@ -455,16 +455,16 @@ void GroupView::limitGroup() {
 
 void GroupView::takeDrop(QTreeWidgetItem* item, const QMimeData& mime) {
     const std::string group = groupOf(item).value_or(std::string());
-    const dnd::DropFormat format = dnd::chooseFormat(mime, m_target);
+    const DropFormat format = chooseFormat(mime, m_target);
     // Copied now and taken into the document once the drop (and the source's drag) has
     // returned, as a posted message would be.
-    dnd::recordDropDestination(m_target.collection);
-    if (format == dnd::DropFormat::Auctions) {
-        const QByteArray bytes = mime.data(dnd::mimeFormat(core::drag_format::kAuctionsName));
+    recordDropDestination(m_target.collection);
+    if (format == DropFormat::Auctions) {
+        const QByteArray bytes = mime.data(mimeFormat(core::drag_format::kAuctionsName));
         QTimer::singleShot(0, this, [this, group, bytes] { dropAuctions(group, bytes); });
         return;
     }
-    const std::optional<std::string> address = dnd::readAddress(mime, format);
+    const std::optional<std::string> address = readAddress(mime, format);
     const QString text = address ? fromEngine(*address) : QString();
     QTimer::singleShot(0, this, [this, group, text] { dropAddress(group, text); });
 }
@@ -499,7 +499,7 @@ void GroupView::dropAddress(const std::string& groupName, const QString& text) {
                 if (m_importer)
                     m_importer({result.startAddress});
                 else
-                    MessageBox::inform(this, uiText(51029));
+                    MessageBox::inform(this, uiText(core::TextId::NotAvailableYet));
                 break;
             case core::AddressDropResult::Kind::Added:
                 break;

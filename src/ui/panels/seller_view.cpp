@@ -26,9 +26,11 @@
 #include "core/site_addresses.h"
 #include "core/text_table.h"
 #include "core/velto_doc.h"
+#include "ui/command_ids.h"
 #include "ui/dialog_runner.h"
 #include "ui/main_window.h"
 #include "ui/message_box.h"
+#include "ui/panels/dlg_edit_person.h"
 #include "ui/panels/name_order.h"
 #include "ui/qt_text.h"
 #include "ui/window_placement.h"
@@ -42,10 +44,10 @@ constexpr int kColumns = 4;
 constexpr int kIdRole = Qt::UserRole + 1;
 constexpr int kSelectionDelayMs = 10;
 
-constexpr int kOpenRating = 32807;
-constexpr int kOpenListing = 32806;
-constexpr int kRefreshAll = 32829;
-constexpr int kImportListings = 32805;
+constexpr int kOpenRating = cmd::SellerViewOpenRating;
+constexpr int kOpenListing = cmd::SellerViewOpenListing;
+constexpr int kRefreshAll = cmd::SellerViewRefreshAll;
+constexpr int kImportListings = cmd::ImportSellerList;
 
 std::function<void(const QUrl&)>& urlOpener() {
     static std::function<void(const QUrl&)> opener;
@@ -113,7 +115,8 @@ int compareSellers(const core::Person& a, const core::Person& b, int key, bool m
             break;
         case 3:
             c = mainList ? compareInts(openAuctionCount(a), openAuctionCount(b))
-                         : compareInts(a.AccountState, b.AccountState);
+                         : compareInts(static_cast<std::int32_t>(a.AccountState),
+                                       static_cast<std::int32_t>(b.AccountState));
             break;
         case 4:
             c = a.PersonComment.compare(b.PersonComment);
@@ -195,8 +198,8 @@ SellerView::SellerView(core::CVeltoDoc& doc, core::Settings& settings, core::Sit
     m_tabs->setExpanding(false);
     m_tabs->setDrawBase(true);
     for (int tab = 0; tab < 3; ++tab)
-        m_tabs->addTab(tabIcon(tab),
-                       fromEngine(core::textPiece(10107, static_cast<std::size_t>(tab))));
+        m_tabs->addTab(tabIcon(tab), fromEngine(core::textPiece(core::TextId::PersonListNames,
+                                                                static_cast<std::size_t>(tab))));
     column->addWidget(m_tabs);
     const std::pair<core::PersonListKind, const char*> lists[] = {
         {core::PersonListKind::Sellers, "VeltoPersonView200"},
@@ -317,7 +320,7 @@ void SellerView::showTab(int tab) {
 }
 
 QStringList SellerView::rowTexts(const SellerList& list, const core::Person* person) const {
-    if (!person) return {uiText(10008), QString(), QString(), QString()};
+    if (!person) return {uiText(core::TextId::AllPrefix), QString(), QString(), QString()};
     QStringList texts;
     if (list.isMain()) {
         texts << fromEngine(core::formatText("%s(%d)", person->displayName().c_str(),
@@ -507,11 +510,11 @@ void SellerView::editComment() {
             mixed = true;
         first = false;
     }
-    const QString startText = mixed ? uiText(10105) : fromEngine(start);
+    const QString startText = mixed ? uiText(core::TextId::SeveralSellers) : fromEngine(start);
     DlgEditPerson dialog(m_settings, startText, this);
     if (DialogRunner::exec(dialog) != QDialog::Accepted) return;
     // Left as it was, the placeholder keeps everyone's own comment.
-    if (dialog.comment() == uiText(10105)) return;
+    if (dialog.comment() == uiText(core::TextId::SeveralSellers)) return;
     m_doc.setPersonComments(list.kind(), ids, toEngine(dialog.comment()), this);
     for (const std::string& id : ids) {
         if (QTreeWidgetItem* item = list.rowOf(id)) writeRow(list, item, persons.find(id));
@@ -526,7 +529,7 @@ void SellerView::removeSelected() {
     if (ids.empty()) return;
     const QString question =
         tab == FavouritesTab
-            ? uiText(20055)
+            ? uiText(core::TextId::RemoveFavouritesQuestion)
             : QStringLiteral(
                   "選択された出品者をブラックリストから取り除きます。\nよろしいですか？");
     if (MessageBox::ask(this, question, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
@@ -550,8 +553,8 @@ void SellerView::redrawAuctionsOf(const std::vector<std::string>& sellerIds) {
 
 void SellerView::tidy() {
     if (currentTab() != MainTab) return;
-    if (MessageBox::ask(this, uiText(20011), QMessageBox::Yes | QMessageBox::No) !=
-        QMessageBox::Yes)
+    if (MessageBox::ask(this, uiText(core::TextId::DeleteEmptySellersQuestion),
+                        QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
     // Not sent as this view: the notification is what refills the lists.
     m_doc.removeSellersWithoutAuctions(nullptr);
@@ -594,7 +597,7 @@ void SellerView::importListings() {
         urls.push_back(core::sellerListingUrl(m_site, id));
     if (urls.empty()) return;
     if (!m_importer) {
-        MessageBox::inform(this, uiText(51029));
+        MessageBox::inform(this, uiText(core::TextId::NotAvailableYet));
         return;
     }
     m_importer(urls);
@@ -607,9 +610,8 @@ int SellerView::dropTab(QObject* target, const QPoint& at) const {
     return -1;
 }
 
-dnd::DropTarget SellerView::dropTarget(int tab) const {
-    using dnd::DropFormat;
-    dnd::DropTarget target;
+DropTarget SellerView::dropTarget(int tab) const {
+    DropTarget target;
     if (tab != FavouritesTab && tab != BlacklistTab) return target;
     const SellerList& list = *m_lists[static_cast<std::size_t>(tab)];
     target.window = list.viewport();
@@ -626,12 +628,12 @@ Qt::DropAction SellerView::dropActionAt(QObject* watched, const QDropEvent& even
     const QMimeData* mime = event.mimeData();
     const int tab = dropTab(watched, event.position().toPoint());
     if (!mime || (tab != FavouritesTab && tab != BlacklistTab)) return Qt::IgnoreAction;
-    dnd::DropTarget target = dropTarget(tab);
+    DropTarget target = dropTarget(tab);
     // Over a tab the tab bar is the window the drop goes to.
     if (watched == m_tabs) target.window = m_tabs;
     const Qt::DropAction action =
-        dnd::chooseDropAction(*mime, target, dnd::chooseFormat(*mime, target), event.modifiers());
-    return dnd::allowedAction(action, event.possibleActions());
+        chooseDropAction(*mime, target, chooseFormat(*mime, target), event.modifiers());
+    return allowedAction(action, event.possibleActions());
 }
 
 bool SellerView::eventFilter(QObject* watched, QEvent* event) {
@@ -680,18 +682,18 @@ void SellerView::highlightDragTab(int tab) {
 }
 
 void SellerView::takeDrop(int tab, const QMimeData& mime) {
-    const dnd::DropTarget target = dropTarget(tab);
-    const dnd::DropFormat format = dnd::chooseFormat(mime, target);
-    dnd::recordDropDestination(target.collection);
+    const DropTarget target = dropTarget(tab);
+    const DropFormat format = chooseFormat(mime, target);
+    recordDropDestination(target.collection);
     // Copied now and taken into the document once the drop (and the source's drag) has
     // returned, as a posted message would be.
-    if (format == dnd::DropFormat::Sellers) {
-        const QByteArray bytes = mime.data(dnd::mimeFormat(core::drag_format::kSellersName));
+    if (format == DropFormat::Sellers) {
+        const QByteArray bytes = mime.data(mimeFormat(core::drag_format::kSellersName));
         QTimer::singleShot(0, this, [this, tab, bytes] { dropSellers(tab, bytes); });
-    } else if (format == dnd::DropFormat::Auctions) {
-        const QByteArray bytes = mime.data(dnd::mimeFormat(core::drag_format::kAuctionsName));
+    } else if (format == DropFormat::Auctions) {
+        const QByteArray bytes = mime.data(mimeFormat(core::drag_format::kAuctionsName));
         QTimer::singleShot(0, this, [this, tab, bytes] { dropAuctions(tab, bytes); });
-    } else if (const std::optional<std::string> address = dnd::readAddress(mime, format)) {
+    } else if (const std::optional<std::string> address = readAddress(mime, format)) {
         const QString text = fromEngine(*address);
         QTimer::singleShot(0, this, [this, tab, text] { dropAddress(tab, text); });
     }
@@ -740,7 +742,7 @@ std::unique_ptr<QMimeData> SellerView::dragData(int tab,
     for (const std::string& id : sellerIds) {
         if (const core::Person* person = persons.find(id)) dragged.push_back(person);
     }
-    return dnd::sellerDragData(dragged, &persons, {source.viewport()});
+    return sellerDragData(dragged, &persons, {source.viewport()});
 }
 
 Qt::DropAction SellerView::dragSelected(int tab) {
@@ -754,7 +756,7 @@ Qt::DropAction SellerView::dragSelected(int tab) {
     const Qt::DropActions allowed =
         source.isMain() ? Qt::DropActions(Qt::CopyAction) : (Qt::CopyAction | Qt::MoveAction);
     std::unique_ptr<QMimeData> mime = dragData(tab, ids);
-    dnd::clearDropDestination();
+    clearDropDestination();
     Qt::DropAction result;
     if (m_runner) {
         result = m_runner(std::move(mime), allowed);
@@ -764,9 +766,9 @@ Qt::DropAction SellerView::dragSelected(int tab) {
         result = drag->exec(allowed, Qt::CopyAction);
     }
     if (result != Qt::MoveAction || source.isMain()) return result;
-    const std::optional<dnd::DropDestination> destination = dnd::lastDropDestination();
-    const bool ontoSource = destination && destination->processId == dnd::processId() &&
-                            destination->collection == dnd::collectionTag(&personList(source));
+    const std::optional<DropDestination> destination = lastDropDestination();
+    const bool ontoSource = destination && destination->processId == processId() &&
+                            destination->collection == collectionTag(&personList(source));
     if (ontoSource) return result;
     m_doc.removeFromList(source.kind(), ids);
     sideListChanged(tab, ids);
@@ -813,47 +815,6 @@ void SellerView::onUpdate(const void* sender, core::UpdateHint hint,
         default:
             break;
     }
-}
-
-DlgEditPerson::DlgEditPerson(core::Settings& settings, const QString& comment, QWidget* parent)
-    : QDialog(parent), m_settings(settings) {
-    setWindowTitle(QStringLiteral("出品者"));
-    auto* column = new QVBoxLayout(this);
-    column->addWidget(
-        new QLabel(QStringLiteral("この出品者に独自のコメントを付けることができます。"), this));
-    m_field = new QLineEdit(comment, this);
-    m_field->setMinimumWidth(320);
-    column->addWidget(m_field);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("キャンセル"));
-    column->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &DlgEditPerson::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &DlgEditPerson::reject);
-    setFixedSize(sizeHint());
-    loadPlacement(*this, m_settings, "DlgEditPerson", false);
-}
-
-DlgEditPerson::~DlgEditPerson() {
-    storePlacement(*this, m_settings, "DlgEditPerson");
-}
-
-QString DlgEditPerson::comment() const {
-    return m_field->text();
-}
-
-void DlgEditPerson::setComment(const QString& text) {
-    m_field->setText(text);
-}
-
-void DlgEditPerson::accept() {
-    // A character the list file cannot hold would turn into '?' without a word.
-    if (!core::cp932::fromUtf8Strict(m_field->text().toStdString())) {
-        MessageBox::inform(this, uiText(51100));
-        m_field->setFocus();
-        return;
-    }
-    QDialog::accept();
 }
 
 }  // namespace sorvikan::ui

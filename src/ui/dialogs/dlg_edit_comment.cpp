@@ -1,4 +1,4 @@
-#include "ui/dialogs/comment_dialog.h"
+#include "ui/dialogs/dlg_edit_comment.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -13,8 +13,8 @@
 
 namespace sorvikan::ui {
 
-CommentDialog::CommentDialog(const std::vector<core::AucItem*>& items, core::Settings& settings,
-                             QWidget* parent)
+DlgEditComment::DlgEditComment(const std::vector<core::AucItem*>& items, core::Settings& settings,
+                               QWidget* parent)
     : PlacedDialog(settings, "DlgEditComment", Placement::WindowRect, parent) {
     setWindowTitle(QStringLiteral("コメント"));
     const core::AucItem& first = *items.front();
@@ -23,7 +23,8 @@ CommentDialog::CommentDialog(const std::vector<core::AucItem*>& items, core::Set
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(
         QStringLiteral("このオークションに独自のコメントを付けることができます。"), this));
-    m_comment = new QLineEdit(m_several ? uiText(10018) : fromEngine(first.Comment), this);
+    m_comment = new QLineEdit(
+        m_several ? uiText(core::TextId::EditingSeveral) : fromEngine(first.Comment), this);
     m_comment->setMinimumWidth(360);
     layout->addWidget(m_comment);
     m_break = new QCheckBox(QStringLiteral("２行表示モードの時、コメント末尾で改行する(&R)"), this);
@@ -35,17 +36,17 @@ CommentDialog::CommentDialog(const std::vector<core::AucItem*>& items, core::Set
     m_comment->setFocus();
 }
 
-void CommentDialog::accept() {
-    if (m_comment->text() != uiText(10018)) m_several = false;
+void DlgEditComment::accept() {
+    if (m_comment->text() != uiText(core::TextId::EditingSeveral)) m_several = false;
     PlacedDialog::accept();
 }
 
-std::optional<std::string> CommentDialog::comment() const {
+std::optional<std::string> DlgEditComment::comment() const {
     if (m_several) return std::nullopt;
     return toEngine(m_comment->text());
 }
 
-bool CommentDialog::commentBreak() const {
+bool DlgEditComment::commentBreak() const {
     return m_break->isChecked();
 }
 

@@ -1,4 +1,4 @@
-#include "ui/dialogs/debug_item_dialog.h"
+#include "ui/dialogs/dlg_debug_item.h"
 
 #include <QDateEdit>
 #include <QDialogButtonBox>
@@ -11,6 +11,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <type_traits>
 
 #include "core/auc_item.h"
 #include "ui/dialogs/dialog_buttons.h"
@@ -19,7 +20,7 @@
 
 namespace sorvikan::ui {
 
-struct DebugItemDialog::Field {
+struct DlgDebugItem::Field {
     const char* name;
     // Text fields name their member; number fields read and write through the two functions
     // and must lie within [min, max].
@@ -34,16 +35,28 @@ struct DebugItemDialog::Field {
 namespace {
 
 using Item = core::AucItem;
-using Field = DebugItemDialog::Field;
+using Field = DlgDebugItem::Field;
+
+// The stored number of a field; a status is edited as the number it is stored as.
+template <typename T>
+struct StoredAs {
+    using type = T;
+};
+template <typename T>
+requires std::is_enum_v<T>
+struct StoredAs<T> {
+    using type = std::underlying_type_t<T>;
+};
 
 template <typename T>
 Field number(const char* name, T Item::*member) {
+    using Number = typename StoredAs<T>::type;
     return Field{name,
                  nullptr,
                  [member](const Item& item) { return static_cast<long long>(item.*member); },
                  [member](Item& item, long long v) { item.*member = static_cast<T>(v); },
-                 std::numeric_limits<T>::min(),
-                 std::numeric_limits<T>::max()};
+                 std::numeric_limits<Number>::min(),
+                 std::numeric_limits<Number>::max()};
 }
 
 Field text(const char* name, std::string Item::*member, bool readOnly = false) {
@@ -101,8 +114,7 @@ std::optional<long long> parseNumber(const QString& text, const Field& field) {
 
 }  // namespace
 
-DebugItemDialog::DebugItemDialog(const core::AucItem& item, core::Settings& settings,
-                                 QWidget* parent)
+DlgDebugItem::DlgDebugItem(const core::AucItem& item, core::Settings& settings, QWidget* parent)
     : PlacedDialog(settings, {}, Placement::None, parent) {
     setWindowTitle(QStringLiteral("デバッグ用項目編集"));
     auto* layout = new QVBoxLayout(this);
@@ -150,7 +162,7 @@ DebugItemDialog::DebugItemDialog(const core::AucItem& item, core::Settings& sett
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-QLineEdit* DebugItemDialog::field(const char* name) const {
+QLineEdit* DlgDebugItem::field(const char* name) const {
     const std::vector<Field>& table = fields();
     for (std::size_t i = 0; i < table.size(); ++i) {
         if (std::strcmp(table[i].name, name) == 0) return m_fields[i];
@@ -158,13 +170,13 @@ QLineEdit* DebugItemDialog::field(const char* name) const {
     return nullptr;
 }
 
-void DebugItemDialog::accept() {
+void DlgDebugItem::accept() {
     const std::vector<Field>& table = fields();
     for (std::size_t i = 0; i < table.size(); ++i) {
         const Field& f = table[i];
         if (f.text || isEndTime(f)) continue;
         if (!parseNumber(m_fields[i]->text(), f)) {
-            MessageBox::warn(this, uiText(61712));
+            MessageBox::warn(this, uiText(core::TextId::NeedInteger));
             m_fields[i]->setFocus();
             m_fields[i]->selectAll();
             return;
@@ -173,7 +185,7 @@ void DebugItemDialog::accept() {
     PlacedDialog::accept();
 }
 
-void DebugItemDialog::applyTo(core::AucItem& item) const {
+void DlgDebugItem::applyTo(core::AucItem& item) const {
     const std::vector<Field>& table = fields();
     for (std::size_t i = 0; i < table.size(); ++i) {
         const Field& f = table[i];
