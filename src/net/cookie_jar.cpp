@@ -4,7 +4,6 @@
 #include <charconv>
 #include <limits>
 #include <map>
-#include <ranges>
 #include <vector>
 
 #include "core/ascii_text.h"
@@ -382,10 +381,10 @@ void CookieJar::storeLine(const std::string& userKey, std::string_view host, std
     } else {
         node->cookies.insert_or_assign(set->name, std::move(cookie));
     }
-    for (const auto& [parent, label] : std::views::reverse(chain)) {
-        auto it = parent->children.find(*label);
+    for (auto link = chain.rbegin(); link != chain.rend(); ++link) {
+        auto it = link->first->children.find(*link->second);
         if (!it->second->empty()) break;
-        parent->children.erase(it);
+        link->first->children.erase(it);
     }
 }
 
