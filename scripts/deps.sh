@@ -6,7 +6,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   libssl-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format-14
   libcurl4-openssl-dev libcpp-httplib-dev
   libjpeg62-turbo-dev
   libicu-dev

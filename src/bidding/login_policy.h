@@ -25,7 +25,7 @@ public:
     // A failed login is not tried again before this pause, unless forced.
     static constexpr std::int64_t kRetryPauseSeconds = 60;
     // A login is trusted this long; the site's own sign-in lasts a little longer.
-    static constexpr std::int64_t kValiditySeconds = 23 * 3600;
+    static constexpr std::int64_t kValiditySeconds = std::int64_t{23} * 3600;
 
     // All three must outlive the policy; setup is read whenever a job is made.
     LoginPolicy(core::CVeltoDoc& doc, const core::Clock& clock, BidJobs& jobs,

@@ -50,6 +50,7 @@ void runRefresh(CliContext& context, const ParsedArgs& args) {
     bool thumbnails = args.has("thumbnails");
     bool ok = runJobsAndReport(context, doc, [&](JobSession&) {
         std::vector<std::string> ids;
+        ids.reserve(items.size());
         for (core::AucItem* item : items) ids.push_back(item->AuctionId);
         doc.RefreshAuctions(items, thumbnails);
         return ids;

@@ -34,7 +34,7 @@ std::unique_ptr<Group> readGroupRecord(ArchiveReader& in) {
     std::uint32_t schema = in.u32();
     std::string name = in.str();
     std::int32_t maxWins = schema >= 200 ? in.i32() : 0;
-    std::int16_t countLeading = schema >= 300 ? in.i16() : 0;
+    std::int16_t countLeading = schema >= 300 ? in.i16() : std::int16_t{0};
     if (in.ok() && schema > kGroupSchema) badSchema(in, "group", schema);
     if (!in.ok()) return nullptr;
     return std::make_unique<Group>(std::move(name), maxWins, countLeading);

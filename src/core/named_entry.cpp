@@ -11,7 +11,7 @@ namespace {
 
 bool keyBefore(const EntryRef* a, const EntryRef* b) {
     int c = cp932::compare(a->owner().AuctionId, b->owner().AuctionId);
-    return c != 0 ? c < 0 : std::less<const EntryRef*>()(a, b);
+    return c != 0 ? c < 0 : std::less<>()(a, b);
 }
 
 }  // namespace

@@ -39,7 +39,8 @@ using Url = std::unique_ptr<CURLU, UrlDeleter>;
 bool append(Slist& list, const std::string& line) {
     curl_slist* grown = curl_slist_append(list.get(), line.c_str());
     if (!grown) return false;
-    list.release();
+    // The grown list owns the old nodes from here on.
+    static_cast<void>(list.release());
     list.reset(grown);
     return true;
 }

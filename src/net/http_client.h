@@ -13,8 +13,8 @@
 
 #include "net/http_error.h"
 
-typedef void CURL;
-typedef void CURLM;
+using CURL = void;
+using CURLM = void;
 
 namespace sorvikan::net {
 

@@ -14,7 +14,7 @@
 
 #include "net/traffic_dump.h"
 
-typedef void CURLSH;
+using CURLSH = void;
 
 namespace sorvikan::core {
 class Settings;

@@ -27,8 +27,8 @@ struct PreviousSignIn {
 class LoginJob final : public net::WorkerJob {
 public:
     // The job keeps a digest of the password, not the password.
-    LoginJob(net::ConnectionInfo connection, core::SiteConfig site, std::string_view password,
-             PreviousSignIn previous);
+    LoginJob(const net::ConnectionInfo& connection, core::SiteConfig site,
+             std::string_view password, PreviousSignIn previous);
 
     const std::string& userId() const { return userKey(); }
 
