@@ -1,8 +1,8 @@
 // Large lists: loading a list file, showing it in the main window and closing it, for 10,000
 // and 50,000 auctions in the same run, and the desktop's own Open of the same files
 // (the trial read on a scratch document, the read into the window's document and the list on
-// screen). Each size's times are reported, and the growth from 10k to 50k: 5 would mean the
-// work grows like the number of auctions.
+// screen). Each size's best time of five runs is reported, and the growth from 10k to 50k: 5
+// would mean the work grows like the number of auctions.
 //   load_ms_N, show_ms_N, close_ms_N   the three steps for N auctions
 //   load_growth, show_growth, close_growth, total_growth   time at 50k over time at 10k
 //   open_ms_N, open_growth             the desktop's Open of the file (target: 50k under 1.5 s)
@@ -13,6 +13,7 @@
 #include <stdlib.h>
 
 #include <QApplication>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -132,38 +133,40 @@ void LargeListGrowth(benchmark::State& state) {
         return state.SkipWithError("the lists could not be written");
     }
 
+    // The best of the runs: other work on the machine only ever adds time.
     bool ok = true;
-    Steps s10, s50;
-    double open10 = 0, open50 = 0;
-    int runs = 0;
+    constexpr double kNone = 1e300;
+    Steps s10{kNone, kNone, kNone}, s50{kNone, kNone, kNone};
+    double open10 = kNone, open50 = kNone;
+    auto best = [](Steps& into, const Steps& run) {
+        into.load = std::min(into.load, run.load);
+        into.show = std::min(into.show, run.show);
+        into.close = std::min(into.close, run.close);
+    };
     for (auto _ : state) {
-        Steps a = loadShowClose(small, clock, protector, ok);
-        Steps b = loadShowClose(large, clock, protector, ok);
-        s10.load += a.load, s10.show += a.show, s10.close += a.close;
-        s50.load += b.load, s50.show += b.show, s50.close += b.close;
-        open10 += desktopOpen(small, clock, protector, ok);
-        open50 += desktopOpen(large, clock, protector, ok);
-        ++runs;
+        best(s10, loadShowClose(small, clock, protector, ok));
+        best(s50, loadShowClose(large, clock, protector, ok));
+        open10 = std::min(open10, desktopOpen(small, clock, protector, ok));
+        open50 = std::min(open50, desktopOpen(large, clock, protector, ok));
     }
     fs::remove_all(dir);
     if (!ok) return state.SkipWithError("a list did not load");
-    const double n = runs;
-    state.counters["load_ms_10k"] = s10.load / n;
-    state.counters["show_ms_10k"] = s10.show / n;
-    state.counters["close_ms_10k"] = s10.close / n;
-    state.counters["load_ms_50k"] = s50.load / n;
-    state.counters["show_ms_50k"] = s50.show / n;
-    state.counters["close_ms_50k"] = s50.close / n;
+    state.counters["load_ms_10k"] = s10.load;
+    state.counters["show_ms_10k"] = s10.show;
+    state.counters["close_ms_10k"] = s10.close;
+    state.counters["load_ms_50k"] = s50.load;
+    state.counters["show_ms_50k"] = s50.show;
+    state.counters["close_ms_50k"] = s50.close;
     state.counters["load_growth"] = s50.load / s10.load;
     state.counters["show_growth"] = s50.show / s10.show;
     state.counters["close_growth"] = s50.close / s10.close;
     state.counters["total_growth"] =
         (s50.load + s50.show + s50.close) / (s10.load + s10.show + s10.close);
-    state.counters["open_ms_10k"] = open10 / n;
-    state.counters["open_ms_50k"] = open50 / n;
+    state.counters["open_ms_10k"] = open10;
+    state.counters["open_ms_50k"] = open50;
     state.counters["open_growth"] = open50 / open10;
 }
-BENCHMARK(LargeListGrowth)->Iterations(3)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(LargeListGrowth)->Iterations(5)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
 

@@ -42,6 +42,7 @@ bool EntryRef::reResolve(bool fallBack) {
 
 void EntryRef::targetDestroyed(const NamedEntry* dying) {
     m_target = nullptr;
+    m_slot = kNoSlot;
     m_key.clear();
     joinTarget(dying);
 }

@@ -4,6 +4,7 @@
 // the GroupList), by key. While the key resolves, the target lists the auction among its
 // referrers; the two sides are kept consistent whichever of them dies first.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -52,10 +53,14 @@ private:
     // The target is being destroyed and has already forgotten this reference.
     void targetDestroyed(const NamedEntry* dying);
 
+    static constexpr std::size_t kNoSlot = static_cast<std::size_t>(-1);
+
     AucItem* m_owner;
     EntryCollection* m_collection;
     std::string m_key;
     NamedEntry* m_target = nullptr;
+    // Where the target keeps this reference among its referrers.
+    std::size_t m_slot = kNoSlot;
 };
 
 }  // namespace sorvikan::core
