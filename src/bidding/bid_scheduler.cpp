@@ -18,19 +18,21 @@ BidScheduler::BidScheduler(core::CVeltoDoc& doc, const core::Clock& clock, BidJo
       m_setup(std::move(setup)),
       m_login(doc, clock, jobs, m_setup) {}
 
-void BidScheduler::BidTick() {
+void BidScheduler::BidTick(std::vector<BidChange>* changes) {
     if (m_cancellingAll) return;
     const bool loginUsable = EnsureLogin(false);
-    const core::OleDate now = m_clock.nowLocal();
+    // The present second once for the whole walk: it runs every second over every auction.
+    const std::optional<std::int64_t> now = wholeSeconds(m_clock.nowLocal());
     core::AuctionList& auctions = m_doc.auctions();
     for (std::size_t i = 0; i < auctions.size(); ++i) {
         core::AucItem& item = *auctions[i];
         if (item.isMarker()) continue;
-        if (NeedsPostEndRefresh(item, now)) {
+        if (NeedsPostEndRefreshAt(item, now)) {
             m_doc.startItemInfo(item);
             m_doc.redrawItem(item);
         }
-        if (!IsBidDue(item, now)) continue;
+        if (!IsBidDueAt(item, now)) continue;
+        if (changes) changes->push_back({&item, item.BidValue});
         if (!loginUsable) {
             item.setBidError(m_doc.LoginMessage);
             m_doc.redrawItem(item);

@@ -4,6 +4,7 @@
 // the front end calls BidTick once a second on the owner thread (SecondTicker aligns the calls
 // to the clock's seconds) and forwards the ends of login and bid jobs here.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,10 +49,18 @@ public:
     }
 
     // --- Bids ---
+    // An auction whose bid status a tick set, with the status it had before.
+    struct BidChange {
+        core::AucItem* item;
+        std::int32_t before;
+    };
+
     // One scheduler step: keeps the login usable, refreshes reserved auctions whose end has
     // passed, and starts a bid for every reservation whose moment has come, within the group
-    // win limits. Never blocks and never asks the user anything.
-    void BidTick();
+    // win limits. Never blocks and never asks the user anything. With changes, every bid
+    // status the step sets is noted there (so that a front end need not copy every auction's
+    // status each second to find what the step did).
+    void BidTick(std::vector<BidChange>* changes = nullptr);
 
     // Creates the item's bid job with the account and the reserved amount and submits it; a
     // real bid first shows as running (BidValue 1).

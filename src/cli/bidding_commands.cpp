@@ -8,10 +8,11 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
-#include <map>
 #include <ostream>
 #include <thread>
+#include <vector>
 
+#include "bidding/bid_scheduler.h"
 #include "bidding/reservation_rules.h"
 #include "bidding/second_ticker.h"
 #include "cli/job_session.h"
@@ -87,10 +88,8 @@ public:
     }
 
     // What a tick changed: bids started, stopped by a win limit, or refused before they began.
-    void reportTick(const std::map<std::string, std::int32_t>& before) {
-        for (core::AucItem* item : m_doc.auctions()) {
-            auto it = before.find(item->AuctionId);
-            std::int32_t was = it == before.end() ? 0 : it->second;
+    void reportTick(const std::vector<bidding::BidScheduler::BidChange>& changes) {
+        for (const auto& [item, was] : changes) {
             if (item->BidValue == was) continue;
             if (item->BidValue == 1)
                 line(item->AuctionId, "bid started: " + std::to_string(item->BidPrice) + " yen");
@@ -106,12 +105,6 @@ private:
     const core::Clock& m_clock;
     core::CVeltoDoc& m_doc;
 };
-
-std::map<std::string, std::int32_t> bidValues(const core::CVeltoDoc& doc) {
-    std::map<std::string, std::int32_t> values;
-    for (const core::AucItem* item : doc.auctions()) values[item->AuctionId] = item->BidValue;
-    return values;
-}
 
 // A reservation that may still fire: an amount, no bid placed or under way, and an auction that
 // has not ended (an end time not yet known counts as not ended).
@@ -268,11 +261,12 @@ void runRun(CliContext& context, const ParsedArgs& args) {
         doc.RefreshAuctions(all, false);
     }
     auto lastSave = std::chrono::steady_clock::now() - 1s;
+    std::vector<bidding::BidScheduler::BidChange> changes;
     ticker.run([&] {
         if (stopping.load()) return false;
-        auto before = bidValues(doc);
-        session.jobs().bids().BidTick();
-        events.reportTick(before);
+        changes.clear();
+        session.jobs().bids().BidTick(&changes);
+        events.reportTick(changes);
         if (doc.isModified() && std::chrono::steady_clock::now() - lastSave >= 1s) {
             saveList(context, path, doc);
             lastSave = std::chrono::steady_clock::now();
