@@ -29,12 +29,18 @@ class CookieJar;
 struct ConnectRoute {
     // "host:port", "[v6]:port"; empty for no routing.
     std::string target;
+    // Where https connections go instead, when not empty.
+    std::string secureTarget;
     // A host equal to one of these or ending in "." followed by one is routed.
     std::vector<std::string> domains;
     // Hosts routed by exact name.
     std::vector<std::string> hosts;
 
     bool routes(std::string_view host) const;
+    // The address a routed connection goes to.
+    const std::string& targetFor(bool secure) const {
+        return secure && !secureTarget.empty() ? secureTarget : target;
+    }
 };
 
 struct SessionOptions {
@@ -50,7 +56,8 @@ struct SessionOptions {
     // Dump every exchange to files.
     bool debugLogFile = false;
     ConnectRoute route;
-    // Certificate authorities for https; empty for libcurl's default store.
+    // Certificate authorities for https; empty for libcurl's default store. Read from
+    // "Site"/"CaFile", for tests against a stand-in with a certificate of their own.
     std::string caFile;
 };
 
@@ -58,7 +65,8 @@ struct SessionOptions {
 // "ConnectTo" address when one is set.
 ConnectRoute siteRoute(const core::SiteConfig& site);
 
-// "Option"/"MultiLogon" (on unless stored as 0), "Option"/"DebugLogFile" and the site's route.
+// "Option"/"MultiLogon" (on unless stored as 0), "Option"/"DebugLogFile", the site's route and
+// "Site"/"CaFile".
 SessionOptions readSessionOptions(const core::Settings& settings, const core::SiteConfig& site);
 
 class InternetSession {
