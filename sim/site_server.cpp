@@ -170,6 +170,19 @@ int bindListener(httplib::Server& server, const std::string& bindAddress, int po
     return bound;
 }
 
+// Serves on a thread of its own, returned once the server runs: httplib forgets a stop that
+// comes before its loop has begun, and the loop would then never end.
+std::thread startListening(httplib::Server& server) {
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    std::thread thread([&server, ended] {
+        server.listen_after_bind();
+        ended->store(true);
+    });
+    while (!server.is_running() && !ended->load())
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    return thread;
+}
+
 }  // namespace
 
 std::string PageRequest::param(const std::string& name) const {
@@ -332,7 +345,7 @@ bool SiteServer::start(const std::string& bindAddress, int port, std::string* er
     m_bindAddress = bindAddress;
     m_server = std::move(server);
     m_running = true;
-    m_thread = std::thread([this] { m_server->listen_after_bind(); });
+    m_thread = startListening(*m_server);
     return true;
 }
 
@@ -357,7 +370,7 @@ bool SiteServer::startTls(int port, const std::string& certFile, const std::stri
     }
     m_tlsPort = bound;
     m_tlsServer = std::move(server);
-    m_tlsThread = std::thread([this] { m_tlsServer->listen_after_bind(); });
+    m_tlsThread = startListening(*m_tlsServer);
     return true;
 }
 
