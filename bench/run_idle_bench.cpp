@@ -50,7 +50,7 @@ bool writeList(const fs::path& path, int auctions) {
         item->Title = "title " + std::to_string(i);
         item->EndTime = end.addSeconds(i % 3600);
         item->CurrentPrice = 1000;
-        item->AucItemValue = 2;
+        item->AucItemValue = core::JobStatus::Done;
         item->setReservation(30, 5000);
     }
     NoProtection protector;

@@ -29,7 +29,7 @@ bool IsBidDue(const core::AucItem& item, core::OleDate now) {
 
 bool IsBidDueAt(const core::AucItem& item, std::optional<std::int64_t> at) {
     if (item.BidPrice == 0 || item.BidPrice < item.CurrentPrice) return false;
-    if (item.BidValue == 1 || item.BidValue == 2 || item.BidValue == 4) return false;
+    if (core::bidSettled(item.BidValue)) return false;
     if (!at) return false;
     const auto end = wholeSeconds(item.EndTime);
     if (!end) return false;
@@ -42,7 +42,7 @@ bool NeedsPostEndRefresh(const core::AucItem& item, core::OleDate now) {
 
 bool NeedsPostEndRefreshAt(const core::AucItem& item, std::optional<std::int64_t> at) {
     if (item.BidPrice == 0) return false;
-    if (item.AucItemValue == 1 || item.AucItemValue == 3) return false;
+    if (core::runningOrFailed(item.AucItemValue)) return false;
     if (item.Ended != 0) return false;
     if (!at) return true;
     const auto end = wholeSeconds(item.EndTime);

@@ -4,13 +4,13 @@
 // the front end calls BidTick once a second on the owner thread (SecondTicker aligns the calls
 // to the clock's seconds) and forwards the ends of login and bid jobs here.
 
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "bidding/bid_jobs.h"
 #include "bidding/login_policy.h"
+#include "core/job_status.h"
 
 namespace sorvikan::core {
 class AucItem;
@@ -52,7 +52,7 @@ public:
     // An auction whose bid status a tick set, with the status it had before.
     struct BidChange {
         core::AucItem* item;
-        std::int32_t before;
+        core::BidStatus before;
     };
 
     // One scheduler step: keeps the login usable, refreshes reserved auctions whose end has
@@ -63,7 +63,7 @@ public:
     void BidTick(std::vector<BidChange>* changes = nullptr);
 
     // Creates the item's bid job with the account and the reserved amount and submits it; a
-    // real bid first shows as running (BidValue 1).
+    // real bid first shows as running.
     void StartBid(core::AucItem& item, bool test);
 
     // Immediate bids on the items, whatever their moments, limits or prices; a login that is

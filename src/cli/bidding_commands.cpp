@@ -60,7 +60,7 @@ public:
 
     void itemInfoEnded(core::AucItem& item, bool cancelled) override {
         if (cancelled) return;
-        if (item.AucItemValue == 3) {
+        if (item.AucItemValue == core::JobStatus::Failed) {
             line(item.AuctionId, "refresh failed: " + toUtf8(item.AucItemMsg));
             return;
         }
@@ -73,17 +73,17 @@ public:
     }
     void loginEnded(bool cancelled) override {
         if (cancelled) return;
-        if (m_doc.LoginState == core::CVeltoDoc::kLoggedIn)
+        if (m_doc.LoginState == core::LoginPhase::LoggedIn)
             line({}, "login ok");
         else
             line({}, "login failed: " + toUtf8(m_doc.LoginMessage));
     }
     void bidEnded(const std::string& id, core::AucItem* item, bool cancelled) override {
         if (!item) return;
-        if (cancelled && item->BidValue != 3) return;
-        if (item->BidValue == 2)
+        if (cancelled && item->BidValue != core::BidStatus::Failed) return;
+        if (item->BidValue == core::BidStatus::Placed)
             line(id, "bid placed: " + std::to_string(item->BidPrice) + " yen");
-        else if (item->BidValue == 3)
+        else if (item->BidValue == core::BidStatus::Failed)
             line(id, "bid failed: " + toUtf8(item->BidMsg));
     }
 
@@ -91,11 +91,11 @@ public:
     void reportTick(const std::vector<bidding::BidScheduler::BidChange>& changes) {
         for (const auto& [item, was] : changes) {
             if (item->BidValue == was) continue;
-            if (item->BidValue == 1)
+            if (item->BidValue == core::BidStatus::Running)
                 line(item->AuctionId, "bid started: " + std::to_string(item->BidPrice) + " yen");
-            else if (item->BidValue == 4)
+            else if (item->BidValue == core::BidStatus::WinLimitReached)
                 line(item->AuctionId, "win limit reached");
-            else if (item->BidValue == 3)
+            else if (item->BidValue == core::BidStatus::Failed)
                 line(item->AuctionId, "bid failed: " + toUtf8(item->BidMsg));
         }
     }
@@ -109,7 +109,7 @@ private:
 // A reservation that may still fire: an amount, no bid placed or under way, and an auction that
 // has not ended (an end time not yet known counts as not ended).
 bool canStillFire(const core::AucItem& item, const core::OleDate& now) {
-    if (item.BidPrice <= 0 || item.BidValue == 1 || item.BidValue == 2 || item.Ended) return false;
+    if (item.BidPrice <= 0 || core::bidUnderWayOrPlaced(item.BidValue) || item.Ended) return false;
     return !item.EndTime.isValid() || now < item.EndTime;
 }
 
@@ -158,7 +158,7 @@ void signIn(JobSession& session, core::CVeltoDoc& doc, EventPrinter& events) {
     session.jobs().setListener(&events);
     session.jobs().ensureLogin(true);
     if (!session.waitForJobs(5min)) fail("login: the site did not answer in time");
-    if (doc.LoginState != core::CVeltoDoc::kLoggedIn)
+    if (doc.LoginState != core::LoginPhase::LoggedIn)
         fail("login failed: " + toUtf8(doc.LoginMessage));
 }
 
@@ -223,7 +223,7 @@ void runBid(CliContext& context, const ParsedArgs& args) {
     for (const std::string& id :
          std::vector<std::string>(args.positional.begin() + 1, args.positional.end())) {
         const core::AucItem* item = doc.findAuction(id);
-        if (item && item->BidValue == 3) ok = false;
+        if (item && item->BidValue == core::BidStatus::Failed) ok = false;
     }
     if (!ok) fail("bid: not every bid was placed");
 }
