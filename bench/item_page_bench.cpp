@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 #include <string.h>
+#include <time.h>
 
 #include <chrono>
 #include <random>
@@ -19,7 +20,17 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// The thread's own CPU time: on a busy machine a step that loses the processor for a while
+// must not look slower than the memmem pass beside it.
+struct Clock {
+    using duration = std::chrono::nanoseconds;
+    using time_point = std::chrono::time_point<Clock, duration>;
+    static time_point now() {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return time_point(duration(std::int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec));
+    }
+};
 
 std::string filler(std::mt19937& rng, std::size_t bytes) {
     static const char* const kWords[] = {"動作確認済み",
