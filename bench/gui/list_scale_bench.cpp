@@ -1,8 +1,9 @@
 // Large lists: loading a list file, showing it in the main window and closing it, for 10,000
 // and 50,000 auctions in the same run, and the desktop's own Open of the same files
 // (the trial read on a scratch document, the read into the window's document and the list on
-// screen). Each size's best time of five runs is reported, and the growth from 10k to 50k: 5
-// would mean the work grows like the number of auctions.
+// screen). Each size's best time of five runs (CPU time of the thread that does the work) is
+// reported, and the growth from 10k to 50k: 5 would mean the work grows like the number of
+// auctions.
 //   load_ms_N, show_ms_N, close_ms_N   the three steps for N auctions
 //   load_growth, show_growth, close_growth, total_growth   time at 50k over time at 10k
 //   open_ms_N, open_growth             the desktop's Open of the file (target: 50k under 1.5 s)
@@ -11,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <time.h>
 
 #include <QApplication>
 #include <algorithm>
@@ -36,7 +38,17 @@ namespace {
 
 using namespace sorvikan;
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+// The main thread's CPU time, where all of this work runs: other programs on a busy machine take
+// the processor away for a while without making the work larger.
+struct Clock {
+    using duration = std::chrono::nanoseconds;
+    using time_point = std::chrono::time_point<Clock, duration>;
+    static time_point now() {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return time_point(duration(std::int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec));
+    }
+};
 
 class NoProtection : public core::SecretProtector {
 public:
