@@ -1,5 +1,7 @@
 #include "bidding/bid_scheduler.h"
 
+#include <algorithm>
+
 #include "bidding/bid_rules.h"
 #include "bidding/bid_test_batch.h"
 #include "core/clock.h"
@@ -26,6 +28,14 @@ void BidScheduler::BidTick(std::vector<BidChange>* changes) {
     core::AuctionList& auctions = m_doc.auctions();
     for (std::size_t i = 0; i < auctions.size(); ++i) {
         core::AucItem& item = *auctions[i];
+        // Without a reservation, or with its window still ahead, an auction needs neither a bid
+        // nor a refresh after its end; most auctions of a long run are one or the other, and
+        // this reads the fewest of their fields.
+        if (item.BidPrice == 0) continue;
+        if (now) {
+            const std::optional<std::int64_t> end = wholeSeconds(item.EndTime);
+            if (end && *now < *end - std::max(item.BidTime, 0)) continue;
+        }
         if (item.isMarker()) continue;
         if (NeedsPostEndRefreshAt(item, now)) {
             m_doc.startItemInfo(item);
