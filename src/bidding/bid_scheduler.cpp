@@ -1,5 +1,7 @@
 #include "bidding/bid_scheduler.h"
 
+#include <algorithm>
+
 #include "bidding/bid_rules.h"
 #include "bidding/bid_test_batch.h"
 #include "core/clock.h"
@@ -18,19 +20,29 @@ BidScheduler::BidScheduler(core::CVeltoDoc& doc, const core::Clock& clock, BidJo
       m_setup(std::move(setup)),
       m_login(doc, clock, jobs, m_setup) {}
 
-void BidScheduler::BidTick() {
+void BidScheduler::BidTick(std::vector<BidChange>* changes) {
     if (m_cancellingAll) return;
     const bool loginUsable = EnsureLogin(false);
-    const core::OleDate now = m_clock.nowLocal();
+    // The present second once for the whole walk: it runs every second over every auction.
+    const std::optional<std::int64_t> now = wholeSeconds(m_clock.nowLocal());
     core::AuctionList& auctions = m_doc.auctions();
     for (std::size_t i = 0; i < auctions.size(); ++i) {
         core::AucItem& item = *auctions[i];
+        // Without a reservation, or with its window still ahead, an auction needs neither a bid
+        // nor a refresh after its end; most auctions of a long run are one or the other, and
+        // this reads the fewest of their fields.
+        if (item.BidPrice == 0) continue;
+        if (now) {
+            const std::optional<std::int64_t> end = wholeSeconds(item.EndTime);
+            if (end && *now < *end - std::max(item.BidTime, 0)) continue;
+        }
         if (item.isMarker()) continue;
-        if (NeedsPostEndRefresh(item, now)) {
+        if (NeedsPostEndRefreshAt(item, now)) {
             m_doc.startItemInfo(item);
             m_doc.redrawItem(item);
         }
-        if (!IsBidDue(item, now)) continue;
+        if (!IsBidDueAt(item, now)) continue;
+        if (changes) changes->push_back({&item, item.BidValue});
         if (!loginUsable) {
             item.setBidError(m_doc.LoginMessage);
             m_doc.redrawItem(item);

@@ -7,10 +7,13 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <fstream>
 #include <map>
 #include <ostream>
 #include <thread>
+#include <vector>
 
+#include "bidding/bid_scheduler.h"
 #include "bidding/reservation_rules.h"
 #include "bidding/second_ticker.h"
 #include "cli/bid_watch_setup.h"
@@ -84,10 +87,8 @@ public:
     }
 
     // What a tick changed: bids started, stopped by a win limit, or refused before they began.
-    void reportTick(const std::map<std::string, core::BidStatus>& before) {
-        for (core::AucItem* item : m_doc.auctions()) {
-            auto it = before.find(item->AuctionId);
-            core::BidStatus was = it == before.end() ? core::BidStatus::None : it->second;
+    void reportTick(const std::vector<bidding::BidScheduler::BidChange>& changes) {
+        for (const auto& [item, was] : changes) {
             if (item->BidValue == was) continue;
             if (item->BidValue == core::BidStatus::Running)
                 line(item->AuctionId, "bid started: " + std::to_string(item->BidPrice) + " yen");
@@ -103,12 +104,6 @@ private:
     const core::Clock& m_clock;
     core::CVeltoDoc& m_doc;
 };
-
-std::map<std::string, core::BidStatus> bidValues(const core::CVeltoDoc& doc) {
-    std::map<std::string, core::BidStatus> values;
-    for (const core::AucItem* item : doc.auctions()) values[item->AuctionId] = item->BidValue;
-    return values;
-}
 
 // A reservation that may still fire: an amount, no bid placed or under way, and an auction that
 // has not ended (an end time not yet known counts as not ended).
@@ -272,12 +267,13 @@ void runRun(CliContext& context, const ParsedArgs& args) {
         doc.RefreshAuctions(all, false);
     }
     auto lastSave = std::chrono::steady_clock::now() - 1s;
+    std::vector<bidding::BidScheduler::BidChange> changes;
     ticker.run([&] {
         if (stopping.load()) return false;
-        auto before = bidValues(doc);
+        changes.clear();
         watch.watch().beforeBidTick();
-        session.jobs().bids().BidTick();
-        events.reportTick(before);
+        session.jobs().bids().BidTick(&changes);
+        events.reportTick(changes);
         watch.watch().afterBidTick();
         if (doc.isModified() && std::chrono::steady_clock::now() - lastSave >= 1s) {
             saveList(context, path, doc);

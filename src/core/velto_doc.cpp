@@ -461,8 +461,15 @@ void CVeltoDoc::deleteContents() {
 
 void CVeltoDoc::afterRead() {
     m_groups.ensureExclusionGroup();
+    // A list holds thousands of sellers: one index of them beats a binary search per auction.
+    EntryIndex sellers;
+    sellers.reserve(m_sellers.size());
+    for (Person* person : m_sellers) sellers.emplace(person->key(), person);
     for (AucItem* item : m_auctions) {
-        item->SellerId.reResolve();
+        if (item->SellerId.collection() == &m_sellers)
+            item->SellerId.reResolve(false, sellers);
+        else
+            item->SellerId.reResolve();
         item->GroupName.reResolve(true);
     }
     LoginState = LoginPhase::LoggedOut;

@@ -366,7 +366,7 @@ bool HttpClient::exchange(const Target& target, std::string_view verb,
         listOk = listOk && append(headerList, "Expect:");
         Slist connectTo;
         if (options.route.routes(target.host))
-            listOk = listOk && append(connectTo, "::" + options.route.target);
+            listOk = listOk && append(connectTo, "::" + options.route.targetFor(target.secure));
 
         // Every option that differs between requests is set here, each time; the rest was set
         // once with the handle.

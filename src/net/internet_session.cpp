@@ -56,6 +56,7 @@ ConnectRoute siteRoute(const core::SiteConfig& site) {
     ConnectRoute route;
     if (!site.connectTo) return route;
     route.target = site.connectTo->text();
+    if (site.secureConnectTo) route.secureTarget = site.secureConnectTo->text();
     // The numbered item-page servers have no fixed names; they all lie below the top host.
     route.domains = {site.siteDomain, site.siteTopHost};
     route.hosts = {site.loginHost,  site.myStatusHost, site.sellerListHost,
@@ -77,6 +78,7 @@ SessionOptions readSessionOptions(const core::Settings& settings, const core::Si
     options.maxPageBytes = cap("MaxPageMB", SessionOptions::kDefaultMaxPageMB);
     options.maxPictureBytes = cap("MaxPictureMB", SessionOptions::kDefaultMaxPictureMB);
     options.route = siteRoute(site);
+    options.caFile = settings.getString(core::kSiteSection, "CaFile", "");
     return options;
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/auc_item.h"
 #include "core/cp932.h"
+#include "core/cp932_char_starts.h"
 #include "core/cp932_literal.h"
 #include "core/text_table.h"
 #include "site/display_page.h"
@@ -35,6 +36,36 @@ std::string withoutCommas(std::string_view text) {
     for (char c : text)
         if (c != ',') out += c;
     return out;
+}
+
+// The payment markers all end in the same text and are absent from most pages: one search for
+// that end, with each marker checked where it is found, costs one pass over the page instead of
+// one per marker.
+std::uint32_t readPaymentMethods(std::string_view page) {
+    constexpr std::string_view kCommonEnd = "銀行対応"_sj;
+    static constexpr std::pair<std::string_view, std::uint32_t> kPayments[] = {
+        {"・イーバンク銀行対応"_sj, 2},
+        {"・ジャパンネット銀行対応"_sj, 4},
+        {"・みずほ銀行対応"_sj, 8},
+        {"・三菱東京UFJ銀行対応"_sj, 16},
+    };
+    std::uint32_t bits = 0;
+    // A character start (counted from the page's start) with no hit of the end between it and
+    // the next hit; none of the markers' first parts holds the end, so no marker starts before it.
+    std::size_t known = 0;
+    for (std::ptrdiff_t at = FindExact(page, kCommonEnd, 0); at >= 0;
+         at = FindExact(page, kCommonEnd, at + std::ptrdiff_t(kCommonEnd.size()))) {
+        const std::size_t end = std::size_t(at) + kCommonEnd.size();
+        for (const auto& [marker, bit] : kPayments) {
+            if ((bits & bit) || end < marker.size() || end - marker.size() < known) continue;
+            const std::size_t start = end - marker.size();
+            if (page.compare(start, marker.size(), marker) == 0 &&
+                core::cp932::CharStarts(page, known).at(start))
+                bits |= bit;
+        }
+        known = end;
+    }
+    return bits;
 }
 
 void readCategories(PageCursor& cursor, ItemPageReading& r) {
@@ -154,14 +185,7 @@ ItemPageReading readItemPage(std::string_view page, core::OleDate now) {
     r.kind = ItemPageReading::Kind::Auction;
 
     r.IsStore = contains(page, "\"ストア内商品検索\""_sj) ? 1 : 0;
-    static constexpr std::pair<std::string_view, std::uint32_t> kPayments[] = {
-        {"・イーバンク銀行対応"_sj, 2},
-        {"・ジャパンネット銀行対応"_sj, 4},
-        {"・みずほ銀行対応"_sj, 8},
-        {"・三菱東京UFJ銀行対応"_sj, 16},
-    };
-    for (const auto& [marker, bit] : kPayments)
-        if (contains(page, marker)) r.PaymentMethods |= bit;
+    r.PaymentMethods = readPaymentMethods(page);
 
     PageCursor cursor(page, true);
     std::string run;
