@@ -127,7 +127,7 @@ TEST_F(CliTest, BuildsAListFromTheCommandLine) {
 
 TEST_F(CliTest, ShowPrintsEveryStoredField) {
     core::CVeltoDoc doc;
-    doc.UserId = "jiro";
+    doc.restoreAccount("jiro", {});
     doc.addGroup("group1")->MaxWins = 2;
     doc.setCurrentGroup("group1");  // new auctions join it
     core::AucItem* a = doc.AddAuction("e1");
@@ -206,7 +206,7 @@ TEST_F(CliTest, ShowPrintsEveryStoredField) {
 // Every refusal names its reason and leaves the file exactly as it was.
 TEST_F(CliTest, RefusalsLeaveTheFileAlone) {
     core::CVeltoDoc doc;
-    doc.UserId = "taro";
+    doc.restoreAccount("taro", {});
     doc.AddAuction("p1000")->CurrentPrice = 1000;
     core::AucItem* over = doc.AddAuction("old1");
     over->EndTime = core::OleDate::fromTimeT(std::time(nullptr) - 3600);
