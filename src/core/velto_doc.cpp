@@ -432,6 +432,11 @@ void CVeltoDoc::restoreAccount(std::string userId, std::string password) {
 
 void CVeltoDoc::setLoginState(LoginPhase phase, std::optional<std::string> message,
                               std::optional<OleDate> time) {
+    // The bid tick asks for a login every second; an account that is not set must not make
+    // the views redraw each time.
+    const bool changed = phase != m_loginState || (message && *message != m_loginMessage) ||
+                         (time && *time != m_loginTime);
+    if (!changed) return;
     m_loginState = phase;
     if (message) m_loginMessage = std::move(*message);
     if (time) m_loginTime = *time;

@@ -210,7 +210,8 @@ public:
     // The account a file held, or one a list is given before anything runs: no sign-in and
     // the modified flag stays; the observers are told (AccountChanged).
     void restoreAccount(std::string userId, std::string password);
-    // Tells the observers (LoginStateChanged). An absent message or time keeps the present one.
+    // An absent message or time keeps the present one. The observers are told
+    // (LoginStateChanged) when anything changed.
     void setLoginState(LoginPhase phase, std::optional<std::string> message = std::nullopt,
                        std::optional<OleDate> time = std::nullopt);
     void EnsureLogin(bool force);

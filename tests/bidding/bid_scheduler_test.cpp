@@ -122,11 +122,14 @@ TEST_F(BidTickTest, FailedLoginMarksDueBidsAndIsRetriedAfterAMinute) {
 TEST_F(BidTickTest, WithoutPasswordNoLoginIsEverStarted) {
     doc.restoreAccount("taro", {});
     core::AucItem& item = addItem("a1", today(12, 0, 0), 30, 5000);
+    testing::HintCounter loginNotices(doc, core::UpdateHint::LoginStateChanged);
     for (int s = 30; s < 60; ++s) {
         at(11, 59, s);
         scheduler.BidTick();
     }
     EXPECT_TRUE(jobs.submitted.empty());
+    // The views hear the reason once, not on every tick.
+    EXPECT_EQ(loginNotices.count, 1);
     EXPECT_EQ(item.BidValue, core::BidStatus::Failed);
     EXPECT_EQ(item.BidMsg, loginFailureText(std::string(core::text(core::TextId::NoAccount))));
 }

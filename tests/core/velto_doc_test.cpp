@@ -502,6 +502,8 @@ TEST_F(DocTest, AccountAndLoginChangesAreTold) {
     EXPECT_EQ(doc.loginTime(), failedAt);
     doc.setLoginState(LoginPhase::LoggingIn, std::string());
     EXPECT_EQ(doc.loginMessage(), "");
+    // Nothing new: nobody is told (the bid tick repeats the no-account message every second).
+    doc.setLoginState(LoginPhase::LoggingIn, std::string(), failedAt);
 
     doc.SetAccount("you", "pw2");
     EXPECT_EQ(doc.userId(), "you");
