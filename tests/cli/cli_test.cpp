@@ -328,7 +328,7 @@ TEST_F(CliTest, KeyFileOpenToOthersIsRefusedWithTheFix) {
     CliContext context{in, out, err, settings, m_keys};
     core::CVeltoDoc doc;
     loadList(context, m_list, doc);
-    EXPECT_EQ(doc.Password, "secret");
+    EXPECT_EQ(doc.password(), "secret");
     EXPECT_NE(doc.findAuction("a1"), nullptr);
 }
 
