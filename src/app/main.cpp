@@ -209,7 +209,7 @@ int main(int argc, char** argv) {
             const QStringList recent = files.recentFiles();
             if (!recent.isEmpty() && QFileInfo(recent.first()).isFile()) files.open(recent.first());
         }
-        if (doc.UserId.empty() && args.screenshot.isEmpty()) {
+        if (doc.userId().empty() && args.screenshot.isEmpty()) {
             QTimer::singleShot(0, &window, [&window] {
                 ui::MessageBox::inform(&window, ui::uiText(core::TextId::SetIdFirstForCommand));
                 window.commands().trigger(ui::cmd::EditAccount);

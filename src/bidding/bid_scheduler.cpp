@@ -44,9 +44,9 @@ void BidScheduler::BidTick(std::vector<BidChange>* changes) {
         if (!IsBidDueAt(item, now)) continue;
         if (changes) changes->push_back({&item, item.BidValue});
         if (!loginUsable) {
-            item.setBidError(m_doc.LoginMessage);
+            item.setBidError(m_doc.loginMessage());
             m_doc.redrawItem(item);
-        } else if (GroupAllowsBid(item, m_doc.UserId)) {
+        } else if (GroupAllowsBid(item, m_doc.userId())) {
             StartBid(item, false);
         } else {
             item.markWinLimitReached();
@@ -56,8 +56,8 @@ void BidScheduler::BidTick(std::vector<BidChange>* changes) {
 }
 
 std::unique_ptr<site::BidJob> BidScheduler::makeBidJob(const core::AucItem& item, bool test) const {
-    return std::make_unique<site::BidJob>(m_setup.connection(m_doc.UserId), m_setup.site,
-                                          item.AuctionId, m_doc.Password, item.BidPrice, test);
+    return std::make_unique<site::BidJob>(m_setup.connection(m_doc.userId()), m_setup.site,
+                                          item.AuctionId, m_doc.password(), item.BidPrice, test);
 }
 
 void BidScheduler::StartBid(core::AucItem& item, bool test) {
@@ -77,7 +77,7 @@ void BidScheduler::BidNow(const std::vector<core::AucItem*>& items) {
 std::string BidScheduler::BidTest(const std::vector<core::AucItem*>& items,
                                   net::JobProgress& progress) {
     EnsureLogin(false);
-    BidTestBatch batch(bidTestSubjects(items), m_setup, m_doc.UserId, m_doc.Password);
+    BidTestBatch batch(bidTestSubjects(items), m_setup, m_doc.userId(), m_doc.password());
     net::RunList(batch.subjectCount(), batch, progress);
     return batch.report();
 }

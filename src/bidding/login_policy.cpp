@@ -36,50 +36,45 @@ LoginPolicy::LoginPolicy(core::CVeltoDoc& doc, const core::Clock& clock, BidJobs
     : m_doc(doc), m_clock(clock), m_jobs(jobs), m_setup(setup) {}
 
 bool LoginPolicy::EnsureLogin(bool force) {
-    if (m_doc.UserId.empty() || m_doc.Password.empty()) {
-        m_doc.LoginMessage = std::string(core::text(kNoAccount));
+    if (m_doc.userId().empty() || m_doc.password().empty()) {
+        m_doc.setLoginState(m_doc.loginState(), std::string(core::text(kNoAccount)));
         return false;
     }
     if (!force) {
         // A login time ahead of the clock (the clock was set back since) counts as long ago:
         // waiting for the clock to catch up could keep every bid from being placed.
-        const auto elapsed = elapsedSeconds(m_doc.LoginTime, m_clock.nowLocal());
+        const auto elapsed = elapsedSeconds(m_doc.loginTime(), m_clock.nowLocal());
         const bool recent = elapsed && *elapsed >= 0;
-        switch (m_doc.LoginState) {
+        switch (m_doc.loginState()) {
             case core::LoginPhase::Failed:
                 if (recent && *elapsed < kRetryPauseSeconds) return false;
                 break;
             case core::LoginPhase::LoggingIn:
                 return false;
             case core::LoginPhase::LoggedIn:
-                if (recent && *elapsed < kValiditySeconds && fromYear2000(m_doc.LoginTime))
+                if (recent && *elapsed < kValiditySeconds && fromYear2000(m_doc.loginTime()))
                     return true;
                 break;
             default:
                 break;
         }
     }
-    m_doc.LoginState = core::LoginPhase::LoggingIn;
-    m_doc.LoginMessage.clear();
-    m_jobs.loginStateChanged();
-    m_jobs.submit(std::make_unique<site::LoginJob>(m_setup.connection(m_doc.UserId), m_setup.site,
-                                                   m_doc.Password, m_setup.previousSignIn));
+    m_doc.setLoginState(core::LoginPhase::LoggingIn, std::string());
+    m_jobs.submit(std::make_unique<site::LoginJob>(m_setup.connection(m_doc.userId()), m_setup.site,
+                                                   m_doc.password(), m_setup.previousSignIn));
     return false;
 }
 
 void LoginPolicy::onLoginEnded(const net::WorkerJob& job, const net::CommScheduler& scheduler) {
-    if (job.userKey() != m_doc.UserId) return;
+    if (job.userKey() != m_doc.userId()) return;
     if (job.IsCancelled()) {
         if (scheduler.isWaiting(job.kind(), job.key())) return;
-        m_doc.LoginState = core::LoginPhase::Failed;
+        m_doc.setLoginState(core::LoginPhase::Failed, std::nullopt, m_clock.nowLocal());
     } else if (job.failed()) {
-        m_doc.LoginState = core::LoginPhase::Failed;
-        m_doc.LoginMessage = job.errorMessage();
+        m_doc.setLoginState(core::LoginPhase::Failed, job.errorMessage(), m_clock.nowLocal());
     } else {
-        m_doc.LoginState = core::LoginPhase::LoggedIn;
+        m_doc.setLoginState(core::LoginPhase::LoggedIn, std::nullopt, m_clock.nowLocal());
     }
-    m_doc.LoginTime = m_clock.nowLocal();
-    m_jobs.loginStateChanged();
 }
 
 LoginStatus loginStatus(core::LoginPhase loginState) {

@@ -72,10 +72,10 @@ public:
     }
     void loginEnded(bool cancelled) override {
         if (cancelled) return;
-        if (m_doc.LoginState == core::LoginPhase::LoggedIn)
+        if (m_doc.loginState() == core::LoginPhase::LoggedIn)
             line({}, "login ok");
         else
-            line({}, "login failed: " + toUtf8(m_doc.LoginMessage));
+            line({}, "login failed: " + toUtf8(m_doc.loginMessage()));
     }
     void bidEnded(const std::string& id, core::AucItem* item, bool cancelled) override {
         if (!item) return;
@@ -146,7 +146,7 @@ private:
 };
 
 void requireAccount(const core::CVeltoDoc& doc, std::string_view command) {
-    if (doc.UserId.empty() || doc.Password.empty())
+    if (doc.userId().empty() || doc.password().empty())
         fail(std::string(command) +
              ": the list has no account; set one with: sorvikan-cli account FILE.qvl --user ID "
              "--password-stdin");
@@ -157,8 +157,8 @@ void signIn(JobSession& session, core::CVeltoDoc& doc, EventPrinter& events) {
     session.jobs().setListener(&events);
     session.jobs().ensureLogin(true);
     if (!session.waitForJobs(5min)) fail("login: the site did not answer in time");
-    if (doc.LoginState != core::LoginPhase::LoggedIn)
-        fail("login failed: " + toUtf8(doc.LoginMessage));
+    if (doc.loginState() != core::LoginPhase::LoggedIn)
+        fail("login failed: " + toUtf8(doc.loginMessage()));
 }
 
 void runLogin(CliContext& context, const ParsedArgs& args) {
@@ -243,7 +243,7 @@ void runRun(CliContext& context, const ParsedArgs& args) {
     // The bid log and the sleep guard run beside the printer.
     CliBidWatch watch(doc, clock, session.jobs(), events,
                       [&](const std::string& note) { events.line({}, note); });
-    if (doc.UserId.empty() || doc.Password.empty())
+    if (doc.userId().empty() || doc.password().empty())
         events.line({}, "no account in the list: reservations cannot be bid");
 
     std::atomic<bool> stopping{false};

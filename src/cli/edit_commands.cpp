@@ -166,7 +166,7 @@ void runReserve(CliContext& context, const ParsedArgs& args) {
     CVeltoDoc doc;
     loadList(context, listPath(args), doc);
     // The reservation is still taken; without an ID it only cannot be placed yet.
-    if (doc.UserId.empty()) note(context, core::text(kSetIdFirst));
+    if (doc.userId().empty()) note(context, core::text(kSetIdFirst));
     AucItem& item = *findAuctions(doc, args.positional, 1).front();
     if (auctionHasEnded(item, std::time(nullptr))) failWithText(core::text(kAuctionEnded));
     std::int32_t seconds =

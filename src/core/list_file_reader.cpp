@@ -213,10 +213,10 @@ ListFileResult readDocument(CVeltoDoc& doc, ArchiveReader& in, SecretProtector* 
         return ListFileResult::failure(textId, in.detail());
     }
     doc.groups().ensureExclusionGroup();
-    doc.UserId = std::move(userId);
     std::optional<std::string> password =
         protector ? protector->unprotect(storedPassword) : std::nullopt;
-    doc.Password = password ? std::move(*password) : std::move(storedPassword);
+    doc.restoreAccount(std::move(userId),
+                       password ? std::move(*password) : std::move(storedPassword));
     doc.afterRead();
     doc.setModified(false);
     ListFileResult result = ListFileResult::success();

@@ -827,6 +827,8 @@ void AuctionListModel::onUpdate(const void* sender, core::UpdateHint hint,
         case UpdateHint::GroupAdded:
         case UpdateHint::GroupLimitsChanged:
         case UpdateHint::SellerUpdated:
+        case UpdateHint::AccountChanged:
+        case UpdateHint::LoginStateChanged:
             return;
         default:
             rebuild();

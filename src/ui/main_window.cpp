@@ -214,7 +214,7 @@ void MainWindow::readLayout() {
         static_cast<std::uint32_t>(m_settings.getInt("MainView", "LabelFilter", -1));
     m_model->setStyles(m_settings.getInt("MainList", "DateEndStyle", 0),
                        m_settings.getInt("MainList", "TimeLeftStyle", 0));
-    m_model->setUserId(m_doc.UserId);
+    m_model->setUserId(m_doc.userId());
     m_model->setFilters(filters);
     m_model->setLayout(static_cast<ListLayout>(lines));
 }
@@ -825,13 +825,13 @@ void MainWindow::updatePanes() {
 }
 
 void MainWindow::updateLogin() {
-    const bool unset = m_doc.UserId.empty() || m_doc.Password.empty();
+    const bool unset = m_doc.userId().empty() || m_doc.password().empty();
     m_userId->setText(m_screenshotMode ? QStringLiteral("abcdefg")
                                        : (unset ? fromEngine(core::text(core::TextId::NotSet))
-                                                : fromEngine(m_doc.UserId)));
-    m_model->setUserId(m_doc.UserId);
-    const bidding::LoginStatus status = bidding::loginStatus(m_doc.LoginState);
-    const bool failed = m_doc.LoginState == core::LoginPhase::Failed;
+                                                : fromEngine(m_doc.userId())));
+    m_model->setUserId(m_doc.userId());
+    const bidding::LoginStatus status = bidding::loginStatus(m_doc.loginState());
+    const bool failed = m_doc.loginState() == core::LoginPhase::Failed;
     m_loginStatus->setText(fromEngine(status.text));
     QFont font = m_loginStatus->font();
     font.setUnderline(failed);
@@ -869,10 +869,6 @@ void MainWindow::jobCountsChanged(std::size_t running, std::size_t waiting) {
     m_commPane->setStyleSheet(paneStyle(pane));
 }
 
-void MainWindow::loginStateChanged() {
-    updateLogin();
-}
-
 // The document asks for a command (the list after an import) from inside a job's end: it runs
 // once that has returned.
 void MainWindow::frameCommand(int commandId) {
@@ -886,7 +882,9 @@ void MainWindow::onUpdate(const void* sender, core::UpdateHint hint,
     (void)sender;
     using core::UpdateHint;
     updatePanes();
-    if (hint == UpdateHint::General || hint == UpdateHint::ContentsDeleted) updateLogin();
+    if (hint == UpdateHint::General || hint == UpdateHint::ContentsDeleted ||
+        hint == UpdateHint::AccountChanged || hint == UpdateHint::LoginStateChanged)
+        updateLogin();
     if (hint == UpdateHint::AuctionAdded) {
         // The model has taken the change already (it registered first): select the new row alone.
         core::AucItem* const* added = std::get_if<core::AucItem*>(&object);

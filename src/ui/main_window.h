@@ -115,7 +115,6 @@ public:
 
     // DocumentJobsListener
     void jobCountsChanged(std::size_t running, std::size_t waiting) override;
-    void loginStateChanged() override;
     void frameCommand(int commandId) override;
 
     // DocObserver

@@ -38,7 +38,7 @@ TEST_F(BidTickTest, FiresAtTheFirstTickInsideTheWindowAndNeverAfterTheEnd) {
         signIn();
         core::AucItem& item = addItem("a1", today(12, 0, 0), 30, 5000);
         at(c.h, c.m, c.s);
-        doc.LoginTime = clock.nowLocal();
+        doc.setLoginState(core::LoginPhase::LoggedIn, std::nullopt, clock.nowLocal());
         scheduler.BidTick();
         ASSERT_EQ(jobs.count(JobKind::BidForItem), c.fires ? 1u : 0u)
             << c.h << ":" << c.m << ":" << c.s;
@@ -72,7 +72,7 @@ TEST_F(BidTickTest, WinLimitIsJudgedPerItemWithinOneTick) {
     core::AucItem& second = addItem("a2", today(12, 0, 0), 30, 5000, 1000, "g");
     doc.setGroupLimits("g", 1, false);
     at(11, 59, 45);
-    doc.LoginTime = clock.nowLocal();
+    doc.setLoginState(core::LoginPhase::LoggedIn, std::nullopt, clock.nowLocal());
     scheduler.BidTick();
     // A bid started in this tick does not count: both go.
     EXPECT_EQ(jobs.keys(JobKind::BidForItem), (std::vector<std::string>{"a1", "a2"}));
@@ -88,7 +88,7 @@ TEST_F(BidTickTest, AWonAuctionStopsLaterReservationsOfTheGroup) {
     core::AucItem& item = addItem("a1", today(12, 0, 0), 30, 5000, 1000, "g");
     doc.setGroupLimits("g", 1, false);
     at(11, 59, 45);
-    doc.LoginTime = clock.nowLocal();
+    doc.setLoginState(core::LoginPhase::LoggedIn, std::nullopt, clock.nowLocal());
     scheduler.BidTick();
     EXPECT_EQ(jobs.count(JobKind::BidForItem), 0u);
     EXPECT_EQ(item.BidValue, core::BidStatus::WinLimitReached);
@@ -96,12 +96,9 @@ TEST_F(BidTickTest, AWonAuctionStopsLaterReservationsOfTheGroup) {
 }
 
 TEST_F(BidTickTest, FailedLoginMarksDueBidsAndIsRetriedAfterAMinute) {
-    doc.UserId = "taro";
-    doc.Password = "pass";
-    doc.LoginState = core::LoginPhase::Failed;
-    doc.LoginMessage = "bad";
+    doc.restoreAccount("taro", "pass");
     at(11, 59, 0);
-    doc.LoginTime = clock.nowLocal();
+    doc.setLoginState(core::LoginPhase::Failed, "bad", clock.nowLocal());
     core::AucItem& item = addItem("a1", today(12, 0, 0), 90, 5000);
 
     at(11, 59, 30);
@@ -116,20 +113,23 @@ TEST_F(BidTickTest, FailedLoginMarksDueBidsAndIsRetriedAfterAMinute) {
     at(12, 0, 0);
     scheduler.BidTick();
     EXPECT_EQ(jobs.count(JobKind::Login), 1u);
-    EXPECT_EQ(doc.LoginState, core::LoginPhase::LoggingIn);
+    EXPECT_EQ(doc.loginState(), core::LoginPhase::LoggingIn);
     // While the login runs, due bids wait with an empty reason.
     EXPECT_EQ(item.BidMsg, loginFailureText(""));
     EXPECT_EQ(jobs.count(JobKind::BidForItem), 0u);
 }
 
 TEST_F(BidTickTest, WithoutPasswordNoLoginIsEverStarted) {
-    doc.UserId = "taro";
+    doc.restoreAccount("taro", {});
     core::AucItem& item = addItem("a1", today(12, 0, 0), 30, 5000);
+    testing::HintCounter loginNotices(doc, core::UpdateHint::LoginStateChanged);
     for (int s = 30; s < 60; ++s) {
         at(11, 59, s);
         scheduler.BidTick();
     }
     EXPECT_TRUE(jobs.submitted.empty());
+    // The views hear the reason once, not on every tick.
+    EXPECT_EQ(loginNotices.count, 1);
     EXPECT_EQ(item.BidValue, core::BidStatus::Failed);
     EXPECT_EQ(item.BidMsg, loginFailureText(std::string(core::text(core::TextId::NoAccount))));
 }
@@ -184,14 +184,13 @@ TEST_F(BidTickTest, UnknownEndTimeIsRefreshedInsteadOfBid) {
 }
 
 TEST_F(BidTickTest, NothingHappensWhileEveryJobIsBeingCancelled) {
-    doc.UserId = "taro";
-    doc.Password = "pass";
+    doc.restoreAccount("taro", "pass");
     addItem("a1", today(12, 0, 0), 30, 5000);
     at(11, 59, 45);
     scheduler.setCancellingAll(true);
     scheduler.BidTick();
     EXPECT_TRUE(jobs.submitted.empty());
-    EXPECT_EQ(doc.LoginState, core::LoginPhase::LoggedOut);
+    EXPECT_EQ(doc.loginState(), core::LoginPhase::LoggedOut);
     scheduler.setCancellingAll(false);
     scheduler.BidTick();
     EXPECT_EQ(jobs.count(JobKind::Login), 1u);
@@ -257,10 +256,7 @@ TEST_F(BidTickTest, BidEndsForRemovedOrCancelledItems) {
 
 class LoginPolicyTest : public SchedulerFixture {
 protected:
-    void SetUp() override {
-        doc.UserId = "taro";
-        doc.Password = "pass";
-    }
+    void SetUp() override { doc.restoreAccount("taro", "pass"); }
     // A login job of the account, run to its (failed: no connection) end.
     std::unique_ptr<site::LoginJob> endedLogin(const std::string& user, bool cancel) {
         auto job = std::make_unique<site::LoginJob>(JobSetup{}.connection(user), core::SiteConfig{},
@@ -272,16 +268,16 @@ protected:
 };
 
 TEST_F(LoginPolicyTest, RetryPauseAndForcedLogin) {
-    doc.LoginState = core::LoginPhase::Failed;
-    doc.LoginTime = clock.nowLocal();
+    doc.setLoginState(core::LoginPhase::Failed, std::nullopt, clock.nowLocal());
+    testing::HintCounter loginNotices(doc, core::UpdateHint::LoginStateChanged);
     clock.advance(30s);
     EXPECT_FALSE(scheduler.EnsureLogin(false));
     EXPECT_FALSE(scheduler.EnsureLogin(false));
     EXPECT_EQ(jobs.count(JobKind::Login), 0u);
     EXPECT_FALSE(scheduler.EnsureLogin(true));
     EXPECT_EQ(jobs.count(JobKind::Login), 1u);
-    EXPECT_EQ(doc.LoginState, core::LoginPhase::LoggingIn);
-    EXPECT_EQ(jobs.loginChanges, 1);
+    EXPECT_EQ(doc.loginState(), core::LoginPhase::LoggingIn);
+    EXPECT_EQ(loginNotices.count, 1);
     // Running: neither an unforced call nor the next tick starts another.
     EXPECT_FALSE(scheduler.EnsureLogin(false));
     EXPECT_EQ(jobs.count(JobKind::Login), 1u);
@@ -304,19 +300,20 @@ TEST_F(LoginPolicyTest, WhenALoginIsStillTrusted) {
     };
     for (const Case& c : cases) {
         jobs.clear();
-        doc.LoginState = c.state;
-        doc.LoginTime = core::OleDate::fromTimeT(std::chrono::system_clock::to_time_t(c.loginTime));
+        doc.setLoginState(
+            c.state, std::nullopt,
+            core::OleDate::fromTimeT(std::chrono::system_clock::to_time_t(c.loginTime)));
         EXPECT_EQ(scheduler.EnsureLogin(false), c.usable) << c.name;
         EXPECT_EQ(jobs.count(JobKind::Login), c.usable ? 0u : 1u) << c.name;
     }
 }
 
 TEST_F(LoginPolicyTest, NoAccountNoJob) {
-    doc.Password.clear();
+    doc.restoreAccount("taro", {});
     EXPECT_FALSE(scheduler.EnsureLogin(true));
     EXPECT_TRUE(jobs.submitted.empty());
-    EXPECT_EQ(doc.LoginMessage, core::text(core::TextId::NoAccount));
-    EXPECT_EQ(doc.LoginState, core::LoginPhase::LoggedOut);
+    EXPECT_EQ(doc.loginMessage(), core::text(core::TextId::NoAccount));
+    EXPECT_EQ(doc.loginState(), core::LoginPhase::LoggedOut);
 }
 
 TEST_F(LoginPolicyTest, LoginEndsInTheDocument) {
@@ -326,17 +323,17 @@ TEST_F(LoginPolicyTest, LoginEndsInTheDocument) {
 
     auto failed = endedLogin("taro", false);
     scheduler.onLoginEnded(*failed, idle.get());
-    EXPECT_EQ(doc.LoginState, core::LoginPhase::Failed);
-    EXPECT_EQ(doc.LoginMessage, core::text(core::TextId::NoInternet));
-    EXPECT_EQ(doc.LoginTime, clock.nowLocal());
-    EXPECT_EQ(loginStatus(doc.LoginState).text, core::text(core::TextId::LoginFailed));
-    EXPECT_TRUE(loginStatus(doc.LoginState).alert);
+    EXPECT_EQ(doc.loginState(), core::LoginPhase::Failed);
+    EXPECT_EQ(doc.loginMessage(), core::text(core::TextId::NoInternet));
+    EXPECT_EQ(doc.loginTime(), clock.nowLocal());
+    EXPECT_EQ(loginStatus(doc.loginState()).text, core::text(core::TextId::LoginFailed));
+    EXPECT_TRUE(loginStatus(doc.loginState()).alert);
 
     scheduler.EnsureLogin(true);
     auto cancelled = endedLogin("taro", true);
     scheduler.onLoginEnded(*cancelled, idle.get());
-    EXPECT_EQ(doc.LoginState, core::LoginPhase::Failed);
-    EXPECT_EQ(doc.LoginMessage, "");
+    EXPECT_EQ(doc.loginState(), core::LoginPhase::Failed);
+    EXPECT_EQ(doc.loginMessage(), "");
 }
 
 TEST_F(LoginPolicyTest, EndsThatNoLongerSpeakForTheDocumentAreDropped) {
@@ -347,15 +344,15 @@ TEST_F(LoginPolicyTest, EndsThatNoLongerSpeakForTheDocumentAreDropped) {
     busy.get().Submit(std::make_unique<site::LoginJob>(
         JobSetup{}.connection("taro"), core::SiteConfig{}, "pass", site::PreviousSignIn{}));
     ASSERT_TRUE(busy.get().isWaiting(JobKind::Login, "taro"));
-    doc.LoginState = core::LoginPhase::LoggingIn;
+    doc.setLoginState(core::LoginPhase::LoggingIn);
 
     auto superseded = endedLogin("taro", true);
     scheduler.onLoginEnded(*superseded, busy.get());
-    EXPECT_EQ(doc.LoginState, core::LoginPhase::LoggingIn);
+    EXPECT_EQ(doc.loginState(), core::LoginPhase::LoggingIn);
 
     auto otherAccount = endedLogin("jiro", false);
     scheduler.onLoginEnded(*otherAccount, busy.get());
-    EXPECT_EQ(doc.LoginState, core::LoginPhase::LoggingIn);
+    EXPECT_EQ(doc.loginState(), core::LoginPhase::LoggingIn);
 }
 
 }  // namespace

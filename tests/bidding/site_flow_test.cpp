@@ -49,7 +49,7 @@ public:
     void startItemInfo(core::AucItem& item) override {
         RecordingJobs::startItemInfo(item);
         const JobSetup& setup = bidding.jobSetup();
-        submit(std::make_unique<site::ItemInfoJob>(setup.connection(doc.UserId), setup.site,
+        submit(std::make_unique<site::ItemInfoJob>(setup.connection(doc.userId()), setup.site,
                                                    item.AuctionId, item.ServerNumber));
     }
     // Delivers job ends until nothing runs or waits.
@@ -135,8 +135,7 @@ protected:
     };
     std::unique_ptr<Account> account(const std::string& user, const std::string& password) {
         auto a = std::make_unique<Account>();
-        a->doc.UserId = user;
-        a->doc.Password = password;
+        a->doc.restoreAccount(user, password);
         a->engine = std::make_unique<Engine>(a->doc, clock, setup);
         return a;
     }
@@ -144,8 +143,8 @@ protected:
         auto a = account(user, password);
         a->engine->bidding.EnsureLogin(true);
         a->engine->settle();
-        EXPECT_EQ(a->doc.LoginState, core::LoginPhase::LoggedIn)
-            << core::cp932::toUtf8(a->doc.LoginMessage);
+        EXPECT_EQ(a->doc.loginState(), core::LoginPhase::LoggedIn)
+            << core::cp932::toUtf8(a->doc.loginMessage());
         return a;
     }
 
@@ -196,12 +195,12 @@ TEST_F(SiteFlowTest, LoginOutcomes) {
     for (const Case& c : cases) {
         auto taro = account("taro", c.password);
         taro->engine->bidding.EnsureLogin(true);
-        EXPECT_EQ(taro->doc.LoginState, core::LoginPhase::LoggingIn);
+        EXPECT_EQ(taro->doc.loginState(), core::LoginPhase::LoggingIn);
         taro->engine->settle();
-        EXPECT_EQ(taro->doc.LoginState, c.state) << c.password;
-        EXPECT_EQ(taro->doc.LoginMessage, c.message ? core::text(*c.message) : std::string_view())
+        EXPECT_EQ(taro->doc.loginState(), c.state) << c.password;
+        EXPECT_EQ(taro->doc.loginMessage(), c.message ? core::text(*c.message) : std::string_view())
             << c.password;
-        EXPECT_EQ(taro->doc.LoginTime, clock.nowLocal());
+        EXPECT_EQ(taro->doc.loginTime(), clock.nowLocal());
     }
 }
 
@@ -211,11 +210,11 @@ TEST_F(SiteFlowTest, ImageCodeRequestIsAFailure) {
         taro->engine->bidding.EnsureLogin(true);
         taro->engine->settle();
     }
-    taro->doc.Password = "tar0-pass";
+    taro->doc.restoreAccount("taro", "tar0-pass");
     taro->engine->bidding.EnsureLogin(true);
     taro->engine->settle();
-    EXPECT_EQ(taro->doc.LoginState, core::LoginPhase::Failed);
-    EXPECT_EQ(taro->doc.LoginMessage, core::text(core::TextId::LoginServerBusy));
+    EXPECT_EQ(taro->doc.loginState(), core::LoginPhase::Failed);
+    EXPECT_EQ(taro->doc.loginMessage(), core::text(core::TextId::LoginServerBusy));
 }
 
 TEST_F(SiteFlowTest, WithoutMultiLogonAFailingLogoutEndsTheLogin) {
@@ -224,12 +223,12 @@ TEST_F(SiteFlowTest, WithoutMultiLogonAFailingLogoutEndsTheLogin) {
     auto taro = account("taro", "tar0-pass");
     taro->engine->bidding.EnsureLogin(true);
     taro->engine->settle();
-    EXPECT_EQ(taro->doc.LoginState, core::LoginPhase::Failed);
-    EXPECT_FALSE(taro->doc.LoginMessage.empty());
+    EXPECT_EQ(taro->doc.loginState(), core::LoginPhase::Failed);
+    EXPECT_FALSE(taro->doc.loginMessage().empty());
     // Once the logout answers, the login goes through.
     taro->engine->bidding.EnsureLogin(true);
     taro->engine->settle();
-    EXPECT_EQ(taro->doc.LoginState, core::LoginPhase::LoggedIn);
+    EXPECT_EQ(taro->doc.loginState(), core::LoginPhase::LoggedIn);
 }
 
 TEST_F(SiteFlowTest, TwoAccountsKeepTheirOwnCookies) {
@@ -259,7 +258,7 @@ TEST_F(SiteFlowTest, ReservationFiresThroughBothForms) {
     auto taro = signedIn("taro", "tar0-pass");
     core::AucItem& item = reserve(taro->doc, "x1001", 1500);
     beforeEnd(item, 31);
-    taro->doc.LoginTime = clock.nowLocal();
+    taro->doc.setLoginState(taro->doc.loginState(), std::nullopt, clock.nowLocal());
     taro->engine->bidding.BidTick();
     EXPECT_EQ(bidsReceived(), 0u);
     clock.advance(1s);

@@ -128,7 +128,7 @@ TEST_F(CliTest, BuildsAListFromTheCommandLine) {
 
 TEST_F(CliTest, ShowPrintsEveryStoredField) {
     core::CVeltoDoc doc;
-    doc.UserId = "jiro";
+    doc.restoreAccount("jiro", {});
     doc.addGroup("group1")->MaxWins = 2;
     doc.setCurrentGroup("group1");  // new auctions join it
     core::AucItem* a = doc.AddAuction("e1");
@@ -207,7 +207,7 @@ TEST_F(CliTest, ShowPrintsEveryStoredField) {
 // Every refusal names its reason and leaves the file exactly as it was.
 TEST_F(CliTest, RefusalsLeaveTheFileAlone) {
     core::CVeltoDoc doc;
-    doc.UserId = "taro";
+    doc.restoreAccount("taro", {});
     doc.AddAuction("p1000")->CurrentPrice = 1000;
     core::AucItem* over = doc.AddAuction("old1");
     over->EndTime = core::OleDate::fromTimeT(std::time(nullptr) - 3600);
@@ -328,7 +328,7 @@ TEST_F(CliTest, KeyFileOpenToOthersIsRefusedWithTheFix) {
     CliContext context{in, out, err, settings, m_keys};
     core::CVeltoDoc doc;
     loadList(context, m_list, doc);
-    EXPECT_EQ(doc.Password, "secret");
+    EXPECT_EQ(doc.password(), "secret");
     EXPECT_NE(doc.findAuction("a1"), nullptr);
 }
 

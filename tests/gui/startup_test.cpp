@@ -35,7 +35,7 @@ protected:
 
     void writeList(const QString& file) {
         core::CVeltoDoc doc;
-        doc.UserId = "buyer";
+        doc.restoreAccount("buyer", {});
         doc.insertAuction(doc.createAuction(core::AucItemCreation("x100")));
         core::KeyFileSecretProtector protector(QFile::encodeName(path("keys")).toStdString());
         ASSERT_TRUE(core::saveListFile(doc, QFile::encodeName(file).toStdString(), protector).ok);
