@@ -10,7 +10,8 @@ packages=(
   libcurl4-openssl-dev libcpp-httplib-dev
   libjpeg62-turbo-dev
   libicu-dev
-  qt6-base-dev qt6-webengine-dev
+  qt6-base-dev qt6-webengine-dev qt6-translations-l10n
+  xvfb xdotool
 )
 
 missing=()

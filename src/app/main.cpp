@@ -17,6 +17,7 @@
 #include "app/instance_lock.h"
 #include "app/qt_dispatcher.h"
 #include "app/qt_settings.h"
+#include "app/qt_translations.h"
 #include "bidding/document_jobs.h"
 #include "core/clock.h"
 #include "core/cp932.h"
@@ -104,6 +105,9 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(app::QtSettings::applicationName());
     QApplication::setWindowIcon(app::applicationIcon());
     QGuiApplication::setDesktopFileName(QStringLiteral("sorvikan"));
+    QString translationError;
+    if (!app::installQtTranslations(app, &translationError))
+        std::fprintf(stderr, "sorvikan: %s\n", translationError.toLocal8Bit().constData());
 
     const Arguments args = parseArguments(QApplication::arguments());
     // A picture run, or one without a screen, never waits for a person: its questions take
@@ -180,6 +184,11 @@ int main(int argc, char** argv) {
     int rc = 0;
     {
         ui::MainWindow window(doc, clock, *settings, jobs.get());
+        // The program ends with its main window. Waiting for the last window instead kept it
+        // running behind a floating panel (panels only hide when asked to close), bidding
+        // unseen and never writing its settings.
+        QApplication::setQuitOnLastWindowClosed(false);
+        window.setExitHandler([] { QApplication::exit(0); });
         window.setScreenshotMode(screenshotMode);
         ui::ListFileCommands& files = app::installCommands(window, context, statusLog);
 

@@ -37,7 +37,7 @@ CVeltoDoc::~CVeltoDoc() {
 }
 
 std::string_view CVeltoDoc::defaultTitle() {
-    return text(50000);
+    return text(50006);
 }
 
 void CVeltoDoc::addObserver(DocObserver* observer, const void* identity) {

@@ -640,6 +640,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         return;
     }
     QMainWindow::closeEvent(event);
+    if (event->isAccepted() && m_exitHandler) m_exitHandler();
 }
 
 void MainWindow::setFileDropHandler(std::function<void(const QStringList&)> handler) {

@@ -61,6 +61,9 @@ public:
     void runSelectionStep();
     // Asked before the window closes; false keeps it open (unsaved changes).
     void setCloseGuard(std::function<bool()> guard) { m_closeGuard = std::move(guard); }
+    // Runs once the window has agreed to close: the end of the program, whatever other windows
+    // (floating panels, the status window) are still up.
+    void setExitHandler(std::function<void()> handler) { m_exitHandler = std::move(handler); }
     // Files dropped on the window from the file manager (local paths); called once the drop has
     // returned. Without a handler the window takes no files.
     void setFileDropHandler(std::function<void(const QStringList& paths)> handler);
@@ -155,6 +158,7 @@ private:
     QHBoxLayout* m_headerButtons = nullptr;
     std::map<int, QPushButton*> m_buttons;
     std::function<bool()> m_closeGuard;
+    std::function<void()> m_exitHandler;
     std::function<void(const QStringList&)> m_fileDrop;
     bool m_fitOnShow = false;
     std::function<void(const QUrl&)> m_pageOpener;
