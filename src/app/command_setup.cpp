@@ -8,6 +8,7 @@
 #include "ui/command_table.h"
 #include "ui/dialogs/dialog_commands.h"
 #include "ui/dnd/list_drag_drop.h"
+#include "ui/dnd/paste_add.h"
 #include "ui/gestures/gesture_commands.h"
 #include "ui/imports/import_commands.h"
 #include "ui/info/info_commands.h"
@@ -30,6 +31,10 @@ ui::ListFileCommands& installCommands(ui::MainWindow& window, ui::AppContext& co
     ui::installGestureCommands(window.commands(), window, context);
     ui::installImportCommands(window.commands(), window, context);
     ui::installListDragDrop(window, context);
+    auto* paste = new ui::PasteAdd(window, context);
+    paste->setImportWizardOpener([&window, &context](const std::vector<std::string>& pages) {
+        ui::openImportWizard(window, context, pages);
+    });
     // Listing and search pages dropped on the list go to the import wizard.
     if (ui::ListDragDrop* drops = ui::ListDragDrop::of(window)) {
         drops->setImportWizardOpener([&window, &context](const std::string& start) {
@@ -43,8 +48,8 @@ ui::ListFileCommands& installCommands(ui::MainWindow& window, ui::AppContext& co
         ui::openImportWizard(window, context, listingUrls);
     });
     if (ui::browser::BrowserPane* pane = ui::browser::detailPane(window)) {
-        pane->setImportWizardOpener([&window, &context](const std::string& start) {
-            ui::openImportWizard(window, context, {start});
+        pane->setImportWizardOpener([&window, &context](const std::vector<std::string>& pages) {
+            ui::openImportWizard(window, context, pages);
         });
     }
     return *files;

@@ -124,6 +124,7 @@ MainWindow::MainWindow(core::CVeltoDoc& doc, std::shared_ptr<const core::Clock> 
     connect(m_selectionTimer, &QTimer::timeout, this, [this] { runSelectionStep(); });
     connect(m_model.get(), &QAbstractItemModel::modelReset, this, [this] {
         hideMarkerRows();
+        updateEmptyHint();
         scrollToFirstOpen();
         updateIdleText();
         m_selectionTimer->start();
@@ -131,10 +132,12 @@ MainWindow::MainWindow(core::CVeltoDoc& doc, std::shared_ptr<const core::Clock> 
     connect(m_model.get(), &QAbstractItemModel::layoutChanged, this, [this] { hideMarkerRows(); });
     connect(m_model.get(), &QAbstractItemModel::rowsInserted, this, [this] {
         hideMarkerRows();
+        updateEmptyHint();
         updateIdleText();
     });
     connect(m_model.get(), &QAbstractItemModel::rowsRemoved, this, [this] {
         hideMarkerRows();
+        updateEmptyHint();
         updateIdleText();
         m_selectionTimer->start();
     });
@@ -149,6 +152,19 @@ MainWindow::MainWindow(core::CVeltoDoc& doc, std::shared_ptr<const core::Clock> 
     m_list->viewport()->setMouseTracking(true);
     m_list->viewport()->installEventFilter(this);
     connect(m_list, &QAbstractItemView::doubleClicked, this, [this] { openSelectedPages(); });
+    m_emptyHint = new QLabel(
+        QStringLiteral("オークションを追加するには：\n"
+                       "・オークションのページのアドレス（リンク）をここへドラッグ＆ドロップ\n"
+                       "・アドレスやオークションIDをコピーして、一覧の上で Ctrl+V\n"
+                       "・「編集」メニューの「追加」にアドレスやIDを入力\n"
+                       "・「オークション内容」タブのアドレス欄に入力して Enter"),
+        m_list->viewport());
+    m_emptyHint->setObjectName(QStringLiteral("emptyListHint"));
+    m_emptyHint->setAlignment(Qt::AlignCenter);
+    m_emptyHint->setWordWrap(true);
+    m_emptyHint->setStyleSheet(QStringLiteral("color: #606060; background: transparent;"));
+    // Clicks and drops go to the list beneath.
+    m_emptyHint->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_tabs = new QTabWidget(central);
     m_tabs->addTab(m_list, QStringLiteral("オークション一覧"));
     column->addWidget(m_tabs, 1);
@@ -176,6 +192,7 @@ MainWindow::MainWindow(core::CVeltoDoc& doc, std::shared_ptr<const core::Clock> 
     updateIdleText();
 
     hideMarkerRows();
+    updateEmptyHint();
     scrollToFirstOpen();
     restorePlacement();
 
@@ -226,8 +243,8 @@ void MainWindow::buildMenus() {
     const TopMenu menus[] = {
         {"ファイル(&F)", {FileNew, FileOpen, FileSave, FileSaveAs, 0, RecentFiles, 0, AppExit}},
         {"編集(&E)",
-         {Refresh, RefreshPictures, StopAll, 0, Delete, PurgeBlacklisted, 0, Comment, -1,
-          ReplacePicture, 0, Search}},
+         {AddAuctions, 0, Refresh, RefreshPictures, StopAll, 0, Delete, PurgeBlacklisted, 0,
+          Comment, -1, ReplacePicture, 0, Search}},
         {"表示(&V)",
          {ShowList, ShowDetail, 0, SevenLines, FiveLines, TwoLines, OneLine, 0, GroupWindow,
           SellerWindow, StatusWindow, StatusBar, 0, SellerInternal1, SellerInternal2, 0, FitColumns,
@@ -261,9 +278,9 @@ void MainWindow::buildMenus() {
         tidyOnShow(menu);
     }
     m_context = new QMenu(this);
-    fill(*m_context,
-         {OpenPages, CompositePage, 0, Refresh, RefreshPictures, 0, Reserve, ReserveMany,
-          CancelReservation, BidNow, 0, Comment, -1, ReplacePicture, 0, -2, 0, Delete});
+    fill(*m_context, {OpenPages, CompositePage, 0, Refresh, RefreshPictures, 0, Reserve,
+                      ReserveMany, CancelReservation, BidNow, 0, Comment, -1, ReplacePicture, 0, -2,
+                      0, AddAuctions, Delete});
     // The context menu calls it "IEで開く(I)..."; the action is shared, so the text is swapped
     // while the menu is open.
     connect(m_context, &QMenu::aboutToShow, this,
@@ -680,6 +697,8 @@ void MainWindow::dropEvent(QDropEvent* event) {
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_list->viewport() && event->type() == QEvent::MouseMove) m_hoverTimer->start();
+    if (watched == m_list->viewport() && event->type() == QEvent::Resize)
+        m_emptyHint->setGeometry(m_list->viewport()->rect().adjusted(16, 16, -16, -16));
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -687,6 +706,12 @@ void MainWindow::hideMarkerRows() {
     // The marker rows keep the model's order; they carry nothing to show.
     const int rows = m_model->rowCount();
     for (int row = 0; row < rows; ++row) m_list->setRowHidden(row, row == 0 || row == rows - 1);
+}
+
+void MainWindow::updateEmptyHint() {
+    // The document's auctions, not the rows: a filter that hides every row is no empty list.
+    m_emptyHint->setVisible(m_doc.auctions().size() == 0);
+    m_emptyHint->setGeometry(m_list->viewport()->rect().adjusted(16, 16, -16, -16));
 }
 
 void MainWindow::scrollToFirstOpen() {

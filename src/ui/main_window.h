@@ -97,6 +97,10 @@ public:
     void deleteSelected();
     void setLabelOfSelected(int label);
 
+    // The hint over an empty list of the ways to add auctions; shown while the document holds
+    // none.
+    QLabel& emptyListHint() { return *m_emptyHint; }
+
     // Fixed sample texts instead of the account and the clock, for pictures of the window.
     void setScreenshotMode(bool on);
 
@@ -143,6 +147,7 @@ private:
     void buildFilterBoxes(QHBoxLayout* header);
     void filtersChanged();
     void hideMarkerRows();
+    void updateEmptyHint();
     void scrollToFirstOpen();
     void restorePlacement();
     void savePlacement();
@@ -165,6 +170,7 @@ private:
     QTimer* m_selectionTimer = nullptr;
     std::vector<std::function<void(const std::vector<core::AucItem*>&)>> m_selectionListeners;
     QLabel* m_clockLabel = nullptr;
+    QLabel* m_emptyHint = nullptr;
     QLabel* m_message = nullptr;
     QLabel* m_sellerPane = nullptr;
     QLabel* m_groupPane = nullptr;
