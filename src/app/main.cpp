@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPixmap>
+#include <QScreen>
 #include <QStringList>
 #include <QTimer>
 #include <algorithm>
@@ -211,7 +213,12 @@ int main(int argc, char** argv) {
         }
         if (!args.screenshot.isEmpty()) {
             QTimer::singleShot(1500, &window, [&window, &args, &rc] {
-                if (!window.grab().save(args.screenshot, "PNG")) rc = 1;
+                // The whole screen where there is one, so the floating panels show too.
+                QPixmap shot;
+                if (QGuiApplication::platformName() == QStringLiteral("xcb"))
+                    if (QScreen* screen = window.screen()) shot = screen->grabWindow(0);
+                if (shot.isNull()) shot = window.grab();
+                if (!shot.save(args.screenshot, "PNG")) rc = 1;
                 // exit(), not quit(): quit() asks every window first, and the floating panels only
                 // fold.
                 QApplication::exit(0);

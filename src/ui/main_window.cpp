@@ -24,6 +24,8 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <chrono>
@@ -64,6 +66,11 @@ MainWindow::MainWindow(core::CVeltoDoc& doc, std::shared_ptr<const core::Clock> 
 
     auto* central = new QWidget(this);
     auto* column = new QVBoxLayout(central);
+    // The header: a place at the top left for the side browser, then the account, the clock
+    // and the filters. The command buttons live in a tool bar that folds what does not fit
+    // into its overflow menu, so the window narrows to a laptop's screen.
+    m_headerRow = new QHBoxLayout;
+    auto* headerColumn = new QVBoxLayout;
     auto* header = new QHBoxLayout;
     header->addWidget(new QLabel(QStringLiteral("Yahoo! JAPAN ID"), central));
     m_userId = new QLabel(central);
@@ -80,14 +87,22 @@ MainWindow::MainWindow(core::CVeltoDoc& doc, std::shared_ptr<const core::Clock> 
     m_clockLabel = new QLabel(central);
     m_clockLabel->setMinimumWidth(140);
     header->addWidget(m_clockLabel);
-    m_headerButtons = new QHBoxLayout;
     header->addStretch(1);
-    column->addLayout(header);
+    headerColumn->addLayout(header);
     auto* second = new QHBoxLayout;
-    second->addLayout(m_headerButtons);
-    second->addStretch(1);
     buildFilterBoxes(second);
-    column->addLayout(second);
+    second->addStretch(1);
+    headerColumn->addLayout(second);
+    headerColumn->addStretch(1);
+    m_headerRow->addLayout(headerColumn, 1);
+    column->addLayout(m_headerRow);
+    m_toolBar = new QToolBar(QStringLiteral("コマンド"), this);
+    m_toolBar->setObjectName(QStringLiteral("commandBar"));
+    m_toolBar->setMovable(false);
+    m_toolBar->setFloatable(false);
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_toolBar->setContextMenuPolicy(Qt::PreventContextMenu);
+    addToolBar(Qt::TopToolBarArea, m_toolBar);
 
     m_list = new QTableView;
     m_list->setModel(m_model.get());
@@ -323,7 +338,9 @@ void MainWindow::buildButtons() {
         {VersionCheck, "最新バージョンチェック", 0},
     };
     for (const Button& b : buttons) {
-        auto* button = new QPushButton(QString::fromUtf8(b.text), this);
+        auto* button = new QToolButton(this);
+        button->setText(QString::fromUtf8(b.text));
+        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
         button->setFocusPolicy(Qt::NoFocus);
         if (b.tip) {
             // Tool tips wrap at 300 pixels.
@@ -331,23 +348,36 @@ void MainWindow::buildButtons() {
                 QStringLiteral("<p style='white-space:pre-wrap; max-width:300px'>%1</p>")
                     .arg(uiText(b.tip).toHtmlEscaped()));
         }
-        connect(button, &QPushButton::clicked, this,
+        connect(button, &QToolButton::clicked, this,
                 [this, id = b.id] { m_commands->trigger(id); });
-        m_headerButtons->addWidget(button);
+        m_toolBar->addWidget(button);
         m_buttons[b.id] = button;
     }
-    // Present in the form but never offered.
-    auto* bidNow = new QPushButton(QStringLiteral("今入札してしまう"), this);
-    bidNow->setVisible(false);
-    bidNow->setEnabled(false);
-    m_headerButtons->addWidget(bidNow);
+    // "今入札してしまう" is in the form but never offered: it is left out.
     connect(m_loginStatus, &QPushButton::clicked, this,
             [this] { m_commands->trigger(cmd::LoginStatus); });
 }
 
-QPushButton* MainWindow::headerButton(int commandId) const {
+QAbstractButton* MainWindow::headerButton(int commandId) const {
     const auto it = m_buttons.find(commandId);
     return it == m_buttons.end() ? nullptr : it->second;
+}
+
+void MainWindow::setHeaderSideWidget(QWidget* widget) {
+    m_headerSide = widget;
+    m_headerRow->insertWidget(0, widget, 0, Qt::AlignTop | Qt::AlignLeft);
+}
+
+int MainWindow::headerContentRight() const {
+    int right = mapToGlobal(QPoint(0, 0)).x();
+    auto take = [&right](const QWidget* widget, int width) {
+        if (widget && widget->isVisible())
+            right = std::max(right, widget->mapToGlobal(QPoint(width, 0)).x());
+    };
+    // The clock's text, not its label's stretch.
+    take(m_clockLabel, m_clockLabel->sizeHint().width());
+    take(m_labelFilter, m_labelFilter->width());
+    return right;
 }
 
 void MainWindow::tidyOnShow(QMenu* menu) {
@@ -766,16 +796,28 @@ void MainWindow::restorePlacement() {
     const int right = m_settings.getInt("VeltoMainWindow", "PosRight", INT32_MIN);
     const int bottom = m_settings.getInt("VeltoMainWindow", "PosBottom", INT32_MIN);
     if (left == INT32_MIN || top == INT32_MIN || right <= left || bottom <= top) {
-        // No stored placement: centred and maximised.
-        resize(1100, 600);
+        // No stored placement: centred and maximised; the normal rectangle fits the screen too,
+        // for desktops that do not maximise.
         if (QScreen* screen = QGuiApplication::primaryScreen())
-            move(screen->availableGeometry().center() - rect().center());
+            setGeometry(firstPlacement(screen->availableGeometry()));
+        else
+            resize(1100, 600);
         setWindowState(windowState() | Qt::WindowMaximized);
         return;
     }
     setGeometry(left, top, right - left, bottom - top);
     if (m_settings.getInt("VeltoMainWindow", "Maximized", 0) == 1)
         setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+QRect MainWindow::firstPlacement(const QRect& available) {
+    // Room for the window frame, which the geometry does not count.
+    constexpr int kFrame = 40;
+    const QSize size(std::min(1280, available.width() - kFrame),
+                     std::min(900, available.height() - kFrame));
+    QRect rect(QPoint(0, 0), size.expandedTo(QSize(1, 1)));
+    rect.moveCenter(available.center());
+    return rect;
 }
 
 void MainWindow::savePlacement() {

@@ -11,6 +11,7 @@
 #include "bidding/document_jobs.h"
 #include "ui/auction_list_model.h"
 
+class QAbstractButton;
 class QActionGroup;
 class QComboBox;
 class QHBoxLayout;
@@ -20,6 +21,7 @@ class QPushButton;
 class QTableView;
 class QTabWidget;
 class QTimer;
+class QToolBar;
 class QUrl;
 
 namespace sorvikan::core {
@@ -49,8 +51,15 @@ public:
     QTabWidget& tabs() { return *m_tabs; }
     // The main menu (menu bar) and the list's context menu, as built from the command table.
     QMenu& contextMenu() { return *m_context; }
-    // The header's command button of a command id; nullptr when it has none.
-    QPushButton* headerButton(int commandId) const;
+    // The command button of a command id (in the tool bar); nullptr when it has none.
+    QAbstractButton* headerButton(int commandId) const;
+    QToolBar& commandBar() { return *m_toolBar; }
+    // Puts a widget at the top left of the header, as tall as the header (the side browser).
+    void setHeaderSideWidget(QWidget* widget);
+    QWidget* headerSideWidget() const { return m_headerSide; }
+    // The right edge, in screen coordinates, of what the header below the tool bar shows; the
+    // band right of it down to the list holds nothing.
+    int headerContentRight() const;
     QPushButton& loginStatusButton() { return *m_loginStatus; }
     // Called with the selected auctions 200 ms after the selection last changed, and after every
     // rebuild of the list.
@@ -100,6 +109,10 @@ public:
     // The hint over an empty list of the ways to add auctions; shown while the document holds
     // none.
     QLabel& emptyListHint() { return *m_emptyHint; }
+
+    // The normal rectangle of the first start (nothing stored): centred on the screen's
+    // available area and inside it, frame included.
+    static QRect firstPlacement(const QRect& available);
 
     // Fixed sample texts instead of the account and the clock, for pictures of the window.
     void setScreenshotMode(bool on);
@@ -160,8 +173,10 @@ private:
     QTableView* m_list = nullptr;
     QLabel* m_userId = nullptr;
     QPushButton* m_loginStatus = nullptr;
-    QHBoxLayout* m_headerButtons = nullptr;
-    std::map<int, QPushButton*> m_buttons;
+    QHBoxLayout* m_headerRow = nullptr;
+    QToolBar* m_toolBar = nullptr;
+    QWidget* m_headerSide = nullptr;
+    std::map<int, QAbstractButton*> m_buttons;
     std::function<bool()> m_closeGuard;
     std::function<void()> m_exitHandler;
     std::function<void(const QStringList&)> m_fileDrop;

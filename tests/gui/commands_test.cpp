@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
@@ -116,7 +117,7 @@ TEST_F(CommandsTest, LabelEntriesFollowSelectionAndNames) {
 }
 
 TEST_F(CommandsTest, HeaderButtonsRunTheirCommands) {
-    QPushButton* remove = m_window->headerButton(cmd::Delete);
+    QAbstractButton* remove = m_window->headerButton(cmd::Delete);
     ASSERT_NE(remove, nullptr);
     EXPECT_FALSE(remove->toolTip().isEmpty());
     m_window->listView().selectRow(m_window->model().rowOf(m_doc.findAuction("b2")));

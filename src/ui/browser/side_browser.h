@@ -27,6 +27,7 @@ struct AppContext;
 namespace browser {
 
 inline constexpr int kSideBrowserWidth = 234;
+inline constexpr int kSideBrowserHeight = 120;
 
 struct SidePage {
     QUrl url;
