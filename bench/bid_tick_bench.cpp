@@ -34,7 +34,7 @@ void BidTickAgainstBareWalk(benchmark::State& state) {
     bidding::BidScheduler scheduler(doc, clock, jobs, bidding::JobSetup{});
     doc.UserId = "taro";
     doc.Password = "pass";
-    doc.LoginState = core::CVeltoDoc::kLoggedIn;
+    doc.LoginState = core::LoginPhase::LoggedIn;
     doc.LoginTime = clock.nowLocal();
     const core::OleDate end = clock.nowLocal().addSeconds(3600);
     for (int i = 0; i < kAuctions; ++i) {
@@ -44,7 +44,7 @@ void BidTickAgainstBareWalk(benchmark::State& state) {
         item->EndTime = end;
         item->CurrentPrice = 1000;
         item->setReservation(30, 5000);
-        item->AucItemValue = 2;
+        item->AucItemValue = core::JobStatus::Done;
     }
 
     Clock::duration tickTime{}, walkTime{};
@@ -54,8 +54,9 @@ void BidTickAgainstBareWalk(benchmark::State& state) {
         auto t1 = Clock::now();
         std::int64_t sum = 0;
         for (const core::AucItem* item : doc.auctions())
-            sum += item->BidPrice + item->BidValue + item->CurrentPrice + item->AucItemValue +
-                   item->Ended + static_cast<std::int64_t>(item->EndTime.value());
+            sum += item->BidPrice + static_cast<std::int32_t>(item->BidValue) + item->CurrentPrice +
+                   static_cast<std::int32_t>(item->AucItemValue) + item->Ended +
+                   static_cast<std::int64_t>(item->EndTime.value());
         benchmark::DoNotOptimize(sum);
         auto t2 = Clock::now();
         tickTime += t1 - t0;

@@ -153,7 +153,7 @@ void RefreshThousand(benchmark::State& state) {
     }
     int failed = 0, pictures = 0;
     for (const core::AucItem* item : doc.auctions()) {
-        if (item->AucItemValue != 2) ++failed;
+        if (item->AucItemValue != core::JobStatus::Done) ++failed;
         if (item->hasThumbnail()) ++pictures;
     }
     if (failed || bare <= 0) return state.SkipWithError("some auctions failed");

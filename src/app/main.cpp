@@ -207,7 +207,7 @@ int main(int argc, char** argv) {
         }
         if (doc.UserId.empty() && args.screenshot.isEmpty()) {
             QTimer::singleShot(0, &window, [&window] {
-                ui::MessageBox::inform(&window, ui::uiText(51030));
+                ui::MessageBox::inform(&window, ui::uiText(core::TextId::SetIdFirstForCommand));
                 window.commands().trigger(ui::cmd::EditAccount);
             });
         }

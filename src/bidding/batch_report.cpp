@@ -29,7 +29,9 @@ void BatchReport::addProcessed(std::string_view auctionId, std::string_view titl
 
 void BatchReport::addInterrupted(std::string_view auctionId, std::string_view title) {
     addTitleRow(auctionId, title);
-    m_text.append("<TR><TD>\n").append(core::text(10003)).append("<BR><BR></TD></TR>\n");
+    m_text.append("<TR><TD>\n")
+        .append(core::text(core::TextId::Interrupted))
+        .append("<BR><BR></TD></TR>\n");
 }
 
 void BatchReport::close() {

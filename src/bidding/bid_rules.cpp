@@ -25,7 +25,7 @@ std::optional<std::int64_t> wholeSeconds(core::OleDate date) {
 
 bool IsBidDue(const core::AucItem& item, core::OleDate now) {
     if (item.BidPrice == 0 || item.BidPrice < item.CurrentPrice) return false;
-    if (item.BidValue == 1 || item.BidValue == 2 || item.BidValue == 4) return false;
+    if (core::bidSettled(item.BidValue)) return false;
     const auto end = wholeSeconds(item.EndTime);
     const auto at = wholeSeconds(now);
     if (!end || !at) return false;
@@ -34,7 +34,7 @@ bool IsBidDue(const core::AucItem& item, core::OleDate now) {
 
 bool NeedsPostEndRefresh(const core::AucItem& item, core::OleDate now) {
     if (item.BidPrice == 0) return false;
-    if (item.AucItemValue == 1 || item.AucItemValue == 3) return false;
+    if (core::runningOrFailed(item.AucItemValue)) return false;
     if (item.Ended != 0) return false;
     const auto end = wholeSeconds(item.EndTime);
     const auto at = wholeSeconds(now);

@@ -50,7 +50,7 @@ std::unique_ptr<site::BidJob> BidScheduler::makeBidJob(const core::AucItem& item
 
 void BidScheduler::StartBid(core::AucItem& item, bool test) {
     std::unique_ptr<site::BidJob> job = makeBidJob(item, test);
-    if (!test) item.BidValue = 1;
+    if (!test) item.BidValue = core::BidStatus::Running;
     m_jobs.submit(std::move(job));
     m_doc.redrawItem(item);
 }
@@ -78,7 +78,7 @@ void BidScheduler::onBidEnded(const net::WorkerJob& job, const net::CommSchedule
     if (bid->isTest()) return;
     if (job.IsCancelled()) {
         // A bid that was stopped must not keep showing as running, nor read as placed.
-        const std::int32_t before = item->BidValue;
+        const core::BidStatus before = item->BidValue;
         net::settleCancelledBid(*item, scheduler);
         if (item->BidValue != before) m_doc.setModified();
         m_doc.redrawItem(*item);

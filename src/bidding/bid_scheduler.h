@@ -54,7 +54,7 @@ public:
     void BidTick();
 
     // Creates the item's bid job with the account and the reserved amount and submits it; a
-    // real bid first shows as running (BidValue 1).
+    // real bid first shows as running.
     void StartBid(core::AucItem& item, bool test);
 
     // Immediate bids on the items, whatever their moments, limits or prices; a login that is

@@ -46,7 +46,8 @@ public:
     virtual void jobCountsChanged(std::size_t running, std::size_t waiting) {
         (void)running, (void)waiting;
     }
-    // A frame command the document asked for (32811: show the auction list).
+    // A frame command the document asked for (core::kShowAuctionListCommand: show the auction
+    // list).
     virtual void frameCommand(int commandId) { (void)commandId; }
     // LoginState or LoginMessage changed.
     virtual void loginStateChanged() {}

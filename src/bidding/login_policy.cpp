@@ -14,7 +14,7 @@ namespace {
 
 using core::CVeltoDoc;
 
-constexpr int kNoAccount = 20035;
+constexpr core::TextId kNoAccount = core::TextId::NoAccount;
 
 // Whole seconds from `since` to `now`, the half second rounding as the date difference does.
 std::optional<std::int64_t> elapsedSeconds(core::OleDate since, core::OleDate now) {
@@ -46,12 +46,12 @@ bool LoginPolicy::EnsureLogin(bool force) {
         const auto elapsed = elapsedSeconds(m_doc.LoginTime, m_clock.nowLocal());
         const bool recent = elapsed && *elapsed >= 0;
         switch (m_doc.LoginState) {
-            case CVeltoDoc::kLoginFailed:
+            case core::LoginPhase::Failed:
                 if (recent && *elapsed < kRetryPauseSeconds) return false;
                 break;
-            case CVeltoDoc::kLoggingIn:
+            case core::LoginPhase::LoggingIn:
                 return false;
-            case CVeltoDoc::kLoggedIn:
+            case core::LoginPhase::LoggedIn:
                 if (recent && *elapsed < kValiditySeconds && fromYear2000(m_doc.LoginTime))
                     return true;
                 break;
@@ -59,7 +59,7 @@ bool LoginPolicy::EnsureLogin(bool force) {
                 break;
         }
     }
-    m_doc.LoginState = CVeltoDoc::kLoggingIn;
+    m_doc.LoginState = core::LoginPhase::LoggingIn;
     m_doc.LoginMessage.clear();
     m_jobs.loginStateChanged();
     m_jobs.submit(std::make_unique<site::LoginJob>(m_setup.connection(m_doc.UserId), m_setup.site,
@@ -71,27 +71,27 @@ void LoginPolicy::onLoginEnded(const net::WorkerJob& job, const net::CommSchedul
     if (job.userKey() != m_doc.UserId) return;
     if (job.IsCancelled()) {
         if (scheduler.isWaiting(job.kind(), job.key())) return;
-        m_doc.LoginState = CVeltoDoc::kLoginFailed;
+        m_doc.LoginState = core::LoginPhase::Failed;
     } else if (job.failed()) {
-        m_doc.LoginState = CVeltoDoc::kLoginFailed;
+        m_doc.LoginState = core::LoginPhase::Failed;
         m_doc.LoginMessage = job.errorMessage();
     } else {
-        m_doc.LoginState = CVeltoDoc::kLoggedIn;
+        m_doc.LoginState = core::LoginPhase::LoggedIn;
     }
     m_doc.LoginTime = m_clock.nowLocal();
     m_jobs.loginStateChanged();
 }
 
-LoginStatus loginStatus(std::int32_t loginState) {
+LoginStatus loginStatus(core::LoginPhase loginState) {
     switch (loginState) {
-        case CVeltoDoc::kLoginFailed:
-            return {core::text(10057), true};
-        case CVeltoDoc::kLoggingIn:
-            return {core::text(10059), false};
-        case CVeltoDoc::kLoggedIn:
-            return {core::text(10056), false};
+        case core::LoginPhase::Failed:
+            return {core::text(core::TextId::LoginFailed), true};
+        case core::LoginPhase::LoggingIn:
+            return {core::text(core::TextId::LoggingIn), false};
+        case core::LoginPhase::LoggedIn:
+            return {core::text(core::TextId::LoggedIn), false};
         default:
-            return {core::text(10058), true};
+            return {core::text(core::TextId::LoggedOut), true};
     }
 }
 

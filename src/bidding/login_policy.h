@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "bidding/bid_jobs.h"
+#include "core/velto_doc.h"
 
 namespace sorvikan::core {
 class Clock;
@@ -50,6 +51,6 @@ struct LoginStatus {
     std::string_view text;
     bool alert = false;
 };
-LoginStatus loginStatus(std::int32_t loginState);
+LoginStatus loginStatus(core::LoginPhase loginState);
 
 }  // namespace sorvikan::bidding

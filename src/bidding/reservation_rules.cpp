@@ -12,21 +12,21 @@
 namespace sorvikan::bidding {
 namespace {
 
-constexpr int kEnded = 50200;
-constexpr int kBadAmount = 50201;
-constexpr int kBelowCurrentPrice = 50202;
-constexpr int kSetIdFirst = 50203;
-constexpr int kSelectAuctions = 20036;
-constexpr int kNoAmount = 20004;
-constexpr int kNeedInteger = 61712;
-constexpr int kEndTimeFormat = 10012;
-constexpr int kWeekdays = 10014;
-constexpr int kSelectOne = 50800;
-constexpr int kShortNotice = 50801;
-constexpr int kSelectToCancel = 50802;
-constexpr int kCancelQuestion = 50803;
-constexpr int kBidNowQuestion = 50804;
-constexpr int kReserveMark = 50805;
+constexpr core::TextId kEnded = core::TextId::AuctionEnded;
+constexpr core::TextId kBadAmount = core::TextId::BadBidAmount;
+constexpr core::TextId kBelowCurrentPrice = core::TextId::BelowCurrentPrice;
+constexpr core::TextId kSetIdFirst = core::TextId::SetIdFirst;
+constexpr core::TextId kSelectAuctions = core::TextId::SelectAuctions;
+constexpr core::TextId kNoAmount = core::TextId::NoBidAmount;
+constexpr core::TextId kNeedInteger = core::TextId::NeedInteger;
+constexpr core::TextId kEndTimeFormat = core::TextId::EndTimeFormat;
+constexpr core::TextId kWeekdays = core::TextId::Weekdays;
+constexpr core::TextId kSelectOne = core::TextId::SelectOneToReserve;
+constexpr core::TextId kShortNotice = core::TextId::ShortNoticeQuestion;
+constexpr core::TextId kSelectToCancel = core::TextId::SelectToCancel;
+constexpr core::TextId kCancelQuestion = core::TextId::CancelReservationQuestion;
+constexpr core::TextId kBidNowQuestion = core::TextId::BidNowQuestion;
+constexpr core::TextId kReserveMark = core::TextId::ReserveMark;
 
 bool isBlank(char c) {
     return c == ' ' || c == '\t';

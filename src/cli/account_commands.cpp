@@ -24,11 +24,12 @@ using core::cp932::toUtf8;
 // The jobs that follow do not sign in themselves: the site answers them with the cookies of
 // this login.
 net::ConnectionInfo signedIn(JobSession& session, core::CVeltoDoc& doc, std::string_view command) {
-    if (doc.UserId.empty() || doc.Password.empty()) failWithText(core::text(20035));
+    if (doc.UserId.empty() || doc.Password.empty())
+        failWithText(core::text(core::TextId::NoAccount));
     doc.EnsureLogin(false);
     if (!session.waitForJobs(std::chrono::minutes(5)))
         fail(std::string(command) + ": the site did not answer in time");
-    if (doc.LoginState != core::CVeltoDoc::kLoggedIn)
+    if (doc.LoginState != core::LoginPhase::LoggedIn)
         fail(std::string(command) + ": login failed: " + toUtf8(doc.LoginMessage));
     return session.connection(doc.UserId);
 }

@@ -59,7 +59,7 @@ public:
 
     void itemInfoEnded(core::AucItem& item, bool cancelled) override {
         if (cancelled) return;
-        if (item.AucItemValue == 3) {
+        if (item.AucItemValue == core::JobStatus::Failed) {
             line(item.AuctionId, "refresh failed: " + toUtf8(item.AucItemMsg));
             return;
         }
@@ -72,31 +72,31 @@ public:
     }
     void loginEnded(bool cancelled) override {
         if (cancelled) return;
-        if (m_doc.LoginState == core::CVeltoDoc::kLoggedIn)
+        if (m_doc.LoginState == core::LoginPhase::LoggedIn)
             line({}, "login ok");
         else
             line({}, "login failed: " + toUtf8(m_doc.LoginMessage));
     }
     void bidEnded(const std::string& id, core::AucItem* item, bool cancelled) override {
         if (!item) return;
-        if (cancelled && item->BidValue != 3) return;
-        if (item->BidValue == 2)
+        if (cancelled && item->BidValue != core::BidStatus::Failed) return;
+        if (item->BidValue == core::BidStatus::Placed)
             line(id, "bid placed: " + std::to_string(item->BidPrice) + " yen");
-        else if (item->BidValue == 3)
+        else if (item->BidValue == core::BidStatus::Failed)
             line(id, "bid failed: " + toUtf8(item->BidMsg));
     }
 
     // What a tick changed: bids started, stopped by a win limit, or refused before they began.
-    void reportTick(const std::map<std::string, std::int32_t>& before) {
+    void reportTick(const std::map<std::string, core::BidStatus>& before) {
         for (core::AucItem* item : m_doc.auctions()) {
             auto it = before.find(item->AuctionId);
-            std::int32_t was = it == before.end() ? 0 : it->second;
+            core::BidStatus was = it == before.end() ? core::BidStatus::None : it->second;
             if (item->BidValue == was) continue;
-            if (item->BidValue == 1)
+            if (item->BidValue == core::BidStatus::Running)
                 line(item->AuctionId, "bid started: " + std::to_string(item->BidPrice) + " yen");
-            else if (item->BidValue == 4)
+            else if (item->BidValue == core::BidStatus::WinLimitReached)
                 line(item->AuctionId, "win limit reached");
-            else if (item->BidValue == 3)
+            else if (item->BidValue == core::BidStatus::Failed)
                 line(item->AuctionId, "bid failed: " + toUtf8(item->BidMsg));
         }
     }
@@ -107,8 +107,8 @@ private:
     core::CVeltoDoc& m_doc;
 };
 
-std::map<std::string, std::int32_t> bidValues(const core::CVeltoDoc& doc) {
-    std::map<std::string, std::int32_t> values;
+std::map<std::string, core::BidStatus> bidValues(const core::CVeltoDoc& doc) {
+    std::map<std::string, core::BidStatus> values;
     for (const core::AucItem* item : doc.auctions()) values[item->AuctionId] = item->BidValue;
     return values;
 }
@@ -116,7 +116,7 @@ std::map<std::string, std::int32_t> bidValues(const core::CVeltoDoc& doc) {
 // A reservation that may still fire: an amount, no bid placed or under way, and an auction that
 // has not ended (an end time not yet known counts as not ended).
 bool canStillFire(const core::AucItem& item, const core::OleDate& now) {
-    if (item.BidPrice <= 0 || item.BidValue == 1 || item.BidValue == 2 || item.Ended) return false;
+    if (item.BidPrice <= 0 || core::bidUnderWayOrPlaced(item.BidValue) || item.Ended) return false;
     return !item.EndTime.isValid() || now < item.EndTime;
 }
 
@@ -165,7 +165,7 @@ void signIn(JobSession& session, core::CVeltoDoc& doc, EventPrinter& events) {
     session.jobs().setListener(&events);
     session.jobs().ensureLogin(true);
     if (!session.waitForJobs(5min)) fail("login: the site did not answer in time");
-    if (doc.LoginState != core::CVeltoDoc::kLoggedIn)
+    if (doc.LoginState != core::LoginPhase::LoggedIn)
         fail("login failed: " + toUtf8(doc.LoginMessage));
 }
 
@@ -230,7 +230,7 @@ void runBid(CliContext& context, const ParsedArgs& args) {
     for (const std::string& id :
          std::vector<std::string>(args.positional.begin() + 1, args.positional.end())) {
         const core::AucItem* item = doc.findAuction(id);
-        if (item && item->BidValue == 3) ok = false;
+        if (item && item->BidValue == core::BidStatus::Failed) ok = false;
     }
     if (!ok) fail("bid: not every bid was placed");
 }

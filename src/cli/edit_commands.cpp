@@ -18,11 +18,11 @@ using core::CVeltoDoc;
 using core::Group;
 
 // Texts the reservation dialog shows, and the framework's integer prompt.
-constexpr int kAuctionEnded = 50200;
-constexpr int kBadAmount = 50201;
-constexpr int kBelowCurrentPrice = 50202;
-constexpr int kSetIdFirst = 50203;
-constexpr int kNeedInteger = 61712;
+constexpr core::TextId kAuctionEnded = core::TextId::AuctionEnded;
+constexpr core::TextId kBadAmount = core::TextId::BadBidAmount;
+constexpr core::TextId kBelowCurrentPrice = core::TextId::BelowCurrentPrice;
+constexpr core::TextId kSetIdFirst = core::TextId::SetIdFirst;
+constexpr core::TextId kNeedInteger = core::TextId::NeedInteger;
 
 constexpr int kDefaultBidSeconds = 60;
 

@@ -33,9 +33,10 @@ void printHistory(std::ostream& out, const site::BidHistory& history) {
 void printAnalysis(std::ostream& out, const std::vector<site::BidHistory>& histories) {
     std::vector<tools::BidderStats> stats = tools::analyseBidders(histories);
     tools::sortBidderStats(stats, tools::BidderColumn::Id);
-    out << toUtf8(core::text(50974)) << histories.size() << '\n';
-    out << toUtf8(core::text(11056)) << '\t' << toUtf8(core::text(11055)) << '\t'
-        << toUtf8(core::text(11054)) << '\n';
+    out << toUtf8(core::text(core::TextId::AuctionCountLabel)) << histories.size() << '\n';
+    out << toUtf8(core::text(core::TextId::YahooId)) << '\t'
+        << toUtf8(core::text(core::TextId::TotalBids)) << '\t'
+        << toUtf8(core::text(core::TextId::LosingBids)) << '\n';
     for (const auto& row : stats)
         out << toUtf8(row.bidderId) << '\t' << row.auctionsBid << '\t' << row.auctionsLost << '\n';
 }

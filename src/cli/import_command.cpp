@@ -137,7 +137,7 @@ void runImport(CliContext& context, const ParsedArgs& args) {
         } else if (const core::AucItem* item = doc.findAuction(entry.AuctionId)) {
             title = item->Title;
             outcome = "kept";
-            if (item->AucItemValue == 3) {
+            if (item->AucItemValue == core::JobStatus::Failed) {
                 outcome += ": " + toUtf8(item->AucItemMsg);
                 ok = false;
             }

@@ -17,7 +17,7 @@ core::KeyFileSecretProtector protectorFor(const CliContext& context) {
 
 [[noreturn]] void failWithResult(const std::filesystem::path& path,
                                  const core::ListFileResult& result) {
-    std::string message = path.string() + ": " + core::cp932::toUtf8(core::text(result.textId));
+    std::string message = path.string() + ": " + core::cp932::toUtf8(core::text(*result.textId));
     if (!result.detail.empty()) message += " (" + result.detail + ")";
     fail(message);
 }

@@ -94,7 +94,7 @@ void runParse(CliContext& context, const ParsedArgs& args) {
         site::ItemPageReading reading = site::readItemPage(page, parseNow(args));
         site::applyItemPage(*item, reading, page, serverNumber, engineText(prefix, "--page-url"));
         Json j = auctionJson(*item);
-        j["AucItemValue"] = item->AucItemValue;
+        j["AucItemValue"] = static_cast<int>(item->AucItemValue);
         j["AucItemMsg"] = toUtf8(item->AucItemMsg);
         context.out << j.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
         return;
@@ -103,17 +103,17 @@ void runParse(CliContext& context, const ParsedArgs& args) {
         core::Person person("");
         if (site::isRatingPageWithoutRatings(page) || site::isRatingPageWithRatings(page)) {
             site::applySellerRating(person, site::readSellerRatingPage(page));
-            person.PersonInfoValue = 2;
+            person.PersonInfoValue = core::JobStatus::Done;
         } else {
             // What the seller job reports for a page that is no rating page.
-            person.PersonInfoValue = 3;
-            person.PersonInfoMsg = std::string(core::text(20031));
+            person.PersonInfoValue = core::JobStatus::Failed;
+            person.PersonInfoMsg = std::string(core::text(core::TextId::BadResponse));
         }
         Json j{{"IsStore", person.IsStore},
                {"TotalRatings", person.TotalRatings},
                {"GoodRatings", person.GoodRatings},
                {"BadRatings", person.BadRatings},
-               {"PersonInfoValue", person.PersonInfoValue},
+               {"PersonInfoValue", static_cast<int>(person.PersonInfoValue)},
                {"PersonInfoMsg", toUtf8(person.PersonInfoMsg)}};
         context.out << j.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
         return;
@@ -126,7 +126,8 @@ void runParse(CliContext& context, const ParsedArgs& args) {
     };
     if (kind == "watchlist") {
         site::WatchListPage reading = site::readWatchListPage(page);
-        if (reading.kind == site::WatchListPage::Kind::Invalid) failWithText(core::text(20031));
+        if (reading.kind == site::WatchListPage::Kind::Invalid)
+            failWithText(core::text(core::TextId::BadResponse));
         Json entries = Json::array();
         for (const std::string& id : reading.auctionIds)
             entries.push_back({{"AuctionId", toUtf8(id)}});
@@ -138,7 +139,7 @@ void runParse(CliContext& context, const ParsedArgs& args) {
     }
     if (kind == "bidhist") {
         site::BidLogPage reading = site::readBidLogPage(page, parseNow(args));
-        if (!reading.valid) failWithText(core::text(20031));
+        if (!reading.valid) failWithText(core::text(core::TextId::BadResponse));
         Json entries = Json::array();
         for (const site::BidHistoryEntry& e : reading.entries) {
             entries.push_back(
@@ -156,7 +157,7 @@ void runParse(CliContext& context, const ParsedArgs& args) {
     if (kind == "listing") {
         site::ListingPageReading reading =
             site::readListingPage(core::loadSiteConfig(context.settings), page, "");
-        if (!reading.valid) failWithText(core::text(20031));
+        if (!reading.valid) failWithText(core::text(core::TextId::BadResponse));
         site::SearchResultList found;
         for (site::SearchResultEntry& entry : reading.entries) found.add(std::move(entry));
         Json entries = Json::array();
@@ -183,7 +184,7 @@ bool runJobsAndReport(CliContext& context, core::CVeltoDoc& doc,
     for (const std::string& id : ids) {
         const core::AucItem* item = doc.findAuction(id);
         if (!item) continue;
-        if (item->AucItemValue == 3) ok = false;
+        if (item->AucItemValue == core::JobStatus::Failed) ok = false;
         context.out << statusLine(*item) << '\n';
     }
     return ok;

@@ -21,7 +21,7 @@ Json personListJson(const core::PersonList& list) {
                            {"GoodRatings", p->GoodRatings},
                            {"BadRatings", p->BadRatings},
                            {"IsStore", p->IsStore},
-                           {"AccountState", p->AccountState},
+                           {"AccountState", static_cast<int>(p->AccountState)},
                            {"PersonComment", toUtf8(p->PersonComment)}});
     }
     Json selection = Json::array();
@@ -61,7 +61,7 @@ Json auctionFields(const core::AucItem& a) {
     j["Excluded"] = a.Excluded;
     j["BidTime"] = a.BidTime;
     j["BidPrice"] = a.BidPrice;
-    j["BidValue"] = a.BidValue;
+    j["BidValue"] = static_cast<int>(a.BidValue);
     j["BidMsg"] = toUtf8(a.BidMsg);
     j["PageHtmlBytes"] = a.PageHtml.size();
     j["PageHtmlMd5"] = core::md5Hex(a.PageHtml);

@@ -37,7 +37,7 @@ void BatchLines::addProcessed(std::string_view auctionId, std::string_view title
 void BatchLines::addInterrupted(std::string_view auctionId, std::string_view title) {
     m_allSucceeded = false;
     m_out << core::cp932::toUtf8(auctionId) << '\t' << core::cp932::toUtf8(title) << '\t'
-          << core::cp932::toUtf8(core::text(10003)) << '\n';
+          << core::cp932::toUtf8(core::text(core::TextId::Interrupted)) << '\n';
 }
 
 }  // namespace sorvikan::cli

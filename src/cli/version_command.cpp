@@ -20,8 +20,9 @@ void runVersion(CliContext& context, const ParsedArgs& args) {
         net::ConnectionInfo{session.clientFactory(), {}, nullptr}, session.site(), nullptr);
     if (check.failed) fail("version: " + toUtf8(check.error));
     const tools::VersionVerdict& verdict = check.verdict;
-    context.out << toUtf8(core::text(50950)) << verdict.running << '\n'
-                << toUtf8(core::text(50951)) << toUtf8(verdict.latestShown) << '\n'
+    context.out << toUtf8(core::text(core::TextId::CurrentVersion)) << verdict.running << '\n'
+                << toUtf8(core::text(core::TextId::LatestVersion)) << toUtf8(verdict.latestShown)
+                << '\n'
                 << toUtf8(verdict.message) << '\n';
 }
 

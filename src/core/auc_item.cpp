@@ -25,10 +25,10 @@ AucItem::AucItem(const AucItemCreation& creation, EntryCollection* sellers, Entr
       SellerId(*this, sellers),
       GroupName(*this, groups) {
     if (AuctionId == kHeadMarkerId) {
-        MarkerKind = 1;
+        MarkerKind = ItemMarker::Head;
         AuctionId.clear();
     } else if (AuctionId == kTailMarkerId) {
-        MarkerKind = 2;
+        MarkerKind = ItemMarker::Tail;
         AuctionId.clear();
     }
     SellerId.setKey(creation.SellerId);
@@ -81,22 +81,22 @@ void AucItem::copyFrom(const AucItem& other) {
 }
 
 void AucItem::setReservation(std::int32_t seconds, std::int32_t amount) {
-    BidValue = 0;
+    BidValue = BidStatus::None;
     BidTime = seconds;
     BidPrice = amount;
 }
 
 bool AucItem::cancelReservation() {
     if (BidTime <= 0 && BidPrice <= 0) return false;
-    BidValue = 0;
+    BidValue = BidStatus::None;
     BidTime = 0;
     BidPrice = 0;
     return true;
 }
 
 void AucItem::setBidError(std::string_view reason) {
-    BidValue = 3;
-    BidMsg = textf(10006, std::string(reason).c_str());
+    BidValue = BidStatus::Failed;
+    BidMsg = textf(TextId::BidLoginFailed, std::string(reason).c_str());
 }
 
 void AucItem::applyLearnedPageAddress(std::int32_t serverNumber, std::string_view pageUrlPrefix) {
@@ -105,11 +105,11 @@ void AucItem::applyLearnedPageAddress(std::int32_t serverNumber, std::string_vie
 }
 
 void AucItem::applyThumbnailOutcome(const ThumbnailOutcome& outcome) {
-    ThumbnailValue = 2;
+    ThumbnailValue = JobStatus::Done;
     ThumbnailMsg.clear();
     if (outcome.cancelled) return;
     if (outcome.failed) {
-        ThumbnailValue = 3;
+        ThumbnailValue = JobStatus::Failed;
         ThumbnailMsg = outcome.error;
         return;
     }
@@ -123,29 +123,30 @@ std::string AucItem::sellerText() const {
 
 std::string AucItem::informationStatusText() const {
     std::string status;
-    if (AucItemValue == 1) return std::string(text(10045));
-    if (AucItemValue == 2 || AucItemValue == 3) status = AucItemMsg;
-    if (ThumbnailValue == 1)
-        status = text(10046);
-    else if (ThumbnailValue == 3)
+    if (AucItemValue == JobStatus::Running) return std::string(text(TextId::FetchingData));
+    if (AucItemValue == JobStatus::Done || AucItemValue == JobStatus::Failed) status = AucItemMsg;
+    if (ThumbnailValue == JobStatus::Running)
+        status = text(TextId::FetchingPicture);
+    else if (ThumbnailValue == JobStatus::Failed)
         status = ThumbnailMsg;
     return status;
 }
 
 std::string AucItem::BidStatusText() const {
     switch (BidValue) {
-        case 0:
+        case BidStatus::None:
             if (BidPrice == 0 || BidPrice < CurrentPrice) return {};
-            if (BidTime <= 60) return textf(10049, static_cast<int>(BidTime));
-            return textf(10048, static_cast<int>(BidTime / 60), static_cast<int>(BidTime % 60));
-        case 1:
-            return std::string(text(10047));
-        case 2:
-            return std::string(text(10044));
-        case 3:
+            if (BidTime <= 60) return textf(TextId::ReservedSeconds, static_cast<int>(BidTime));
+            return textf(TextId::ReservedMinutes, static_cast<int>(BidTime / 60),
+                         static_cast<int>(BidTime % 60));
+        case BidStatus::Running:
+            return std::string(text(TextId::BidRunning));
+        case BidStatus::Placed:
+            return std::string(text(TextId::BidPlaced));
+        case BidStatus::Failed:
             return BidMsg;
-        case 4:
-            return std::string(text(10043));
+        case BidStatus::WinLimitReached:
+            return std::string(text(TextId::BidWinLimitReached));
         default:
             return {};
     }
@@ -156,7 +157,7 @@ std::string AucItem::paymentText(std::uint32_t methods, bool bracketed) {
     for (std::size_t bit = 0; bit < 5; ++bit) {
         if (!(methods & (1u << bit))) continue;
         if (!list.empty()) list += ',';
-        list += textPiece(10042, bit);
+        list += textPiece(TextId::PaymentMarks, bit);
     }
     if (bracketed && !list.empty()) return "(" + list + ")";
     return list;

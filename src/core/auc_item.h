@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "core/entry_ref.h"
+#include "core/job_status.h"
 #include "core/ole_date.h"
 
 namespace sorvikan::core {
@@ -48,6 +49,9 @@ struct ThumbnailOutcome {
     std::int32_t serverNumber = 0;       // learned page address, 0 = none
     std::string pageUrlPrefix;           // learned page address, empty = none
 };
+
+// The list view's own head and tail rows are items too; the document never holds them.
+enum class ItemMarker : std::int32_t { None = 0, Head = 1, Tail = 2 };
 
 class AucItem {
 public:
@@ -98,7 +102,7 @@ public:
     std::int16_t Excluded = 0;
     std::int32_t BidTime = 0;
     std::int32_t BidPrice = 0;
-    std::int32_t BidValue = 0;
+    BidStatus BidValue = BidStatus::None;
     std::string BidMsg;
     std::string PageHtml;
     std::optional<std::string> ThumbnailData;
@@ -106,11 +110,11 @@ public:
     EntryRef GroupName;
 
     // Transient fields.
-    std::int32_t AucItemValue = 0;
+    JobStatus AucItemValue = JobStatus::None;
     std::string AucItemMsg;
-    std::int32_t ThumbnailValue = 0;
+    JobStatus ThumbnailValue = JobStatus::None;
     std::string ThumbnailMsg;
-    std::int32_t MarkerKind = 0;  // 0 auction, 1 head marker, 2 tail marker
+    ItemMarker MarkerKind = ItemMarker::None;
     std::uint8_t PendingFilter = 0;
     std::uint8_t HitFlag = 0;
 
@@ -124,8 +128,8 @@ public:
     void setReservation(std::int32_t seconds, std::int32_t amount);
     // False, changing nothing, when there is neither a time nor an amount.
     bool cancelReservation();
-    void markWinLimitReached() { BidValue = 4; }
-    // The login failed before the bid: status 3 with the reason wrapped in text 10006.
+    void markWinLimitReached() { BidValue = BidStatus::WinLimitReached; }
+    // The login failed before the bid: a failed bid whose message wraps the reason.
     void setBidError(std::string_view reason);
 
     void applyLearnedPageAddress(std::int32_t serverNumber, std::string_view pageUrlPrefix);
@@ -156,9 +160,9 @@ public:
     // True when the seller's known bad-rating share is above 0.99 %.
     bool hasBadSeller() const;
 
-    bool isMarker() const { return MarkerKind != 0; }
-    bool isHeadMarker() const { return MarkerKind == 1; }
-    bool isTailMarker() const { return MarkerKind == 2; }
+    bool isMarker() const { return MarkerKind != ItemMarker::None; }
+    bool isHeadMarker() const { return MarkerKind == ItemMarker::Head; }
+    bool isTailMarker() const { return MarkerKind == ItemMarker::Tail; }
 };
 
 inline std::string_view entryKey(const AucItem& item) {

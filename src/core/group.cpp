@@ -8,8 +8,8 @@ Group::Group(std::string name, std::int32_t maxWins, std::int16_t countLeadingAs
     : NamedEntry(std::move(name)), MaxWins(maxWins), CountLeadingAsWon(countLeadingAsWon) {}
 
 std::string_view Group::displayName(std::string_view name) {
-    if (name == kMainName) return text(10016);
-    if (name == kExclusionName) return text(10017);
+    if (name == kMainName) return text(TextId::MainGroup);
+    if (name == kExclusionName) return text(TextId::ExclusionGroup);
     return name;
 }
 

@@ -11,11 +11,11 @@ LabelTable::LabelTable() {
 void LabelTable::resetToDefaults() {
     m_labels = {
         {0, rgb(0, 0, 0), ""},
-        {1, rgb(255, 0, 0), std::string(text(50010))},
-        {2, rgb(255, 153, 0), std::string(text(50011))},
-        {3, rgb(0, 153, 0), std::string(text(50012))},
-        {4, rgb(51, 51, 255), std::string(text(50013))},
-        {5, rgb(163, 51, 153), std::string(text(50014))},
+        {1, rgb(255, 0, 0), std::string(text(TextId::Label1))},
+        {2, rgb(255, 153, 0), std::string(text(TextId::Label2))},
+        {3, rgb(0, 153, 0), std::string(text(TextId::Label3))},
+        {4, rgb(51, 51, 255), std::string(text(TextId::Label4))},
+        {5, rgb(163, 51, 153), std::string(text(TextId::Label5))},
     };
 }
 

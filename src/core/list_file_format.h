@@ -5,8 +5,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "core/text_table.h"
 
 namespace sorvikan::core {
 
@@ -25,9 +28,9 @@ inline constexpr std::uint32_t kGroupListSchema = 300;
 inline constexpr std::uint32_t kGroupSchema = 300;
 
 // Texts shown for a failed load or save.
-inline constexpr int kUnexpectedFormatText = 61824;
-inline constexpr int kOpenFailedText = 61697;
-inline constexpr int kSaveFailedText = 61698;
+inline constexpr TextId kUnexpectedFormatText = TextId::UnexpectedFileFormat;
+inline constexpr TextId kOpenFailedText = TextId::CannotOpenDocument;
+inline constexpr TextId kSaveFailedText = TextId::CannotSaveDocument;
 
 }  // namespace list_file
 
@@ -35,13 +38,13 @@ inline constexpr int kSaveFailedText = 61698;
 // the log.
 struct ListFileResult {
     bool ok = true;
-    int textId = 0;
+    std::optional<TextId> textId;  // none on success
     std::string detail;
     // The document schema the file was written with (a successful load only).
     std::uint32_t schema = 0;
 
     static ListFileResult success() { return {}; }
-    static ListFileResult failure(int textId, std::string detail) {
+    static ListFileResult failure(TextId textId, std::string detail) {
         return {false, textId, std::move(detail)};
     }
     explicit operator bool() const { return ok; }

@@ -93,7 +93,7 @@ void readAuctionRecord(ArchiveReader& in, AucItem& item) {
     }
     item.BidTime = in.i32();
     item.BidPrice = in.i32();
-    item.BidValue = in.i32();
+    item.BidValue = static_cast<BidStatus>(in.i32());
     item.BidMsg = in.str();
     item.PageHtml = in.str();
     item.ThumbnailData.reset();
@@ -123,7 +123,7 @@ std::unique_ptr<Person> readPersonRecord(ArchiveReader& in) {
     person->GoodRatings = in.i32();
     person->BadRatings = in.i32();
     if (v >= 300) person->IsStore = in.i16();
-    if (v >= 400) person->AccountState = in.i16();
+    if (v >= 400) person->AccountState = static_cast<SellerAccount>(in.i16());
     if (v >= 200) person->PersonComment = in.str();
     if (!in.ok()) return nullptr;
     return person;
@@ -211,7 +211,7 @@ ListFileResult readDocument(CVeltoDoc& doc, ArchiveReader& in, SecretProtector* 
     if (!in.ok()) {
         doc.deleteContents();
         doc.setModified(false);
-        int textId =
+        TextId textId =
             in.error() == ArchiveError::ReadError ? kOpenFailedText : kUnexpectedFormatText;
         return ListFileResult::failure(textId, in.detail());
     }

@@ -59,7 +59,7 @@ void writeAuctionRecord(ArchiveWriter& out, const AucItem& item) {
     out.str(item.PageUrl);
     out.i32(item.BidTime);
     out.i32(item.BidPrice);
-    out.i32(item.BidValue);
+    out.i32(static_cast<std::int32_t>(item.BidValue));
     out.str(item.BidMsg);
     out.str(item.PageHtml);
     out.flag(item.hasThumbnail());
@@ -82,7 +82,7 @@ void writePersonRecord(ArchiveWriter& out, const Person& person) {
     out.i32(person.GoodRatings);
     out.i32(person.BadRatings);
     out.i16(person.IsStore);
-    out.i16(person.AccountState);
+    out.i16(static_cast<std::int16_t>(person.AccountState));
     out.str(person.PersonComment);
 }
 

@@ -25,13 +25,13 @@ std::string Person::displayName() const {
 
 std::string Person::ratingText() const {
     if (SellerId().empty()) return {};
-    if (TotalRatings == kNewSeller) return std::string(text(10072));
+    if (TotalRatings == kNewSeller) return std::string(text(TextId::NewSeller));
     if (GoodRatings == kUnknownRatings || BadRatings == kUnknownRatings)
-        return std::string(text(50002));
+        return std::string(text(TextId::UnknownRating));
     // Counts come from pages: their difference is not trusted to fit 32 bits.
     std::int64_t difference = std::int64_t{GoodRatings} - BadRatings;
     difference = std::clamp<std::int64_t>(difference, INT32_MIN, INT32_MAX);
-    return textf(50003, static_cast<int>(difference), static_cast<int>(BadRatings));
+    return textf(TextId::RatingFormat, static_cast<int>(difference), static_cast<int>(BadRatings));
 }
 
 std::int32_t Person::badShare() const {
@@ -47,8 +47,9 @@ std::int32_t Person::badShare() const {
 }
 
 std::string_view Person::accountStateText() const {
-    if (AccountState < 0) return {};
-    return textPiece(50001, static_cast<std::size_t>(AccountState));
+    const auto index = static_cast<std::int16_t>(AccountState);
+    if (index < 0) return {};
+    return textPiece(TextId::AccountStates, static_cast<std::size_t>(index));
 }
 
 }  // namespace sorvikan::core

@@ -6,9 +6,13 @@
 #include <string>
 #include <string_view>
 
+#include "core/job_status.h"
 #include "core/named_entry.h"
 
 namespace sorvikan::core {
+
+// Stored in the auction list file: the numbers are fixed.
+enum class SellerAccount : std::int16_t { Normal = 0, Deleted = 1, Suspended = 2 };
 
 class Person : public NamedEntry {
 public:
@@ -25,10 +29,10 @@ public:
     std::int32_t GoodRatings = kUnknownRatings;
     std::int32_t BadRatings = kUnknownRatings;
     std::int16_t IsStore = 0;
-    std::int16_t AccountState = 0;  // 0 normal, 1 deleted, 2 suspended
+    SellerAccount AccountState = SellerAccount::Normal;
     std::string PersonComment;
     // Transient: the seller-information job's status and message.
-    std::int32_t PersonInfoValue = 0;
+    JobStatus PersonInfoValue = JobStatus::None;
     std::string PersonInfoMsg;
 
     // The stored fields other than the ID (ratings, store flag, account state, comment).

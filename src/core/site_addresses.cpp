@@ -226,9 +226,9 @@ std::string productCategoryUrl(const SiteConfig& site, std::string_view category
 std::string_view AuctionUrlOutcome::message() const {
     switch (kind) {
         case Kind::NotAnAddress:
-            return text(50400);
+            return text(TextId::InvalidUrl);
         case Kind::NotOnSite:
-            return text(50401);
+            return text(TextId::NotAnAuctionUrl);
         default:
             return {};
     }
@@ -237,16 +237,16 @@ std::string_view AuctionUrlOutcome::message() const {
 std::string_view SellerUrlOutcome::message() const {
     switch (kind) {
         case Kind::NotAnAddress:
-            return text(50400);
+            return text(TextId::InvalidUrl);
         case Kind::NotSellerPage:
-            return text(50402);
+            return text(TextId::NotASellerUrl);
         default:
             return {};
     }
 }
 
 std::string_view alreadyAddedMessage() {
-    return text(50403);
+    return text(TextId::AlreadyAdded);
 }
 
 AuctionUrlOutcome recognizeAuctionUrl(const SiteConfig& site, std::string_view address) {

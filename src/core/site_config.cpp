@@ -95,8 +95,8 @@ SiteConfig loadSiteConfig(const Settings& settings, std::vector<std::string>* pr
         if (isPlainHostName(stored)) {
             value = std::move(stored);
         } else {
-            report(problems,
-                   textf(50405, std::string(role.key).c_str(), stored.c_str(), value.c_str()));
+            report(problems, textf(TextId::BadHostSetting, std::string(role.key).c_str(),
+                                   stored.c_str(), value.c_str()));
         }
     }
 
@@ -107,15 +107,15 @@ SiteConfig loadSiteConfig(const Settings& settings, std::vector<std::string>* pr
             isPlainHostName(parts->host)) {
             config.timePageUrl = std::move(timePage);
         } else {
-            report(problems,
-                   textf(50406, "TimePageUrl", timePage.c_str(), config.timePageUrl.c_str()));
+            report(problems, textf(TextId::BadHttpSetting, "TimePageUrl", timePage.c_str(),
+                                   config.timePageUrl.c_str()));
         }
     }
 
     std::string connectTo = settings.getString(kSiteSection, "ConnectTo", "");
     if (!connectTo.empty()) {
         config.connectTo = parseHostPort(connectTo);
-        if (!config.connectTo) report(problems, textf(50404, connectTo.c_str()));
+        if (!config.connectTo) report(problems, textf(TextId::BadConnectTo, connectTo.c_str()));
     }
     return config;
 }

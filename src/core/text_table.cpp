@@ -17,7 +17,7 @@ struct Entry {
     std::string_view text;
 };
 
-#define SORVIKAN_TEXT(id, utf8) Entry{id, utf8##_sj},
+#define SORVIKAN_TEXT(number, name, utf8) Entry{number, utf8##_sj},
 constexpr Entry kEntriesUnsorted[] = {
 #include "strings.inc"
 };
@@ -35,15 +35,23 @@ static_assert(std::adjacent_find(kEntries.begin(), kEntries.end(),
                   kEntries.end(),
               "a text number is used twice");
 
-}  // namespace
-
-std::string_view text(int id) {
+std::string_view byNumber(int id) {
     auto it = std::lower_bound(kEntries.begin(), kEntries.end(), id,
                                [](const Entry& e, int v) { return e.id < v; });
     return it != kEntries.end() && it->id == id ? it->text : std::string_view{};
 }
 
-std::string_view textPiece(int id, std::size_t index) {
+}  // namespace
+
+std::string_view text(TextId id) {
+    return byNumber(static_cast<int>(id));
+}
+
+std::string_view commandPrompt(int commandId) {
+    return byNumber(commandId);
+}
+
+std::string_view textPiece(TextId id, std::size_t index) {
     // '|' can be the trail byte of a double-byte character, so the split walks characters.
     std::string_view s = text(id);
     std::size_t start = 0;

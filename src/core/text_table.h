@@ -8,8 +8,19 @@
 
 namespace sorvikan::core {
 
-// The text with this number, zero-terminated; empty when there is none.
-std::string_view text(int id);
+// One name per text of the table; the value is the text's number there.
+enum class TextId : int {
+#define SORVIKAN_TEXT(number, name, utf8) name = number,
+#include "strings.inc"
+#undef SORVIKAN_TEXT
+};
+
+// The text, zero-terminated.
+std::string_view text(TextId id);
+
+// A menu entry's prompt for the message pane: the prompts carry their command's number. Empty
+// for a command without one.
+std::string_view commandPrompt(int commandId);
 
 // printf-style formatting of a text that carries %d/%s/%02d conversions. Arguments are passed
 // to snprintf as they are: ints and zero-terminated char pointers.
@@ -24,11 +35,11 @@ std::string formatText(std::string_view format, Args... args) {
 }
 
 template <typename... Args>
-std::string textf(int id, Args... args) {
+std::string textf(TextId id, Args... args) {
     return formatText(text(id), args...);
 }
 
 // The pieces of a "a|b|c" text, by index; empty past the end.
-std::string_view textPiece(int id, std::size_t index);
+std::string_view textPiece(TextId id, std::size_t index);
 
 }  // namespace sorvikan::core

@@ -37,7 +37,7 @@ CVeltoDoc::~CVeltoDoc() {
 }
 
 std::string_view CVeltoDoc::defaultTitle() {
-    return text(50006);
+    return text(TextId::AppTitle);
 }
 
 void CVeltoDoc::addObserver(DocObserver* observer, const void* identity) {
@@ -89,19 +89,19 @@ PersonList& CVeltoDoc::personList(PersonListKind kind) {
 
 void CVeltoDoc::startItemInfo(AucItem& item) {
     if (!m_jobs) return;
-    item.AucItemValue = 1;
+    item.AucItemValue = JobStatus::Running;
     m_jobs->startItemInfo(item);
 }
 
 void CVeltoDoc::startThumbnail(AucItem& item, int option) {
     if (!m_jobs) return;
-    item.ThumbnailValue = 1;
+    item.ThumbnailValue = JobStatus::Running;
     m_jobs->startThumbnail(item, option);
 }
 
 void CVeltoDoc::startPersonInfo(Person& person) {
     if (!m_jobs) return;
-    person.PersonInfoValue = 1;
+    person.PersonInfoValue = JobStatus::Running;
     m_jobs->startPersonInfo(person);
 }
 
@@ -334,9 +334,9 @@ Group* CVeltoDoc::swapTakeInGroup(std::optional<std::string_view> name) {
 
 std::string_view CVeltoDoc::groupNameError(std::string_view name,
                                            std::optional<std::string_view> unchangedName) const {
-    if (name.starts_with(Group::kReservedPrefix)) return text(20037);
+    if (name.starts_with(Group::kReservedPrefix)) return text(TextId::ReservedGroupName);
     if (unchangedName && name == *unchangedName) return {};
-    if (m_groups.find(name)) return text(20024);
+    if (m_groups.find(name)) return text(TextId::GroupExists);
     return {};
 }
 
@@ -428,19 +428,19 @@ void CVeltoDoc::SetAccount(std::string userId, std::string password) {
 // --- status panes ---
 
 PaneText CVeltoDoc::communicationPane(int runningAndWaitingJobs) {
-    return {textf(10073, runningAndWaitingJobs), runningAndWaitingJobs > 0};
+    return {textf(TextId::JobsInFlight, runningAndWaitingJobs), runningAndWaitingJobs > 0};
 }
 
 PaneText CVeltoDoc::groupPane() const {
     if (Group* group = m_groups.current()) return {std::string(group->displayName()), true};
-    return {std::string(text(110)), false};
+    return {std::string(text(TextId::AllGroupsPadded)), false};
 }
 
 PaneText CVeltoDoc::sellerPane() const {
     const auto& selection = m_sellers.selection();
-    if (selection.empty()) return {std::string(text(111)), false};
+    if (selection.empty()) return {std::string(text(TextId::AllSellersPadded)), false};
     if (selection.size() == 1) return {selection[0]->SellerId(), true};
-    return {std::string(text(50004)), true};
+    return {std::string(text(TextId::SeveralSelected)), true};
 }
 
 // --- contents ---
@@ -465,7 +465,7 @@ void CVeltoDoc::afterRead() {
         item->SellerId.reResolve();
         item->GroupName.reResolve(true);
     }
-    LoginState = kLoggedOut;
+    LoginState = LoginPhase::LoggedOut;
     LoginMessage.clear();
     notify(nullptr, UpdateHint::General);
 }

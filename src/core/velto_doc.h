@@ -16,6 +16,7 @@
 #include "core/auction_list.h"
 #include "core/doc_jobs.h"
 #include "core/doc_observer.h"
+#include "core/frame_commands.h"
 #include "core/group_list.h"
 #include "core/item_filter.h"
 #include "core/label_table.h"
@@ -27,6 +28,9 @@ namespace sorvikan::core {
 
 enum class PersonListKind { Sellers, Favourites, Blacklist };
 
+// Never saved; a document starts logged out.
+enum class LoginPhase : std::int32_t { LoggedOut = 0, Failed = 1, LoggingIn = 2, LoggedIn = 3 };
+
 // A status bar pane: its text, and whether it shows something other than its neutral text
 // (then it is drawn blue).
 struct PaneText {
@@ -37,13 +41,8 @@ struct PaneText {
 
 class CVeltoDoc {
 public:
-    static constexpr int kShowAuctionListCommand = 32811;
     // The thumbnail option of a refresh that asks for pictures only.
     static constexpr int kRefreshThumbnailOption = 1;
-    static constexpr std::int32_t kLoggedOut = 0;
-    static constexpr std::int32_t kLoginFailed = 1;
-    static constexpr std::int32_t kLoggingIn = 2;
-    static constexpr std::int32_t kLoggedIn = 3;
 
     explicit CVeltoDoc(DocJobs* jobs = nullptr,
                        std::string pageUrlPrefix = itemPageUrlPrefix(kDefaultItemPageHost));
@@ -75,7 +74,7 @@ public:
     std::string UserId;
     std::string Password;
     OleDate LoginTime{2.0};  // 1900-01-01 00:00:00
-    std::int32_t LoginState = kLoggedOut;
+    LoginPhase LoginState = LoginPhase::LoggedOut;
     std::string LoginMessage;
     // Auctions with PendingFilter set.
     std::int32_t PendingFilterCount = 0;

@@ -61,7 +61,7 @@ ActivityTrace::~ActivityTrace() {
 }
 
 std::string_view activityName(JobKind kind) {
-    return core::textPiece(50602, static_cast<std::size_t>(kind));
+    return core::textPiece(core::TextId::JobKindNames, static_cast<std::size_t>(kind));
 }
 
 }  // namespace sorvikan::net

@@ -35,7 +35,7 @@ FetchDiagnosticResult runFetchDiagnostic(InternetSession& session, std::string_v
     // The same rules as the site jobs' fetches, applied to the last response.
     int status = result.status;
     result.accepted = request.postBody ? status < 300 : (status <= 299 || status == 503);
-    if (!result.accepted) result.error = core::text(20019);
+    if (!result.accepted) result.error = core::text(core::TextId::CannotConnect);
     return result;
 }
 

@@ -1,5 +1,7 @@
 #include "net/http_error.h"
 
+#include <optional>
+
 #include "core/text_table.h"
 
 namespace sorvikan::net {
@@ -18,23 +20,23 @@ std::string withoutCrLf(std::string text) {
     return out;
 }
 
-int textIdFor(HttpErrorKind kind) {
+std::optional<core::TextId> textIdFor(HttpErrorKind kind) {
     switch (kind) {
         case HttpErrorKind::Timeout:
-            return 50500;
+            return core::TextId::HttpTimeout;
         case HttpErrorKind::Connect:
-            return 20019;
+            return core::TextId::CannotConnect;
         case HttpErrorKind::Send:
-            return 50501;
+            return core::TextId::HttpSendFailed;
         case HttpErrorKind::Receive:
-            return 50502;
+            return core::TextId::HttpReceiveFailed;
         case HttpErrorKind::Communication:
-            return 50503;
+            return core::TextId::HttpFailed;
         case HttpErrorKind::None:
         case HttpErrorKind::Cancelled:
             break;
     }
-    return 0;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -43,7 +45,7 @@ HttpError makeHttpError(HttpErrorKind kind, std::int32_t systemCode, std::string
     HttpError error;
     error.kind = kind;
     error.systemCode = systemCode;
-    if (int id = textIdFor(kind)) error.message = withoutCrLf(std::string(core::text(id)));
+    if (const auto id = textIdFor(kind)) error.message = withoutCrLf(std::string(core::text(*id)));
     error.detail = withoutCrLf(std::move(detail));
     return error;
 }

@@ -7,7 +7,7 @@ namespace {
 
 RunOutcome poll(WorkerJob& job, JobProgress& progress, bool showPages) {
     for (;;) {
-        if (showPages) progress.setText(core::textf(10069, job.pageCount()));
+        if (showPages) progress.setText(core::textf(core::TextId::ProcessingPage, job.pageCount()));
         if (progress.isCancelRequested()) break;
         if (job.Wait(kProgressPoll))
             return job.IsCancelled() ? RunOutcome::Stopped : RunOutcome::Finished;
@@ -34,7 +34,7 @@ RunOutcome RunWithProgress(WorkerJob& job, JobProgress* progress, bool showPages
 RunOutcome RunList(std::size_t count, JobList& list, JobProgress& progress) {
     const int total = static_cast<int>(count);
     progress.setRange(total);
-    progress.setText(core::textf(50600, 0, total));
+    progress.setText(core::textf(core::TextId::ProgressCount, 0, total));
     std::vector<int> outcomes;
     outcomes.reserve(count);
     RunOutcome outcome = RunOutcome::Finished;
@@ -46,7 +46,7 @@ RunOutcome RunList(std::size_t count, JobList& list, JobProgress& progress) {
         }
         job->Start();
         outcome = poll(*job, progress, false);
-        progress.setText(core::textf(50600, static_cast<int>(i), total));
+        progress.setText(core::textf(core::TextId::ProgressCount, static_cast<int>(i), total));
         progress.setPosition(static_cast<int>(i));
         if (outcome == RunOutcome::Stopped) break;
         outcomes.push_back(job->failed() ? 1 : 0);

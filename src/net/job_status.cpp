@@ -7,20 +7,20 @@ namespace sorvikan::net {
 namespace {
 
 void markBidStopped(core::AucItem& item) {
-    if (item.BidValue != 1) return;
-    item.BidValue = 3;
-    item.BidMsg = std::string(core::text(50603));
+    if (item.BidValue != core::BidStatus::Running) return;
+    item.BidValue = core::BidStatus::Failed;
+    item.BidMsg = std::string(core::text(core::TextId::BidStopped));
 }
 
 }  // namespace
 
 void resetForDroppedJob(core::AucItem& item, JobKind droppedKind) {
-    if (item.AucItemValue == 1) {
-        item.AucItemValue = 2;
+    if (item.AucItemValue == core::JobStatus::Running) {
+        item.AucItemValue = core::JobStatus::Done;
         item.AucItemMsg.clear();
     }
-    if (item.ThumbnailValue == 1) {
-        item.ThumbnailValue = 2;
+    if (item.ThumbnailValue == core::JobStatus::Running) {
+        item.ThumbnailValue = core::JobStatus::Done;
         item.ThumbnailMsg.clear();
     }
     // Only the dropped bid job itself decides the bid status: another job of the auction may

@@ -15,7 +15,7 @@ bool finish(HttpClient& client, bool sent, bool statusOk, std::string& bytes, st
         return false;
     }
     if (!statusOk) {
-        error = core::text(20019);
+        error = core::text(core::TextId::CannotConnect);
         return false;
     }
     client.takeBody(bytes);

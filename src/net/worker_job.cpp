@@ -50,7 +50,7 @@ int WorkerJob::Compare(const WorkerJob& other) const {
 }
 
 HttpClient* WorkerJob::requireClient() {
-    if (!m_client) setError(std::string(core::text(20030)));
+    if (!m_client) setError(std::string(core::text(core::TextId::NoInternet)));
     return m_client.get();
 }
 
@@ -74,7 +74,7 @@ bool WorkerJob::Start() {
         m_thread = std::thread([this] { threadMain(); });
         return true;
     } catch (const std::system_error&) {
-        setError(std::string(core::text(50601)));
+        setError(std::string(core::text(core::TextId::CannotStartJob)));
         m_exitCode = kExitFailed;
         markFinished(m_cancel.isRaised());
         if (m_endNotice) m_endNotice();
@@ -89,7 +89,7 @@ void WorkerJob::threadMain() {
         ok = Run();
     } catch (...) {
         // A job that throws is a failed job; the exception must not end the program.
-        setError(std::string(core::text(50604)));
+        setError(std::string(core::text(core::TextId::UnexpectedJobError)));
         ok = false;
     }
     const bool cancelled = m_cancel.isRaised();

@@ -19,7 +19,7 @@ std::string_view entryLabel(const BidHistoryEntry& entry) {
     if (entry.type == BidHistoryEntry::Other || entry.type < 0 ||
         entry.type > BidHistoryEntry::Cancel)
         return entry.text;
-    return core::textPiece(10005, static_cast<std::size_t>(entry.type));
+    return core::textPiece(core::TextId::HistoryKinds, static_cast<std::size_t>(entry.type));
 }
 
 }  // namespace sorvikan::site

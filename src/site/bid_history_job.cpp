@@ -45,7 +45,7 @@ bool BidHistoryJob::Run() {
         addPage();
         BidLogPage reading = readBidLogPage(m_pageText, now);
         if (!reading.valid) {
-            setError(std::string(core::text(20031)));
+            setError(std::string(core::text(core::TextId::BadResponse)));
             return false;
         }
         for (BidHistoryEntry& entry : reading.entries) m_history.add(std::move(entry));

@@ -13,7 +13,7 @@
 namespace sorvikan::site {
 namespace {
 
-constexpr int kBadResponse = 20031;
+constexpr core::TextId kBadResponse = core::TextId::BadResponse;
 
 }  // namespace
 
@@ -106,10 +106,10 @@ std::string confirmRequestBody(const ConfirmForm& form) {
 
 void applyBidResult(core::AucItem& item, const BidJob& job) {
     if (job.isTest()) return;
-    item.BidValue = 2;
+    item.BidValue = core::BidStatus::Placed;
     item.BidMsg.clear();
     if (job.failed()) {
-        item.BidValue = 3;
+        item.BidValue = core::BidStatus::Failed;
         item.BidMsg = job.errorMessage();
         return;
     }

@@ -13,7 +13,7 @@
 namespace sorvikan::site {
 
 struct BidLogPage {
-    // False for a page without the log (the job's 20031).
+    // False for a page without the log (the job's BadResponse).
     bool valid = false;
     std::vector<BidHistoryEntry> entries;
     // The next page's link as the page writes it; empty on the last page.

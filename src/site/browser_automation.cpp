@@ -61,7 +61,7 @@ bool BrowserAutomation::fail(std::string text) {
     return false;
 }
 
-bool BrowserAutomation::failFromDriver(int fallbackText) {
+bool BrowserAutomation::failFromDriver(core::TextId fallbackText) {
     std::string reason = m_driver.errorText();
     return fail(reason.empty() ? std::string(core::text(fallbackText)) : std::move(reason));
 }
@@ -71,18 +71,19 @@ void BrowserAutomation::pause() {
 }
 
 bool BrowserAutomation::create() {
-    if (!m_driver.create()) return fail(std::string(core::text(50960)));
+    if (!m_driver.create()) return fail(std::string(core::text(core::TextId::BrowserCannotStart)));
     return true;
 }
 
 bool BrowserAutomation::navigate(std::string_view url) {
-    if (!m_driver.navigate(url)) return fail(std::string(core::text(50961)));
+    if (!m_driver.navigate(url))
+        return fail(std::string(core::text(core::TextId::BrowserNavigateFailed)));
     return true;
 }
 
 bool BrowserAutomation::bodyContains(std::string_view text) {
     std::optional<std::string> body = m_driver.bodyHtml();
-    if (!body) return failFromDriver(50965);
+    if (!body) return failFromDriver(core::TextId::BrowserNoDocument);
     return FindExact(*body, text, 0) >= 0;
 }
 
@@ -97,24 +98,24 @@ bool BrowserAutomation::waitFor(const std::vector<std::string_view>& texts,
         }
         pause();
     }
-    return fail(std::string(core::text(50962)));
+    return fail(std::string(core::text(core::TextId::NoAnswer)));
 }
 
 std::optional<std::size_t> BrowserAutomation::fill(std::string_view actionText,
                                                    const FormFields& fields) {
     std::optional<std::vector<PageInput>> inputs = m_driver.inputs();
     if (!inputs) {
-        failFromDriver(50968);
+        failFromDriver(core::TextId::BrowserNoElements);
         return std::nullopt;
     }
     const FillPlan plan = planFill(*inputs, actionText, fields);
     if (!plan.button) {
-        fail(std::string(core::text(50963)));
+        fail(std::string(core::text(core::TextId::NoSubmitButton)));
         return std::nullopt;
     }
     for (const auto& [input, field] : plan.values) {
         if (!m_driver.setInputValue(input, fields[field].second)) {
-            failFromDriver(50968);
+            failFromDriver(core::TextId::BrowserNoElements);
             return std::nullopt;
         }
     }
@@ -125,14 +126,15 @@ bool BrowserAutomation::send(std::string_view actionText, const FormFields& fiel
                              std::string_view requiredHost) {
     if (!requiredHost.empty()) {
         std::optional<std::vector<PageInput>> inputs = m_driver.inputs();
-        if (!inputs) return failFromDriver(50968);
+        if (!inputs) return failFromDriver(core::TextId::BrowserNoElements);
         const FillPlan plan = planFill(*inputs, actionText, fields);
         if (!plan.button || !sameHost((*inputs)[*plan.button].formAction, requiredHost))
-            return fail(std::string(core::text(50963)));
+            return fail(std::string(core::text(core::TextId::NoSubmitButton)));
     }
     std::optional<std::size_t> button = fill(actionText, fields);
     if (!button) return false;
-    if (!m_driver.submit(*button)) return fail(std::string(core::text(50963)));
+    if (!m_driver.submit(*button))
+        return fail(std::string(core::text(core::TextId::NoSubmitButton)));
     return true;
 }
 
@@ -142,7 +144,7 @@ std::optional<std::string> BrowserAutomation::findLink(std::string_view text) {
         for (std::string& link : *links)
             if (link.find(text) != std::string::npos) return std::move(link);
     }
-    fail(std::string(core::text(50964)));
+    fail(std::string(core::text(core::TextId::NoLinkTag)));
     return std::nullopt;
 }
 
@@ -168,7 +170,7 @@ bool BrowserAutomation::login(const core::SiteConfig& site, std::string_view use
         }
         pause();
     }
-    return fail(std::string(core::text(50962)));
+    return fail(std::string(core::text(core::TextId::NoAnswer)));
 }
 
 }  // namespace sorvikan::site

@@ -14,6 +14,7 @@
 
 #include "core/clock.h"
 #include "core/site_config.h"
+#include "core/text_table.h"
 #include "site/browser_driver.h"
 
 namespace sorvikan::site {
@@ -68,7 +69,7 @@ public:
 
 private:
     bool fail(std::string text);
-    bool failFromDriver(int fallbackText);
+    bool failFromDriver(core::TextId fallbackText);
     void pause();
 
     BrowserDriver& m_driver;

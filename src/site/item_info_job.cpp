@@ -38,11 +38,11 @@ bool ItemInfoJob::Run() {
 }
 
 void applyItemInfo(core::AucItem& item, const ItemInfoJob& job) {
-    item.AucItemValue = 2;
+    item.AucItemValue = core::JobStatus::Done;
     item.AucItemMsg.clear();
     if (job.IsCancelled()) return;
     if (job.failed()) {
-        item.AucItemValue = 3;
+        item.AucItemValue = core::JobStatus::Failed;
         item.AucItemMsg = job.errorMessage();
         return;
     }

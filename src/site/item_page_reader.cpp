@@ -182,7 +182,8 @@ ItemPageReading readItemPage(std::string_view page, core::OleDate now) {
     if (cursor.FindText(">開始価格："_sj, run)) ParseYen(run, r.StartPrice);
 
     if (cursor.FindText(">出品地域："_sj, run)) {
-        if (FindExact(run, "公開されていません"_sj, 0) >= 0) run = core::text(10071);
+        if (FindExact(run, "公開されていません"_sj, 0) >= 0)
+            run = core::text(core::TextId::Private);
         r.Region = run;
     }
     if (cursor.FindText(">終了日時："_sj, run)) ParseSiteDate(run, r.EndTime, now);
@@ -197,16 +198,16 @@ ItemPageReading readItemPage(std::string_view page, core::OleDate now) {
 
 void applyItemPage(core::AucItem& item, const ItemPageReading& r, std::string_view page,
                    std::int32_t serverNumber, std::string_view pagePrefix) {
-    item.AucItemValue = 2;
+    item.AucItemValue = core::JobStatus::Done;
     item.AucItemMsg.clear();
     switch (r.kind) {
         case ItemPageReading::Kind::Deleted:
-            item.AucItemMsg = core::text(20015);
+            item.AucItemMsg = core::text(core::TextId::AuctionDeleted);
             item.Ended = 1;
             return;
         case ItemPageReading::Kind::NoData:
-            item.AucItemValue = 3;
-            item.AucItemMsg = core::text(20020);
+            item.AucItemValue = core::JobStatus::Failed;
+            item.AucItemMsg = core::text(core::TextId::NoPageData);
             return;
         case ItemPageReading::Kind::Auction:
             break;
@@ -238,8 +239,8 @@ void applyItemPage(core::AucItem& item, const ItemPageReading& r, std::string_vi
     else
         item.PageHtml = prepareDisplayPage(page, item.PageUrl);
 
-    if (item.BidValue == 3) {
-        item.BidValue = 0;
+    if (item.BidValue == core::BidStatus::Failed) {
+        item.BidValue = core::BidStatus::None;
         item.BidMsg.clear();
     }
 }

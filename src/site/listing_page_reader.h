@@ -45,7 +45,7 @@ private:
 
 struct ListingPageReading {
     // False for a page that is neither a list nor an empty listing (the job then fails with
-    // text 20031).
+    // text BadResponse).
     bool valid = false;
     // A seller's listing that says it has nothing to show.
     bool emptyListing = false;

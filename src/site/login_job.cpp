@@ -15,9 +15,9 @@
 namespace sorvikan::site {
 namespace {
 
-constexpr int kCannotSignIn = 20017;
-constexpr int kWrongPassword = 20018;
-constexpr int kBadResponse = 20031;
+constexpr core::TextId kCannotSignIn = core::TextId::LoginServerBusy;
+constexpr core::TextId kWrongPassword = core::TextId::WrongIdOrPassword;
+constexpr core::TextId kBadResponse = core::TextId::BadResponse;
 
 constexpr std::string_view kLoginPath = "/config/login";
 constexpr std::string_view kLogoutPath = "/config/login?.lg=jp&.intl=jp&logout=1";
@@ -39,7 +39,7 @@ bool LoginJob::Run() {
     auto stopped = [&](std::string& error) {
         return endAfterFetchFailure(trace, std::move(error));
     };
-    auto refuse = [&](int textId) {
+    auto refuse = [&](core::TextId textId) {
         setError(std::string(core::text(textId)));
         return false;
     };

@@ -31,7 +31,7 @@ bool PersonInfoJob::Run() {
     addPage();
     const std::string link = findRatingLink(profile);
     if (link.empty()) {
-        setError(std::string(core::text(20031)));
+        setError(std::string(core::text(core::TextId::BadResponse)));
         return false;
     }
     // The profile page may name the rating page relative to itself.
@@ -44,7 +44,7 @@ bool PersonInfoJob::Run() {
 
     if (!isRatingPageWithoutRatings(rating)) {
         if (!isRatingPageWithRatings(rating)) {
-            setError(std::string(core::text(20031)));
+            setError(std::string(core::text(core::TextId::BadResponse)));
             return false;
         }
         if (http->isCancelled()) {
@@ -60,11 +60,11 @@ bool PersonInfoJob::Run() {
 }
 
 void applyPersonInfo(core::Person& person, const PersonInfoJob& job) {
-    person.PersonInfoValue = 2;
+    person.PersonInfoValue = core::JobStatus::Done;
     person.PersonInfoMsg.clear();
     if (job.IsCancelled()) return;
     if (job.failed()) {
-        person.PersonInfoValue = 3;
+        person.PersonInfoValue = core::JobStatus::Failed;
         person.PersonInfoMsg = job.errorMessage();
         return;
     }

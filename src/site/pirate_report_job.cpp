@@ -48,7 +48,7 @@ bool PirateReportJob::Run() {
     addPage();
     const auto action = core::splitAddress(readReportFormAction(m_pageText));
     if (!action || (action->scheme != "http" && action->scheme != "https")) {
-        setError(std::string(core::text(20031)));
+        setError(std::string(core::text(core::TextId::BadResponse)));
         return false;
     }
     if (!net::fetchTextByPost(*http, action->host, action->object, action->port,

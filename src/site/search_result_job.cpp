@@ -45,7 +45,7 @@ bool SearchResultJob::Run() {
             ListingPageReading reading = readListingPage(m_site, page, pageAddress);
             m_pageText = std::move(page);
             if (!reading.valid) {
-                setError(std::string(core::text(20031)));
+                setError(std::string(core::text(core::TextId::BadResponse)));
                 return false;
             }
             for (SearchResultEntry& entry : reading.entries)

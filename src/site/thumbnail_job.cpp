@@ -22,7 +22,7 @@ ThumbnailJob::ThumbnailJob(net::ConnectionInfo connection, core::SiteConfig site
       m_codec(std::move(codec)) {}
 
 bool ThumbnailJob::fail() {
-    setError(std::string(core::text(20022)));
+    setError(std::string(core::text(core::TextId::NoPicture)));
     return false;
 }
 

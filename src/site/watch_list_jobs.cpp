@@ -31,7 +31,7 @@ bool WatchListGetJob::Run() {
     addPage();
     std::string address = absoluteAddress(http->finalAddress(), readWatchListLink(page));
     if (address.empty()) {
-        setError(std::string(core::text(20031)));
+        setError(std::string(core::text(core::TextId::BadResponse)));
         return false;
     }
 
@@ -42,7 +42,7 @@ bool WatchListGetJob::Run() {
         addPage();
         WatchListPage reading = readWatchListPage(m_pageText);
         if (reading.kind == WatchListPage::Kind::Invalid) {
-            setError(std::string(core::text(20031)));
+            setError(std::string(core::text(core::TextId::BadResponse)));
             return false;
         }
         if (http->isCancelled()) break;
@@ -76,7 +76,7 @@ bool WatchListAddJob::Run() {
     addPage();
     const std::string link = absoluteAddress(http->finalAddress(), readWatchAddLink(m_pageText));
     if (link.empty()) {
-        setError(std::string(core::text(20031)));
+        setError(std::string(core::text(core::TextId::BadResponse)));
         return false;
     }
     if (!net::fetchTextByAddress(*http, link, m_pageText, error)) return stopped(error);

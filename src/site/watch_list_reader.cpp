@@ -56,13 +56,13 @@ std::string watchAddError(WatchAddAnswer answer) {
         case WatchAddAnswer::Added:
             return {};
         case WatchAddAnswer::AlreadyListed:
-            return std::string(core::text(20045));
+            return std::string(core::text(core::TextId::AlreadyWatched));
         case WatchAddAnswer::Ended:
-            return std::string(core::text(20016));
+            return std::string(core::text(core::TextId::WatchAuctionEnded));
         case WatchAddAnswer::Unknown:
             break;
     }
-    return std::string(core::text(20031));
+    return std::string(core::text(core::TextId::BadResponse));
 }
 
 }  // namespace sorvikan::site

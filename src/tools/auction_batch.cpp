@@ -25,7 +25,9 @@ std::unique_ptr<net::WorkerJob> AuctionBatch::createJob(std::size_t index) {
     std::unique_ptr<net::WorkerJob> job = m_factory(subject);
     // The runner counts such an auction as failed without asking us to read it; its row must
     // still say so, or the report would leave it out.
-    if (!job) m_results.addProcessed(subject.auctionId, subject.Title, {}, core::text(50601));
+    if (!job)
+        m_results.addProcessed(subject.auctionId, subject.Title, {},
+                               core::text(core::TextId::CannotStartJob));
     return job;
 }
 

@@ -46,7 +46,7 @@ std::string groupedNumber(std::int32_t value) {
 
 BidHistoryTable bidHistoryTable(const site::BidHistory& history) {
     BidHistoryTable table;
-    table.headers.emplace_back(core::text(11003));
+    table.headers.emplace_back(core::text(core::TextId::DateTime));
     for (const site::BidHistoryBidder& bidder : history.bidders)
         table.headers.push_back(bidder.bidder);
     table.rows.resize(history.entries.size());

@@ -80,12 +80,14 @@ HttpTimePage::~HttpTimePage() = default;
 std::optional<std::string> HttpTimePage::fetch(std::string& error) {
     net::HttpClient client(*m_session, std::string());
     if (!client.getUrl(m_url)) {
-        error = core::text(client.lastError().kind == net::HttpErrorKind::Receive ? 20042 : 20043);
+        error = core::text(client.lastError().kind == net::HttpErrorKind::Receive
+                               ? core::TextId::ClockServerSilent
+                               : core::TextId::ClockServerUnreachable);
         return std::nullopt;
     }
     // An error page is no answer from the time service, whatever it happens to print.
     if (client.status() < 200 || client.status() > 299) {
-        error = core::text(20042);
+        error = core::text(core::TextId::ClockServerSilent);
         return std::nullopt;
     }
     std::string text = client.body().substr(0, kReadLimit);
@@ -104,7 +106,7 @@ ClockReading readClock(TimePageSource& page, const core::Clock& clock, const Zon
     }
     std::optional<UtcTimeOfDay> utc = readTimePage(*text);
     if (!utc) {
-        reading.message = core::text(20041);
+        reading.message = core::text(core::TextId::ClockServerChanged);
         return reading;
     }
     reading.utc = *utc;
@@ -119,7 +121,7 @@ ClockReading synchroniseClock(TimePageSource& page, core::Clock& clock, const Zo
     if (!reading.ok) return reading;
     std::string reason;
     reading.clockSet = clock.setTime(reading.target, reason);
-    if (!reading.clockSet) reading.message = core::text(20040);
+    if (!reading.clockSet) reading.message = core::text(core::TextId::ClockNotPermitted);
     return reading;
 }
 

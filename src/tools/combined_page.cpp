@@ -72,19 +72,19 @@ CombinedPageFile writeInto(NewFile newFile, const std::vector<const core::AucIte
                            const core::SiteConfig& site) {
     CombinedPageFile result;
     if (items.empty()) {
-        result.message = core::text(20053);
+        result.message = core::text(core::TextId::SelectForComposite);
         return result;
     }
     std::optional<std::filesystem::path> path = newFile();
     if (!path) {
-        result.message = core::text(20054);
+        result.message = core::text(core::TextId::CannotCreateFile);
         return result;
     }
     core::AtomicFile file(*path);
     if (!file.open() || !file.write(combinedPage(items, site)) || !file.commit()) {
         std::error_code ignored;
         std::filesystem::remove(*path, ignored);
-        result.message = core::text(20054);
+        result.message = core::text(core::TextId::CannotCreateFile);
         return result;
     }
     result.path = std::move(path);

@@ -35,12 +35,12 @@ struct CombinedPageFile {
 };
 
 // Writes the page to a fresh file in the program's private temporary folder; the file stays
-// there for the browser. No auction: 20053; no file: 20054.
+// there for the browser. No auction: SelectForComposite; no file: CannotCreateFile.
 CombinedPageFile writeCombinedPage(net::TempFolder& folder,
                                    const std::vector<const core::AucItem*>& items,
                                    const core::SiteConfig& site);
 // The same in a private folder given by its path, with the caller's name counter (see
-// net::makeUniquePageFile); an empty path has no file (20054).
+// net::makeUniquePageFile); an empty path has no file (CannotCreateFile).
 CombinedPageFile writeCombinedPage(const std::filesystem::path& folder, unsigned& counter,
                                    const std::vector<const core::AucItem*>& items,
                                    const core::SiteConfig& site);

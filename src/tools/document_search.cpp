@@ -7,7 +7,7 @@
 namespace sorvikan::tools {
 
 std::string searchCounterText(int index, int total, int hits) {
-    return core::textf(50905, index, total, hits);
+    return core::textf(core::TextId::SearchProgress, index, total, hits);
 }
 
 SearchOutcome searchAuctions(const core::CVeltoDoc& doc, const std::vector<core::AucItem*>& items,

@@ -45,7 +45,7 @@ GuidelineReportOutcome runGuidelineReport(site::BrowserDriver& driver, core::Clo
     // Without an account the browser would only show the login form, window after window.
     if (userId.empty() || password.empty()) {
         outcome.stopped = true;
-        outcome.error = core::text(20035);
+        outcome.error = core::text(core::TextId::NoAccount);
         return outcome;
     }
     site::BrowserAutomation browser(driver, clock);

@@ -38,7 +38,7 @@ std::vector<ItemListRow> itemListRows(const std::vector<site::SearchResultEntry>
 }
 
 std::string_view itemListStateText(ItemListRow::State state) {
-    return core::textPiece(10100, static_cast<std::size_t>(state));
+    return core::textPiece(core::TextId::BidderVerdicts, static_cast<std::size_t>(state));
 }
 
 }  // namespace sorvikan::tools

@@ -91,23 +91,24 @@ void ListingFetch::handOver() {
 
 std::string ListingFetch::resultText() const {
     if (!m_job || running()) return {};
-    if (m_job->IsCancelled()) return std::string(core::text(10102));
-    if (m_job->failed()) return std::string(core::text(10104)) + "\n" + m_job->errorMessage();
-    return std::string(core::text(10103));
+    if (m_job->IsCancelled()) return std::string(core::text(core::TextId::RunInterrupted));
+    if (m_job->failed())
+        return std::string(core::text(core::TextId::RunFailed)) + "\n" + m_job->errorMessage();
+    return std::string(core::text(core::TextId::RunSucceeded));
 }
 
 std::string ListingFetch::limitText() const {
-    return m_limit == 0 ? std::string(core::text(10101)) : std::to_string(m_limit);
+    return m_limit == 0 ? std::string(core::text(core::TextId::NoLimit)) : std::to_string(m_limit);
 }
 
 std::string ListingFetch::progressText() const {
     const int pages = m_job ? m_job->pagesRead() : 0;
     const int found = m_job ? m_job->newEntries() : 0;
-    return core::textf(50901, pages, found);
+    return core::textf(core::TextId::ImportPageProgress, pages, found);
 }
 
 std::string ListingFetch::foundText() const {
-    return core::textf(50900, static_cast<int>(m_found.size()));
+    return core::textf(core::TextId::AuctionsRecognised, static_cast<int>(m_found.size()));
 }
 
 }  // namespace sorvikan::tools

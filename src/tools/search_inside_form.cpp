@@ -27,7 +27,7 @@ SearchInsideForm::~SearchInsideForm() {
 
 std::optional<std::string_view> SearchInsideForm::commit(std::string includeText,
                                                          std::string excludeText, bool titleOnly) {
-    if (includeText.empty() && excludeText.empty()) return core::text(20046);
+    if (includeText.empty() && excludeText.empty()) return core::text(core::TextId::NeedKeyword);
     m_include.setEditText(std::move(includeText));
     m_exclude.setEditText(std::move(excludeText));
     m_filter.parseInclude(m_include.save(m_settings, true));

@@ -34,8 +34,8 @@ public:
     const AuctionFilter& filter() const { return m_filter; }
 
     // OK with the boxes' texts and the chosen target. Both texts empty: the refusal text
-    // (20046) comes back and nothing changes. Otherwise both histories take their text and are
-    // stored, and the filter takes the keywords and the target.
+    // (NeedKeyword) comes back and nothing changes. Otherwise both histories take their text and
+    // are stored, and the filter takes the keywords and the target.
     std::optional<std::string_view> commit(std::string includeText, std::string excludeText,
                                            bool titleOnly);
     // Empties both histories and stores them empty.

@@ -42,7 +42,7 @@ int TakeInImport::accepted() const {
 }
 
 std::string TakeInImport::progressText() const {
-    return core::textf(10070, accepted(), processed(), m_total);
+    return core::textf(core::TextId::ImportProgress, accepted(), processed(), m_total);
 }
 
 void TakeInImport::setShowWhileFiltering(bool on) {

@@ -90,13 +90,15 @@ VersionVerdict compareVersions(std::string_view running, std::string_view latest
     verdict.running = running;
     if (latest.empty()) {
         verdict.latestShown = "???";
-        verdict.message = core::text(50952);
+        verdict.message = core::text(core::TextId::VersionServerUnreachable);
         return verdict;
     }
     verdict.latestShown = latest;
     verdict.state =
         running == latest ? VersionVerdict::State::Current : VersionVerdict::State::Newer;
-    verdict.message = core::text(verdict.state == VersionVerdict::State::Current ? 50954 : 50953);
+    verdict.message = core::text(verdict.state == VersionVerdict::State::Current
+                                     ? core::TextId::NoNewVersion
+                                     : core::TextId::NewVersionAvailable);
     return verdict;
 }
 

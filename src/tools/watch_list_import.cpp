@@ -13,10 +13,11 @@ WatchListReading readWatchList(net::ConnectionInfo connection, const core::SiteC
     if (net::RunWithProgress(job, progress) == net::RunOutcome::Stopped) return reading;
     if (job.failed()) {
         reading.result = WatchListReading::Result::Failed;
-        reading.message = std::string(core::text(20023)) + job.errorMessage();
+        reading.message =
+            std::string(core::text(core::TextId::WatchListError)) + job.errorMessage();
     } else if (job.auctionIds().empty()) {
         reading.result = WatchListReading::Result::Empty;
-        reading.message = core::text(20052);
+        reading.message = core::text(core::TextId::WatchListEmpty);
     } else {
         reading.result = WatchListReading::Result::Found;
         reading.auctionIds = job.auctionIds();

@@ -118,10 +118,10 @@ AuctionListModel::AuctionListModel(core::CVeltoDoc& doc, std::shared_ptr<const c
     : QAbstractTableModel(parent), m_doc(doc), m_clock(std::move(clock)) {
     m_head = doc.createAuction(core::AucItemCreation(std::string(AucItem::kHeadMarkerId)));
     m_head->AuctionId = std::string(AucItem::kHeadMarkerId);
-    m_head->MarkerKind = 1;
+    m_head->MarkerKind = core::ItemMarker::Head;
     m_tail = doc.createAuction(core::AucItemCreation(std::string(AucItem::kTailMarkerId)));
     m_tail->AuctionId = std::string(AucItem::kTailMarkerId);
-    m_tail->MarkerKind = 2;
+    m_tail->MarkerKind = core::ItemMarker::Tail;
     m_rows = {m_head.get(), m_tail.get()};
     reindex();
     m_doc.addObserver(this);
@@ -456,18 +456,19 @@ std::string AuctionListModel::oneLineCell(const AucItem& item, int column) const
         case 14:
             return buyNowText(item, true);
         case 15:
-            return item.HasReserve ? std::string(text(51013)) : std::string();
+            return item.HasReserve ? std::string(text(core::TextId::HighestMark)) : std::string();
         case 16:
             return item.Ended || item.BidCount != 0 ? std::to_string(item.BidCount) : std::string();
         case 17:
             return highestBidderText(item, t) +
-                   (item.Ended ? std::string(text(51012)) : std::string());
+                   (item.Ended ? std::string(text(core::TextId::ConfirmedMark)) : std::string());
         case 18:
             return endDateText(item.EndTime, m_dateEndStyle);
         case 19:
             return timeLeftText(item.EndTime, t, m_timeLeftStyle);
         case 20:
-            return std::string(item.NoExtension ? text(51014) : text(10002));
+            return std::string(item.NoExtension ? text(core::TextId::NoExtensionMark)
+                                                : text(core::TextId::BlankPane));
         case 21:
             return item.paymentText(false);
         case 22:
@@ -483,14 +484,16 @@ std::string AuctionListModel::oneLineCell(const AucItem& item, int column) const
 
 std::string AuctionListModel::twoLineCell(const AucItem& item, int column) const {
     const core::OleDate t = now();
-    const std::string confirmed = item.Ended ? std::string(text(51012)) : std::string();
+    const std::string confirmed =
+        item.Ended ? std::string(text(core::TextId::ConfirmedMark)) : std::string();
     switch (column) {
         case 0:
             return std::string(item.hitText());
         case 1:
-            return joinLines(
-                {item.AuctionId,
-                 item.ServerNumber ? textf(51016, static_cast<int>(item.ServerNumber)) : ""});
+            return joinLines({item.AuctionId, item.ServerNumber
+                                                  ? textf(core::TextId::ServerNumber,
+                                                          static_cast<int>(item.ServerNumber))
+                                                  : ""});
         case 2:
             return joinLines({item.sellerText(), ratingText(item)});
         case 3:
@@ -502,7 +505,7 @@ std::string AuctionListModel::twoLineCell(const AucItem& item, int column) const
             if (item.CommentBreak)
                 prefix = item.Comment + "\n";
             else if (!item.Comment.empty())
-                prefix = item.Comment + std::string(text(51019));
+                prefix = item.Comment + std::string(text(core::TextId::Square));
             return prefix + item.Title;
         }
         case 6:
@@ -512,8 +515,9 @@ std::string AuctionListModel::twoLineCell(const AucItem& item, int column) const
                 {highestBidderText(item, t), std::to_string(item.BidCount) + " " + confirmed});
         case 8:
             return joinLines({endDateText(item.EndTime, m_dateEndStyle),
-                              std::string(item.NoExtension ? text(51014) : text(10002)) + " " +
-                                  timeLeftText(item.EndTime, t, m_timeLeftStyle)});
+                              std::string(item.NoExtension ? text(core::TextId::NoExtensionMark)
+                                                           : text(core::TextId::BlankPane)) +
+                                  " " + timeLeftText(item.EndTime, t, m_timeLeftStyle)});
         case 9:
             return joinLines({priceText(item.StartPrice), buyNowText(item, true)});
         case 10:
@@ -528,22 +532,25 @@ std::string AuctionListModel::twoLineCell(const AucItem& item, int column) const
 std::string AuctionListModel::multiLineCell(const AucItem& item, int column) const {
     const core::OleDate t = now();
     const bool seven = m_layout == ListLayout::SevenLines;
-    const std::string confirmed = item.Ended ? std::string(text(51012)) : std::string();
+    const std::string confirmed =
+        item.Ended ? std::string(text(core::TextId::ConfirmedMark)) : std::string();
     const std::string server =
-        item.ServerNumber ? textf(51016, static_cast<int>(item.ServerNumber)) : "";
+        item.ServerNumber ? textf(core::TextId::ServerNumber, static_cast<int>(item.ServerNumber))
+                          : "";
     switch (column) {
         case 0:
             return std::string(item.hitText());
         case 1:
             if (seven)
-                return joinLines({item.sellerText(), ratingText(item), item.Region,
-                                  std::string(text(51017)) + intText(item.Quantity),
-                                  std::string(text(51018)) + item.paymentText(false),
-                                  item.AuctionId, server});
-            return joinLines(
-                {item.sellerText(), ratingText(item), item.Region,
-                 std::string(text(51017)) + intText(item.Quantity) + " " + item.paymentText(true),
-                 item.AuctionId + "(" + server + ")"});
+                return joinLines(
+                    {item.sellerText(), ratingText(item), item.Region,
+                     std::string(text(core::TextId::QuantityLabel)) + intText(item.Quantity),
+                     std::string(text(core::TextId::PaymentLabel)) + item.paymentText(false),
+                     item.AuctionId, server});
+            return joinLines({item.sellerText(), ratingText(item), item.Region,
+                              std::string(text(core::TextId::QuantityLabel)) +
+                                  intText(item.Quantity) + " " + item.paymentText(true),
+                              item.AuctionId + "(" + server + ")"});
         case 2:
             return {};
         case 3:
@@ -551,17 +558,21 @@ std::string AuctionListModel::multiLineCell(const AucItem& item, int column) con
         case 4:
             return joinLines({item.Title, item.Description});
         case 5:
-            return joinLines({endDateText(item.EndTime, m_dateEndStyle),
-                              timeLeftText(item.EndTime, t, m_timeLeftStyle),
-                              std::string(item.NoExtension ? text(51014) : text(10002)),
-                              std::string(text(51020)) + highestBidderText(item, t),
-                              std::string(text(51021)) + std::to_string(item.BidCount)});
+            return joinLines(
+                {endDateText(item.EndTime, m_dateEndStyle),
+                 timeLeftText(item.EndTime, t, m_timeLeftStyle),
+                 std::string(item.NoExtension ? text(core::TextId::NoExtensionMark)
+                                              : text(core::TextId::BlankPane)),
+                 std::string(text(core::TextId::HighestBidderLabel)) + highestBidderText(item, t),
+                 std::string(text(core::TextId::BidCountLabel)) + std::to_string(item.BidCount)});
         case 6:
-            return joinLines({std::string(text(51022)) + priceText(item.StartPrice),
-                              std::string(text(51023)) + buyNowText(item, false),
-                              std::string(text(51024)) + currentPriceText(item) + " " + confirmed,
-                              std::string(text(51025)) + priceText(item.BidPrice),
-                              item.BidStatusText()});
+            return joinLines(
+                {std::string(text(core::TextId::StartPriceLabel)) + priceText(item.StartPrice),
+                 std::string(text(core::TextId::BuyNowPriceLabel)) + buyNowText(item, false),
+                 std::string(text(core::TextId::CurrentPriceLabel)) + currentPriceText(item) + " " +
+                     confirmed,
+                 std::string(text(core::TextId::ReservationLabel)) + priceText(item.BidPrice),
+                 item.BidStatusText()});
         case 7:
             return item.informationStatusText();
         default:
@@ -762,9 +773,11 @@ QVariant AuctionListModel::data(const QModelIndex& index, int role) const {
 QVariant AuctionListModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
-    const int id = m_layout == ListLayout::OneLine
-                       ? 51000
-                       : (m_layout == ListLayout::TwoLines ? 51001 : 51002);
+    const core::TextId id =
+        m_layout == ListLayout::OneLine
+            ? core::TextId::ColumnsOneLine
+            : (m_layout == ListLayout::TwoLines ? core::TextId::ColumnsTwoLines
+                                                : core::TextId::ColumnsManyLines);
     return toQString(std::string(core::textPiece(id, static_cast<std::size_t>(section))));
 }
 

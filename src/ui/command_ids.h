@@ -2,6 +2,8 @@
 
 // The command ids of the desktop program; a command's prompt text has the same number.
 
+#include "core/frame_commands.h"
+
 namespace sorvikan::ui::cmd {
 
 inline constexpr int FileNew = 57600;
@@ -21,7 +23,11 @@ inline constexpr int WatchRegister = 32773;
 inline constexpr int Comment = 32774;
 inline constexpr int DebugEditItem = 32775;
 inline constexpr int WatchImport = 32776;
-inline constexpr int Label0 = 32777;  // to 32782 for label 5
+inline constexpr int Label0 = 32777;  // Label0 + n sets label n
+inline constexpr int Label1 = 32778;
+inline constexpr int Label2 = 32779;
+inline constexpr int Label3 = 32780;
+inline constexpr int Label4 = 32781;
 inline constexpr int Label5 = 32782;
 inline constexpr int EditLabels = 32783;
 inline constexpr int RefreshPictures = 32784;
@@ -45,11 +51,14 @@ inline constexpr int GroupWindow = 32801;
 inline constexpr int SellerWindow = 32802;
 inline constexpr int SyncClock = 32803;
 inline constexpr int Gestures = 32804;
-inline constexpr int ImportSellerList = 32805;
+inline constexpr int ImportSellerList = 32805;  // also the seller view's "listings" entry
+// The seller view's own context menu.
+inline constexpr int SellerViewOpenListing = 32806;
+inline constexpr int SellerViewOpenRating = 32807;
 inline constexpr int FitColumns = 32808;
 inline constexpr int ResetColumnOrder = 32809;
 inline constexpr int FiveLines = 32810;
-inline constexpr int ShowList = 32811;
+inline constexpr int ShowList = core::kShowAuctionListCommand;
 inline constexpr int ShowDetail = 32812;
 inline constexpr int OneLine = 32813;
 inline constexpr int Options = 32814;
@@ -58,6 +67,7 @@ inline constexpr int TwoLines = 32816;
 inline constexpr int StatusWindow = 32820;
 inline constexpr int DebugLog = 32821;
 inline constexpr int Search = 32823;
+inline constexpr int SellerViewRefreshAll = 32829;
 inline constexpr int PurgeBlacklisted = 32833;
 inline constexpr int SaveHtml = 32834;
 inline constexpr int CompositePage = 32835;

@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QWidget>
 
+#include "core/text_table.h"
 #include "ui/command_ids.h"
 #include "ui/message_box.h"
 #include "ui/qt_text.h"
@@ -51,12 +52,12 @@ const std::vector<CommandTable::Definition>& CommandTable::definitions() {
         {cmd::OpenPages, "選択商品をIEで開く(&I)", nullptr},
         {cmd::CompositePage, "複数オークションを１画面にまとめて開く(&M)", nullptr},
         {cmd::ReplacePicture, "好きな画像に差し替え(&I)...", nullptr},
-        {32777, "&0. （なし）", nullptr},
-        {32778, "&1. ラベル１", nullptr},
-        {32779, "&2. ラベル２", nullptr},
-        {32780, "&3. ラベル３", nullptr},
-        {32781, "&4. ラベル４", nullptr},
-        {32782, "&5. ラベル５", nullptr},
+        {cmd::Label0, "&0. （なし）", nullptr},
+        {cmd::Label1, "&1. ラベル１", nullptr},
+        {cmd::Label2, "&2. ラベル２", nullptr},
+        {cmd::Label3, "&3. ラベル３", nullptr},
+        {cmd::Label4, "&4. ラベル４", nullptr},
+        {cmd::Label5, "&5. ラベル５", nullptr},
         {cmd::EditLabels, "ラベルの編集(&E)...", nullptr},
         {cmd::OpenSellerRating, "IEで出品者評価ページを開く(&T)", nullptr},
         {cmd::OpenSellerListing, "IEで出品一覧を開く(&S)", nullptr},
@@ -130,7 +131,7 @@ bool CommandTable::trigger(int id) {
 void CommandTable::run(int id) {
     const auto it = m_run.find(id);
     if (it == m_run.end() || !it->second) {
-        MessageBox::inform(m_owner, uiText(51029));
+        MessageBox::inform(m_owner, uiText(core::TextId::NotAvailableYet));
         return;
     }
     it->second();
@@ -179,7 +180,7 @@ void CommandTable::tidyMenu(QMenu& menu) {
 }
 
 QString CommandTable::promptText(int id) {
-    const QString text = uiText(id);
+    const QString text = fromEngine(core::commandPrompt(id));
     const qsizetype lineBreak = text.indexOf(QLatin1Char('\n'));
     return lineBreak < 0 ? text : text.left(lineBreak);
 }

@@ -27,7 +27,7 @@ bool usableEnd(const core::OleDate& end) {
 }
 
 std::string weekday(const std::tm& tm) {
-    return std::string(textPiece(10014, static_cast<std::size_t>(tm.tm_wday)));
+    return std::string(textPiece(core::TextId::Weekdays, static_cast<std::size_t>(tm.tm_wday)));
 }
 
 }  // namespace
@@ -58,29 +58,31 @@ std::string endDateText(const core::OleDate& end, int style) {
     const std::tm tm = *end.toTm();
     const std::string day = weekday(tm);
     if (style == 0)
-        return textf(10012, tm.tm_mon + 1, tm.tm_mday, day.c_str(), tm.tm_hour, tm.tm_min);
+        return textf(core::TextId::EndTimeFormat, tm.tm_mon + 1, tm.tm_mday, day.c_str(),
+                     tm.tm_hour, tm.tm_min);
     if (style == 1)
-        return textf(10013, tm.tm_mon + 1, tm.tm_mday, day.c_str(), tm.tm_hour, tm.tm_min);
+        return textf(core::TextId::ShortEndTimeFormat, tm.tm_mon + 1, tm.tm_mday, day.c_str(),
+                     tm.tm_hour, tm.tm_min);
     return {};
 }
 
 std::string timeLeftText(const core::OleDate& end, const core::OleDate& now, int style) {
     if (!usableEnd(end)) return {};
-    if (end < now) return std::string(text(51003));
+    if (end < now) return std::string(text(core::TextId::EndedMark));
     const long long seconds = std::max(0LL, secondsBetween(now, end));
     const long long minutes = (seconds + 59) / 60;
     const int d = static_cast<int>(minutes / (24 * 60));
     const int h = static_cast<int>(minutes / 60 % 24);
     const int m = static_cast<int>(minutes % 60);
     if (style == 0) {
-        if (d > 0) return textf(51004, d, h, m);
-        if (h > 0) return textf(51005, h, m);
-        return textf(51006, m);
+        if (d > 0) return textf(core::TextId::LeftDaysHoursMinutes, d, h, m);
+        if (h > 0) return textf(core::TextId::LeftHoursMinutes, h, m);
+        return textf(core::TextId::LeftMinutes, m);
     }
     if (style == 1) {
-        if (d > 0) return textf(51007, d, h, m);
-        if (h > 0) return textf(51008, h, m);
-        return textf(51009, m);
+        if (d > 0) return textf(core::TextId::LeftDaysClock, d, h, m);
+        if (h > 0) return textf(core::TextId::LeftClock, h, m);
+        return textf(core::TextId::LeftSeconds, m);
     }
     return {};
 }
@@ -91,32 +93,33 @@ bool hasEnded(const core::AucItem& item, const core::OleDate& now) {
 
 std::string ratingText(const core::AucItem& item) {
     if (item.SellerId.key().empty()) return {};
-    if (item.SellerRating == core::AucItem::kNewSellerRating) return std::string(text(10072));
+    if (item.SellerRating == core::AucItem::kNewSellerRating)
+        return std::string(text(core::TextId::NewSeller));
     const core::Person* seller = item.seller();
     if (seller && seller->GoodRatings != core::Person::kUnknownRatings &&
         seller->BadRatings != core::Person::kUnknownRatings)
-        return textf(50003, static_cast<int>(item.SellerRating),
+        return textf(core::TextId::RatingFormat, static_cast<int>(item.SellerRating),
                      static_cast<int>(seller->BadRatings));
-    return textf(51015, static_cast<int>(item.SellerRating));
+    return textf(core::TextId::UnknownBadRating, static_cast<int>(item.SellerRating));
 }
 
 std::string currentPriceText(const core::AucItem& item) {
     if (item.CurrentPrice == 0) return {};
     std::string price = thousands(item.CurrentPrice);
-    return item.HasReserve ? std::string(text(50805)) + " " + price : price;
+    return item.HasReserve ? std::string(text(core::TextId::ReserveMark)) + " " + price : price;
 }
 
 std::string buyNowText(const core::AucItem& item, bool markBefore) {
     if (item.BuyNowPrice == 0) return {};
     std::string price = thousands(item.BuyNowPrice);
     if (item.StartPrice < item.BuyNowPrice) return price;
-    const std::string mark(text(51011));
+    const std::string mark(text(core::TextId::BuyNowMark));
     return markBefore ? mark + " " + price : price + " " + mark;
 }
 
 std::string highestBidderText(const core::AucItem& item, const core::OleDate& now) {
     if (item.HighestBidder.empty() && (item.Ended || hasEnded(item, now)))
-        return std::string(text(51010));
+        return std::string(text(core::TextId::NoneWord));
     return item.HighestBidder;
 }
 
@@ -138,8 +141,8 @@ int regionNumber(std::string_view region) {
     static const std::array<Entry, kRegionCount> table = [] {
         std::array<Entry, kRegionCount> entries{};
         for (int i = 0; i < kRegionCount; ++i)
-            entries[static_cast<std::size_t>(i)] = {textPiece(51026, static_cast<std::size_t>(i)),
-                                                    i};
+            entries[static_cast<std::size_t>(i)] = {
+                textPiece(core::TextId::RegionOrder, static_cast<std::size_t>(i)), i};
         std::sort(entries.begin(), entries.end(),
                   [](const Entry& a, const Entry& b) { return a.name < b.name; });
         return entries;

@@ -28,7 +28,7 @@ std::filesystem::path nativePath(const QString& path) {
 }
 
 QString failureText(const core::ListFileResult& result) {
-    std::string message(core::text(result.textId));
+    std::string message(core::text(*result.textId));
     if (!result.detail.empty()) message += "\n" + result.detail;
     return fromEngine(message);
 }

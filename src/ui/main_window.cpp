@@ -29,7 +29,9 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <chrono>
+#include <optional>
 
+#include "bidding/login_policy.h"
 #include "core/clock.h"
 #include "core/cp932.h"
 #include "core/settings.h"
@@ -275,7 +277,7 @@ void MainWindow::buildMenus() {
             if (id == -1) {
                 QMenu* labels = menu.addMenu(QStringLiteral("ラベル(&L)"));
                 m_commands->fill(*labels,
-                                 {32777, 32778, 32779, 32780, 32781, 32782, 0, EditLabels});
+                                 {Label0, Label1, Label2, Label3, Label4, Label5, 0, EditLabels});
                 tidyOnShow(labels);
             } else if (id == -2) {
                 QMenu* seller = menu.addMenu(QStringLiteral("出品者(&P)"));
@@ -321,21 +323,21 @@ void MainWindow::buildButtons() {
     struct Button {
         int id;
         const char* text;
-        int tip;  // 0: none
+        std::optional<core::TextId> tip;
     };
     const Button buttons[] = {
-        {Refresh, "最新の情報に更新", 10088},
-        {StopAll, "中止", 10083},
-        {Delete, "一覧から削除", 10086},
-        {Reserve, "入札予約", 10084},
-        {CancelReservation, "予約取消", 10085},
-        {OpenPages, "IEで開く", 10087},
-        {GroupWindow, "グループ", 0},
-        {SellerWindow, "出品者", 0},
-        {SyncClock, "時刻合わせ", 10089},
-        {EditAccount, "ID設定", 10090},
-        {Login, "ログイン", 0},
-        {VersionCheck, "最新バージョンチェック", 0},
+        {Refresh, "最新の情報に更新", core::TextId::TipRefresh},
+        {StopAll, "中止", core::TextId::TipStopAll},
+        {Delete, "一覧から削除", core::TextId::TipDelete},
+        {Reserve, "入札予約", core::TextId::TipReserve},
+        {CancelReservation, "予約取消", core::TextId::TipCancelReservation},
+        {OpenPages, "IEで開く", core::TextId::TipOpenPages},
+        {GroupWindow, "グループ", std::nullopt},
+        {SellerWindow, "出品者", std::nullopt},
+        {SyncClock, "時刻合わせ", core::TextId::ClockSyncExplanation},
+        {EditAccount, "ID設定", core::TextId::TipEditAccount},
+        {Login, "ログイン", std::nullopt},
+        {VersionCheck, "最新バージョンチェック", std::nullopt},
     };
     for (const Button& b : buttons) {
         auto* button = new QToolButton(this);
@@ -346,7 +348,7 @@ void MainWindow::buildButtons() {
             // Tool tips wrap at 300 pixels.
             button->setToolTip(
                 QStringLiteral("<p style='white-space:pre-wrap; max-width:300px'>%1</p>")
-                    .arg(uiText(b.tip).toHtmlEscaped()));
+                    .arg(uiText(*b.tip).toHtmlEscaped()));
         }
         connect(button, &QToolButton::clicked, this,
                 [this, id = b.id] { m_commands->trigger(id); });
@@ -502,7 +504,11 @@ void MainWindow::setLabelOfSelected(int label) {
 
 void MainWindow::buildFilterBoxes(QHBoxLayout* header) {
     m_dateFilter = new QComboBox(this);
-    for (int id = 10019; id <= 10027; ++id) m_dateFilter->addItem(fromEngine(core::text(id)));
+    for (const core::TextId id :
+         {core::TextId::ShowAll, core::TextId::HideEnded, core::TextId::HideEnded1Day,
+          core::TextId::HideEnded2Days, core::TextId::HideEnded3Days, core::TextId::HideEnded4Days,
+          core::TextId::HideEnded5Days, core::TextId::HideEnded6Days, core::TextId::HideEnded7Days})
+        m_dateFilter->addItem(fromEngine(core::text(id)));
     m_dateFilter->setCurrentIndex(std::clamp(m_model->filters().dateFilter + 1, 0, 8));
     connect(m_dateFilter, &QComboBox::activated, this,
             [this](int index) { setDateFilter(index - 1); });
@@ -545,13 +551,13 @@ void MainWindow::refillLabelFilter() {
     auto* items = static_cast<QStandardItemModel*>(m_labelFilter->model());
     items->clear();
     const std::uint32_t mask = m_model->filters().labelFilter;
-    auto* all = new QStandardItem(fromEngine(core::text(51027)));
+    auto* all = new QStandardItem(fromEngine(core::text(core::TextId::ShowEveryLabel)));
     all->setCheckable(true);
     items->appendRow(all);
     bool everyLabel = true;
     for (const core::LabelDef& label : m_doc.labels()) {
-        const std::string name =
-            core::textf(51028, static_cast<int>(label.Number), label.Name.c_str());
+        const std::string name = core::textf(core::TextId::ShowLabel,
+                                             static_cast<int>(label.Number), label.Name.c_str());
         auto* entry = new QStandardItem(fromEngine(name));
         entry->setCheckable(true);
         const bool on = mask & (1u << (static_cast<std::uint32_t>(label.Number) % 32));
@@ -857,9 +863,10 @@ QString MainWindow::clockText() const {
     if (m_screenshotMode) return QStringLiteral("11/11(土) 23:59:59");
     const auto tm = m_clock->nowLocal().toTm();
     if (!tm) return {};
-    const std::string day(core::textPiece(10014, static_cast<std::size_t>(tm->tm_wday)));
-    return fromEngine(core::textf(10011, tm->tm_mon + 1, tm->tm_mday, day.c_str(), tm->tm_hour,
-                                  tm->tm_min, tm->tm_sec));
+    const std::string day(
+        core::textPiece(core::TextId::Weekdays, static_cast<std::size_t>(tm->tm_wday)));
+    return fromEngine(core::textf(core::TextId::HistoryTimeFormat, tm->tm_mon + 1, tm->tm_mday,
+                                  day.c_str(), tm->tm_hour, tm->tm_min, tm->tm_sec));
 }
 
 void MainWindow::updateIdleText() {
@@ -870,8 +877,8 @@ void MainWindow::updateIdleText() {
             if (item && !item->isMarker()) ++selected;
         }
     }
-    m_message->setText(
-        fromEngine(core::textf(10060, static_cast<int>(m_model->auctionCount()), selected)));
+    m_message->setText(fromEngine(core::textf(
+        core::TextId::RowsSelected, static_cast<int>(m_model->auctionCount()), selected)));
 }
 
 void MainWindow::updatePanes() {
@@ -885,22 +892,21 @@ void MainWindow::updatePanes() {
 
 void MainWindow::updateLogin() {
     const bool unset = m_doc.UserId.empty() || m_doc.Password.empty();
-    m_userId->setText(m_screenshotMode
-                          ? QStringLiteral("abcdefg")
-                          : (unset ? fromEngine(core::text(10091)) : fromEngine(m_doc.UserId)));
+    m_userId->setText(m_screenshotMode ? QStringLiteral("abcdefg")
+                                       : (unset ? fromEngine(core::text(core::TextId::NotSet))
+                                                : fromEngine(m_doc.UserId)));
     m_model->setUserId(m_doc.UserId);
-    static constexpr const char* kStates[] = {"未ログイン", "ログイン失敗", "ログイン中・・・",
-                                              "ログイン済み"};
-    const int state = m_doc.LoginState >= 0 && m_doc.LoginState <= 3 ? m_doc.LoginState : 0;
-    m_loginStatus->setText(QString::fromUtf8(kStates[state]));
+    const bidding::LoginStatus status = bidding::loginStatus(m_doc.LoginState);
+    const bool failed = m_doc.LoginState == core::LoginPhase::Failed;
+    m_loginStatus->setText(fromEngine(status.text));
     QFont font = m_loginStatus->font();
-    font.setUnderline(state == 1);
+    font.setUnderline(failed);
     m_loginStatus->setFont(font);
     m_loginStatus->setStyleSheet(
-        state <= 1
+        status.alert
             ? QStringLiteral("QPushButton { color: #ff0000; text-align: left; padding-left: 3px; }")
             : QStringLiteral("QPushButton { text-align: left; padding-left: 3px; }"));
-    m_loginStatus->setCursor(state == 1 ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    m_loginStatus->setCursor(failed ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
 QString MainWindow::messagePaneText() const {

@@ -13,7 +13,7 @@ std::string toEngine(const QString& text) {
     return core::cp932::fromUtf8(text.toStdString());
 }
 
-QString uiText(int id) {
+QString uiText(core::TextId id) {
     return fromEngine(core::text(id));
 }
 

@@ -6,12 +6,14 @@
 #include <string>
 #include <string_view>
 
+#include "core/text_table.h"
+
 namespace sorvikan::ui {
 
 QString fromEngine(std::string_view cp932);
 // Characters CP932 cannot hold become '?'.
 std::string toEngine(const QString& text);
 // A numbered text of the string table.
-QString uiText(int id);
+QString uiText(core::TextId id);
 
 }  // namespace sorvikan::ui

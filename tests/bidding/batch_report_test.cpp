@@ -39,7 +39,7 @@ TEST(BatchReport, Layout) {
         "<TR><TD>\nanswer<BR><BR></TD></TR>\n"
         "<TR BGCOLOR=\"#87CEFA\"><TD>\n<FONT SIZE=\"+1\"><B>\na2 - T2</B></FONT>\n</TD></TR>\n"
         "<TR><TD>\n" +
-            std::string(core::text(10003)) +
+            std::string(core::text(core::TextId::Interrupted)) +
             "<BR><BR></TD></TR>\n"
             "</TABLE></BODY></HTML>");
 }
@@ -84,7 +84,7 @@ protected:
         for (int i = 1; i <= 5; ++i) {
             core::AucItem& item = addItem("a" + std::to_string(i), today(12, 0, 0), 30, 5000);
             item.Title = "T" + std::to_string(i);
-            item.BidValue = 2;
+            item.BidValue = core::BidStatus::Placed;
             items.push_back(&item);
         }
         return items;
@@ -98,11 +98,11 @@ TEST_F(BidTestRunTest, CancelDuringTheSecondShowsTheFirstAndInterruptsTheRest) {
     progress.cancelAfter = 0;  // once the first item is handled
     const std::string report = scheduler.BidTest(items, progress);
     EXPECT_EQ(occurrences(report, "<TR BGCOLOR"), 5u);
-    EXPECT_EQ(occurrences(report, core::text(10003)), 4u);
+    EXPECT_EQ(occurrences(report, core::text(core::TextId::Interrupted)), 4u);
     // Without a connection the job fails; its row says why instead of staying empty.
-    EXPECT_EQ(occurrences(report, core::text(20030)), 1u);
+    EXPECT_EQ(occurrences(report, core::text(core::TextId::NoInternet)), 1u);
     EXPECT_TRUE(report.ends_with("</TABLE></BODY></HTML>"));
-    for (core::AucItem* item : items) EXPECT_EQ(item->BidValue, 2);
+    for (core::AucItem* item : items) EXPECT_EQ(item->BidValue, core::BidStatus::Placed);
     EXPECT_TRUE(jobs.submitted.empty());
 }
 

@@ -34,12 +34,17 @@ TEST_F(BidRulesTest, DueFromTheMomentUpToTheEndIncluded) {
 
 TEST_F(BidRulesTest, OnlyAnIdleOrFailedReservationAtOrAboveThePriceFires) {
     struct Case {
-        std::int32_t bidPrice, currentPrice, bidValue;
+        std::int32_t bidPrice, currentPrice;
+        core::BidStatus bidValue;
         bool due;
     } cases[] = {
-        {5000, 5000, 0, true},  {5000, 5100, 0, false}, {0, 0, 0, false},
-        {5000, 1000, 3, true},  {5000, 1000, 1, false}, {5000, 1000, 2, false},
-        {5000, 1000, 4, false},
+        {5000, 5000, core::BidStatus::None, true},
+        {5000, 5100, core::BidStatus::None, false},
+        {0, 0, core::BidStatus::None, false},
+        {5000, 1000, core::BidStatus::Failed, true},
+        {5000, 1000, core::BidStatus::Running, false},
+        {5000, 1000, core::BidStatus::Placed, false},
+        {5000, 1000, core::BidStatus::WinLimitReached, false},
     };
     core::AucItem& item = addItem("a1", today(12, 0, 0), 30, 5000);
     for (const Case& c : cases) {
@@ -47,7 +52,7 @@ TEST_F(BidRulesTest, OnlyAnIdleOrFailedReservationAtOrAboveThePriceFires) {
         item.CurrentPrice = c.currentPrice;
         item.BidValue = c.bidValue;
         EXPECT_EQ(IsBidDue(item, today(11, 59, 45)), c.due)
-            << c.bidPrice << "/" << c.currentPrice << " status " << c.bidValue;
+            << c.bidPrice << "/" << c.currentPrice << " status " << static_cast<int>(c.bidValue);
     }
 }
 
@@ -64,12 +69,17 @@ TEST_F(BidRulesTest, RefreshAfterTheEndUntilTheSiteSaysEnded) {
     struct Case {
         int h, m, s;
         std::int16_t ended;
-        std::int32_t infoStatus, bidPrice;
+        core::JobStatus infoStatus;
+        std::int32_t bidPrice;
         bool refresh;
     } cases[] = {
-        {12, 0, 0, 0, 2, 5000, false}, {12, 0, 1, 0, 2, 5000, true},  {12, 0, 1, 1, 2, 5000, false},
-        {12, 0, 1, 0, 1, 5000, false}, {12, 0, 1, 0, 3, 5000, false}, {12, 0, 1, 0, 0, 5000, true},
-        {12, 0, 1, 0, 2, 0, false},
+        {12, 0, 0, 0, core::JobStatus::Done, 5000, false},
+        {12, 0, 1, 0, core::JobStatus::Done, 5000, true},
+        {12, 0, 1, 1, core::JobStatus::Done, 5000, false},
+        {12, 0, 1, 0, core::JobStatus::Running, 5000, false},
+        {12, 0, 1, 0, core::JobStatus::Failed, 5000, false},
+        {12, 0, 1, 0, core::JobStatus::None, 5000, true},
+        {12, 0, 1, 0, core::JobStatus::Done, 0, false},
     };
     core::AucItem& item = addItem("a1", today(12, 0, 0), 30, 5000);
     for (const Case& c : cases) {
@@ -77,7 +87,8 @@ TEST_F(BidRulesTest, RefreshAfterTheEndUntilTheSiteSaysEnded) {
         item.AucItemValue = c.infoStatus;
         item.BidPrice = c.bidPrice;
         EXPECT_EQ(NeedsPostEndRefresh(item, today(c.h, c.m, c.s)), c.refresh)
-            << c.h << ":" << c.m << ":" << c.s << " ended " << c.ended << " info " << c.infoStatus;
+            << c.h << ":" << c.m << ":" << c.s << " ended " << c.ended << " info "
+            << static_cast<int>(c.infoStatus);
     }
 }
 

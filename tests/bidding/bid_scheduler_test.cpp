@@ -25,7 +25,7 @@ protected:
         return none;
     }
     static std::string loginFailureText(const std::string& reason) {
-        return core::textf(10006, reason.c_str());
+        return core::textf(core::TextId::BidLoginFailed, reason.c_str());
     }
 };
 
@@ -43,13 +43,13 @@ TEST_F(BidTickTest, FiresAtTheFirstTickInsideTheWindowAndNeverAfterTheEnd) {
         ASSERT_EQ(jobs.count(JobKind::BidForItem), c.fires ? 1u : 0u)
             << c.h << ":" << c.m << ":" << c.s;
         if (c.fires) {
-            EXPECT_EQ(item.BidValue, 1);
+            EXPECT_EQ(item.BidValue, core::BidStatus::Running);
             EXPECT_EQ(lastBid().auctionId(), "a1");
             EXPECT_EQ(lastBid().amount(), 5000);
             EXPECT_FALSE(lastBid().isTest());
-            EXPECT_EQ(item.BidStatusText(), core::text(10047));
+            EXPECT_EQ(item.BidStatusText(), core::text(core::TextId::BidRunning));
         } else {
-            EXPECT_EQ(item.BidValue, 0);
+            EXPECT_EQ(item.BidValue, core::BidStatus::None);
         }
         doc.DeleteAuctions({&item});
         jobs.clear();
@@ -76,8 +76,8 @@ TEST_F(BidTickTest, WinLimitIsJudgedPerItemWithinOneTick) {
     scheduler.BidTick();
     // A bid started in this tick does not count: both go.
     EXPECT_EQ(jobs.keys(JobKind::BidForItem), (std::vector<std::string>{"a1", "a2"}));
-    EXPECT_EQ(first.BidValue, 1);
-    EXPECT_EQ(second.BidValue, 1);
+    EXPECT_EQ(first.BidValue, core::BidStatus::Running);
+    EXPECT_EQ(second.BidValue, core::BidStatus::Running);
 }
 
 TEST_F(BidTickTest, AWonAuctionStopsLaterReservationsOfTheGroup) {
@@ -91,14 +91,14 @@ TEST_F(BidTickTest, AWonAuctionStopsLaterReservationsOfTheGroup) {
     doc.LoginTime = clock.nowLocal();
     scheduler.BidTick();
     EXPECT_EQ(jobs.count(JobKind::BidForItem), 0u);
-    EXPECT_EQ(item.BidValue, 4);
-    EXPECT_EQ(item.BidStatusText(), core::text(10043));
+    EXPECT_EQ(item.BidValue, core::BidStatus::WinLimitReached);
+    EXPECT_EQ(item.BidStatusText(), core::text(core::TextId::BidWinLimitReached));
 }
 
 TEST_F(BidTickTest, FailedLoginMarksDueBidsAndIsRetriedAfterAMinute) {
     doc.UserId = "taro";
     doc.Password = "pass";
-    doc.LoginState = core::CVeltoDoc::kLoginFailed;
+    doc.LoginState = core::LoginPhase::Failed;
     doc.LoginMessage = "bad";
     at(11, 59, 0);
     doc.LoginTime = clock.nowLocal();
@@ -106,7 +106,7 @@ TEST_F(BidTickTest, FailedLoginMarksDueBidsAndIsRetriedAfterAMinute) {
 
     at(11, 59, 30);
     scheduler.BidTick();
-    EXPECT_EQ(item.BidValue, 3);
+    EXPECT_EQ(item.BidValue, core::BidStatus::Failed);
     EXPECT_EQ(item.BidMsg, loginFailureText("bad"));
     at(11, 59, 59);
     scheduler.BidTick();
@@ -116,7 +116,7 @@ TEST_F(BidTickTest, FailedLoginMarksDueBidsAndIsRetriedAfterAMinute) {
     at(12, 0, 0);
     scheduler.BidTick();
     EXPECT_EQ(jobs.count(JobKind::Login), 1u);
-    EXPECT_EQ(doc.LoginState, core::CVeltoDoc::kLoggingIn);
+    EXPECT_EQ(doc.LoginState, core::LoginPhase::LoggingIn);
     // While the login runs, due bids wait with an empty reason.
     EXPECT_EQ(item.BidMsg, loginFailureText(""));
     EXPECT_EQ(jobs.count(JobKind::BidForItem), 0u);
@@ -130,8 +130,8 @@ TEST_F(BidTickTest, WithoutPasswordNoLoginIsEverStarted) {
         scheduler.BidTick();
     }
     EXPECT_TRUE(jobs.submitted.empty());
-    EXPECT_EQ(item.BidValue, 3);
-    EXPECT_EQ(item.BidMsg, loginFailureText(std::string(core::text(20035))));
+    EXPECT_EQ(item.BidValue, core::BidStatus::Failed);
+    EXPECT_EQ(item.BidMsg, loginFailureText(std::string(core::text(core::TextId::NoAccount))));
 }
 
 TEST_F(BidTickTest, LoginIsTrustedForTwentyThreeHours) {
@@ -157,16 +157,16 @@ TEST_F(BidTickTest, BidFailingBeforeTheEndIsRetriedOnTheNextTick) {
     testing::runToEnd(job);
     testing::IdleScheduler idle;
     scheduler.onBidEnded(job, idle.get());
-    EXPECT_EQ(item.BidValue, 3);
-    EXPECT_EQ(item.BidMsg, core::text(20030));
-    EXPECT_EQ(item.AucItemValue, 1);
+    EXPECT_EQ(item.BidValue, core::BidStatus::Failed);
+    EXPECT_EQ(item.BidMsg, core::text(core::TextId::NoInternet));
+    EXPECT_EQ(item.AucItemValue, core::JobStatus::Running);
     EXPECT_EQ(jobs.refreshed, (std::vector<std::string>{"a1"}));
     EXPECT_TRUE(doc.isModified());
 
     at(11, 59, 41);
     scheduler.BidTick();
     EXPECT_EQ(jobs.count(JobKind::BidForItem), 2u);
-    EXPECT_EQ(item.BidValue, 1);
+    EXPECT_EQ(item.BidValue, core::BidStatus::Running);
 }
 
 TEST_F(BidTickTest, UnknownEndTimeIsRefreshedInsteadOfBid) {
@@ -175,8 +175,8 @@ TEST_F(BidTickTest, UnknownEndTimeIsRefreshedInsteadOfBid) {
     scheduler.BidTick();
     EXPECT_TRUE(jobs.submitted.empty());
     EXPECT_EQ(jobs.refreshed, (std::vector<std::string>{"a1"}));
-    EXPECT_EQ(item.AucItemValue, 1);
-    EXPECT_EQ(item.BidValue, 0);
+    EXPECT_EQ(item.AucItemValue, core::JobStatus::Running);
+    EXPECT_EQ(item.BidValue, core::BidStatus::None);
     // No second refresh while the first runs.
     clock.advance(1s);
     scheduler.BidTick();
@@ -191,7 +191,7 @@ TEST_F(BidTickTest, NothingHappensWhileEveryJobIsBeingCancelled) {
     scheduler.setCancellingAll(true);
     scheduler.BidTick();
     EXPECT_TRUE(jobs.submitted.empty());
-    EXPECT_EQ(doc.LoginState, core::CVeltoDoc::kLoggedOut);
+    EXPECT_EQ(doc.LoginState, core::LoginPhase::LoggedOut);
     scheduler.setCancellingAll(false);
     scheduler.BidTick();
     EXPECT_EQ(jobs.count(JobKind::Login), 1u);
@@ -207,24 +207,24 @@ TEST_F(BidTickTest, ImmediateBidIgnoresMomentLimitAndPrice) {
     doc.setGroupLimits("g", 1, false);
     scheduler.BidNow({&overtaken, &limited});
     EXPECT_EQ(jobs.keys(JobKind::BidForItem), (std::vector<std::string>{"a1", "a2"}));
-    EXPECT_EQ(overtaken.BidValue, 1);
-    EXPECT_EQ(limited.BidValue, 1);
+    EXPECT_EQ(overtaken.BidValue, core::BidStatus::Running);
+    EXPECT_EQ(limited.BidValue, core::BidStatus::Running);
 }
 
 TEST_F(BidTickTest, TestBidsLeaveTheItemAlone) {
     signIn();
     core::AucItem& item = addItem("a1", today(12, 0, 0), 30, 5000);
-    item.BidValue = 2;
+    item.BidValue = core::BidStatus::Placed;
     scheduler.StartBid(item, true);
     ASSERT_EQ(jobs.count(JobKind::BidForItem), 1u);
     EXPECT_TRUE(lastBid().isTest());
-    EXPECT_EQ(item.BidValue, 2);
+    EXPECT_EQ(item.BidValue, core::BidStatus::Placed);
 
     net::WorkerJob& job = *jobs.submitted.back();
     testing::runToEnd(job);
     testing::IdleScheduler idle;
     scheduler.onBidEnded(job, idle.get());
-    EXPECT_EQ(item.BidValue, 2);
+    EXPECT_EQ(item.BidValue, core::BidStatus::Placed);
     EXPECT_TRUE(jobs.refreshed.empty());
 }
 
@@ -241,8 +241,8 @@ TEST_F(BidTickTest, BidEndsForRemovedOrCancelledItems) {
     cancelled.Cancel();
     testing::runToEnd(cancelled);
     scheduler.onBidEnded(cancelled, idle.get());
-    EXPECT_EQ(item.BidValue, 3);
-    EXPECT_EQ(item.BidMsg, core::text(50603));
+    EXPECT_EQ(item.BidValue, core::BidStatus::Failed);
+    EXPECT_EQ(item.BidMsg, core::text(core::TextId::BidStopped));
     EXPECT_TRUE(jobs.refreshed.empty());
 
     // Removed meanwhile: the result is dropped.
@@ -272,7 +272,7 @@ protected:
 };
 
 TEST_F(LoginPolicyTest, RetryPauseAndForcedLogin) {
-    doc.LoginState = core::CVeltoDoc::kLoginFailed;
+    doc.LoginState = core::LoginPhase::Failed;
     doc.LoginTime = clock.nowLocal();
     clock.advance(30s);
     EXPECT_FALSE(scheduler.EnsureLogin(false));
@@ -280,7 +280,7 @@ TEST_F(LoginPolicyTest, RetryPauseAndForcedLogin) {
     EXPECT_EQ(jobs.count(JobKind::Login), 0u);
     EXPECT_FALSE(scheduler.EnsureLogin(true));
     EXPECT_EQ(jobs.count(JobKind::Login), 1u);
-    EXPECT_EQ(doc.LoginState, core::CVeltoDoc::kLoggingIn);
+    EXPECT_EQ(doc.LoginState, core::LoginPhase::LoggingIn);
     EXPECT_EQ(jobs.loginChanges, 1);
     // Running: neither an unforced call nor the next tick starts another.
     EXPECT_FALSE(scheduler.EnsureLogin(false));
@@ -290,18 +290,17 @@ TEST_F(LoginPolicyTest, RetryPauseAndForcedLogin) {
 TEST_F(LoginPolicyTest, WhenALoginIsStillTrusted) {
     struct Case {
         const char* name;
-        std::int32_t state;
+        core::LoginPhase state;
         core::Clock::TimePoint loginTime;
         bool usable;
     } cases[] = {
-        {"22 hours ago", core::CVeltoDoc::kLoggedIn, localTime(2024, 4, 30, 13, 0, 0), true},
-        {"23 hours ago", core::CVeltoDoc::kLoggedIn, localTime(2024, 4, 30, 12, 0, 0), false},
-        {"before 2000", core::CVeltoDoc::kLoggedIn, localTime(1999, 12, 31, 23, 59, 59), false},
+        {"22 hours ago", core::LoginPhase::LoggedIn, localTime(2024, 4, 30, 13, 0, 0), true},
+        {"23 hours ago", core::LoginPhase::LoggedIn, localTime(2024, 4, 30, 12, 0, 0), false},
+        {"before 2000", core::LoginPhase::LoggedIn, localTime(1999, 12, 31, 23, 59, 59), false},
         // The clock was set back since: waiting for it to catch up would block every bid.
-        {"in the future", core::CVeltoDoc::kLoggedIn, localTime(2024, 5, 1, 12, 0, 0), false},
-        {"failed in the future", core::CVeltoDoc::kLoginFailed, localTime(2024, 5, 1, 12, 0, 0),
-         false},
-        {"never", core::CVeltoDoc::kLoggedOut, localTime(2024, 5, 1, 10, 59, 59), false},
+        {"in the future", core::LoginPhase::LoggedIn, localTime(2024, 5, 1, 12, 0, 0), false},
+        {"failed in the future", core::LoginPhase::Failed, localTime(2024, 5, 1, 12, 0, 0), false},
+        {"never", core::LoginPhase::LoggedOut, localTime(2024, 5, 1, 10, 59, 59), false},
     };
     for (const Case& c : cases) {
         jobs.clear();
@@ -316,8 +315,8 @@ TEST_F(LoginPolicyTest, NoAccountNoJob) {
     doc.Password.clear();
     EXPECT_FALSE(scheduler.EnsureLogin(true));
     EXPECT_TRUE(jobs.submitted.empty());
-    EXPECT_EQ(doc.LoginMessage, core::text(20035));
-    EXPECT_EQ(doc.LoginState, core::CVeltoDoc::kLoggedOut);
+    EXPECT_EQ(doc.LoginMessage, core::text(core::TextId::NoAccount));
+    EXPECT_EQ(doc.LoginState, core::LoginPhase::LoggedOut);
 }
 
 TEST_F(LoginPolicyTest, LoginEndsInTheDocument) {
@@ -327,16 +326,16 @@ TEST_F(LoginPolicyTest, LoginEndsInTheDocument) {
 
     auto failed = endedLogin("taro", false);
     scheduler.onLoginEnded(*failed, idle.get());
-    EXPECT_EQ(doc.LoginState, core::CVeltoDoc::kLoginFailed);
-    EXPECT_EQ(doc.LoginMessage, core::text(20030));
+    EXPECT_EQ(doc.LoginState, core::LoginPhase::Failed);
+    EXPECT_EQ(doc.LoginMessage, core::text(core::TextId::NoInternet));
     EXPECT_EQ(doc.LoginTime, clock.nowLocal());
-    EXPECT_EQ(loginStatus(doc.LoginState).text, core::text(10057));
+    EXPECT_EQ(loginStatus(doc.LoginState).text, core::text(core::TextId::LoginFailed));
     EXPECT_TRUE(loginStatus(doc.LoginState).alert);
 
     scheduler.EnsureLogin(true);
     auto cancelled = endedLogin("taro", true);
     scheduler.onLoginEnded(*cancelled, idle.get());
-    EXPECT_EQ(doc.LoginState, core::CVeltoDoc::kLoginFailed);
+    EXPECT_EQ(doc.LoginState, core::LoginPhase::Failed);
     EXPECT_EQ(doc.LoginMessage, "");
 }
 
@@ -348,15 +347,15 @@ TEST_F(LoginPolicyTest, EndsThatNoLongerSpeakForTheDocumentAreDropped) {
     busy.get().Submit(std::make_unique<site::LoginJob>(
         JobSetup{}.connection("taro"), core::SiteConfig{}, "pass", site::PreviousSignIn{}));
     ASSERT_TRUE(busy.get().isWaiting(JobKind::Login, "taro"));
-    doc.LoginState = core::CVeltoDoc::kLoggingIn;
+    doc.LoginState = core::LoginPhase::LoggingIn;
 
     auto superseded = endedLogin("taro", true);
     scheduler.onLoginEnded(*superseded, busy.get());
-    EXPECT_EQ(doc.LoginState, core::CVeltoDoc::kLoggingIn);
+    EXPECT_EQ(doc.LoginState, core::LoginPhase::LoggingIn);
 
     auto otherAccount = endedLogin("jiro", false);
     scheduler.onLoginEnded(*otherAccount, busy.get());
-    EXPECT_EQ(doc.LoginState, core::CVeltoDoc::kLoggingIn);
+    EXPECT_EQ(doc.LoginState, core::LoginPhase::LoggingIn);
 }
 
 }  // namespace

@@ -98,14 +98,14 @@ protected:
         item->EndTime = endTime;
         item->CurrentPrice = currentPrice;
         item->setReservation(bidTime, bidPrice);
-        item->AucItemValue = 2;
+        item->AucItemValue = core::JobStatus::Done;
         return *item;
     }
 
     void signIn() {
         doc.UserId = "taro";
         doc.Password = "pass";
-        doc.LoginState = core::CVeltoDoc::kLoggedIn;
+        doc.LoginState = core::LoginPhase::LoggedIn;
         doc.LoginTime = clock.nowLocal();
     }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "bidding_test_support.h"
 #include "core/memory_settings.h"
 #include "core/text_table.h"
@@ -18,32 +20,43 @@ TEST(ReservationCheck, DialogOrderAndTexts) {
         const char* amount;
         bool confirmed;
         Verdict verdict;
-        int textId;  // 0: no text
+        std::optional<core::TextId> textId;
         ReservationField focus;
         std::int32_t storedSeconds, storedAmount;
     } cases[] = {
-        {"60", "1,000", false, Verdict::Accepted, 0, ReservationField::None, 60, 1000},
-        {" 120 ", "1000", false, Verdict::Accepted, 0, ReservationField::None, 120, 1000},
-        {"59", "1000", false, Verdict::Ask, 50801, ReservationField::None, 59, 0},
-        {"59", "1000", true, Verdict::Accepted, 0, ReservationField::None, 59, 1000},
-        {"0", "1000", true, Verdict::Accepted, 0, ReservationField::None, 0, 1000},
-        {"-5", "1000", false, Verdict::Ask, 50801, ReservationField::None, -5, 0},
-        {"1.5", "1000", false, Verdict::Refused, 61712, ReservationField::Seconds, 0, 0},
-        {"", "1000", false, Verdict::Refused, 61712, ReservationField::Seconds, 0, 0},
-        {"99999999999", "1000", false, Verdict::Refused, 61712, ReservationField::Seconds, 0, 0},
+        {"60", "1,000", false, Verdict::Accepted, std::nullopt, ReservationField::None, 60, 1000},
+        {" 120 ", "1000", false, Verdict::Accepted, std::nullopt, ReservationField::None, 120,
+         1000},
+        {"59", "1000", false, Verdict::Ask, core::TextId::ShortNoticeQuestion,
+         ReservationField::None, 59, 0},
+        {"59", "1000", true, Verdict::Accepted, std::nullopt, ReservationField::None, 59, 1000},
+        {"0", "1000", true, Verdict::Accepted, std::nullopt, ReservationField::None, 0, 1000},
+        {"-5", "1000", false, Verdict::Ask, core::TextId::ShortNoticeQuestion,
+         ReservationField::None, -5, 0},
+        {"1.5", "1000", false, Verdict::Refused, core::TextId::NeedInteger,
+         ReservationField::Seconds, 0, 0},
+        {"", "1000", false, Verdict::Refused, core::TextId::NeedInteger, ReservationField::Seconds,
+         0, 0},
+        {"99999999999", "1000", false, Verdict::Refused, core::TextId::NeedInteger,
+         ReservationField::Seconds, 0, 0},
         // The question comes before the amount is looked at.
-        {"10", "abc", false, Verdict::Ask, 50801, ReservationField::None, 10, 0},
-        {"60", "abc", false, Verdict::Refused, 50201, ReservationField::Amount, 60, 0},
-        {"60", "0", false, Verdict::Refused, 50201, ReservationField::Amount, 60, 0},
-        {"60", "99,999,999,999", false, Verdict::Refused, 50201, ReservationField::Amount, 60, 0},
-        {"60", "999", false, Verdict::Refused, 50202, ReservationField::Amount, 60, 999},
-        {"60", "1,000円", false, Verdict::Accepted, 0, ReservationField::None, 60, 1000},
+        {"10", "abc", false, Verdict::Ask, core::TextId::ShortNoticeQuestion,
+         ReservationField::None, 10, 0},
+        {"60", "abc", false, Verdict::Refused, core::TextId::BadBidAmount, ReservationField::Amount,
+         60, 0},
+        {"60", "0", false, Verdict::Refused, core::TextId::BadBidAmount, ReservationField::Amount,
+         60, 0},
+        {"60", "99,999,999,999", false, Verdict::Refused, core::TextId::BadBidAmount,
+         ReservationField::Amount, 60, 0},
+        {"60", "999", false, Verdict::Refused, core::TextId::BelowCurrentPrice,
+         ReservationField::Amount, 60, 999},
+        {"60", "1,000円", false, Verdict::Accepted, std::nullopt, ReservationField::None, 60, 1000},
     };
     for (const Case& c : cases) {
         ReservationCheck check = checkReservation(c.seconds, c.amount, 1000, c.confirmed);
         SCOPED_TRACE(std::string(c.seconds) + " / " + c.amount);
         EXPECT_EQ(check.verdict, c.verdict);
-        EXPECT_EQ(check.message, c.textId ? core::text(c.textId) : std::string_view());
+        EXPECT_EQ(check.message, c.textId ? core::text(*c.textId) : std::string_view());
         EXPECT_EQ(check.focus, c.focus);
         if (c.verdict == Verdict::Accepted) {
             EXPECT_EQ(check.seconds, c.storedSeconds);
@@ -104,7 +117,7 @@ TEST_F(ReservationDialogTest, MultiDialogTakesTheHighestPrice) {
     EXPECT_EQ(proposal.priceText, "5,000");
     EXPECT_EQ(proposal.amountText, "0");
     EXPECT_EQ(checkReservation("60", "4999", proposal.lowestAmount, false).message,
-              core::text(50202));
+              core::text(core::TextId::BelowCurrentPrice));
     ReservationCheck accepted = checkReservation("60", "5000", proposal.lowestAmount, false);
     ASSERT_EQ(accepted.verdict, Verdict::Accepted);
     EXPECT_EQ(doc.reserveMany({&low, &high}, accepted.seconds, accepted.amount), 2u);
@@ -113,19 +126,19 @@ TEST_F(ReservationDialogTest, MultiDialogTakesTheHighestPrice) {
 TEST_F(ReservationDialogTest, CommandRefusals) {
     core::AucItem& item = addItem("a1", today(11, 59, 59), 0, 0);
     const OleDate now = today(12, 0, 0);
-    EXPECT_EQ(reserveOneRefusal(&item, now), core::text(50200));
+    EXPECT_EQ(reserveOneRefusal(&item, now), core::text(core::TextId::AuctionEnded));
     item.EndTime = today(12, 0, 0);  // ending in this very second is still accepted
     EXPECT_EQ(reserveOneRefusal(&item, now), std::nullopt);
     item.EndTime = OleDate::invalid();
     EXPECT_EQ(reserveOneRefusal(&item, now), std::nullopt);
-    EXPECT_EQ(reserveOneRefusal(nullptr, now), core::text(50800));
-    EXPECT_EQ(reserveManyRefusal(0), core::text(20036));
+    EXPECT_EQ(reserveOneRefusal(nullptr, now), core::text(core::TextId::SelectOneToReserve));
+    EXPECT_EQ(reserveManyRefusal(0), core::text(core::TextId::SelectAuctions));
     EXPECT_EQ(reserveManyRefusal(1), std::nullopt);
-    EXPECT_EQ(cancelRefusal(0), core::text(50802));
+    EXPECT_EQ(cancelRefusal(0), core::text(core::TextId::SelectToCancel));
 
     core::AucItem& other = addItem("a2", today(13, 0, 0), 30, 2000);
-    EXPECT_EQ(bidNowRefusal({}), core::text(20036));
-    EXPECT_EQ(bidNowRefusal({&other, &item}), core::text(20004));
+    EXPECT_EQ(bidNowRefusal({}), core::text(core::TextId::SelectAuctions));
+    EXPECT_EQ(bidNowRefusal({&other, &item}), core::text(core::TextId::NoBidAmount));
     item.BidPrice = 1500;
     EXPECT_EQ(bidNowRefusal({&other, &item}), std::nullopt);
 }

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "bidding/bid_scheduler.h"
@@ -33,7 +34,7 @@ using core::CVeltoDoc;
 class Engine : public testing::RecordingJobs, private net::JobEndHandler {
 public:
     struct BidEnd {
-        std::int32_t value;
+        core::BidStatus value;
         std::string message;
     };
 
@@ -143,7 +144,7 @@ protected:
         auto a = account(user, password);
         a->engine->bidding.EnsureLogin(true);
         a->engine->settle();
-        EXPECT_EQ(a->doc.LoginState, CVeltoDoc::kLoggedIn)
+        EXPECT_EQ(a->doc.LoginState, core::LoginPhase::LoggedIn)
             << core::cp932::toUtf8(a->doc.LoginMessage);
         return a;
     }
@@ -159,7 +160,7 @@ protected:
         item->CurrentPrice = auction.currentPrice;
         item->Title = "T";
         item->setReservation(seconds, amount);
-        item->AucItemValue = 2;
+        item->AucItemValue = core::JobStatus::Done;
         return *item;
     }
     sim::Auction siteAuction(const std::string& id) {
@@ -184,20 +185,21 @@ protected:
 TEST_F(SiteFlowTest, LoginOutcomes) {
     struct Case {
         const char* password;
-        std::int32_t state;
-        int message;  // 0: none
+        core::LoginPhase state;
+        std::optional<core::TextId> message;
     } cases[] = {
-        {"tar0-pass", CVeltoDoc::kLoggedIn, 0},
-        {"wrong", CVeltoDoc::kLoginFailed, 20018},
-        {"<b>tar0-pass</b>", CVeltoDoc::kLoggedIn, 0},  // markup never reaches the hash
+        {"tar0-pass", core::LoginPhase::LoggedIn, std::nullopt},
+        {"wrong", core::LoginPhase::Failed, core::TextId::WrongIdOrPassword},
+        {"<b>tar0-pass</b>", core::LoginPhase::LoggedIn,
+         std::nullopt},  // markup never reaches the hash
     };
     for (const Case& c : cases) {
         auto taro = account("taro", c.password);
         taro->engine->bidding.EnsureLogin(true);
-        EXPECT_EQ(taro->doc.LoginState, CVeltoDoc::kLoggingIn);
+        EXPECT_EQ(taro->doc.LoginState, core::LoginPhase::LoggingIn);
         taro->engine->settle();
         EXPECT_EQ(taro->doc.LoginState, c.state) << c.password;
-        EXPECT_EQ(taro->doc.LoginMessage, c.message ? core::text(c.message) : std::string_view())
+        EXPECT_EQ(taro->doc.LoginMessage, c.message ? core::text(*c.message) : std::string_view())
             << c.password;
         EXPECT_EQ(taro->doc.LoginTime, clock.nowLocal());
     }
@@ -212,8 +214,8 @@ TEST_F(SiteFlowTest, ImageCodeRequestIsAFailure) {
     taro->doc.Password = "tar0-pass";
     taro->engine->bidding.EnsureLogin(true);
     taro->engine->settle();
-    EXPECT_EQ(taro->doc.LoginState, CVeltoDoc::kLoginFailed);
-    EXPECT_EQ(taro->doc.LoginMessage, core::text(20017));
+    EXPECT_EQ(taro->doc.LoginState, core::LoginPhase::Failed);
+    EXPECT_EQ(taro->doc.LoginMessage, core::text(core::TextId::LoginServerBusy));
 }
 
 TEST_F(SiteFlowTest, WithoutMultiLogonAFailingLogoutEndsTheLogin) {
@@ -222,12 +224,12 @@ TEST_F(SiteFlowTest, WithoutMultiLogonAFailingLogoutEndsTheLogin) {
     auto taro = account("taro", "tar0-pass");
     taro->engine->bidding.EnsureLogin(true);
     taro->engine->settle();
-    EXPECT_EQ(taro->doc.LoginState, CVeltoDoc::kLoginFailed);
+    EXPECT_EQ(taro->doc.LoginState, core::LoginPhase::Failed);
     EXPECT_FALSE(taro->doc.LoginMessage.empty());
     // Once the logout answers, the login goes through.
     taro->engine->bidding.EnsureLogin(true);
     taro->engine->settle();
-    EXPECT_EQ(taro->doc.LoginState, CVeltoDoc::kLoggedIn);
+    EXPECT_EQ(taro->doc.LoginState, core::LoginPhase::LoggedIn);
 }
 
 TEST_F(SiteFlowTest, TwoAccountsKeepTheirOwnCookies) {
@@ -245,8 +247,8 @@ TEST_F(SiteFlowTest, TwoAccountsKeepTheirOwnCookies) {
     taro->engine->settle();
     hanako->engine->bidding.BidNow({&second});
     hanako->engine->settle();
-    EXPECT_EQ(first.BidValue, 2) << core::cp932::toUtf8(first.BidMsg);
-    EXPECT_EQ(second.BidValue, 2) << core::cp932::toUtf8(second.BidMsg);
+    EXPECT_EQ(first.BidValue, core::BidStatus::Placed) << core::cp932::toUtf8(first.BidMsg);
+    EXPECT_EQ(second.BidValue, core::BidStatus::Placed) << core::cp932::toUtf8(second.BidMsg);
     const sim::Auction after = siteAuction("x1001");
     EXPECT_EQ(after.highestBidder, "hanako");
     EXPECT_EQ(after.maxBids.at("taro"), 1500);
@@ -262,16 +264,16 @@ TEST_F(SiteFlowTest, ReservationFiresThroughBothForms) {
     EXPECT_EQ(bidsReceived(), 0u);
     clock.advance(1s);
     taro->engine->bidding.BidTick();
-    EXPECT_EQ(item.BidValue, 1);
+    EXPECT_EQ(item.BidValue, core::BidStatus::Running);
     taro->engine->settle();
-    EXPECT_EQ(item.BidValue, 2) << core::cp932::toUtf8(item.BidMsg);
+    EXPECT_EQ(item.BidValue, core::BidStatus::Placed) << core::cp932::toUtf8(item.BidMsg);
     EXPECT_EQ(item.BidMsg, "");
     // The refresh right after the bid shows the account leading.
     EXPECT_EQ(taro->engine->refreshed, (std::vector<std::string>{"x1001"}));
-    EXPECT_EQ(item.AucItemValue, 2) << core::cp932::toUtf8(item.AucItemMsg);
+    EXPECT_EQ(item.AucItemValue, core::JobStatus::Done) << core::cp932::toUtf8(item.AucItemMsg);
     EXPECT_EQ(item.HighestBidder, "taro");
     EXPECT_EQ(siteAuction("x1001").highestBidder, "taro");
-    EXPECT_EQ(item.BidStatusText(), core::text(10044));
+    EXPECT_EQ(item.BidStatusText(), core::text(core::TextId::BidPlaced));
     // Past the end, the auction is refreshed until the site reports it ended.
     clock.advance(60s);
     taro->engine->bidding.BidTick();
@@ -284,7 +286,7 @@ TEST_F(SiteFlowTest, BelowTheReservePriceTheFinalPageSetsThePrice) {
     ASSERT_EQ(item.CurrentPrice, 1000);
     taro->engine->bidding.BidNow({&item});
     taro->engine->settle();
-    EXPECT_EQ(item.BidValue, 2) << core::cp932::toUtf8(item.BidMsg);
+    EXPECT_EQ(item.BidValue, core::BidStatus::Placed) << core::cp932::toUtf8(item.BidMsg);
     const sim::Auction after = siteAuction("x1002");
     ASSERT_FALSE(after.reserveMet());
     EXPECT_EQ(after.currentPrice, 2000);
@@ -307,11 +309,12 @@ TEST_F(SiteFlowTest, RefusedBidsFail) {
         taro->engine->bidding.StartBid(item, false);
         taro->engine->settle();
         ASSERT_EQ(taro->engine->bidEnds.size(), 1u) << c.what;
-        EXPECT_EQ(taro->engine->bidEnds[0].value, 3) << c.what;
-        EXPECT_EQ(taro->engine->bidEnds[0].message, core::text(20031)) << c.what;
+        EXPECT_EQ(taro->engine->bidEnds[0].value, core::BidStatus::Failed) << c.what;
+        EXPECT_EQ(taro->engine->bidEnds[0].message, core::text(core::TextId::BadResponse))
+            << c.what;
         EXPECT_EQ(siteAuction("x1001").bidCount, 0) << c.what;
         // The refresh after it succeeded, so the reservation may fire again.
-        EXPECT_EQ(item.BidValue, 0) << c.what;
+        EXPECT_EQ(item.BidValue, core::BidStatus::None) << c.what;
     }
 }
 
@@ -326,12 +329,12 @@ public:
 TEST_F(SiteFlowTest, BidTestStopsAtThePreview) {
     auto taro = signedIn("taro", "tar0-pass");
     core::AucItem& item = reserve(taro->doc, "x1001", 1500);
-    item.BidValue = 2;
+    item.BidValue = core::BidStatus::Placed;
     NoProgress progress;
     const std::string report = taro->engine->bidding.BidTest({&item}, progress);
     EXPECT_NE(report.find("入札の確認"_sj), std::string::npos) << core::cp932::toUtf8(report);
     EXPECT_EQ(report.find("<FONT COLOR=\"red\">"), std::string::npos);
-    EXPECT_EQ(item.BidValue, 2);
+    EXPECT_EQ(item.BidValue, core::BidStatus::Placed);
     const sim::Auction after = siteAuction("x1001");
     EXPECT_EQ(after.bidCount, 0);
     EXPECT_EQ(after.highestBidder, "");

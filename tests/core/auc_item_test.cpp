@@ -34,7 +34,7 @@ TEST(AucItemCreate, NewItemDefaults) {
     EXPECT_TRUE(item.EndTime.isValid());
     EXPECT_EQ(item.CurrentPrice, 0);
     EXPECT_EQ(item.PaymentMethods, 0u);
-    EXPECT_EQ(item.MarkerKind, 0);
+    EXPECT_EQ(item.MarkerKind, ItemMarker::None);
     EXPECT_FALSE(item.hasThumbnail());
     item.setThumbnail(std::string());
     EXPECT_FALSE(item.hasThumbnail());
@@ -60,34 +60,35 @@ TEST_F(AucItemTest, CancelReservation) {
     for (Case c : {Case{0, 0, false}, Case{-5, 0, false}, Case{30, 0, true}, Case{0, 500, true}}) {
         item.BidTime = c.time;
         item.BidPrice = c.price;
-        item.BidValue = 3;
+        item.BidValue = BidStatus::Failed;
         EXPECT_EQ(item.cancelReservation(), c.result) << c.time << " " << c.price;
-        EXPECT_EQ(item.BidValue, c.result ? 0 : 3);
+        EXPECT_EQ(item.BidValue, c.result ? BidStatus::None : BidStatus::Failed);
         if (c.result) {
             EXPECT_EQ(item.BidTime + item.BidPrice, 0);
         }
     }
     item.BidMsg = "kept";
     item.setReservation(61, 1000);
-    EXPECT_EQ(item.BidValue, 0);
+    EXPECT_EQ(item.BidValue, BidStatus::None);
     EXPECT_EQ(item.BidMsg, "kept");
 }
 
 TEST_F(AucItemTest, BidStatusText) {
     struct Case {
-        int value, price, current, time;
+        BidStatus value;
+        int price, current, time;
         const char* text;
     };
     const Case cases[] = {
-        {0, 1000, 900, 60, "予約（60秒前）"},
-        {0, 1000, 1000, 61, "予約（1分1秒前）"},
-        {0, 1000, 900, 125, "予約（2分5秒前）"},
-        {0, 800, 900, 60, ""},  // outbid: the reservation can no longer win
-        {0, 0, 0, 60, ""},
-        {1, 1000, 0, 60, "（入札中・・・）"},
-        {2, 1000, 0, 60, "入札済み"},
-        {3, 1000, 0, 60, "refused"},
-        {4, 1000, 0, 60, "落札上限に達したため入札中止"},
+        {BidStatus::None, 1000, 900, 60, "予約（60秒前）"},
+        {BidStatus::None, 1000, 1000, 61, "予約（1分1秒前）"},
+        {BidStatus::None, 1000, 900, 125, "予約（2分5秒前）"},
+        {BidStatus::None, 800, 900, 60, ""},  // outbid: the reservation can no longer win
+        {BidStatus::None, 0, 0, 60, ""},
+        {BidStatus::Running, 1000, 0, 60, "（入札中・・・）"},
+        {BidStatus::Placed, 1000, 0, 60, "入札済み"},
+        {BidStatus::Failed, 1000, 0, 60, "refused"},
+        {BidStatus::WinLimitReached, 1000, 0, 60, "落札上限に達したため入札中止"},
     };
     item.BidMsg = "refused";
     for (const Case& c : cases) {
@@ -95,34 +96,35 @@ TEST_F(AucItemTest, BidStatusText) {
         item.BidPrice = c.price;
         item.CurrentPrice = c.current;
         item.BidTime = c.time;
-        EXPECT_EQ(utf8(item.BidStatusText()), c.text) << c.value << "/" << c.time;
+        EXPECT_EQ(utf8(item.BidStatusText()), c.text) << static_cast<int>(c.value) << "/" << c.time;
     }
     item.setBidError("timeout");
-    EXPECT_EQ(item.BidValue, 3);
+    EXPECT_EQ(item.BidValue, BidStatus::Failed);
     EXPECT_EQ(utf8(item.BidStatusText()), "ログイン失敗のため入札できませんでした。（timeout）");
 }
 
 TEST_F(AucItemTest, InformationStatusText) {
     struct Case {
-        int info, thumb;
+        JobStatus info, thumb;
         const char* text;
     };
     item.AucItemMsg = "info";
     item.ThumbnailMsg = "thumb";
     const Case cases[] = {
-        {0, 0, ""},
-        {1, 1, "(データ取得中・・・)"},
-        {1, 3, "(データ取得中・・・)"},
-        {2, 0, "info"},
-        {3, 2, "info"},
-        {2, 1, "(画像取得中・・・)"},
-        {3, 3, "thumb"},
-        {0, 3, "thumb"},
+        {JobStatus::None, JobStatus::None, ""},
+        {JobStatus::Running, JobStatus::Running, "(データ取得中・・・)"},
+        {JobStatus::Running, JobStatus::Failed, "(データ取得中・・・)"},
+        {JobStatus::Done, JobStatus::None, "info"},
+        {JobStatus::Failed, JobStatus::Done, "info"},
+        {JobStatus::Done, JobStatus::Running, "(画像取得中・・・)"},
+        {JobStatus::Failed, JobStatus::Failed, "thumb"},
+        {JobStatus::None, JobStatus::Failed, "thumb"},
     };
     for (const Case& c : cases) {
         item.AucItemValue = c.info;
         item.ThumbnailValue = c.thumb;
-        EXPECT_EQ(utf8(item.informationStatusText()), c.text) << c.info << "/" << c.thumb;
+        EXPECT_EQ(utf8(item.informationStatusText()), c.text)
+            << static_cast<int>(c.info) << "/" << static_cast<int>(c.thumb);
     }
 }
 
@@ -160,7 +162,7 @@ TEST_F(AucItemTest, GroupAssignmentKeepsExcludedItemsOut) {
     EXPECT_FALSE(item.ThumbnailData.has_value());
     EXPECT_EQ(item.Label + item.BidPrice + item.BidTime, 0);
     EXPECT_EQ(item.PageHtml.size(), 174u);
-    EXPECT_NE(item.PageHtml.find(std::string(text(10017))), std::string::npos);
+    EXPECT_NE(item.PageHtml.find(std::string(text(TextId::ExclusionGroup))), std::string::npos);
 
     EXPECT_FALSE(item.assignGroup(g, "g"));
     EXPECT_EQ(item.Excluded, 1);
@@ -175,25 +177,25 @@ TEST_F(AucItemTest, CopyKeepsDestinationTransientsAndCopiesPicture) {
     source.GroupName.setKey("g");
     source.PaymentMethods = 17;
     source.setThumbnail(std::string("pic"));
-    source.MarkerKind = 2;
-    source.AucItemValue = 2;
-    source.ThumbnailValue = 3;
+    source.MarkerKind = ItemMarker::Tail;
+    source.AucItemValue = JobStatus::Done;
+    source.ThumbnailValue = JobStatus::Failed;
     source.HitFlag = 1;
     source.PendingFilter = 1;
-    source.BidValue = 4;
+    source.BidValue = BidStatus::WinLimitReached;
     source.EndTime = OleDate(45000.5);
 
-    item.AucItemValue = 1;
-    item.ThumbnailValue = 1;
+    item.AucItemValue = JobStatus::Running;
+    item.ThumbnailValue = JobStatus::Running;
     item.copyFrom(source);
     EXPECT_EQ(item.AuctionId, "src");
     EXPECT_EQ(item.Title, "other");
     EXPECT_EQ(item.PaymentMethods, 17u);
-    EXPECT_EQ(item.MarkerKind, 2);
-    EXPECT_EQ(item.BidValue, 4);
+    EXPECT_EQ(item.MarkerKind, ItemMarker::Tail);
+    EXPECT_EQ(item.BidValue, BidStatus::WinLimitReached);
     EXPECT_EQ(item.EndTime, OleDate(45000.5));
-    EXPECT_EQ(item.AucItemValue, 1);
-    EXPECT_EQ(item.ThumbnailValue, 1);
+    EXPECT_EQ(item.AucItemValue, JobStatus::Running);
+    EXPECT_EQ(item.ThumbnailValue, JobStatus::Running);
     EXPECT_EQ(item.HitFlag, 0);
     EXPECT_EQ(item.PendingFilter, 0);
     EXPECT_EQ(item.seller(), sellers.find("carol"));
@@ -208,18 +210,18 @@ TEST_F(AucItemTest, CopyKeepsDestinationTransientsAndCopiesPicture) {
 
 TEST_F(AucItemTest, ThumbnailOutcome) {
     item.setThumbnail(std::string("old"));
-    item.ThumbnailValue = 1;
+    item.ThumbnailValue = JobStatus::Running;
     ThumbnailOutcome cancelled;
     cancelled.cancelled = true;
     item.applyThumbnailOutcome(cancelled);
-    EXPECT_EQ(item.ThumbnailValue, 2);
+    EXPECT_EQ(item.ThumbnailValue, JobStatus::Done);
     EXPECT_EQ(*item.ThumbnailData, "old");
 
     ThumbnailOutcome failed;
     failed.failed = true;
     failed.error = "404";
     item.applyThumbnailOutcome(failed);
-    EXPECT_EQ(item.ThumbnailValue, 3);
+    EXPECT_EQ(item.ThumbnailValue, JobStatus::Failed);
     EXPECT_EQ(item.ThumbnailMsg, "404");
     EXPECT_EQ(*item.ThumbnailData, "old");
 
@@ -228,7 +230,7 @@ TEST_F(AucItemTest, ThumbnailOutcome) {
     fetched.serverNumber = 12;
     fetched.pageUrlPrefix = "http://page12.auctions.sorvikan.test/jp/auction/";
     item.applyThumbnailOutcome(fetched);
-    EXPECT_EQ(item.ThumbnailValue, 2);
+    EXPECT_EQ(item.ThumbnailValue, JobStatus::Done);
     EXPECT_EQ(item.ThumbnailMsg, "");
     EXPECT_EQ(*item.ThumbnailData, "new");
     EXPECT_EQ(item.ServerNumber, 12);
@@ -289,9 +291,9 @@ TEST(PersonText, RatingTextAndBadShare) {
         EXPECT_EQ(p.badShare(), c.share) << c.good << "/" << c.bad;
     }
     Person p("s");
-    p.AccountState = 2;
+    p.AccountState = SellerAccount::Suspended;
     EXPECT_EQ(cp932::toUtf8(p.accountStateText()), "停止中");
-    p.AccountState = 7;
+    p.AccountState = static_cast<SellerAccount>(7);
     EXPECT_EQ(p.accountStateText(), "");
 }
 

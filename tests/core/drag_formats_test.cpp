@@ -22,10 +22,10 @@ std::unique_ptr<AucItem> makeAuction(const std::string& id, const std::string& s
     item->Comment = "note";
     item->Label = 2;
     item->BidPrice = 2000;
-    item->BidValue = 3;
+    item->BidValue = BidStatus::Failed;
     item->ThumbnailData = "\x89PIC\0\xFF-picture"s;
     item->GroupName.setKey("books");
-    item->AucItemValue = 2;  // transient: not carried
+    item->AucItemValue = JobStatus::Done;  // transient: not carried
     return item;
 }
 
@@ -61,7 +61,7 @@ TEST(DragFormatsTest, AuctionsRoundTripInIdOrderOnePerId) {
     EXPECT_EQ(b2.Title, std::string("タイトル"_sj) + "b2");
     EXPECT_EQ(b2.ThumbnailData, "\x89PIC\0\xFF-picture"s);
     EXPECT_EQ(b2.GroupName.key(), "books");
-    EXPECT_EQ(b2.AucItemValue, 0);
+    EXPECT_EQ(b2.AucItemValue, JobStatus::None);
 
     // Every stored field survives: the items read write the same records again.
     const std::vector<const AucItem*> ordered = {source[1].get(), source[2].get(), source[0].get()};
@@ -74,7 +74,7 @@ TEST(DragFormatsTest, SellersRoundTripInOrderWithoutMerging) {
     zed.GoodRatings = 9;
     zed.BadRatings = 1;
     zed.IsStore = 1;
-    zed.AccountState = 2;
+    zed.AccountState = SellerAccount::Suspended;
     zed.PersonComment = std::string("良い"_sj);
     Person amy("amy");
     const std::string data = writeSellersData({&zed, &amy, &zed});
@@ -88,7 +88,7 @@ TEST(DragFormatsTest, SellersRoundTripInOrderWithoutMerging) {
     EXPECT_EQ((*read)[1]->SellerId(), "amy");
     EXPECT_EQ((*read)[2]->SellerId(), "zed");
     EXPECT_EQ((*read)[0]->BadRatings, 1);
-    EXPECT_EQ((*read)[0]->AccountState, 2);
+    EXPECT_EQ((*read)[0]->AccountState, SellerAccount::Suspended);
     EXPECT_EQ((*read)[0]->PersonComment, std::string("良い"_sj));
     EXPECT_EQ((*read)[1]->TotalRatings, Person::kUnknownRatings);
 }

@@ -69,7 +69,7 @@ inline void auction(ArchiveWriter& w, const AucItem& a, std::uint32_t v) {
     }
     w.i32(a.BidTime);
     w.i32(a.BidPrice);
-    w.i32(a.BidValue);
+    w.i32(static_cast<std::int32_t>(a.BidValue));
     w.str(a.BidMsg);
     w.str(a.PageHtml);
     if (v >= 200) {
@@ -102,7 +102,7 @@ inline void person(ArchiveWriter& w, const Person& p, std::uint32_t v) {
     w.i32(p.GoodRatings);
     w.i32(p.BadRatings);
     if (v >= 300) w.i16(p.IsStore);
-    if (v >= 400) w.i16(p.AccountState);
+    if (v >= 400) w.i16(static_cast<std::int16_t>(p.AccountState));
     if (v >= 200) w.str(p.PersonComment);
 }
 

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <type_traits>
 
 #include "core/atomic_file.h"
 #include "core/cp932_literal.h"
@@ -61,16 +62,16 @@ void fillSample(CVeltoDoc& doc) {
     alice->GoodRatings = 9;
     alice->BadRatings = 1;
     alice->IsStore = 1;
-    alice->AccountState = 2;
+    alice->AccountState = SellerAccount::Suspended;
     alice->PersonComment = sj("良い"_sj);
-    alice->PersonInfoValue = 2;
+    alice->PersonInfoValue = JobStatus::Done;
     alice->PersonInfoMsg = "done";
     doc.sellers().findOrCreate("bob");
     doc.sellers().rebuildSelection({"bob"});
     doc.favourites().findOrCreate("carol")->PersonComment = "fav";
     doc.favourites().findOrCreate("dave");
     doc.favourites().rebuildSelection({"carol", "dave"});
-    doc.blacklist().findOrCreate("mallory")->AccountState = 1;
+    doc.blacklist().findOrCreate("mallory")->AccountState = SellerAccount::Deleted;
     LabelTable labels;
     labels.clear();
     labels.append({0, 0, ""});
@@ -109,13 +110,13 @@ void fillSample(CVeltoDoc& doc) {
     b->CommentBreak = 1;
     b->BidTime = 30;
     b->BidPrice = 2000;
-    b->BidValue = 3;
+    b->BidValue = BidStatus::Failed;
     b->BidMsg = "refused";
     b->PageHtml = "<html>" + std::string(300, 'p') + "</html>";
     b->ThumbnailData = "\x89PIC\0\xFF-picture"s;  // raw bytes: the zero must survive
-    b->AucItemValue = 2;
+    b->AucItemValue = JobStatus::Done;
     b->AucItemMsg = "m";
-    b->ThumbnailValue = 3;
+    b->ThumbnailValue = JobStatus::Failed;
     b->ThumbnailMsg = "t";
     b->PendingFilter = 1;
     b->HitFlag = 1;
@@ -137,7 +138,10 @@ struct AuctionField {
 
 template <typename T>
 std::string num(T v) {
-    return std::to_string(v);
+    if constexpr (std::is_enum_v<T>)
+        return std::to_string(static_cast<std::underlying_type_t<T>>(v));
+    else
+        return std::to_string(v);
 }
 
 const std::vector<AuctionField>& auctionFields() {
@@ -325,25 +329,25 @@ TEST_F(ListFileTest, SaveAndLoadKeepStoredFieldsOnly) {
     EXPECT_EQ(bytes.find("pw"), std::string::npos) << "the password is stored in clear";
 
     CVeltoDoc loaded;
-    loaded.LoginState = CVeltoDoc::kLoggedIn;
+    loaded.LoginState = LoginPhase::LoggedIn;
     loaded.LoginMessage = "old";
     ListFileResult r = loadListFile(loaded, path, &protector);
     ASSERT_TRUE(r.ok) << r.detail;
     EXPECT_EQ(describe(loaded), describe(m_sample));
-    EXPECT_EQ(loaded.LoginState, CVeltoDoc::kLoggedOut);
+    EXPECT_EQ(loaded.LoginState, LoginPhase::LoggedOut);
     EXPECT_EQ(loaded.LoginMessage, "");
     EXPECT_FALSE(loaded.isModified());
 
     const AucItem* b = loaded.findAuction("b100");
     ASSERT_NE(b, nullptr);
-    EXPECT_EQ(b->AucItemValue, 0);
+    EXPECT_EQ(b->AucItemValue, JobStatus::None);
     EXPECT_EQ(b->AucItemMsg, "");
-    EXPECT_EQ(b->ThumbnailValue, 0);
+    EXPECT_EQ(b->ThumbnailValue, JobStatus::None);
     EXPECT_EQ(b->ThumbnailMsg, "");
     EXPECT_EQ(b->PendingFilter, 0);
     EXPECT_EQ(b->HitFlag, 0);
-    EXPECT_EQ(b->MarkerKind, 0);
-    EXPECT_EQ(loaded.sellers().find("alice")->PersonInfoValue, 0);
+    EXPECT_EQ(b->MarkerKind, ItemMarker::None);
+    EXPECT_EQ(loaded.sellers().find("alice")->PersonInfoValue, JobStatus::None);
     // The references found their targets again.
     EXPECT_EQ(b->seller(), loaded.sellers().find("alice"));
     EXPECT_EQ(b->group(), loaded.groups().find("books"));
@@ -409,7 +413,7 @@ TEST_F(ListFileTest, ReadsEveryDocumentSchema) {
             ListFileResult broken =
                 readListFile(cut, std::string_view(data).substr(0, n), &m_marking);
             ASSERT_FALSE(broken.ok) << "cut at " << n;
-            ASSERT_EQ(broken.textId, 61824);
+            ASSERT_EQ(broken.textId, TextId::UnexpectedFileFormat);
             if (n % 97 == 0 || n + 1 == data.size())
                 expectCleared(cut, "cut at " + std::to_string(n));
         }
@@ -563,7 +567,7 @@ TEST_F(ListFileTest, BadMagicAndNewerSchemasAreRefused) {
         prepareForFailure(doc);
         ListFileResult r = readListFile(doc, data, nullptr);
         EXPECT_FALSE(r.ok) << c.name;
-        EXPECT_EQ(r.textId, 61824) << c.name;
+        EXPECT_EQ(r.textId, TextId::UnexpectedFileFormat) << c.name;
         expectCleared(doc, c.name);
     }
 }
@@ -610,7 +614,7 @@ TEST_F(ListFileTest, CraftedLengthsAndCountsFailAtOnce) {
         prepareForFailure(doc);
         ListFileResult r = readListFile(doc, c.data, nullptr);
         EXPECT_FALSE(r.ok) << c.name;
-        EXPECT_EQ(r.textId, 61824) << c.name;
+        EXPECT_EQ(r.textId, TextId::UnexpectedFileFormat) << c.name;
         expectCleared(doc, c.name);
     }
 }
@@ -660,7 +664,7 @@ TEST_F(ListFileTest, LargeRecordsReadThroughTheFile) {
         prepareForFailure(doc);
         ListFileResult broken = loadListFile(doc, cut, &m_marking);
         ASSERT_FALSE(broken.ok) << "cut at " << n;
-        ASSERT_EQ(broken.textId, 61824) << "cut at " << n;
+        ASSERT_EQ(broken.textId, TextId::UnexpectedFileFormat) << "cut at " << n;
     }
 }
 
@@ -671,7 +675,7 @@ TEST_F(ListFileTest, LoadFailuresOfTheFileItself) {
         prepareForFailure(doc);
         ListFileResult r = loadListFile(doc, path, nullptr);
         EXPECT_FALSE(r.ok) << path;
-        EXPECT_EQ(r.textId, 61697) << path;
+        EXPECT_EQ(r.textId, TextId::CannotOpenDocument) << path;
         EXPECT_FALSE(r.detail.empty());
         expectCleared(doc, path.string());
     }
@@ -719,7 +723,7 @@ TEST_F(ListFileTest, FailedSaveKeepsThePreviousFile) {
         ListFileResult r = saveListFile(m_sample, path, m_marking);
         c.restore();
         EXPECT_FALSE(r.ok) << c.name;
-        EXPECT_EQ(r.textId, 61698) << c.name;
+        EXPECT_EQ(r.textId, TextId::CannotSaveDocument) << c.name;
         std::string after;
         ASSERT_TRUE(readWholeFile(path, after, error));
         EXPECT_EQ(after, before) << c.name;
@@ -727,7 +731,7 @@ TEST_F(ListFileTest, FailedSaveKeepsThePreviousFile) {
     }
     ListFileResult missingFolder = saveListFile(m_sample, m_dir / "no" / "list.qvl", m_marking);
     EXPECT_FALSE(missingFolder.ok);
-    EXPECT_EQ(missingFolder.textId, 61698);
+    EXPECT_EQ(missingFolder.textId, TextId::CannotSaveDocument);
     EXPECT_FALSE(fs::exists(m_dir / "no"));
 }
 

@@ -83,17 +83,17 @@ TEST_F(DocTest, AddAuctionCreatesOnceAndStartsAJobEachTime) {
     AucItem* first = doc.AddAuction("x1");
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->GroupName.target(), doc.groups().mainGroup());
-    EXPECT_EQ(first->AucItemValue, 1);
+    EXPECT_EQ(first->AucItemValue, JobStatus::Running);
     EXPECT_TRUE(doc.isModified());
 
-    first->AucItemValue = 2;
+    first->AucItemValue = JobStatus::Done;
     AucItem* again = doc.AddAuction("x1", &otherView);
     EXPECT_EQ(again, first);
     EXPECT_EQ(doc.auctions().size(), 1u);
     EXPECT_EQ(jobs.itemInfo, (std::vector<std::string>{"x1", "x1"}));
-    EXPECT_EQ(first->AucItemValue, 1);
+    EXPECT_EQ(first->AucItemValue, JobStatus::Running);
     EXPECT_EQ(jobs.logins, (std::vector<bool>{false, false}));
-    EXPECT_EQ(jobs.commands, (std::vector<int>{32811, 32811}));
+    EXPECT_EQ(jobs.commands, (std::vector<int>{kShowAuctionListCommand, kShowAuctionListCommand}));
     ASSERT_EQ(observer.notices.size(), 2u);
     EXPECT_EQ(observer.notices[1].hint, UpdateHint::AuctionAdded);
     EXPECT_EQ(std::get<AucItem*>(observer.notices[1].object), first);
@@ -109,9 +109,9 @@ TEST_F(DocTest, WithoutJobsPortTheDocumentSideStillHappens) {
     CVeltoDoc bare;
     AucItem* item = bare.AddAuction("y1");
     ASSERT_NE(item, nullptr);
-    EXPECT_EQ(item->AucItemValue, 0);  // no job, so no "fetching" status
+    EXPECT_EQ(item->AucItemValue, JobStatus::None);  // no job, so no "fetching" status
     bare.RefreshAuctions({item}, true);
-    EXPECT_EQ(item->ThumbnailValue, 0);
+    EXPECT_EQ(item->ThumbnailValue, JobStatus::None);
     bare.DeleteAuctions({item});
     EXPECT_TRUE(bare.auctions().empty());
 }
@@ -202,7 +202,7 @@ TEST_F(DocTest, MergeCopiesFieldsIntoTheRequestedGroup) {
     incoming->Title = "dropped";
     incoming->SellerId.setKey("carol");
     incoming->CurrentPrice = 1200;
-    incoming->AucItemValue = 2;
+    incoming->AucItemValue = JobStatus::Done;
     AucItem* existing = doc.AddAuction("m2");
     existing->Title = "mine";
 
@@ -214,14 +214,14 @@ TEST_F(DocTest, MergeCopiesFieldsIntoTheRequestedGroup) {
     AucItem* m1 = doc.findAuction("m1");
     EXPECT_EQ(m1->Title, "dropped");
     EXPECT_EQ(m1->CurrentPrice, 1200);
-    EXPECT_EQ(m1->AucItemValue, 0);
+    EXPECT_EQ(m1->AucItemValue, JobStatus::None);
     EXPECT_EQ(m1->SellerId.key(), "carol");
     EXPECT_EQ(m1->seller(), nullptr);  // not in this document's seller list
     EXPECT_EQ(m1->group(), g);
     EXPECT_EQ(existing->Title, "");  // every stored field comes from the incoming item
     EXPECT_EQ(existing->group(), g);
     EXPECT_EQ(observer.hints().back(), UpdateHint::AuctionsAdded);
-    EXPECT_EQ(jobs.commands.back(), 32811);
+    EXPECT_EQ(jobs.commands.back(), kShowAuctionListCommand);
 }
 
 TEST_F(DocTest, DeleteAuctionsCancelsJobsFirstAndIgnoresStrangers) {
@@ -258,7 +258,7 @@ TEST_F(DocTest, RefreshSkipsMarkersAndChoosesTheJob) {
     doc.RefreshAuctions({a, &marker}, true);
     EXPECT_EQ(jobs.thumbnails, std::vector<std::string>{"a"});
     EXPECT_EQ(jobs.lastOption, 1);
-    EXPECT_EQ(a->ThumbnailValue, 1);
+    EXPECT_EQ(a->ThumbnailValue, JobStatus::Running);
     doc.RefreshAuctions({a, &marker}, false);
     EXPECT_EQ(jobs.itemInfo, std::vector<std::string>{"a"});
 }
@@ -393,7 +393,7 @@ TEST_F(DocTest, FavouritesAndBlacklist) {
     source.BadRatings = 1;
     source.TotalRatings = 11;
     source.PersonComment = "note";
-    source.PersonInfoValue = 2;
+    source.PersonInfoValue = JobStatus::Done;
 
     EXPECT_EQ(doc.addToList(PersonListKind::Sellers, "carol"), nullptr);
     EXPECT_EQ(doc.addToList(PersonListKind::Favourites, ""), nullptr);
@@ -401,7 +401,7 @@ TEST_F(DocTest, FavouritesAndBlacklist) {
     ASSERT_NE(fav, nullptr);
     EXPECT_EQ(fav->GoodRatings, 10);
     EXPECT_EQ(fav->PersonComment, "note");
-    EXPECT_EQ(fav->PersonInfoValue, 1);
+    EXPECT_EQ(fav->PersonInfoValue, JobStatus::Running);
     EXPECT_EQ(jobs.personInfo, std::vector<std::string>{"carol"});
 
     add("a", "dave");
@@ -460,7 +460,7 @@ TEST_F(DocTest, StatusPanes) {
 TEST_F(DocTest, DeleteContentsKeepsTheAccount) {
     doc.SetAccount("me", "secret");
     EXPECT_EQ(jobs.logins.back(), true);
-    doc.LoginState = CVeltoDoc::kLoggedIn;
+    doc.LoginState = LoginPhase::LoggedIn;
     doc.addGroup("g");
     doc.setCurrentGroup("g");
     add("a", "alice");
@@ -473,7 +473,7 @@ TEST_F(DocTest, DeleteContentsKeepsTheAccount) {
     doc.deleteContents();
     EXPECT_EQ(doc.UserId, "me");
     EXPECT_EQ(doc.Password, "secret");
-    EXPECT_EQ(doc.LoginState, CVeltoDoc::kLoggedIn);
+    EXPECT_EQ(doc.LoginState, LoginPhase::LoggedIn);
     EXPECT_TRUE(doc.auctions().empty());
     EXPECT_TRUE(doc.sellers().empty());
     EXPECT_TRUE(doc.favourites().empty());
@@ -499,13 +499,13 @@ TEST_F(DocTest, AfterReadResolvesReferencesAndResetsLogin) {
     auto duplicate = doc.createAuction({"r1"});
     EXPECT_EQ(doc.insertAuction(std::move(duplicate)), nullptr);
 
-    doc.LoginState = CVeltoDoc::kLoggedIn;
+    doc.LoginState = LoginPhase::LoggedIn;
     doc.LoginMessage = "old";
     doc.afterRead();
     EXPECT_EQ(kept->seller(), doc.sellers().find("alice"));
     EXPECT_EQ(kept->GroupName.key(), "");
     EXPECT_EQ(kept->group(), doc.groups().mainGroup());
-    EXPECT_EQ(doc.LoginState, 0);
+    EXPECT_EQ(doc.LoginState, LoginPhase::LoggedOut);
     EXPECT_EQ(doc.LoginMessage, "");
     EXPECT_EQ(doc.sellers().find("alice")->referrerCount(), 1u);
 }

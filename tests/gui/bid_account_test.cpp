@@ -37,20 +37,20 @@ TEST_F(BidAccountTest, LoginWithoutPasswordShowsTheReason) {
     trigger(ui::cmd::Login);
     EXPECT_EQ(DialogRunner::opened(), QStringList{QStringLiteral("DlgLoginFailed")});
     EXPECT_EQ(m_reason, kNoAccount);
-    EXPECT_EQ(m_doc.LoginState, core::CVeltoDoc::kLoggedOut);
+    EXPECT_EQ(m_doc.LoginState, core::LoginPhase::LoggedOut);
     EXPECT_EQ(m_jobs->activeJobs(), 0u);
 }
 
 TEST_F(BidAccountTest, LoginStatusButtonExplainsOnlyAFailure) {
     open(true);
     struct Case {
-        std::int32_t state;
+        core::LoginPhase state;
         bool shown;
     };
     for (const Case c :
-         {Case{core::CVeltoDoc::kLoggedOut, true}, Case{core::CVeltoDoc::kLoginFailed, true},
-          Case{core::CVeltoDoc::kLoggingIn, false}, Case{core::CVeltoDoc::kLoggedIn, false}}) {
-        SCOPED_TRACE(c.state);
+         {Case{core::LoginPhase::LoggedOut, true}, Case{core::LoginPhase::Failed, true},
+          Case{core::LoginPhase::LoggingIn, false}, Case{core::LoginPhase::LoggedIn, false}}) {
+        SCOPED_TRACE(static_cast<int>(c.state));
         DialogRunner::clearOpened();
         DialogRunner::clearActions();
         m_doc.LoginState = c.state;
@@ -126,14 +126,14 @@ TEST_F(BidAccountTest, SettingTheAccountStoresItAndSignsIn) {
     EXPECT_EQ(m_doc.Password, "secret");
     EXPECT_TRUE(m_doc.isModified());
     // A login is under way, so there is no failure to explain yet.
-    EXPECT_EQ(m_doc.LoginState, core::CVeltoDoc::kLoggingIn);
+    EXPECT_EQ(m_doc.LoginState, core::LoginPhase::LoggingIn);
     EXPECT_EQ(m_window->loginStatusText(), QStringLiteral("ログイン中・・・"));
     EXPECT_EQ(m_window->userIdText(), QStringLiteral("buyer"));
     EXPECT_EQ(DialogRunner::opened(), QStringList{QStringLiteral("DlgEditUserId")});
 
     // The site cannot be reached (a closed loopback port): the login ends as failed.
     ASSERT_TRUE(waitFor([&] { return m_jobs->activeJobs() == 0; }));
-    EXPECT_EQ(m_doc.LoginState, core::CVeltoDoc::kLoginFailed);
+    EXPECT_EQ(m_doc.LoginState, core::LoginPhase::Failed);
     EXPECT_EQ(m_window->loginStatusText(), QStringLiteral("ログイン失敗"));
 }
 

@@ -34,7 +34,7 @@ TEST_F(BidNowTest, NoIsTheDefaultAnswer) {
     select(m_items);
     trigger(ui::cmd::BidNow);  // unattended: the box answers its default button
     EXPECT_EQ(MessageBox::shown(), QStringList{kQuestion});
-    for (const core::AucItem* item : m_items) EXPECT_EQ(item->BidValue, 0);
+    for (const core::AucItem* item : m_items) EXPECT_EQ(item->BidValue, core::BidStatus::None);
     EXPECT_EQ(m_jobs->activeJobs(), 0u);
 }
 
@@ -45,7 +45,7 @@ TEST_F(BidNowTest, OneAuctionWithoutAmountStopsTheWholeSelection) {
     MessageBox::setNextAnswer(QMessageBox::Yes);
     trigger(ui::cmd::BidNow);
     EXPECT_EQ(MessageBox::shown(), (QStringList{kQuestion, kNoAmount}));
-    for (const core::AucItem* item : m_items) EXPECT_EQ(item->BidValue, 0);
+    for (const core::AucItem* item : m_items) EXPECT_EQ(item->BidValue, core::BidStatus::None);
     EXPECT_EQ(m_jobs->activeJobs(), 0u);
 
     // The bid test refuses the same selection before any window opens.
@@ -66,14 +66,17 @@ TEST_F(BidNowTest, YesBidsEverySelectedAuctionAtOnce) {
     select({m_items[0], m_items[2]});
     MessageBox::setNextAnswer(QMessageBox::Yes);
     trigger(ui::cmd::BidNow);
-    EXPECT_EQ(m_items[0]->BidValue, 1);
-    EXPECT_EQ(m_items[1]->BidValue, 0);
-    EXPECT_EQ(m_items[2]->BidValue, 1);
+    EXPECT_EQ(m_items[0]->BidValue, core::BidStatus::Running);
+    EXPECT_EQ(m_items[1]->BidValue, core::BidStatus::None);
+    EXPECT_EQ(m_items[2]->BidValue, core::BidStatus::Running);
     EXPECT_GE(m_jobs->activeJobs(), 2u);
     // No site answers (a closed loopback port): both end as failed, with the reason kept.
-    ASSERT_TRUE(waitFor([&] { return m_items[0]->BidValue != 1 && m_items[2]->BidValue != 1; }));
+    ASSERT_TRUE(waitFor([&] {
+        return m_items[0]->BidValue != core::BidStatus::Running &&
+               m_items[2]->BidValue != core::BidStatus::Running;
+    }));
     for (const core::AucItem* item : {m_items[0], m_items[2]}) {
-        EXPECT_EQ(item->BidValue, 3);
+        EXPECT_EQ(item->BidValue, core::BidStatus::Failed);
         EXPECT_FALSE(item->BidMsg.empty());
         EXPECT_EQ(item->BidPrice, 2000);
         EXPECT_EQ(item->BidTime, 600);

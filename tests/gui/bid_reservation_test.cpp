@@ -194,7 +194,7 @@ TEST_F(BidReservationTest, ReserveCommandNeedsExactlyOneAuction) {
 TEST_F(BidReservationTest, ReservingSetsTheItemAndReArmsIt) {
     m_doc.UserId = "buyer";
     core::AucItem* item = add("o1", kNow.addSeconds(3600), 2000);
-    item->BidValue = 3;
+    item->BidValue = core::BidStatus::Failed;
     item->BidMsg = "old failure";
     open(false);
     select({item});
@@ -207,7 +207,7 @@ TEST_F(BidReservationTest, ReservingSetsTheItemAndReArmsIt) {
     trigger(ui::cmd::Reserve);
     EXPECT_EQ(item->BidTime, 300);
     EXPECT_EQ(item->BidPrice, 2100);
-    EXPECT_EQ(item->BidValue, 0);
+    EXPECT_EQ(item->BidValue, core::BidStatus::None);
     EXPECT_EQ(item->BidMsg, "old failure");
     EXPECT_TRUE(m_doc.isModified());
     EXPECT_EQ(m_settings.getInt("BidDialog", "DefaultTime", 0), 300);

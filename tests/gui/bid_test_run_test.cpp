@@ -159,8 +159,8 @@ TEST_F(BidTestRunTest, CancelInTheSecondOfFiveShowsTheFirstPageAndStopsTheRest) 
     m_doc.Password = kPassword;
     open(true, site.config());
     trigger(ui::cmd::Login);
-    ASSERT_TRUE(waitFor([&] { return m_doc.LoginState != core::CVeltoDoc::kLoggingIn; }));
-    ASSERT_EQ(m_doc.LoginState, core::CVeltoDoc::kLoggedIn);
+    ASSERT_TRUE(waitFor([&] { return m_doc.LoginState != core::LoginPhase::LoggingIn; }));
+    ASSERT_EQ(m_doc.LoginState, core::LoginPhase::LoggedIn);
 
     // The second auction's page is held by the site, so the cancel lands while its test runs.
     const json armed = site.post(
@@ -231,7 +231,7 @@ TEST_F(BidTestRunTest, CancelInTheSecondOfFiveShowsTheFirstPageAndStopsTheRest) 
     EXPECT_TRUE(shown.contains(ui::fromEngine(items[0]->Title)));
 
     // A test changes no auction and places no bid.
-    for (const core::AucItem* item : items) EXPECT_EQ(item->BidValue, 0);
+    for (const core::AucItem* item : items) EXPECT_EQ(item->BidValue, core::BidStatus::None);
     // The progress window left its position for the next one.
     EXPECT_NE(m_settings.getInt(ui::ProgressWindow::kSection, "PosLeft", -99999), -99999);
 }

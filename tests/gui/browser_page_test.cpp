@@ -54,12 +54,12 @@ protected:
 
 TEST_F(PageChoiceTest, LocalPagesForNothingMarkersAndRunningJobs) {
     auto marker = item("__auction_id_head__");
-    marker->MarkerKind = 1;
+    marker->MarkerKind = core::ItemMarker::Head;
     auto bidding = item("b1");
-    bidding->BidValue = 1;
-    bidding->AucItemValue = 1;  // a bid under way wins over a refresh
+    bidding->BidValue = core::BidStatus::Running;
+    bidding->AucItemValue = core::JobStatus::Running;  // a bid under way wins over a refresh
     auto loading = item("l1");
-    loading->AucItemValue = 1;
+    loading->AucItemValue = core::JobStatus::Running;
     const struct {
         const char* name;
         const core::AucItem* item;
@@ -235,7 +235,7 @@ TEST_F(BrowserPaneTest, DetailTabFollowsTheSelectionAndCtrlKeepsThePage) {
     EXPECT_TRUE(showing(fileUrl("c3")));
 
     // A running bid shows its page, and no selection the start page.
-    m_doc.findAuction("a1")->BidValue = 1;
+    m_doc.findAuction("a1")->BidValue = core::BidStatus::Running;
     select("a1");
     EXPECT_TRUE(showing(QStringLiteral("qrc:/pages/NowBidding.html")));
     m_window->listView().clearSelection();

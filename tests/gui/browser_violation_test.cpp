@@ -344,7 +344,7 @@ TEST_F(PiracyCommandTest, ChosenAuctionsAreReportedInIdOrderAndAFailureStopsOnly
     EXPECT_LT(failed, first);
     EXPECT_LT(first, second);
     EXPECT_EQ(report.count(QStringLiteral("申告を受け付けました")), 2) << report.toStdString();
-    EXPECT_TRUE(report.contains(ui::uiText(20019)));
+    EXPECT_TRUE(report.contains(ui::uiText(core::TextId::CannotConnect)));
     withData([&](sim::SiteData& data) {
         ASSERT_EQ(data.reports.size(), 2u);
         EXPECT_EQ(data.reports[0].auctionId, "x1001");

@@ -20,7 +20,7 @@ protected:
         b2.CurrentPrice = 1500;
         b2.HasReserve = 1;
         b2.EndTime = core::OleDate::fromParts(2026, 12, 20, 22, 15, 30);
-        b2.BidValue = 3;
+        b2.BidValue = core::BidStatus::Failed;
         b2.BidMsg = "refused";
         b2.CommentBreak = 1;
     }
@@ -51,7 +51,7 @@ TEST_F(DialogDebugItem, ShowsEveryFieldAndWritesThemBack) {
     EXPECT_EQ(ui::fromEngine(b2.Title), QStringLiteral("新しいカメラ"));
     EXPECT_EQ(b2.CurrentPrice, -2000);
     EXPECT_EQ(b2.HasReserve, 0);
-    EXPECT_EQ(b2.BidValue, 0);
+    EXPECT_EQ(b2.BidValue, core::BidStatus::None);
     EXPECT_EQ(b2.BidMsg, "");
     EXPECT_EQ(b2.CommentBreak, 1);
     EXPECT_EQ(b2.EndTime, core::OleDate::fromParts(2026, 12, 20, 23, 59, 59));

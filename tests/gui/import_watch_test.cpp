@@ -40,8 +40,8 @@ protected:
 
     bool signIn() {
         m_doc.EnsureLogin(true);
-        return waitUntil([this] { return m_doc.LoginState != core::CVeltoDoc::kLoggingIn; }) &&
-               m_doc.LoginState == core::CVeltoDoc::kLoggedIn;
+        return waitUntil([this] { return m_doc.LoginState != core::LoginPhase::LoggingIn; }) &&
+               m_doc.LoginState == core::LoginPhase::LoggedIn;
     }
     void setWatchList(std::vector<std::string> ids) {
         m_site.server().state().access(
@@ -87,7 +87,7 @@ TEST_F(ImportWatchTest, ImportTakesTheWatchedAuctionsNotYetInTheList) {
     for (int i : {3, 5, 7}) EXPECT_NE(m_doc.findAuction(importAuctionId(i)), nullptr) << i;
     EXPECT_EQ(m_doc.auctions().size(), 3u);
     ASSERT_TRUE(waitUntil([this] { return m_jobs.activeJobs() == 0; }));
-    EXPECT_EQ(m_doc.findAuction(importAuctionId(7))->AucItemValue, 2);
+    EXPECT_EQ(m_doc.findAuction(importAuctionId(7))->AucItemValue, core::JobStatus::Done);
 }
 
 TEST_F(ImportWatchTest, CancelledImportChangesNothing) {
@@ -126,7 +126,7 @@ TEST_F(ImportWatchTest, RegistrationSignsInFirstAndReportsEachAuction) {
 
     select({1, 2});
     m_window->commands().trigger(ui::cmd::WatchRegister);
-    EXPECT_EQ(m_doc.LoginState, core::CVeltoDoc::kLoggedIn);
+    EXPECT_EQ(m_doc.LoginState, core::LoginPhase::LoggedIn);
     EXPECT_EQ(watchList(), (std::vector<std::string>{importAuctionId(1), importAuctionId(2)}));
     ASSERT_EQ(reports.size(), 1);
     EXPECT_TRUE(reports[0].contains(QStringLiteral("ウォッチリストに登録されました")));

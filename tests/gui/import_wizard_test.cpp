@@ -342,7 +342,7 @@ TEST_F(ImportWizardTest, TakeInFilterDropsAuctionsOutsideThePriceRange) {
     std::vector<std::string> expected{importAuctionId(1)};
     for (const std::string& id : range(5, 9)) expected.push_back(id);
     EXPECT_EQ(docIds(), expected);
-    EXPECT_EQ(m_doc.findAuction(importAuctionId(1))->AucItemValue, 0);
+    EXPECT_EQ(m_doc.findAuction(importAuctionId(1))->AucItemValue, core::JobStatus::None);
     EXPECT_EQ(m_doc.takeInFilter(), nullptr);
     EXPECT_EQ(m_doc.PendingFilterCount, 0);
     ASSERT_FALSE(texts.isEmpty());

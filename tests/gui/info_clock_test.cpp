@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QTemporaryDir>
 #include <ctime>
+#include <optional>
 
 #include "core/text_table.h"
 #include "info_test_support.h"
@@ -34,15 +35,17 @@ TEST_F(InfoClock, TheClockTakesThePagesTimeOrStaysWithTheReason) {
         std::optional<std::string> page;
         bool refuse;
         Clock::TimePoint after;
-        int message;  // 0: none
+        std::optional<core::TextId> message;
     };
     const Case cases[] = {
-        {"set", "<html>12:34:56 UTC</html>", false, localTime(2026, 12, 17, 21, 34, 56), 0},
+        {"set", "<html>12:34:56 UTC</html>", false, localTime(2026, 12, 17, 21, 34, 56),
+         std::nullopt},
         // 15:00 UTC is midnight in Tokyo: hour 0 of a day, never 24.
-        {"midnight", "15:00:07 UTC", false, localTime(2026, 12, 18, 0, 0, 7), 0},
-        {"no answer", std::nullopt, false, kBefore, 20043},
-        {"page changed", "<html>no time here</html>", false, kBefore, 20041},
-        {"no right", "12:34:56 UTC", true, kBefore, 20040},
+        {"midnight", "15:00:07 UTC", false, localTime(2026, 12, 18, 0, 0, 7), std::nullopt},
+        {"no answer", std::nullopt, false, kBefore, core::TextId::ClockServerUnreachable},
+        {"page changed", "<html>no time here</html>", false, kBefore,
+         core::TextId::ClockServerChanged},
+        {"no right", "12:34:56 UTC", true, kBefore, core::TextId::ClockNotPermitted},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -50,13 +53,14 @@ TEST_F(InfoClock, TheClockTakesThePagesTimeOrStaysWithTheReason) {
         clock->refuseSetting(c.refuse ? "EPERM" : "");
         ui::MessageBox::clearShown();
         timePage = [&c] {
-            return std::make_unique<FixedTimePage>(c.page, std::string(core::text(20043)));
+            return std::make_unique<FixedTimePage>(
+                c.page, std::string(core::text(core::TextId::ClockServerUnreachable)));
         };
         open();
         window->commands().trigger(ui::cmd::SyncClock);
         EXPECT_EQ(clock->now(), c.after);
         if (c.message)
-            EXPECT_EQ(ui::MessageBox::shown(), QStringList{ui::uiText(c.message)});
+            EXPECT_EQ(ui::MessageBox::shown(), QStringList{ui::uiText(*c.message)});
         else
             EXPECT_TRUE(ui::MessageBox::shown().isEmpty())
                 << ui::MessageBox::shown().join(u'\n').toStdString();

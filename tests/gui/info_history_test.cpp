@@ -205,7 +205,8 @@ TEST_F(InfoHistory, AnAuctionWhoseLogCannotBeReadIsNamedAndTheOthersShown) {
     });
     window->commands().trigger(ui::cmd::BidderAnalysis);
     ASSERT_EQ(ui::MessageBox::shown().size(), 1);
-    EXPECT_TRUE(ui::MessageBox::shown()[0].startsWith(ui::uiText(51450)));
+    EXPECT_TRUE(
+        ui::MessageBox::shown()[0].startsWith(ui::uiText(core::TextId::SomeHistoriesMissing)));
     EXPECT_TRUE(ui::MessageBox::shown()[0].contains(QStringLiteral("gone1")));
     EXPECT_EQ(dialogsShown(), 1);
     EXPECT_EQ(rows, 2);  // alice and bob of h1

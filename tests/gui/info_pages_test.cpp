@@ -59,14 +59,14 @@ TEST_F(InfoPages, CombinedPageIsWrittenPrivatelyAndOpenedInANewWindow) {
 
 TEST_F(InfoPages, CombinedPageRefusals) {
     window->commands().trigger(ui::cmd::CompositePage);
-    EXPECT_EQ(ui::MessageBox::shown(), QStringList{ui::uiText(20053)});
+    EXPECT_EQ(ui::MessageBox::shown(), QStringList{ui::uiText(core::TextId::SelectForComposite)});
 
     // Without the private folder nothing is written anywhere else.
     ui::MessageBox::clearShown();
     context->tempFolder.clear();
     select({"p1"});
     window->commands().trigger(ui::cmd::CompositePage);
-    EXPECT_EQ(ui::MessageBox::shown(), QStringList{ui::uiText(20054)});
+    EXPECT_EQ(ui::MessageBox::shown(), QStringList{ui::uiText(core::TextId::CannotCreateFile)});
     EXPECT_TRUE(opened.empty());
 }
 

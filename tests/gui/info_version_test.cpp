@@ -21,16 +21,16 @@ TEST_F(InfoVersion, TheDialogComparesTheServersVersionWithTheRunningOne) {
     struct Case {
         std::string latest;
         QString shown;
-        int message;
+        core::TextId message;
         bool highlighted;
     };
     const Case cases[] = {
-        {"9.99", QStringLiteral("9.99"), 50953, true},
+        {"9.99", QStringLiteral("9.99"), core::TextId::NewVersionAvailable, true},
         // Any difference counts as a newer version, an older one on the server too.
-        {"1.00", QStringLiteral("1.00"), 50953, true},
-        {running.toStdString(), running, 50954, false},
+        {"1.00", QStringLiteral("1.00"), core::TextId::NewVersionAvailable, true},
+        {running.toStdString(), running, core::TextId::NoNewVersion, false},
         // A file without the value.
-        {"", QStringLiteral("???"), 50952, false},
+        {"", QStringLiteral("???"), core::TextId::VersionServerUnreachable, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.latest);

@@ -52,7 +52,7 @@ TEST_F(MainWindowTest, HeaderAndStatusPanes) {
     window->jobCountsChanged(2, 3);
     EXPECT_EQ(window->communicationPaneText(), QStringLiteral("通信中データ： 5 件"));
     m_doc.Password = "secret";
-    m_doc.LoginState = core::CVeltoDoc::kLoggedIn;
+    m_doc.LoginState = core::LoginPhase::LoggedIn;
     window->loginStateChanged();
     EXPECT_EQ(window->userIdText(), QStringLiteral("buyer"));
     EXPECT_EQ(window->loginStatusText(), QStringLiteral("ログイン済み"));

@@ -49,7 +49,7 @@ TEST_F(PanelScreenshots, Render) {
     m_doc.sellers().find("kobe_store")->IsStore = 1;
     m_doc.sellers().find("nagoya77")->TotalRatings = core::Person::kNewSeller;
     m_doc.favourites().findOrCreate("tokyo_books")->PersonComment = core::cp932::fromUtf8("常連");
-    m_doc.blacklist().findOrCreate("spam_seller")->AccountState = 2;
+    m_doc.blacklist().findOrCreate("spam_seller")->AccountState = core::SellerAccount::Suspended;
     open();
     m_panels->setInstanceColour(0x8080FF);
     m_window->show();

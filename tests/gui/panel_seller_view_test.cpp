@@ -59,7 +59,7 @@ TEST_F(SellerViewTest, RowsShowCountsRatingsAndStates) {
     seller("bob")->PersonComment = "fast";
     seller("Shop")->IsStore = 1;
     core::Person* gone = m_doc.blacklist().findOrCreate("gone");
-    gone->AccountState = 1;
+    gone->AccountState = core::SellerAccount::Deleted;
     gone->TotalRatings = gone->GoodRatings = gone->BadRatings = core::Person::kNewSeller;
     open();
     EXPECT_EQ(column(0, 0), (QStringList{QStringLiteral("[全て] "), QStringLiteral("bob(2)"),
@@ -112,15 +112,15 @@ TEST_F(SellerViewTest, SortOrdersKeepTheAllRowFirst) {
 
 TEST_F(SellerViewTest, CompareSellersFallsBackToTheId) {
     core::Person a("amy"), b("Ben");
-    a.AccountState = 2;
-    b.AccountState = 2;
+    a.AccountState = core::SellerAccount::Suspended;
+    b.AccountState = core::SellerAccount::Suspended;
     a.PersonComment = "x";
     b.PersonComment = "x";
     for (int key : {1, 2, 3, 4}) {
         EXPECT_LT(ui::compareSellers(a, b, key, false), 0) << key;
         EXPECT_GT(ui::compareSellers(a, b, -key, false), 0) << key;
     }
-    b.AccountState = 0;
+    b.AccountState = core::SellerAccount::Normal;
     EXPECT_GT(ui::compareSellers(a, b, 3, false), 0);
 }
 

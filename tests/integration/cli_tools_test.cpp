@@ -71,7 +71,7 @@ TEST_F(CliToolsTest, WatchListRegistrationAndImport) {
     EXPECT_TRUE(has(out, "x1001\t")) << out;
     EXPECT_TRUE(has(out, "\tok\n")) << out;
     EXPECT_EQ(run({"watch", m_list, "x1001"}, &out), 1);
-    EXPECT_TRUE(has(out, toUtf8(core::text(20045)))) << out;
+    EXPECT_TRUE(has(out, toUtf8(core::text(core::TextId::AlreadyWatched)))) << out;
     EXPECT_EQ(run({"watch", m_list, "nosuch"}), 1);
     EXPECT_TRUE(has(m_err, "no auction nosuch")) << m_err;
 
@@ -84,13 +84,13 @@ TEST_F(CliToolsTest, WatchListRegistrationAndImport) {
 
     withData([&](sim::SiteData& data) { data.watchLists["taro"].clear(); });
     ASSERT_EQ(run({"watchlist", m_list}, &out), 0) << m_err;
-    EXPECT_TRUE(has(out, toUtf8(core::text(20052)))) << out;
+    EXPECT_TRUE(has(out, toUtf8(core::text(core::TextId::WatchListEmpty)))) << out;
 
     // A wrong password stops before anything is asked of the list.
     ASSERT_EQ(run({"account", m_list, "--user", "taro", "--password-stdin"}, nullptr, "wrong\n"), 0)
         << m_err;
     EXPECT_EQ(run({"watchlist", m_list}, &out), 1);
-    EXPECT_TRUE(has(m_err, toUtf8(core::text(20018)))) << m_err;
+    EXPECT_TRUE(has(m_err, toUtf8(core::text(core::TextId::WrongIdOrPassword)))) << m_err;
     EXPECT_FALSE(has(m_err, "wrong")) << "the password is never shown";
 }
 
@@ -105,11 +105,11 @@ TEST_F(CliToolsTest, HistoryAndAnalysis) {
     });
     std::string out;
     ASSERT_EQ(run({"history", m_list, "x1001", "x1002", "--analyse"}, &out), 0) << m_err;
-    EXPECT_TRUE(has(out, "x1001\t" + auction("x1001").title + "\n" + toUtf8(core::text(11003)) +
-                             "\t\thanako\n"))
+    EXPECT_TRUE(has(out, "x1001\t" + auction("x1001").title + "\n" +
+                             toUtf8(core::text(core::TextId::DateTime)) + "\t\thanako\n"))
         << out;
     EXPECT_TRUE(has(out, "\t1,200\n")) << out;
-    EXPECT_TRUE(has(out, toUtf8(core::text(50974)) + "2\n")) << out;
+    EXPECT_TRUE(has(out, toUtf8(core::text(core::TextId::AuctionCountLabel)) + "2\n")) << out;
     EXPECT_TRUE(has(out, "hanako\t2\t2\n")) << out;
     EXPECT_EQ(run({"history", m_list}), 1);
 }
@@ -147,10 +147,14 @@ TEST_F(CliToolsTest, ClockAndVersion) {
     EXPECT_TRUE(has(out, "offset:")) << out;
 
     ASSERT_EQ(run({"version"}, &out), 0) << m_err;
-    EXPECT_TRUE(has(out, toUtf8(core::text(50950)) + sorvikan::kVersion + "\n")) << out;
+    EXPECT_TRUE(
+        has(out, toUtf8(core::text(core::TextId::CurrentVersion)) + sorvikan::kVersion + "\n"))
+        << out;
     withData([&](sim::SiteData& data) { data.latestVersion = "9.99"; });
     ASSERT_EQ(run({"version"}, &out), 0) << m_err;
-    EXPECT_TRUE(has(out, toUtf8(core::text(50951)) + "9.99\n" + toUtf8(core::text(50953)))) << out;
+    EXPECT_TRUE(has(out, toUtf8(core::text(core::TextId::LatestVersion)) + "9.99\n" +
+                             toUtf8(core::text(core::TextId::NewVersionAvailable))))
+        << out;
 }
 
 TEST_F(CliToolsTest, ParseWatchListAndBidLogPages) {
@@ -191,7 +195,7 @@ TEST_F(CliToolsTest, ParseWatchListAndBidLogPages) {
     const std::string login = saved("login.html", "<html>login</html>");
     for (const char* kind : {"watchlist", "bidhist"}) {
         EXPECT_EQ(run({"parse", kind, login}), 1);
-        EXPECT_TRUE(has(m_err, toUtf8(core::text(20031)))) << m_err;
+        EXPECT_TRUE(has(m_err, toUtf8(core::text(core::TextId::BadResponse)))) << m_err;
     }
 }
 

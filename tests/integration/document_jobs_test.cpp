@@ -82,10 +82,10 @@ TEST_F(DocumentJobsTest, AddingAnAuctionFetchesItsPagePictureAndSeller) {
 
     core::AucItem* item = m_doc.AddAuction(id);
     ASSERT_NE(item, nullptr);
-    EXPECT_EQ(item->AucItemValue, 1);
+    EXPECT_EQ(item->AucItemValue, core::JobStatus::Running);
     ASSERT_TRUE(runJobs());
 
-    EXPECT_EQ(item->AucItemValue, 2) << item->AucItemMsg;
+    EXPECT_EQ(item->AucItemValue, core::JobStatus::Done) << item->AucItemMsg;
     EXPECT_FALSE(item->Title.empty());
     EXPECT_GT(item->CurrentPrice, 0);
     EXPECT_TRUE(item->EndTime.isValid());
@@ -94,11 +94,12 @@ TEST_F(DocumentJobsTest, AddingAnAuctionFetchesItsPagePictureAndSeller) {
     EXPECT_NE(item->PageUrl.find("page" + std::to_string(item->ServerNumber) + "."),
               std::string::npos);
     EXPECT_FALSE(item->PageHtml.empty());
-    EXPECT_EQ(item->ThumbnailValue, 2) << item->ThumbnailMsg;
+    EXPECT_EQ(item->ThumbnailValue, core::JobStatus::Done) << item->ThumbnailMsg;
     EXPECT_TRUE(item->hasThumbnail());
     core::Person* seller = item->seller();
     ASSERT_NE(seller, nullptr);
-    EXPECT_EQ(seller->PersonInfoValue, 2) << core::cp932::toUtf8(seller->PersonInfoMsg);
+    EXPECT_EQ(seller->PersonInfoValue, core::JobStatus::Done)
+        << core::cp932::toUtf8(seller->PersonInfoMsg);
     EXPECT_NE(seller->TotalRatings, 0x7FFFFFFF);
     EXPECT_TRUE(m_doc.isModified());
 }
@@ -114,8 +115,8 @@ TEST_F(DocumentJobsTest, OneSellerJobUpdatesTheSellerInEveryList) {
     ASSERT_TRUE(runJobs());
     core::Person* main = m_doc.sellers().find(sellerId);
     ASSERT_NE(main, nullptr);
-    EXPECT_EQ(main->PersonInfoValue, 2);
-    EXPECT_EQ(favourite->PersonInfoValue, 2);
+    EXPECT_EQ(main->PersonInfoValue, core::JobStatus::Done);
+    EXPECT_EQ(favourite->PersonInfoValue, core::JobStatus::Done);
     EXPECT_NE(main->TotalRatings, 0x7FFFFFFF);
     EXPECT_EQ(favourite->TotalRatings, main->TotalRatings);
     EXPECT_EQ(favourite->IsStore, main->IsStore);
@@ -126,7 +127,7 @@ TEST_F(DocumentJobsTest, FaultsShowTheirTextsAndRefreshRecovers) {
     std::string id = redirectedAuction();
     core::AucItem* item = m_doc.AddAuction(id);
     ASSERT_TRUE(runJobs());
-    ASSERT_EQ(item->AucItemValue, 2);
+    ASSERT_EQ(item->AucItemValue, core::JobStatus::Done);
 
     // Every item page answers 500: the refresh fails with the communication text and keeps the
     // data it had.
@@ -137,14 +138,14 @@ TEST_F(DocumentJobsTest, FaultsShowTheirTextsAndRefreshRecovers) {
     m_site.server().faults().add(rule);
     m_doc.RefreshAuctions({item}, false);
     ASSERT_TRUE(runJobs());
-    EXPECT_EQ(item->AucItemValue, 3);
+    EXPECT_EQ(item->AucItemValue, core::JobStatus::Failed);
     EXPECT_FALSE(item->AucItemMsg.empty());
     EXPECT_EQ(item->Title, title);
 
     m_site.server().faults().clear();
     m_doc.RefreshAuctions({item}, false);
     ASSERT_TRUE(runJobs());
-    EXPECT_EQ(item->AucItemValue, 2) << item->AucItemMsg;
+    EXPECT_EQ(item->AucItemValue, core::JobStatus::Done) << item->AucItemMsg;
 }
 
 TEST_F(DocumentJobsTest, CancelAllStopsWaitingJobsAndResetsTheirStatus) {
@@ -159,7 +160,7 @@ TEST_F(DocumentJobsTest, CancelAllStopsWaitingJobsAndResetsTheirStatus) {
     m_jobs.cancelAll();
     ASSERT_TRUE(runJobs());
     for (core::AucItem* item : m_doc.auctions())
-        EXPECT_NE(item->AucItemValue, 1) << item->AuctionId;
+        EXPECT_NE(item->AucItemValue, core::JobStatus::Running) << item->AuctionId;
 }
 
 }  // namespace

@@ -174,12 +174,12 @@ TEST_F(ListingImport, EmptyListingFailuresAndCancel) {
     // A page that is no list: the job fails with the site-answer text.
     auto profile = run({"http://" + m_config.sellerListHost + "/jp/user/camera_shop"}, 0);
     EXPECT_TRUE(profile->failed());
-    EXPECT_EQ(profile->errorMessage(), core::text(20031));
+    EXPECT_EQ(profile->errorMessage(), core::text(core::TextId::BadResponse));
     EXPECT_EQ(profile->pagesRead(), 1);
     // An unknown seller's listing answers 404: the HTTP layer's text.
     auto unknown = run({sellerListing("nobody", 20)}, 0);
     EXPECT_TRUE(unknown->failed());
-    EXPECT_EQ(unknown->errorMessage(), core::text(20019));
+    EXPECT_EQ(unknown->errorMessage(), core::text(core::TextId::CannotConnect));
     EXPECT_EQ(unknown->pagesRead(), 0);
 
     // The second list fails: what the first one found stays.
@@ -214,14 +214,14 @@ TEST_F(ListingImport, FetchStepAsTheFrontEndDrivesIt) {
         while (fetch.tick()) std::this_thread::sleep_for(10ms);
         EXPECT_TRUE(fetch.canProceed());
         EXPECT_EQ(ids(fetch.found()), range(1, 8));
-        EXPECT_EQ(fetch.resultText(), core::text(10103));
+        EXPECT_EQ(fetch.resultText(), core::text(core::TextId::RunSucceeded));
         EXPECT_EQ(core::cp932::toUtf8(fetch.progressText()), "2 ページ目（約8件）");
         EXPECT_EQ(core::cp932::toUtf8(fetch.foundText()), "8 件 のオークションが認識されました。");
 
         // A slow site: the user takes what has been found so far.
         m_site.server().faults().add({"/jp/search", "", sim::FaultKind::Delay, 300, -1});
         fetch.setSliderPosition(17);
-        EXPECT_EQ(fetch.limitText(), core::text(10101));
+        EXPECT_EQ(fetch.limitText(), core::text(core::TextId::NoLimit));
         fetch.retry();
         EXPECT_TRUE(fetch.running());
         EXPECT_FALSE(fetch.canProceed());
@@ -230,7 +230,7 @@ TEST_F(ListingImport, FetchStepAsTheFrontEndDrivesIt) {
         while (fetch.tick() && fetch.progressText()[0] < '2') std::this_thread::sleep_for(10ms);
         fetch.finishNow();
         EXPECT_FALSE(fetch.running());
-        EXPECT_EQ(fetch.resultText(), core::text(10102));
+        EXPECT_EQ(fetch.resultText(), core::text(core::TextId::RunInterrupted));
         const std::size_t taken = fetch.found().size();
         EXPECT_GE(taken, 8u);
         EXPECT_LT(taken, static_cast<std::size_t>(kAuctions));

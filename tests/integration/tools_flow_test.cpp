@@ -88,12 +88,13 @@ TEST_F(ToolsFlow, WatchListOverSeveralPagesAndItsEmptyAnswer) {
     // Not signed in: the site answers with its login page.
     WatchListReading outside = readWatchList(connection, config, nullptr);
     EXPECT_EQ(outside.result, WatchListReading::Result::Failed);
-    EXPECT_EQ(outside.message, std::string(core::text(20023)) + std::string(core::text(20031)));
+    EXPECT_EQ(outside.message, std::string(core::text(core::TextId::WatchListError)) +
+                                   std::string(core::text(core::TextId::BadResponse)));
 
     signIn();
     WatchListReading empty = readWatchList(connection, config, &quiet);
     EXPECT_EQ(empty.result, WatchListReading::Result::Empty);
-    EXPECT_EQ(empty.message, core::text(20052));
+    EXPECT_EQ(empty.message, core::text(core::TextId::WatchListEmpty));
 
     // 45 running auctions make three pages; an ended one is no longer listed.
     std::vector<std::string> expected;
@@ -125,10 +126,12 @@ TEST_F(ToolsFlow, RegistrationAnswers) {
     runWatchListRegistration(
         {{"x1001", "a"}, {"x1002", "b"}, {"x1001", "a"}, {"over", "c"}, {"nosuch", "d"}},
         connection, config, quiet, rows);
-    EXPECT_EQ(rows.rows, (std::vector<std::string>{
-                             "x1001|", "x1002|", "x1001|" + core::cp932::toUtf8(core::text(20045)),
-                             "over|" + core::cp932::toUtf8(core::text(20016)),
-                             "nosuch|" + core::cp932::toUtf8(core::text(20031))}));
+    EXPECT_EQ(rows.rows,
+              (std::vector<std::string>{
+                  "x1001|", "x1002|",
+                  "x1001|" + core::cp932::toUtf8(core::text(core::TextId::AlreadyWatched)),
+                  "over|" + core::cp932::toUtf8(core::text(core::TextId::WatchAuctionEnded)),
+                  "nosuch|" + core::cp932::toUtf8(core::text(core::TextId::BadResponse))}));
     EXPECT_NE(rows.pages[0].find(core::cp932::fromUtf8("ウォッチリストに登録されました")),
               std::string::npos)
         << "the site's answer stays for the report";
@@ -209,7 +212,8 @@ TEST_F(ToolsFlow, PiracyReports) {
                      rows);
     ASSERT_EQ(rows.rows.size(), 3u);
     EXPECT_EQ(rows.rows[0], "x1001|");
-    EXPECT_EQ(rows.rows[1], "nosuch|" + core::cp932::toUtf8(core::text(20019)))
+    EXPECT_EQ(rows.rows[1],
+              "nosuch|" + core::cp932::toUtf8(core::text(core::TextId::CannotConnect)))
         << "the batch goes on after a failure";
     EXPECT_EQ(rows.rows[2], "x1002|");
     EXPECT_NE(rows.pages[0].find(core::cp932::fromUtf8("申告を受け付けました")), std::string::npos);
@@ -241,7 +245,7 @@ TEST_F(ToolsFlow, TimePageAtSeveralZoneOffsets) {
     core::FakeClock clock(core::Clock::TimePoint(1'800'000'000s));
     const ClockReading reading = synchroniseClock(missing, clock, FixedZoneBias(-540));
     EXPECT_FALSE(reading.ok);
-    EXPECT_EQ(reading.message, core::text(20042));
+    EXPECT_EQ(reading.message, core::text(core::TextId::ClockServerSilent));
     EXPECT_EQ(clock.now(), core::Clock::TimePoint(1'800'000'000s));
 }
 

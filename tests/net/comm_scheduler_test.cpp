@@ -224,7 +224,7 @@ TEST(CommScheduler, EndsReachTheOwnerThreadAfterTheJobThreadWithItsResults) {
         {"failure", JobKind::BidForItem, bad, JobEnd::BidForItem, true, "boom",
          WorkerJob::kExitFailed},
         {"throwing job", JobKind::Login, thrown, JobEnd::Login, true,
-         std::string(core::text(50604)), WorkerJob::kExitFailed},
+         std::string(core::text(core::TextId::UnexpectedJobError)), WorkerJob::kExitFailed},
         // A kind without its own end still frees its slot.
         {"kind without end", JobKind::VersionCheck, ok, JobEnd::None, false, "",
          WorkerJob::kExitSucceeded},
@@ -270,16 +270,16 @@ TEST(CommScheduler, CancelAllResetsTheStatusesOfDroppedJobs) {
     core::CVeltoDoc doc;
     for (const char* id : {"r", "x", "y", "z", "w"}) ASSERT_NE(doc.AddAuction(id), nullptr);
     auto item = [&](const char* id) { return doc.findAuction(id); };
-    item("r")->BidValue = 1;
-    item("x")->AucItemValue = 1;
+    item("r")->BidValue = core::BidStatus::Running;
+    item("x")->AucItemValue = core::JobStatus::Running;
     item("x")->AucItemMsg = "old";
-    item("x")->ThumbnailValue = 1;
-    item("x")->BidValue = 1;
-    item("y")->BidValue = 1;
-    item("y")->AucItemValue = 3;
+    item("x")->ThumbnailValue = core::JobStatus::Running;
+    item("x")->BidValue = core::BidStatus::Running;
+    item("y")->BidValue = core::BidStatus::Running;
+    item("y")->AucItemValue = core::JobStatus::Failed;
     item("y")->AucItemMsg = "err";
-    item("z")->ThumbnailValue = 1;
-    item("w")->AucItemValue = 1;
+    item("z")->ThumbnailValue = core::JobStatus::Running;
+    item("w")->AucItemValue = core::JobStatus::Running;
 
     rig.submit(JobKind::BidForItem, "r", "running bid");
     ASSERT_TRUE(rig.board.waitStarted(1));
@@ -293,16 +293,17 @@ TEST(CommScheduler, CancelAllResetsTheStatusesOfDroppedJobs) {
     EXPECT_EQ(rig.scheduler.waitingCount(), 0u);
     EXPECT_EQ(rig.board.destroyed().size(), 5u);
 
-    EXPECT_EQ(item("x")->AucItemValue, 2);
+    EXPECT_EQ(item("x")->AucItemValue, core::JobStatus::Done);
     EXPECT_EQ(item("x")->AucItemMsg, "");
-    EXPECT_EQ(item("x")->ThumbnailValue, 2);
-    EXPECT_EQ(item("x")->BidValue, 1) << "only the dropped bid job decides the bid status";
-    EXPECT_EQ(item("y")->BidValue, 3);
-    EXPECT_EQ(item("y")->BidMsg, core::text(50603));
-    EXPECT_EQ(item("y")->AucItemValue, 3);
+    EXPECT_EQ(item("x")->ThumbnailValue, core::JobStatus::Done);
+    EXPECT_EQ(item("x")->BidValue, core::BidStatus::Running)
+        << "only the dropped bid job decides the bid status";
+    EXPECT_EQ(item("y")->BidValue, core::BidStatus::Failed);
+    EXPECT_EQ(item("y")->BidMsg, core::text(core::TextId::BidStopped));
+    EXPECT_EQ(item("y")->AucItemValue, core::JobStatus::Failed);
     EXPECT_EQ(item("y")->AucItemMsg, "err");
-    EXPECT_EQ(item("z")->ThumbnailValue, 2);
-    EXPECT_EQ(item("w")->AucItemValue, 1) << "no job of w was waiting";
+    EXPECT_EQ(item("z")->ThumbnailValue, core::JobStatus::Done);
+    EXPECT_EQ(item("w")->AucItemValue, core::JobStatus::Running) << "no job of w was waiting";
 
     // The running job still reports its end, as cancelled; its handler settles the bid.
     rig.handler.onEnd = [&](WorkerJob& job) {
@@ -310,8 +311,8 @@ TEST(CommScheduler, CancelAllResetsTheStatusesOfDroppedJobs) {
     };
     ASSERT_TRUE(rig.runUntilEnded(1));
     EXPECT_TRUE(rig.handler.ended[0].cancelled);
-    EXPECT_EQ(item("r")->BidValue, 3);
-    EXPECT_EQ(item("r")->BidMsg, core::text(50603));
+    EXPECT_EQ(item("r")->BidValue, core::BidStatus::Failed);
+    EXPECT_EQ(item("r")->BidMsg, core::text(core::TextId::BidStopped));
 }
 
 TEST(CommScheduler, CancelledBidStaysRunningWhileANewerBidWaits) {
@@ -319,14 +320,14 @@ TEST(CommScheduler, CancelledBidStaysRunningWhileANewerBidWaits) {
     core::AucItemCreation creation;
     creation.AuctionId = "x";
     core::AucItem item(creation, nullptr, nullptr);
-    item.BidValue = 1;
+    item.BidValue = core::BidStatus::Running;
     rig.submit(JobKind::Thumbnail, "busy", "busy");
     rig.submit(JobKind::BidForItem, "x", "bid");
     settleCancelledBid(item, rig.scheduler);
-    EXPECT_EQ(item.BidValue, 1);
+    EXPECT_EQ(item.BidValue, core::BidStatus::Running);
     rig.scheduler.CancelFor(std::vector<std::string>{"x"});
     settleCancelledBid(item, rig.scheduler);
-    EXPECT_EQ(item.BidValue, 3);
+    EXPECT_EQ(item.BidValue, core::BidStatus::Failed);
 }
 
 TEST(CommScheduler, CancelForTouchesOnlyTheNamedAuctions) {

@@ -21,7 +21,7 @@ namespace {
 using namespace std::chrono_literals;
 using testing::LoopbackServer;
 
-std::string text(int id) {
+std::string textOf(core::TextId id) {
     return std::string(core::text(id));
 }
 
@@ -221,7 +221,7 @@ TEST_F(HttpClientTest, UnusableRedirectionFailsAsCommunicationError) {
         HttpClient client(*session, "user");
         EXPECT_FALSE(client.get("127.0.0.1", path, site.port()));
         EXPECT_EQ(client.lastError().kind, HttpErrorKind::Communication);
-        EXPECT_EQ(client.errorText(), text(50503));
+        EXPECT_EQ(client.errorText(), textOf(core::TextId::HttpFailed));
     }
 }
 
@@ -236,7 +236,7 @@ TEST_F(HttpClientTest, RedirectionChainIsCutAfterTenHops) {
     HttpClient loop(*session, "user");
     EXPECT_FALSE(loop.get("127.0.0.1", "/chain?n=1000", site.port()));
     EXPECT_EQ(loop.lastError().kind, HttpErrorKind::Communication);
-    EXPECT_EQ(loop.errorText(), text(50503));
+    EXPECT_EQ(loop.errorText(), textOf(core::TextId::HttpFailed));
     EXPECT_EQ(chainHits.load(), 11);
 }
 
@@ -261,7 +261,7 @@ TEST_F(HttpClientTest, FetchRulesJudgeTheStatus) {
                    : fetchBytesByGet(client, "127.0.0.1", object, site.port(), bytes, error);
         EXPECT_EQ(ok, c.ok);
         EXPECT_EQ(bytes, c.ok ? "status page" : "");
-        EXPECT_EQ(error, c.ok ? "" : text(20019));
+        EXPECT_EQ(error, c.ok ? "" : textOf(core::TextId::CannotConnect));
     }
 }
 
@@ -276,7 +276,7 @@ TEST_F(HttpClientTest, TextFetchesConvertTheSitePages) {
     EXPECT_NE(page.find("<body>\x82\xA0</body>"), std::string::npos);
     EXPECT_FALSE(fetchTextByGet(client, "127.0.0.1", "/status?code=404", site.port(), page, error));
     EXPECT_EQ(page, "");
-    EXPECT_EQ(error, text(20019));
+    EXPECT_EQ(error, textOf(core::TextId::CannotConnect));
 }
 
 TEST_F(HttpClientTest, FetchByAddressUsesTheAddressPort) {
@@ -289,7 +289,7 @@ TEST_F(HttpClientTest, FetchByAddressUsesTheAddressPort) {
     for (const char* address : {"ftp://127.0.0.1/x", "not an address", "", "http:///nohost"}) {
         SCOPED_TRACE(address);
         EXPECT_FALSE(fetchBytesByAddress(client, address, bytes, error));
-        EXPECT_EQ(error, text(20019));
+        EXPECT_EQ(error, textOf(core::TextId::CannotConnect));
     }
 }
 
@@ -300,13 +300,15 @@ TEST_F(HttpClientTest, TransportFailuresCarryTheirTexts) {
         int port;
         const char* path;
         HttpErrorKind kind;
-        int text;
+        core::TextId text;
     };
     const Case cases[] = {
-        {"connection refused", testing::closedPort(), "/", HttpErrorKind::Connect, 20019},
-        {"no answer", silent.port(), "/", HttpErrorKind::Timeout, 50500},
+        {"connection refused", testing::closedPort(), "/", HttpErrorKind::Connect,
+         core::TextId::CannotConnect},
+        {"no answer", silent.port(), "/", HttpErrorKind::Timeout, core::TextId::HttpTimeout},
         // Every piece arrives in time but the whole exchange takes too long.
-        {"endless body", site.port(), "/trickle", HttpErrorKind::Timeout, 50500},
+        {"endless body", site.port(), "/trickle", HttpErrorKind::Timeout,
+         core::TextId::HttpTimeout},
     };
     GateReleaser releaser{gate};
     SessionOptions options;
@@ -318,7 +320,7 @@ TEST_F(HttpClientTest, TransportFailuresCarryTheirTexts) {
         HttpClient client(*session, "user");
         EXPECT_FALSE(client.get("127.0.0.1", c.path, c.port));
         EXPECT_EQ(client.lastError().kind, c.kind);
-        EXPECT_EQ(client.errorText(), text(c.text));
+        EXPECT_EQ(client.errorText(), textOf(c.text));
         EXPECT_EQ(client.status(), 0);
     }
 }

@@ -86,7 +86,7 @@ TEST(FaultTest, EveryKindReachesTheProgramAsItWould) {
             EXPECT_GT(o.length, 1000u);
         }
         if (!c.ok && !c.transportFailure) {
-            EXPECT_EQ(o.error, std::string(core::text(20019)));
+            EXPECT_EQ(o.error, std::string(core::text(core::TextId::CannotConnect)));
         }
     }
 }

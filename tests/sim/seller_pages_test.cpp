@@ -33,7 +33,7 @@ protected:
         site::PersonInfoJob job(net::ConnectionInfo{m_clients, "taro", nullptr}, config(),
                                 sellerId);
         auto person = std::make_unique<Person>(sellerId);
-        person->PersonInfoValue = 1;
+        person->PersonInfoValue = core::JobStatus::Running;
         EXPECT_TRUE(job.Start());
         EXPECT_TRUE(job.Wait(std::chrono::seconds(20))) << "the job hangs";
         site::applyPersonInfo(*person, job);
@@ -50,18 +50,19 @@ TEST_F(SellerPagesTest, TheSellerJobReadsEveryKindOfSeller) {
     constexpr auto kUnknown = Person::kUnknownRatings;
     struct Case {
         const char* id;
-        int value;  // 2 done, 3 failed
+        core::JobStatus value;
         int store;
         std::int32_t good, bad, total;
     };
     const Case cases[] = {
-        {"shop1", 2, 1, 120, 3, 123},  // a store; "詳細" after both counts
-        {"alice", 2, 0, 5, 0, 5},      // no bad ratings: no "詳細" after them
-        {"zero", 2, 0, 0, 2, 2},       // no good ratings: the "-" follows the count
-        {"newbie", 2, 0, kNew, kNew, kNew},
-        {"newstore", 2, 1, kNew, kNew, kNew},
-        {"banned", 3, 0, kUnknown, kUnknown, kUnknown},  // suspended: no rating link
-        {"nobody", 3, 0, kUnknown, kUnknown, kUnknown},  // no such seller
+        {"shop1", core::JobStatus::Done, 1, 120, 3, 123},  // a store; "詳細" after both counts
+        {"alice", core::JobStatus::Done, 0, 5, 0, 5},      // no bad ratings: no "詳細" after them
+        {"zero", core::JobStatus::Done, 0, 0, 2, 2},  // no good ratings: the "-" follows the count
+        {"newbie", core::JobStatus::Done, 0, kNew, kNew, kNew},
+        {"newstore", core::JobStatus::Done, 1, kNew, kNew, kNew},
+        {"banned", core::JobStatus::Failed, 0, kUnknown, kUnknown,
+         kUnknown},  // suspended: no rating link
+        {"nobody", core::JobStatus::Failed, 0, kUnknown, kUnknown, kUnknown},  // no such seller
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -73,7 +74,7 @@ TEST_F(SellerPagesTest, TheSellerJobReadsEveryKindOfSeller) {
         EXPECT_EQ(person->TotalRatings, c.total);
     }
     // The suspended account has a profile page, so its failure is the site's unreadable answer.
-    EXPECT_EQ(refresh("banned")->PersonInfoMsg, std::string(core::text(20031)));
+    EXPECT_EQ(refresh("banned")->PersonInfoMsg, std::string(core::text(core::TextId::BadResponse)));
 }
 
 TEST_F(SellerPagesTest, SuspendedAndUnknownSellersHaveNoRatingPage) {

@@ -42,7 +42,7 @@ TEST(ItemPageReader, EndedAuctionWithoutWinner) {
     EXPECT_EQ(r.Quantity, 1);
     EXPECT_EQ(r.BidCount, 1003);
     EXPECT_EQ(r.StartPrice, 1000);
-    EXPECT_EQ(r.Region, sj(core::text(10071)));
+    EXPECT_EQ(r.Region, sj(core::text(core::TextId::Private)));
     // January read in December belongs to the next year.
     EXPECT_EQ(r.EndTime, core::OleDate::fromParts(2027, 1, 5, 22, 30, 0));
     EXPECT_EQ(r.NoExtension, 1);
@@ -135,14 +135,14 @@ protected:
 
 TEST_F(ApplyItemPage, CopiesTheReadingAndPreparesTheDisplayPage) {
     sellers.findOrCreate("pc_shop");
-    item.AucItemValue = 1;
-    item.BidValue = 3;
+    item.AucItemValue = core::JobStatus::Running;
+    item.BidValue = core::BidStatus::Failed;
     item.BidMsg = "failed before";
     const std::string page = loadPage("item_ended.html");
     applyItemPage(item, readItemPage(page, december()), page, 3,
                   "http://page3.auctions.sorvikan.test/jp/auction/");
 
-    EXPECT_EQ(item.AucItemValue, 2);
+    EXPECT_EQ(item.AucItemValue, core::JobStatus::Done);
     EXPECT_EQ(item.AucItemMsg, "");
     EXPECT_EQ(item.Title, sj("ThinkPad X40 ジャンク"_sj));
     EXPECT_EQ(item.SellerId.key(), "pc_shop");
@@ -154,12 +154,12 @@ TEST_F(ApplyItemPage, CopiesTheReadingAndPreparesTheDisplayPage) {
     EXPECT_NE(item.PageHtml.find("<BASE HREF=\"http://page3.auctions.sorvikan.test/jp/auction/\">"),
               std::string::npos);
     EXPECT_EQ(item.PageHtml.find("ffcc33"), std::string::npos) << "the header table is gone";
-    EXPECT_EQ(item.BidValue, 0) << "a good refresh clears a shown bid error";
+    EXPECT_EQ(item.BidValue, core::BidStatus::None) << "a good refresh clears a shown bid error";
     EXPECT_EQ(item.BidMsg, "");
 }
 
 TEST_F(ApplyItemPage, KeepsWhatThePageDoesNotSay) {
-    item.BidValue = 2;
+    item.BidValue = core::BidStatus::Placed;
     item.ServerNumber = 5;
     item.PageUrl = "http://page5.auctions.sorvikan.test/jp/auction/";
     const std::string page = auctionPage("");
@@ -168,7 +168,7 @@ TEST_F(ApplyItemPage, KeepsWhatThePageDoesNotSay) {
     EXPECT_EQ(item.SellerId.key(), "s1");
     EXPECT_EQ(item.ServerNumber, 5);
     EXPECT_EQ(item.PageUrl, "http://page5.auctions.sorvikan.test/jp/auction/");
-    EXPECT_EQ(item.BidValue, 2) << "only a bid error is cleared";
+    EXPECT_EQ(item.BidValue, core::BidStatus::Placed) << "only a bid error is cleared";
     EXPECT_EQ(item.EndTime, ItemPageReading::kNoEndTime);
 }
 
@@ -186,12 +186,12 @@ TEST_F(ApplyItemPage, ExcludedItemKeepsTheExclusionPage) {
 TEST_F(ApplyItemPage, PagesWithoutTheSellerChangeOnlyTheStatus) {
     struct Case {
         const char* file;
-        std::int32_t value;
-        int message;
+        core::JobStatus value;
+        core::TextId message;
         std::int16_t ended;
     } cases[] = {
-        {"item_deleted.html", 2, 20015, 1},
-        {nullptr, 3, 20020, 0},
+        {"item_deleted.html", core::JobStatus::Done, core::TextId::AuctionDeleted, 1},
+        {nullptr, core::JobStatus::Failed, core::TextId::NoPageData, 0},
     };
     for (const Case& c : cases) {
         item.Ended = 0;

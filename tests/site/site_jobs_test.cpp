@@ -130,9 +130,9 @@ TEST_F(SiteJobs, ItemFromTheGenericHostAfterTheKnownServerFails) {
     EXPECT_EQ(job.pagePrefix(), "http://" + kPage3 + "/jp/auction/");
 
     core::AucItem item(core::AucItemCreation("b1", 7), &sellers, nullptr);
-    item.AucItemValue = 1;
+    item.AucItemValue = core::JobStatus::Running;
     applyItemInfo(item, job);
-    EXPECT_EQ(item.AucItemValue, 2);
+    EXPECT_EQ(item.AucItemValue, core::JobStatus::Done);
     EXPECT_EQ(item.Title, sj("ThinkPad X40 ジャンク"_sj))
         << "a busy-status page with the seller is read";
     EXPECT_EQ(item.EndTime, core::OleDate::fromParts(2027, 1, 5, 22, 30, 0));
@@ -153,19 +153,19 @@ TEST_F(SiteJobs, ItemFailuresChangeOnlyTheStatus) {
     run(unreachable);
 
     core::AucItem item(core::AucItemCreation("b1", 5, "title"), &sellers, nullptr);
-    item.AucItemValue = 1;
+    item.AucItemValue = core::JobStatus::Running;
     applyItemInfo(item, missing);
-    EXPECT_EQ(item.AucItemValue, 3);
-    EXPECT_EQ(item.AucItemMsg, sj(core::text(20019)));
+    EXPECT_EQ(item.AucItemValue, core::JobStatus::Failed);
+    EXPECT_EQ(item.AucItemMsg, sj(core::text(core::TextId::CannotConnect)));
 
-    item.AucItemValue = 1;
+    item.AucItemValue = core::JobStatus::Running;
     applyItemInfo(item, cancelled);
-    EXPECT_EQ(item.AucItemValue, 2);
+    EXPECT_EQ(item.AucItemValue, core::JobStatus::Done);
     EXPECT_EQ(item.AucItemMsg, "");
 
     applyItemInfo(item, unreachable);
-    EXPECT_EQ(item.AucItemValue, 3);
-    EXPECT_EQ(item.AucItemMsg, sj(core::text(20019)))
+    EXPECT_EQ(item.AucItemValue, core::JobStatus::Failed);
+    EXPECT_EQ(item.AucItemMsg, sj(core::text(core::TextId::CannotConnect)))
         << "the transport's text for a refused connection";
 
     EXPECT_EQ(item.Title, "title");
@@ -176,17 +176,20 @@ TEST_F(SiteJobs, ItemFailuresChangeOnlyTheStatus) {
 TEST_F(SiteJobs, Thumbnails) {
     auto codec = std::make_shared<FakeCodec>();
     const std::string outsideCard(builtinPicture(kOutsidePictureCard));
-    const std::string cannot = sj(core::text(20022));
+    const std::string cannot = sj(core::text(core::TextId::NoPicture));
     struct Case {
         const char* auction;
         bool outside;
         bool failed;
         std::string result;  // the picture, or the error
     } cases[] = {
-        {"thumb", false, false, "thumb:JPEGDATA"},   {"outside", false, false, outsideCard},
-        {"outside", true, false, "thumb:OUTSIDE"},   {"nomarker", true, true, cannot},
-        {"brokenpic", true, true, cannot},           {"lostpic", true, true, cannot},
-        {"gone", true, true, sj(core::text(20019))},
+        {"thumb", false, false, "thumb:JPEGDATA"},
+        {"outside", false, false, outsideCard},
+        {"outside", true, false, "thumb:OUTSIDE"},
+        {"nomarker", true, true, cannot},
+        {"brokenpic", true, true, cannot},
+        {"lostpic", true, true, cannot},
+        {"gone", true, true, sj(core::text(core::TextId::CannotConnect))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.auction);
@@ -196,9 +199,9 @@ TEST_F(SiteJobs, Thumbnails) {
         EXPECT_EQ(c.failed ? job.errorMessage() : job.picture().value_or("(none)"), c.result);
 
         core::AucItem item(core::AucItemCreation(c.auction), &sellers, nullptr);
-        item.ThumbnailValue = 1;
+        item.ThumbnailValue = core::JobStatus::Running;
         applyThumbnail(item, job);
-        EXPECT_EQ(item.ThumbnailValue, c.failed ? 3 : 2);
+        EXPECT_EQ(item.ThumbnailValue, c.failed ? core::JobStatus::Failed : core::JobStatus::Done);
         EXPECT_EQ(item.hasThumbnail(), !c.failed);
         EXPECT_EQ(item.ServerNumber, c.failed ? 0 : 3);
     }
@@ -225,10 +228,11 @@ TEST_F(SiteJobs, SellerInformation) {
         PersonInfoJob job(connection(), site, c.seller);
         run(job);
         core::Person person(c.seller);
-        person.PersonInfoValue = 1;
+        person.PersonInfoValue = core::JobStatus::Running;
         applyPersonInfo(person, job);
-        EXPECT_EQ(person.PersonInfoValue, c.failed ? 3 : 2);
-        EXPECT_EQ(person.PersonInfoMsg, c.failed ? sj(core::text(20031)) : "");
+        EXPECT_EQ(person.PersonInfoValue,
+                  c.failed ? core::JobStatus::Failed : core::JobStatus::Done);
+        EXPECT_EQ(person.PersonInfoMsg, c.failed ? sj(core::text(core::TextId::BadResponse)) : "");
         EXPECT_EQ(person.IsStore, c.store);
         EXPECT_EQ(person.GoodRatings, c.good);
         EXPECT_EQ(person.BadRatings, c.bad);
@@ -239,9 +243,10 @@ TEST_F(SiteJobs, SellerInformation) {
     cancelled.Cancel();
     run(cancelled);
     core::Person person("kimono_ya");
-    person.PersonInfoValue = 1;
+    person.PersonInfoValue = core::JobStatus::Running;
     applyPersonInfo(person, cancelled);
-    EXPECT_EQ(person.PersonInfoValue, 2) << "no Person is left showing a job that has ended";
+    EXPECT_EQ(person.PersonInfoValue, core::JobStatus::Done)
+        << "no Person is left showing a job that has ended";
     EXPECT_EQ(person.GoodRatings, core::Person::kUnknownRatings);
 }
 

@@ -85,7 +85,7 @@ TEST_F(ToolJobs, ReportNeedsTheFormOnTheReviewPage) {
         PirateReportJob job(connection(), site, id);
         run(job);
         EXPECT_TRUE(job.failed());
-        EXPECT_EQ(job.errorMessage(), core::text(20031));
+        EXPECT_EQ(job.errorMessage(), core::text(core::TextId::BadResponse));
     }
     EXPECT_TRUE(posted.empty());
 
@@ -100,7 +100,7 @@ TEST_F(ToolJobs, ReportNeedsTheFormOnTheReviewPage) {
     PirateReportJob missing(connection(), site, "nosuch");
     run(missing);
     EXPECT_TRUE(missing.failed());
-    EXPECT_EQ(missing.errorMessage(), core::text(20019));
+    EXPECT_EQ(missing.errorMessage(), core::text(core::TextId::CannotConnect));
 }
 
 TEST_F(ToolJobs, PagesThatLinkBackEndTheRead) {

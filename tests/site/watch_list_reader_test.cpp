@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "core/cp932.h"
 #include "core/text_table.h"
 #include "site_test_support.h"
@@ -82,21 +84,21 @@ TEST(WatchListReader, ItemPageLinkAndAnswers) {
     struct Case {
         const char* answer;
         WatchAddAnswer kind;
-        int text;  // 0: none
+        std::optional<core::TextId> text;
     };
     const Case cases[] = {
-        {"<P>ウォッチリストに登録されました。</P>", WatchAddAnswer::Added, 0},
+        {"<P>ウォッチリストに登録されました。</P>", WatchAddAnswer::Added, std::nullopt},
         {"<P>このオークションは、すでにウォッチリストに登録されています。</P>",
-         WatchAddAnswer::AlreadyListed, 20045},
+         WatchAddAnswer::AlreadyListed, core::TextId::AlreadyWatched},
         {"<P>ウォッチリストには、開催中のオークションのみ登録できます。</P>", WatchAddAnswer::Ended,
-         20016},
-        {"<H1>ログイン</H1>", WatchAddAnswer::Unknown, 20031},
+         core::TextId::WatchAuctionEnded},
+        {"<H1>ログイン</H1>", WatchAddAnswer::Unknown, core::TextId::BadResponse},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
         const WatchAddAnswer kind = readWatchAddAnswer(page(c.answer));
         EXPECT_EQ(kind, c.kind);
-        EXPECT_EQ(watchAddError(kind), c.text ? std::string(core::text(c.text)) : std::string());
+        EXPECT_EQ(watchAddError(kind), c.text ? std::string(core::text(*c.text)) : std::string());
     }
 }
 

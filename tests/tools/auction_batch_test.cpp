@@ -32,7 +32,7 @@ struct Rows : BatchResults {
     }
     void addInterrupted(std::string_view id, std::string_view title) override {
         rows.push_back(std::string(id) + "|" + std::string(title) + "|" +
-                       std::string(core::text(10003)));
+                       std::string(core::text(core::TextId::Interrupted)));
     }
     void close() override { ++closes; }
 
@@ -55,7 +55,7 @@ struct Progress : net::JobProgress {
 TEST(AuctionBatch, EveryAuctionGetsARowWhateverHappens) {
     const std::vector<BatchSubject> subjects = {
         {"a1", "A"}, {"a2", "B"}, {"a3", "C"}, {"a4", "D"}, {"a5", "E"}};
-    const std::string stop = std::string(core::text(10003));
+    const std::string stop = std::string(core::text(core::TextId::Interrupted));
     struct Case {
         const char* name;
         int cancelAt;  // the subject whose job the user cancels, -1 for none
@@ -67,14 +67,15 @@ TEST(AuctionBatch, EveryAuctionGetsARowWhateverHappens) {
         {"all run; a failure does not stop the batch, a job that cannot be made still has its row",
          -1,
          {"a1|A|<BODY>answer a1</BODY>|", "a2|B|<BODY>answer a2</BODY>|refused a2",
-          "a3|C||" + std::string(core::text(50601)), "a4|D|<BODY>answer a4</BODY>|",
-          "a5|E|<BODY>answer a5</BODY>|"},
+          "a3|C||" + std::string(core::text(core::TextId::CannotStartJob)),
+          "a4|D|<BODY>answer a4</BODY>|", "a5|E|<BODY>answer a5</BODY>|"},
          net::RunOutcome::Finished,
          {0, 1, 1, 0, 0}},
         {"cancelled during the fourth of five",
          3,
          {"a1|A|<BODY>answer a1</BODY>|", "a2|B|<BODY>answer a2</BODY>|refused a2",
-          "a3|C||" + std::string(core::text(50601)), "a4|D|" + stop, "a5|E|" + stop},
+          "a3|C||" + std::string(core::text(core::TextId::CannotStartJob)), "a4|D|" + stop,
+          "a5|E|" + stop},
          net::RunOutcome::Stopped,
          {0, 1, 1}},
         {"cancelled during the first",
@@ -125,7 +126,7 @@ TEST(AuctionBatch, CancelledAfterTwoOfFiveInTheResultReport) {
         return n;
     };
     EXPECT_EQ(count("answer a"), 2u);
-    EXPECT_EQ(count(core::text(10003)), 3u);
+    EXPECT_EQ(count(core::text(core::TextId::Interrupted)), 3u);
     EXPECT_EQ(count("<TR BGCOLOR="), 5u) << "a title row for every auction";
 }
 

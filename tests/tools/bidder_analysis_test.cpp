@@ -83,8 +83,9 @@ TEST(BidHistoryTable, OneColumnPerBidderAndARowPerEvent) {
     h.add({core::OleDate::invalid(), BidHistoryEntry::BuyNow, "jiro", 30000, {}});
 
     const BidHistoryTable table = bidHistoryTable(h);
-    EXPECT_EQ(table.headers, (std::vector<std::string>{std::string(core::text(11003)), "", "taro",
-                                                       "hanako", "jiro"}));
+    EXPECT_EQ(table.headers,
+              (std::vector<std::string>{std::string(core::text(core::TextId::DateTime)), "", "taro",
+                                        "hanako", "jiro"}));
     using C = BidHistoryTable::Colour;
     const std::vector<std::pair<std::vector<std::string>, C>> expected = {
         {{"12/24 21:05", "開始", "", "", ""}, C::Black},

@@ -129,13 +129,16 @@ TEST(ClockSync, FailuresLeaveTheClockAlone) {
         std::string page;
         std::string failure;
         std::string refusal;
-        int message;
+        core::TextId message;
         bool read;
     };
     const std::vector<Case> cases = {
-        {"no connection", "", std::string(core::text(20043)), "", 20043, false},
-        {"page without UTC", "<html>maintenance</html>", "", "", 20041, false},
-        {"no right to set the clock", "03:00:10 UTC", "", "Operation not permitted", 20040, true},
+        {"no connection", "", std::string(core::text(core::TextId::ClockServerUnreachable)), "",
+         core::TextId::ClockServerUnreachable, false},
+        {"page without UTC", "<html>maintenance</html>", "", "", core::TextId::ClockServerChanged,
+         false},
+        {"no right to set the clock", "03:00:10 UTC", "", "Operation not permitted",
+         core::TextId::ClockNotPermitted, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

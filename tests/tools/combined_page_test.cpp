@@ -76,12 +76,12 @@ TEST_F(CombinedPage, WrittenIntoThePrivateFolder) {
 
     CombinedPageFile none = writeCombinedPage(*folder, {}, m_site);
     EXPECT_FALSE(none.path);
-    EXPECT_EQ(none.message, core::text(20053));
+    EXPECT_EQ(none.message, core::text(core::TextId::SelectForComposite));
 
     ASSERT_TRUE(net::removeFolderTree(folder->path()));
     CombinedPageFile gone = writeCombinedPage(*folder, items, m_site);
     EXPECT_FALSE(gone.path);
-    EXPECT_EQ(gone.message, core::text(20054));
+    EXPECT_EQ(gone.message, core::text(core::TextId::CannotCreateFile));
 }
 
 TEST_F(CombinedPage, WrittenIntoAFolderGivenByPath) {
@@ -101,7 +101,7 @@ TEST_F(CombinedPage, WrittenIntoAFolderGivenByPath) {
     // Without the private folder nothing is written anywhere else.
     CombinedPageFile none = writeCombinedPage(std::filesystem::path(), counter, items, m_site);
     EXPECT_FALSE(none.path);
-    EXPECT_EQ(none.message, core::text(20054));
+    EXPECT_EQ(none.message, core::text(core::TextId::CannotCreateFile));
 }
 
 }  // namespace

@@ -158,20 +158,23 @@ TEST_F(GuidelineReport, StopsAndKeepsTheReason) {
     struct Case {
         const char* name;
         std::function<void(ReportSite&)> arrange;
-        int text;
+        core::TextId text;
         int windows;
     };
     const std::vector<Case> cases = {
-        {"no browser", [](ReportSite& t) { t.driver.refuseCreate = true; }, 50960, 0},
-        {"pages never finish loading", [](ReportSite& t) { t.driver.neverShown = true; }, 50962, 1},
+        {"no browser", [](ReportSite& t) { t.driver.refuseCreate = true; },
+         core::TextId::BrowserCannotStart, 0},
+        {"pages never finish loading", [](ReportSite& t) { t.driver.neverShown = true; },
+         core::TextId::NoAnswer, 1},
         {"no report form",
          [](ReportSite& t) {
              auto& inputs = t.driver.pages[core::siteCheckUrl(t.site)].inputs;
              inputs.pop_back();  // only the search form's button is left
          },
-         50963, 1},
+         core::TextId::NoSubmitButton, 1},
         {"login page without its form",
-         [](ReportSite& t) { t.driver.pages[core::loginUrl(t.site)].inputs.resize(3); }, 50963, 1},
+         [](ReportSite& t) { t.driver.pages[core::loginUrl(t.site)].inputs.resize(3); },
+         core::TextId::NoSubmitButton, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -196,7 +199,7 @@ TEST_F(GuidelineReport, NeedsAnAccount) {
     GuidelineReportOutcome outcome =
         runGuidelineReport(driver, clock, site, "taro", "", ids(2), "r");
     EXPECT_TRUE(outcome.stopped);
-    EXPECT_EQ(outcome.error, core::text(20035));
+    EXPECT_EQ(outcome.error, core::text(core::TextId::NoAccount));
     EXPECT_EQ(driver.windows, 0);
 }
 

@@ -40,13 +40,14 @@ TEST(VersionCheck, Verdicts) {
         const char* latest;
         VersionVerdict::State state;
         const char* shown;
-        int message;
+        core::TextId message;
     };
     const Case cases[] = {
-        {"2.83", VersionVerdict::State::Newer, "2.83", 50953},
-        {"2.81", VersionVerdict::State::Newer, "2.81", 50953},  // any difference counts
-        {"2.82", VersionVerdict::State::Current, "2.82", 50954},
-        {"", VersionVerdict::State::Unknown, "???", 50952},
+        {"2.83", VersionVerdict::State::Newer, "2.83", core::TextId::NewVersionAvailable},
+        {"2.81", VersionVerdict::State::Newer, "2.81",
+         core::TextId::NewVersionAvailable},  // any difference counts
+        {"2.82", VersionVerdict::State::Current, "2.82", core::TextId::NoNewVersion},
+        {"", VersionVerdict::State::Unknown, "???", core::TextId::VersionServerUnreachable},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.latest);

@@ -18,7 +18,7 @@ namespace sorvikan::ui {
 
 namespace {
 
-constexpr int kCannotKeepText = 51300;
+constexpr core::TextId kCannotKeepText = core::TextId::UnusableAccountCharacters;
 
 // The list file keeps the account in CP932; a character it has no code for would silently
 // become another, and the site would then refuse a password the user never typed.

@@ -188,8 +188,8 @@ void installBidCommands(CommandTable& table, MainWindow& window, AppContext& con
 }
 
 void applyLoginFailureRule(MainWindow& window, AppContext& context) {
-    const std::int32_t state = context.doc.LoginState;
-    if (state == core::CVeltoDoc::kLoggingIn || state == core::CVeltoDoc::kLoggedIn) return;
+    const core::LoginPhase state = context.doc.LoginState;
+    if (state == core::LoginPhase::LoggingIn || state == core::LoginPhase::LoggedIn) return;
     DlgLoginFailed dialog(fromEngine(context.doc.LoginMessage), &window);
     DialogRunner::exec(dialog);
 }

@@ -68,9 +68,10 @@ bool writeItemPage(const std::filesystem::path& file, const std::string& html) {
 }  // namespace
 
 PageChoice choosePage(const core::AucItem* item, const std::filesystem::path& tempFolder) {
-    if (!item || item->MarkerKind != 0) return startPage();
-    if (item->BidValue == 1) return PageChoice{LocalPage::NowBidding, {}};
-    if (item->AucItemValue == 1) return PageChoice{LocalPage::NowLoading, {}};
+    if (!item || item->MarkerKind != core::ItemMarker::None) return startPage();
+    if (item->BidValue == core::BidStatus::Running) return PageChoice{LocalPage::NowBidding, {}};
+    if (item->AucItemValue == core::JobStatus::Running)
+        return PageChoice{LocalPage::NowLoading, {}};
     if (tempFolder.empty() || !isUsableItemFileName(item->AuctionId)) return startPage();
     const std::filesystem::path file = tempFolder / (item->AuctionId + ".html");
     if (!writeItemPage(file, item->PageHtml)) return startPage();

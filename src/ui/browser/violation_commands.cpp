@@ -42,7 +42,7 @@ std::vector<std::string> auctionIds(const std::vector<core::AucItem*>& items) {
 void runGuidelineCommand(MainWindow& window, AppContext& context) {
     const std::vector<core::AucItem*> selected = window.selectedAuctions();
     if (selected.empty()) {
-        MessageBox::inform(&window, uiText(20036));
+        MessageBox::inform(&window, uiText(core::TextId::SelectAuctions));
         return;
     }
     std::vector<std::string> ids;
@@ -64,7 +64,7 @@ void runGuidelineCommand(MainWindow& window, AppContext& context) {
 void runPiracyCommand(MainWindow& window, AppContext& context) {
     const std::vector<core::AucItem*> selected = window.selectedAuctions();
     if (selected.empty()) {
-        MessageBox::inform(&window, uiText(20036));
+        MessageBox::inform(&window, uiText(core::TextId::SelectAuctions));
         return;
     }
     std::vector<const core::AucItem*> chosen;
@@ -83,7 +83,7 @@ void runPiracyCommand(MainWindow& window, AppContext& context) {
         // outcome does not matter here, the site answers each report for itself).
         doc.EnsureLogin(false);
         const auto loginLimit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (doc.LoginState == core::CVeltoDoc::kLoggingIn &&
+        while (doc.LoginState == core::LoginPhase::LoggingIn &&
                std::chrono::steady_clock::now() < loginLimit && !progress.isCancelRequested())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         const net::ConnectionInfo connection{context.clients, doc.UserId, nullptr};

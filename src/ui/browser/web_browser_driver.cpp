@@ -38,7 +38,7 @@ std::optional<std::vector<std::string>> stringList(const QVariant& value) {
 
 WebBrowserDriver::~WebBrowserDriver() = default;
 
-bool WebBrowserDriver::fail(int textId) {
+bool WebBrowserDriver::fail(core::TextId textId) {
     m_error = std::string(core::text(textId));
     return false;
 }
@@ -74,9 +74,9 @@ void WebBrowserDriver::show() {
 }
 
 bool WebBrowserDriver::navigate(std::string_view url) {
-    if (!m_view) return fail(50961);
+    if (!m_view) return fail(core::TextId::BrowserNavigateFailed);
     const QUrl address(fromEngine(url), QUrl::StrictMode);
-    if (!address.isValid()) return fail(50961);
+    if (!address.isValid()) return fail(core::TextId::BrowserNavigateFailed);
     ++m_loadSerial;
     m_view->load(address);
     return true;
@@ -113,17 +113,17 @@ std::optional<QVariant> WebBrowserDriver::run(const QString& script) {
 
 std::optional<std::string> WebBrowserDriver::bodyHtml() {
     if (!m_view) {
-        fail(50965);
+        fail(core::TextId::BrowserNoDocument);
         return std::nullopt;
     }
     const std::optional<QVariant> body =
         run(QStringLiteral("document.body ? document.body.innerHTML : null"));
     if (!body) {
-        fail(50965);
+        fail(core::TextId::BrowserNoDocument);
         return std::nullopt;
     }
     if (body->isNull()) {
-        fail(50965);
+        fail(core::TextId::BrowserNoDocument);
         return std::nullopt;
     }
     return toEngine(body->toString());
@@ -138,14 +138,14 @@ std::optional<std::vector<site::PageInput>> WebBrowserDriver::inputs() {
                            "var f=e.form?Array.prototype.indexOf.call(document.forms,e.form):-1;"
                            "return [k,e.name||'',f,e.form?String(e.form.action):''];})"));
     if (!answer || !answer->canConvert<QVariantList>()) {
-        fail(50968);
+        fail(core::TextId::BrowserNoElements);
         return std::nullopt;
     }
     std::vector<site::PageInput> out;
     for (const QVariant& entry : answer->toList()) {
         const QVariantList fields = entry.toList();
         if (fields.size() != 4) {
-            fail(50968);
+            fail(core::TextId::BrowserNoElements);
             return std::nullopt;
         }
         site::PageInput input;
@@ -168,7 +168,7 @@ bool WebBrowserDriver::setInputValue(std::size_t inputIndex, std::string_view va
                 .arg(kInputs)
                 .arg(inputIndex)
                 .arg(scriptLiteral(fromEngine(value))));
-    if (!answer || !answer->toBool()) return fail(50968);
+    if (!answer || !answer->toBool()) return fail(core::TextId::BrowserNoElements);
     return true;
 }
 
@@ -185,7 +185,7 @@ bool WebBrowserDriver::submit(std::size_t inputIndex) {
                 .arg(inputIndex));
     if (!answer || !answer->toBool()) {
         if (m_loadSerial == serial) --m_loadSerial;
-        return fail(50963);
+        return fail(core::TextId::NoSubmitButton);
     }
     return true;
 }
@@ -195,11 +195,11 @@ std::optional<std::vector<std::string>> WebBrowserDriver::links() {
         run(QStringLiteral("Array.prototype.map.call(document.getElementsByTagName('A'),function(a)"
                            "{return a.href||'';})"));
     if (!answer) {
-        fail(50965);
+        fail(core::TextId::BrowserNoDocument);
         return std::nullopt;
     }
     auto out = stringList(*answer);
-    if (!out) fail(50965);
+    if (!out) fail(core::TextId::BrowserNoDocument);
     return out;
 }
 

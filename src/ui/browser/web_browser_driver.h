@@ -13,6 +13,7 @@
 #include <string>
 
 #include "core/clock.h"
+#include "core/text_table.h"
 #include "site/browser_driver.h"
 
 namespace sorvikan::ui::browser {
@@ -43,7 +44,7 @@ public:
 private:
     // Runs a script in the program's own world and waits for its answer.
     std::optional<QVariant> run(const QString& script);
-    bool fail(int textId);
+    bool fail(core::TextId textId);
 
     QPointer<QWebEngineView> m_view;
     // Counts loads, so that a load finishing from before a navigation is not taken as its end.

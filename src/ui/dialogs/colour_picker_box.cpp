@@ -53,7 +53,7 @@ ColourPickerBox::ColourPickerBox(QWidget* parent) : QComboBox(parent) {
         const QColor colour(entry.r, entry.g, entry.b);
         addItem(swatch(colour), entryText(QString::fromUtf8(entry.name), colour), colour);
     }
-    addItem(swatch(m_custom), uiText(10068), m_custom);
+    addItem(swatch(m_custom), uiText(core::TextId::OtherColour), m_custom);
     connect(this, &QComboBox::activated, this, [this](int index) {
         if (index == kCustomIndex) chooseCustom();
     });

@@ -23,7 +23,8 @@ CommentDialog::CommentDialog(const std::vector<core::AucItem*>& items, core::Set
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(
         QStringLiteral("このオークションに独自のコメントを付けることができます。"), this));
-    m_comment = new QLineEdit(m_several ? uiText(10018) : fromEngine(first.Comment), this);
+    m_comment = new QLineEdit(
+        m_several ? uiText(core::TextId::EditingSeveral) : fromEngine(first.Comment), this);
     m_comment->setMinimumWidth(360);
     layout->addWidget(m_comment);
     m_break = new QCheckBox(QStringLiteral("２行表示モードの時、コメント末尾で改行する(&R)"), this);
@@ -36,7 +37,7 @@ CommentDialog::CommentDialog(const std::vector<core::AucItem*>& items, core::Set
 }
 
 void CommentDialog::accept() {
-    if (m_comment->text() != uiText(10018)) m_several = false;
+    if (m_comment->text() != uiText(core::TextId::EditingSeveral)) m_several = false;
     PlacedDialog::accept();
 }
 

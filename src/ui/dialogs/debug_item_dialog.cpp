@@ -11,6 +11,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <type_traits>
 
 #include "core/auc_item.h"
 #include "ui/dialogs/dialog_buttons.h"
@@ -36,14 +37,26 @@ namespace {
 using Item = core::AucItem;
 using Field = DebugItemDialog::Field;
 
+// The stored number of a field; a status is edited as the number it is stored as.
+template <typename T>
+struct StoredAs {
+    using type = T;
+};
+template <typename T>
+requires std::is_enum_v<T>
+struct StoredAs<T> {
+    using type = std::underlying_type_t<T>;
+};
+
 template <typename T>
 Field number(const char* name, T Item::*member) {
+    using Number = typename StoredAs<T>::type;
     return Field{name,
                  nullptr,
                  [member](const Item& item) { return static_cast<long long>(item.*member); },
                  [member](Item& item, long long v) { item.*member = static_cast<T>(v); },
-                 std::numeric_limits<T>::min(),
-                 std::numeric_limits<T>::max()};
+                 std::numeric_limits<Number>::min(),
+                 std::numeric_limits<Number>::max()};
 }
 
 Field text(const char* name, std::string Item::*member, bool readOnly = false) {
@@ -164,7 +177,7 @@ void DebugItemDialog::accept() {
         const Field& f = table[i];
         if (f.text || isEndTime(f)) continue;
         if (!parseNumber(m_fields[i]->text(), f)) {
-            MessageBox::warn(this, uiText(61712));
+            MessageBox::warn(this, uiText(core::TextId::NeedInteger));
             m_fields[i]->setFocus();
             m_fields[i]->selectAll();
             return;

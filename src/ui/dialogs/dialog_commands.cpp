@@ -51,7 +51,7 @@ void redraw(MainWindow& window, const std::vector<core::AucItem*>& items) {
 core::AucItem* singleSelected(MainWindow& window) {
     const std::vector<core::AucItem*> selected = window.selectedAuctions();
     if (selected.size() != 1) {
-        MessageBox::warn(&window, uiText(20039));
+        MessageBox::warn(&window, uiText(core::TextId::SelectOneAuction));
         return nullptr;
     }
     return selected.front();

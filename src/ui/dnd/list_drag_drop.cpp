@@ -223,7 +223,7 @@ void ListDragDrop::takeDrop(const Payload& payload) {
             if (m_openWizard)
                 m_openWizard(result.startAddress);
             else
-                MessageBox::inform(&m_window, uiText(51029));
+                MessageBox::inform(&m_window, uiText(core::TextId::NotAvailableYet));
             break;
         case core::AddressDropResult::Kind::Refused:
             MessageBox::warn(&m_window, fromEngine(result.message));

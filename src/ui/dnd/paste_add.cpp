@@ -151,7 +151,7 @@ int PasteAdd::addFromText(core::CVeltoDoc& doc, const core::SiteConfig& site, co
         if (openWizard)
             openWizard(result.sitePages);
         else
-            MessageBox::inform(parent, uiText(51029));
+            MessageBox::inform(parent, uiText(core::TextId::NotAvailableYet));
     }
     return named;
 }

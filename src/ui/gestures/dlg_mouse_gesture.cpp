@@ -73,7 +73,7 @@ bool DlgMouseGesture::sensitivityEnabled() const {
 }
 
 void DlgMouseGesture::refresh() {
-    m_size->setText(fromEngine(core::textf(10066, gridSize())));
+    m_size->setText(fromEngine(core::textf(core::TextId::Pixels, gridSize())));
     const bool on = gestureEnabled();
     for (QWidget* w : {static_cast<QWidget*>(m_slider), static_cast<QWidget*>(m_sensitive),
                        static_cast<QWidget*>(m_insensitive), static_cast<QWidget*>(m_size)})

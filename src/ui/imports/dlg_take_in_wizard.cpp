@@ -366,7 +366,7 @@ bool DlgTakeInWizItemList::commit() {
             chosen.push_back(found[entry]);
     }
     if (chosen.empty()) {
-        MessageBox::warn(this, uiText(20047));
+        MessageBox::warn(this, uiText(core::TextId::NothingChecked));
         return false;
     }
     m_chosen = std::move(chosen);

@@ -79,7 +79,7 @@ net::ConnectionInfo connection(const AppContext& context) {
 void importSellers(MainWindow& window, AppContext& context) {
     const std::vector<core::AucItem*> selected = window.selectedAuctions();
     if (selected.empty()) {
-        MessageBox::inform(&window, uiText(20056));
+        MessageBox::inform(&window, uiText(core::TextId::SelectSellerToImport));
         return;
     }
     std::vector<std::string> addresses;
@@ -117,7 +117,7 @@ void importWatchList(MainWindow& window, AppContext& context) {
 // for under the window before they go out. False when the user cancelled meanwhile.
 bool waitForLogin(AppContext& context, ProgressWindow& progress) {
     context.doc.EnsureLogin(false);
-    while (context.doc.LoginState == core::CVeltoDoc::kLoggingIn) {
+    while (context.doc.LoginState == core::LoginPhase::LoggingIn) {
         if (progress.isCancelRequested()) return false;
         QEventLoop loop;
         QTimer::singleShot(100, &loop, &QEventLoop::quit);

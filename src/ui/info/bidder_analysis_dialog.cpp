@@ -24,10 +24,13 @@ DlgCheckWhooper::DlgCheckWhooper(const std::vector<site::BidHistory>& histories,
     setWindowTitle(QStringLiteral("入札者分析"));
     setSizeGripEnabled(true);
     auto* column = new QVBoxLayout(this);
-    m_count = new QLabel(uiText(50974) + QString::number(histories.size()), this);
+    m_count = new QLabel(
+        uiText(core::TextId::AuctionCountLabel) + QString::number(histories.size()), this);
     column->addWidget(m_count);
     m_table = new QTableWidget(0, 3, this);
-    m_table->setHorizontalHeaderLabels({uiText(11056), uiText(11055), uiText(11054)});
+    m_table->setHorizontalHeaderLabels({uiText(core::TextId::YahooId),
+                                        uiText(core::TextId::TotalBids),
+                                        uiText(core::TextId::LosingBids)});
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->verticalHeader()->hide();

@@ -95,7 +95,7 @@ private:
         if (run.outcome == net::RunOutcome::Stopped) return;
         if (!run.failures.empty()) {
             // A history cut short by a failed page would otherwise pass for the whole log.
-            QString text = uiText(51450);
+            QString text = uiText(core::TextId::SomeHistoriesMissing);
             for (const auto& failure : run.failures)
                 text += QStringLiteral("\n") + fromEngine(failure.auctionId) +
                         QStringLiteral("：") + fromEngine(failure.error);

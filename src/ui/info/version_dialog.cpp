@@ -33,8 +33,8 @@ DlgCheckLatestVersion::DlgCheckLatestVersion(const tools::VersionVerdict& verdic
     setWindowTitle(QStringLiteral("最新バージョン有無"));
     auto* column = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
-    m_runningCaption = new QLabel(uiText(50950), this);
-    m_latestCaption = new QLabel(uiText(50951), this);
+    m_runningCaption = new QLabel(uiText(core::TextId::CurrentVersion), this);
+    m_latestCaption = new QLabel(uiText(core::TextId::LatestVersion), this);
     m_running = new QLabel(fromEngine(verdict.running), this);
     m_latest = new QLabel(fromEngine(verdict.latestShown), this);
     for (QLabel* label : {m_running, m_latest}) label->setTextFormat(Qt::PlainText);

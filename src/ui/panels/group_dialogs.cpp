@@ -60,12 +60,12 @@ void DlgEditGroup::accept() {
     const std::optional<std::string> name = core::cp932::fromUtf8Strict(typed.toStdString());
     // A character the list file cannot hold would silently become '?' and name another group.
     if (!name) {
-        MessageBox::inform(this, uiText(51100));
+        MessageBox::inform(this, uiText(core::TextId::NotShiftJis));
         m_field->setFocus();
         return;
     }
     if (name->starts_with(core::Group::kReservedPrefix)) {
-        MessageBox::inform(this, uiText(20037));
+        MessageBox::inform(this, uiText(core::TextId::ReservedGroupName));
         m_field->setFocus();
         return;
     }
@@ -142,13 +142,13 @@ void DlgMaxBuyItems::accept() {
     bool ok = false;
     const int value = m_field->text().trimmed().toInt(&ok);
     if (!ok) {
-        MessageBox::inform(this, uiText(61712));
+        MessageBox::inform(this, uiText(core::TextId::NeedInteger));
         m_field->setFocus();
         m_field->selectAll();
         return;
     }
     if (value < 0) {
-        MessageBox::inform(this, uiText(51101));
+        MessageBox::inform(this, uiText(core::TextId::NeedNonNegative));
         m_field->setFocus();
         m_field->selectAll();
         return;

@@ -242,12 +242,13 @@ QString GroupView::label(const core::Group* group) const {
         std::size_t count = m_doc.auctions().size();
         if (const core::Group* exclusion = m_doc.groups().exclusionGroup())
             count -= std::min(count, m_doc.auctionCount(*exclusion));
-        text = core::formatText("%s (%d)", std::string(core::text(10041)).c_str(),
+        text = core::formatText("%s (%d)", std::string(core::text(core::TextId::AllGroups)).c_str(),
                                 static_cast<int>(count));
     } else {
         text = core::formatText("%s (%d)", std::string(group->displayName()).c_str(),
                                 static_cast<int>(m_doc.auctionCount(*group)));
-        if (group->MaxWins > 0) text += core::textf(10064, static_cast<int>(group->MaxWins));
+        if (group->MaxWins > 0)
+            text += core::textf(core::TextId::WinOnlyCount, static_cast<int>(group->MaxWins));
     }
     return fromEngine(text);
 }
@@ -383,7 +384,7 @@ void GroupView::newGroup() {
     if (DialogRunner::exec(dialog) != QDialog::Accepted) return;
     const std::string name = dialog.name();
     if (!name.empty() && m_doc.groups().find(name)) {
-        MessageBox::inform(this, uiText(20024));
+        MessageBox::inform(this, uiText(core::TextId::GroupExists));
         return;
     }
     const core::Group* group = m_doc.addGroup(name, this);
@@ -402,7 +403,7 @@ void GroupView::editGroup() {
     const std::string newName = dialog.name();
     if (newName == oldName) return;
     if (m_doc.groups().find(newName)) {
-        MessageBox::inform(this, uiText(20024));
+        MessageBox::inform(this, uiText(core::TextId::GroupExists));
         return;
     }
     if (!m_doc.renameGroup(oldName, newName, this)) return;
@@ -415,8 +416,8 @@ void GroupView::deleteGroup() {
     if (selectedKind() != Kind::User) return;
     QTreeWidgetItem* item = m_tree->selectedItems().front();
     const std::string name = groupOf(item).value_or(std::string());
-    if (MessageBox::ask(this, uiText(20009), QMessageBox::Yes | QMessageBox::No) !=
-        QMessageBox::Yes)
+    if (MessageBox::ask(this, uiText(core::TextId::DeleteGroupQuestion),
+                        QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
     if (!m_doc.deleteGroup(name, this)) return;
     QTreeWidgetItem* parent = item->parent();
@@ -499,7 +500,7 @@ void GroupView::dropAddress(const std::string& groupName, const QString& text) {
                 if (m_importer)
                     m_importer({result.startAddress});
                 else
-                    MessageBox::inform(this, uiText(51029));
+                    MessageBox::inform(this, uiText(core::TextId::NotAvailableYet));
                 break;
             case core::AddressDropResult::Kind::Added:
                 break;

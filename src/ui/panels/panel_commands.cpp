@@ -70,7 +70,7 @@ Panels::Panels(CommandTable& table, MainWindow& window, AppContext& context,
     core::CVeltoDoc& doc = context.doc;
     FloatingPanel::Style groupStyle{
         "VeltoGroupWindow",
-        uiText(10039),
+        uiText(core::TextId::GroupHeading),
         QColor(0, 0, 128),
         QColor(0, 128, 255),
         [&doc] { return fromEngine(doc.groupPane().text); },
@@ -78,7 +78,7 @@ Panels::Panels(CommandTable& table, MainWindow& window, AppContext& context,
     };
     FloatingPanel::Style sellerStyle{
         "VeltoPersonWindow",
-        uiText(10040),
+        uiText(core::TextId::SellerHeading),
         QColor(0, 64, 0),
         QColor(192, 255, 129),
         [&doc] { return fromEngine(doc.sellerPane().text); },
@@ -183,7 +183,8 @@ void Panels::installCommands(CommandTable& table) {
 void Panels::addSellersOfSelection(bool blacklist) {
     const std::vector<core::AucItem*> selected = m_window.selectedAuctions();
     if (selected.empty()) {
-        MessageBox::inform(&m_window, uiText(blacklist ? 20049 : 51102));
+        MessageBox::inform(&m_window, uiText(blacklist ? core::TextId::SelectForBlacklist
+                                                       : core::TextId::SelectForFavourites));
         return;
     }
     const core::PersonListKind kind =
@@ -201,7 +202,7 @@ void Panels::addSellersOfSelection(bool blacklist) {
 }
 
 void Panels::purgeBlacklisted() {
-    const QString question = uiText(20051);
+    const QString question = uiText(core::TextId::PurgeBlacklistedQuestion);
     if (MessageBox::ask(&m_window, question, QMessageBox::Yes | QMessageBox::No) !=
         QMessageBox::Yes)
         return;

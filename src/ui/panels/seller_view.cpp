@@ -26,6 +26,7 @@
 #include "core/site_addresses.h"
 #include "core/text_table.h"
 #include "core/velto_doc.h"
+#include "ui/command_ids.h"
 #include "ui/dialog_runner.h"
 #include "ui/main_window.h"
 #include "ui/message_box.h"
@@ -42,10 +43,10 @@ constexpr int kColumns = 4;
 constexpr int kIdRole = Qt::UserRole + 1;
 constexpr int kSelectionDelayMs = 10;
 
-constexpr int kOpenRating = 32807;
-constexpr int kOpenListing = 32806;
-constexpr int kRefreshAll = 32829;
-constexpr int kImportListings = 32805;
+constexpr int kOpenRating = cmd::SellerViewOpenRating;
+constexpr int kOpenListing = cmd::SellerViewOpenListing;
+constexpr int kRefreshAll = cmd::SellerViewRefreshAll;
+constexpr int kImportListings = cmd::ImportSellerList;
 
 std::function<void(const QUrl&)>& urlOpener() {
     static std::function<void(const QUrl&)> opener;
@@ -113,7 +114,8 @@ int compareSellers(const core::Person& a, const core::Person& b, int key, bool m
             break;
         case 3:
             c = mainList ? compareInts(openAuctionCount(a), openAuctionCount(b))
-                         : compareInts(a.AccountState, b.AccountState);
+                         : compareInts(static_cast<std::int32_t>(a.AccountState),
+                                       static_cast<std::int32_t>(b.AccountState));
             break;
         case 4:
             c = a.PersonComment.compare(b.PersonComment);
@@ -195,8 +197,8 @@ SellerView::SellerView(core::CVeltoDoc& doc, core::Settings& settings, core::Sit
     m_tabs->setExpanding(false);
     m_tabs->setDrawBase(true);
     for (int tab = 0; tab < 3; ++tab)
-        m_tabs->addTab(tabIcon(tab),
-                       fromEngine(core::textPiece(10107, static_cast<std::size_t>(tab))));
+        m_tabs->addTab(tabIcon(tab), fromEngine(core::textPiece(core::TextId::PersonListNames,
+                                                                static_cast<std::size_t>(tab))));
     column->addWidget(m_tabs);
     const std::pair<core::PersonListKind, const char*> lists[] = {
         {core::PersonListKind::Sellers, "VeltoPersonView200"},
@@ -317,7 +319,7 @@ void SellerView::showTab(int tab) {
 }
 
 QStringList SellerView::rowTexts(const SellerList& list, const core::Person* person) const {
-    if (!person) return {uiText(10008), QString(), QString(), QString()};
+    if (!person) return {uiText(core::TextId::AllPrefix), QString(), QString(), QString()};
     QStringList texts;
     if (list.isMain()) {
         texts << fromEngine(core::formatText("%s(%d)", person->displayName().c_str(),
@@ -507,11 +509,11 @@ void SellerView::editComment() {
             mixed = true;
         first = false;
     }
-    const QString startText = mixed ? uiText(10105) : fromEngine(start);
+    const QString startText = mixed ? uiText(core::TextId::SeveralSellers) : fromEngine(start);
     DlgEditPerson dialog(m_settings, startText, this);
     if (DialogRunner::exec(dialog) != QDialog::Accepted) return;
     // Left as it was, the placeholder keeps everyone's own comment.
-    if (dialog.comment() == uiText(10105)) return;
+    if (dialog.comment() == uiText(core::TextId::SeveralSellers)) return;
     m_doc.setPersonComments(list.kind(), ids, toEngine(dialog.comment()), this);
     for (const std::string& id : ids) {
         if (QTreeWidgetItem* item = list.rowOf(id)) writeRow(list, item, persons.find(id));
@@ -526,7 +528,7 @@ void SellerView::removeSelected() {
     if (ids.empty()) return;
     const QString question =
         tab == FavouritesTab
-            ? uiText(20055)
+            ? uiText(core::TextId::RemoveFavouritesQuestion)
             : QStringLiteral(
                   "選択された出品者をブラックリストから取り除きます。\nよろしいですか？");
     if (MessageBox::ask(this, question, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
@@ -550,8 +552,8 @@ void SellerView::redrawAuctionsOf(const std::vector<std::string>& sellerIds) {
 
 void SellerView::tidy() {
     if (currentTab() != MainTab) return;
-    if (MessageBox::ask(this, uiText(20011), QMessageBox::Yes | QMessageBox::No) !=
-        QMessageBox::Yes)
+    if (MessageBox::ask(this, uiText(core::TextId::DeleteEmptySellersQuestion),
+                        QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
     // Not sent as this view: the notification is what refills the lists.
     m_doc.removeSellersWithoutAuctions(nullptr);
@@ -594,7 +596,7 @@ void SellerView::importListings() {
         urls.push_back(core::sellerListingUrl(m_site, id));
     if (urls.empty()) return;
     if (!m_importer) {
-        MessageBox::inform(this, uiText(51029));
+        MessageBox::inform(this, uiText(core::TextId::NotAvailableYet));
         return;
     }
     m_importer(urls);
@@ -853,7 +855,7 @@ void DlgEditPerson::setComment(const QString& text) {
 void DlgEditPerson::accept() {
     // A character the list file cannot hold would turn into '?' without a word.
     if (!core::cp932::fromUtf8Strict(m_field->text().toStdString())) {
-        MessageBox::inform(this, uiText(51100));
+        MessageBox::inform(this, uiText(core::TextId::NotShiftJis));
         m_field->setFocus();
         return;
     }
