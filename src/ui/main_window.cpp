@@ -628,6 +628,32 @@ void MainWindow::fitColumns() {
     else if (layout == ListLayout::TwoLines)
         prices = {9, 10};
     for (int c : prices) m_list->setColumnWidth(c, m_list->columnWidth(c) + 4);
+    // The status texts come and go: the column (and in the multi-line layouts the price cell,
+    // whose last line is the bid's) is wide enough for the longest of them, whatever it shows
+    // now.
+    QFont bold = m_list->font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    using core::TextId;
+    const std::string reserved = core::textf(TextId::ReservedMinutes, 59, 59);
+    std::vector<std::string> statuses = {std::string(core::text(TextId::BidWinLimitReached)),
+                                         std::string(core::text(TextId::FetchingData)),
+                                         std::string(core::text(TextId::FetchingPicture)),
+                                         reserved};
+    if (layout == ListLayout::OneLine)
+        statuses.push_back(std::string(core::text(TextId::FetchingData)) + " " + reserved);
+    int needed = 0;
+    for (const std::string& status : statuses)
+        needed = std::max(needed, metrics.horizontalAdvance(fromEngine(status)));
+    needed += 2 * AuctionListDelegate::kPadding + 8;
+    std::vector<int> holders;
+    if (layout == ListLayout::OneLine)
+        holders = {23};
+    else if (layout == ListLayout::TwoLines)
+        holders = {11};
+    else
+        holders = {6, 7};
+    for (int c : holders) m_list->setColumnWidth(c, std::max(m_list->columnWidth(c), needed));
 }
 
 void MainWindow::resetColumnOrder() {

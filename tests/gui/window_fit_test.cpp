@@ -4,16 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QFontMetrics>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <memory>
 
 #include "app/command_setup.h"
+#include "core/auc_item.h"
 #include "core/clock.h"
 #include "core/memory_settings.h"
 #include "core/velto_doc.h"
 #include "ui/app_context.h"
+#include "ui/auction_list_model.h"
 #include "ui/command_ids.h"
 #include "ui/main_window.h"
 
@@ -82,6 +86,61 @@ TEST_F(WindowFitTest, SideBrowserSitsAtTheTopLeftTallEnoughToRead) {
     const QPoint tabs = m_window->tabs().mapTo(m_window.get(), QPoint(0, 0));
     EXPECT_LT(at.y() + side->height(), tabs.y() + 1);
     EXPECT_LT(at.x(), 20);
+}
+
+// Every layout's price and status lines fit their columns as the list first fits them, the
+// bold reservation lines and a status that is not there yet included; the multi-line layouts show
+// the label's colour square.
+TEST_F(WindowFitTest, PriceAndStatusLinesFitTheirColumnsInEveryLayout) {
+    core::AucItem* reserved = m_doc.findAuction("x100000001");
+    reserved->CurrentPrice = 1234567;
+    reserved->StartPrice = 1000000;
+    reserved->BuyNowPrice = 99999999;
+    reserved->HasReserve = 1;
+    reserved->Ended = 1;
+    reserved->BidPrice = 88888888;
+    reserved->BidTime = 3599;
+    reserved->Label = 3;
+    m_window->resize(1326, 690);
+    m_window->show();
+    struct Layout {
+        ui::ListLayout layout;
+        std::vector<int> columns;  // prices and status
+        int status;
+    };
+    const Layout layouts[] = {{ui::ListLayout::OneLine, {12, 13, 14, 22, 23}, 23},
+                              {ui::ListLayout::TwoLines, {9, 10, 11}, 11},
+                              {ui::ListLayout::FiveLines, {6, 7}, 7},
+                              {ui::ListLayout::SevenLines, {6, 7}, 7}};
+    QFont bold = m_window->listView().font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    const QFontMetrics regular(m_window->listView().font());
+    const int longestStatus =
+        metrics.horizontalAdvance(QStringLiteral("落札上限に達したため入札中止"));
+    for (const Layout& l : layouts) {
+        m_window->setListLayout(l.layout);
+        m_window->fitColumns();
+        ui::AuctionListModel& model = m_window->model();
+        const int row = model.rowOf(reserved);
+        for (const int column : l.columns) {
+            const QStringList lines =
+                model.data(model.index(row, column), Qt::DisplayRole).toString().split(u'\n');
+            for (int i = 0; i < lines.size(); ++i) {
+                const QFontMetrics& used = model.lineBold(row, column, i) ? metrics : regular;
+                EXPECT_LE(used.horizontalAdvance(lines[i]) + 6,
+                          m_window->listView().columnWidth(column))
+                    << static_cast<int>(l.layout) << " column " << column << " "
+                    << lines[i].toStdString();
+            }
+        }
+        EXPECT_GE(m_window->listView().columnWidth(l.status), longestStatus)
+            << static_cast<int>(l.layout);
+        const int labelColumn = l.layout == ui::ListLayout::OneLine
+                                    ? 8
+                                    : (l.layout == ui::ListLayout::TwoLines ? 4 : 3);
+        EXPECT_TRUE(model.squareColour(row, labelColumn).has_value()) << static_cast<int>(l.layout);
+    }
 }
 
 }  // namespace
