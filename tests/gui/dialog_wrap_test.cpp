@@ -11,6 +11,8 @@
 #include <QMouseEvent>
 
 #include "core/memory_settings.h"
+#include "ui/bidding/account_dialogs.h"
+#include "ui/dialogs/options_dialog.h"
 #include "ui/panels/group_dialogs.h"
 #include "ui/wrapped_check_box.h"
 
@@ -71,6 +73,24 @@ TEST(DialogWrapTest, WinLimitDialogWrapsItsTexts) {
                         Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(&wrapped->label(), &release);
     EXPECT_TRUE(dialog.countLeadingBox().isChecked());
+}
+
+TEST(DialogWrapTest, SmallDialogsShowTheirTextsWhole) {
+    core::MemorySettings settings;
+    {
+        ui::OptionsDialog dialog(ui::OptionValues{}, settings);
+        dialog.show();
+        QApplication::processEvents();
+        SCOPED_TRACE("options");
+        expectLaidOutWithoutClipping(dialog);
+    }
+    {
+        ui::DlgEditUserId dialog(QStringLiteral("id"), QStringLiteral("pw"), settings);
+        dialog.show();
+        QApplication::processEvents();
+        SCOPED_TRACE("account");
+        expectLaidOutWithoutClipping(dialog);
+    }
 }
 
 }  // namespace
