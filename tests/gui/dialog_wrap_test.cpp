@@ -6,9 +6,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPixmap>
 
 #include "core/memory_settings.h"
 #include "ui/bidding/account_dialogs.h"
@@ -62,6 +64,11 @@ TEST(DialogWrapTest, WinLimitDialogWrapsItsTexts) {
     dialog.show();
     QApplication::processEvents();
     expectLaidOutWithoutClipping(dialog);
+    // A picture for people to look at, with SORVIKAN_SHOTS_DIR set.
+    if (const QString folder = qEnvironmentVariable("SORVIKAN_SHOTS_DIR"); !folder.isEmpty()) {
+        QDir().mkpath(folder);
+        dialog.grab().save(QDir(folder).filePath(QStringLiteral("win_limit_dialog.png")));
+    }
     // The long check box text is a wrapped label; a click on it ticks the box.
     ui::WrappedCheckBox* wrapped = nullptr;
     for (QWidget* child : dialog.findChildren<QWidget*>())
