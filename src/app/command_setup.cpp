@@ -47,7 +47,7 @@ ui::ListFileCommands& installCommands(ui::MainWindow& window, ui::AppContext& co
     panels.setListingImporter([&window, &context](const std::vector<std::string>& listingUrls) {
         ui::openImportWizard(window, context, listingUrls);
     });
-    if (ui::browser::BrowserPane* pane = ui::browser::detailPane(window)) {
+    if (ui::BrowserPane* pane = ui::detailPane(window)) {
         pane->setImportWizardOpener([&window, &context](const std::vector<std::string>& pages) {
             ui::openImportWizard(window, context, pages);
         });

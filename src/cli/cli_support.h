@@ -33,6 +33,8 @@ struct CliContext {
     core::IniSettings& settings;
     // Where the password protection keeps its key.
     std::filesystem::path keyFolder;
+    // Where traffic dumps go; none are written without one.
+    std::filesystem::path dumpFolder = {};
 };
 
 // A command-line text as engine text; fails naming what it is when CP932 cannot hold it.
@@ -45,9 +47,5 @@ std::string readPasswordLine(std::istream& in);
 // Strict decimal int32; nullopt for anything else (blanks, signs other than a leading '-',
 // overflow).
 std::optional<std::int32_t> parseInt32(std::string_view text);
-
-// The settings file QSettings uses for this program, from $XDG_CONFIG_HOME or ~/.config; empty
-// with error set when neither can be found.
-std::filesystem::path defaultSettingsPath(std::string& error);
 
 }  // namespace sorvikan::cli

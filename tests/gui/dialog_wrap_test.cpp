@@ -14,7 +14,7 @@
 
 #include "core/memory_settings.h"
 #include "ui/bidding/account_dialogs.h"
-#include "ui/dialogs/options_dialog.h"
+#include "ui/dialogs/dlg_option.h"
 #include "ui/panels/group_dialogs.h"
 #include "ui/wrapped_check_box.h"
 
@@ -85,7 +85,7 @@ TEST(DialogWrapTest, WinLimitDialogWrapsItsTexts) {
 TEST(DialogWrapTest, SmallDialogsShowTheirTextsWhole) {
     core::MemorySettings settings;
     {
-        ui::OptionsDialog dialog(ui::OptionValues{}, settings);
+        ui::DlgOption dialog(ui::OptionValues{}, settings);
         dialog.show();
         QApplication::processEvents();
         SCOPED_TRACE("options");

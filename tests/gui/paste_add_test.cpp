@@ -7,12 +7,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QKeySequence>
+#include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTableView>
-#include <QKeySequence>
-#include <QLabel>
 #include <QUrl>
 
 #include "core/cp932.h"

@@ -26,7 +26,7 @@ static void initLocalPages() {
     Q_INIT_RESOURCE(pages);
 }
 
-namespace sorvikan::ui::browser {
+namespace sorvikan::ui {
 
 namespace {
 
@@ -223,4 +223,4 @@ void BrowserPane::addTypedAddresses() {
         m_address->selectAll();
 }
 
-}  // namespace sorvikan::ui::browser
+}  // namespace sorvikan::ui

@@ -24,7 +24,7 @@ class AucItem;
 class CVeltoDoc;
 }  // namespace sorvikan::core
 
-namespace sorvikan::ui::browser {
+namespace sorvikan::ui {
 
 class BrowserPane : public QWidget, public core::DocObserver {
 public:
@@ -95,4 +95,4 @@ private:
     int m_beeps = 0;
 };
 
-}  // namespace sorvikan::ui::browser
+}  // namespace sorvikan::ui

@@ -19,8 +19,6 @@
 
 namespace sorvikan::ui {
 
-namespace browser {
-
 namespace {
 
 constexpr const char* kSection = "LastCategory";
@@ -83,13 +81,10 @@ void SideBrowser::navigate(const SidePage& page) {
     m_view->load(QWebEngineHttpRequest(page.url));
 }
 
-}  // namespace browser
-
-browser::SideBrowser& installSideBrowser(MainWindow& window, AppContext& context,
-                                         bool screenshotMode) {
-    auto* side = new browser::SideBrowser(context.settings, context.site, screenshotMode);
+SideBrowser& installSideBrowser(MainWindow& window, AppContext& context, bool screenshotMode) {
+    auto* side = new SideBrowser(context.settings, context.site, screenshotMode);
     // At the top left of the header, tall enough for a few lines of its page.
-    side->setFixedSize(browser::kSideBrowserWidth, browser::kSideBrowserHeight);
+    side->setFixedSize(kSideBrowserWidth, kSideBrowserHeight);
     window.setHeaderSideWidget(side);
     window.addSelectionListener([side](const std::vector<core::AucItem*>& selected) {
         side->showFor(selected.size() == 1 ? selected.front() : nullptr);
