@@ -44,11 +44,10 @@ QString refusalText(const std::vector<std::string>& refused) {
 }
 
 // Refuses to close on text that names nothing, so the user can mend it.
-class AddAuctionsDialog : public QDialog {
+class DlgAddAuctions : public QDialog {
 public:
-    AddAuctionsDialog(const core::SiteConfig& site, QWidget* parent)
-        : QDialog(parent), m_site(site) {
-        setObjectName(QStringLiteral("AddAuctionsDialog"));
+    DlgAddAuctions(const core::SiteConfig& site, QWidget* parent) : QDialog(parent), m_site(site) {
+        setObjectName(QStringLiteral("DlgAddAuctions"));
         setWindowTitle(QStringLiteral("オークションの追加"));
         auto* column = new QVBoxLayout(this);
         auto* note = new QLabel(QStringLiteral("オークションのアドレスまたはIDを入力してください。"
@@ -161,7 +160,7 @@ int PasteAdd::pasteClipboard() {
 }
 
 void PasteAdd::askAndAdd() {
-    AddAuctionsDialog dialog(m_site, &m_window);
+    DlgAddAuctions dialog(m_site, &m_window);
     const QString offered = clipboardText();
     if (!core::readPastedText(m_site, toEngine(offered)).auctionIds.empty())
         dialog.box().setPlainText(offered.trimmed());
