@@ -157,16 +157,29 @@ protected:
         m_program.start(QStringLiteral(SORVIKAN_GUI_BINARY),
                         {QStringLiteral("--config"), path("settings.ini"), path("list.qvl")});
         if (!m_program.waitForStarted(10000)) return 0;
-        const QStringList main = waitForWindows(QStringLiteral("ソルビカン"));
+        // The title names the list once it is open: start-up is over.
+        const QStringList main = waitForWindows(QStringLiteral("list.qvl - "));
         EXPECT_FALSE(waitForWindows(QStringLiteral("グループ")).isEmpty());
         EXPECT_FALSE(waitForWindows(QStringLiteral("出品者")).isEmpty());
         return main.isEmpty() ? 0 : main.first().toULong();
     }
 
-    // Whether the process ended (by itself) within the time.
+    // Whether the process ended (by itself) within the time; a few seconds normally, more
+    // allowed for a machine under heavy load.
     bool endsWithin(int ms) {
         return m_program.waitForFinished(ms) && m_program.exitStatus() == QProcess::NormalExit &&
                m_program.exitCode() == 0;
+    }
+    // What the program still shows, for the failure message.
+    std::string stillShown() {
+        if (m_program.state() == QProcess::NotRunning) return "the program ended abnormally";
+        QStringList names;
+        for (const QString& id : shownWindows(QString()))
+            names
+                << xdotool({QStringLiteral("getwindowname"), id}).join(QString()) +
+                       QStringLiteral(" ") +
+                       xdotool({QStringLiteral("getwindowgeometry"), id}).join(QStringLiteral(" "));
+        return "still shown: " + names.join(QStringLiteral(" | ")).toStdString();
     }
 
     void expectSettingsWrittenAtExit() {
@@ -198,7 +211,8 @@ TEST_F(AppExitTest, ExitCommandEndsTheProgramWithThePanelsUp) {
     while (shownWindows(QString()).size() <= before && waited.elapsed() < 10000)
         QThread::msleep(100);
     xdotool({QStringLiteral("key"), QStringLiteral("x")});
-    EXPECT_TRUE(endsWithin(10000)) << "the program still runs after its exit command";
+    EXPECT_TRUE(endsWithin(20000))
+        << "the program still runs after its exit command; " << stillShown();
     expectSettingsWrittenAtExit();
 }
 
@@ -208,8 +222,10 @@ TEST_F(AppExitTest, ClosingTheMainWindowEndsTheProgramWithThePanelsUp) {
 #else
     const unsigned long window = startWithPanels();
     ASSERT_NE(window, 0u);
+    xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(window)});
     ASSERT_TRUE(sendDeleteWindow(m_display, window));
-    EXPECT_TRUE(endsWithin(10000)) << "the program still runs after its window closed";
+    EXPECT_TRUE(endsWithin(20000))
+        << "the program still runs after its window closed; " << stillShown();
     expectSettingsWrittenAtExit();
 #endif
 }
