@@ -23,6 +23,8 @@
 #include "app/qt_translations.h"
 #include "bidding/document_jobs.h"
 #include "core/clock.h"
+#include "core/core_dumps.h"
+#include "core/cp932.h"
 #include "core/key_file_secret_protector.h"
 #include "core/list_file_reader.h"
 #include "core/list_file_writer.h"
@@ -93,6 +95,9 @@ Arguments parseArguments(const QStringList& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The password is in this process's memory in clear while it signs in and bids.
+    if (std::string error; !core::disableCoreDumps(error))
+        std::fprintf(stderr, "sorvikan: %s\n", error.c_str());
     // The browser engine reports its start-up switches on every start; the user has no use for
     // them.
     if (!qEnvironmentVariableIsSet("QT_LOGGING_RULES"))
@@ -143,6 +148,12 @@ int main(int argc, char** argv) {
     if (keyFolder.empty())
         keyFolder = QFile::encodeName(QFileInfo(settings->fileName()).absolutePath()).toStdString();
     core::KeyFileSecretProtector protector(keyFolder);
+    // A refused key leaves the stored password closed; the user must hear why and how to mend
+    // it, or every sign-in would simply fail.
+    if (const std::string refusal = protector.keyFileRefusal(); !refusal.empty()) {
+        std::fprintf(stderr, "sorvikan: %s\n", core::cp932::toUtf8(refusal).c_str());
+        ui::MessageBox::warn(nullptr, ui::fromEngine(refusal));
+    }
 
     const int debugLogFile = settings->getInt("Option", "DebugLogFile", 0);
     const int multiLogon = settings->getInt("Option", "MultiLogon", 1) != 0 ? 1 : 0;

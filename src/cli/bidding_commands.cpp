@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
-#include <fstream>
 #include <map>
 #include <ostream>
 #include <thread>
@@ -17,6 +16,7 @@
 #include "cli/bid_watch_setup.h"
 #include "cli/job_session.h"
 #include "cli/list_file_access.h"
+#include "core/atomic_file.h"
 #include "core/cp932.h"
 #include "core/velto_doc.h"
 #include "net/job_runner.h"
@@ -210,10 +210,11 @@ void runBid(CliContext& context, const ParsedArgs& args) {
         TerminalProgress progress(context.err);
         std::string report = session.jobs().bids().BidTest(items, progress);
         if (auto out = args.value("output")) {
-            // The page declares Shift_JIS, so the file keeps the program's own bytes.
-            std::ofstream file(*out, std::ios::binary);
-            file << report;
-            if (!file) fail("bid: cannot write " + *out);
+            // The page declares Shift_JIS, so the file keeps the program's own bytes. It holds
+            // the live form keys of the account's bid pages: only the user may read it.
+            core::AtomicFile file(fs::path(*out), core::AtomicFile::Mode::Private);
+            if (!file.open() || !file.write(report) || !file.commit())
+                fail("bid: cannot write " + *out + ": " + file.error());
             context.out << "bid test report written to " << *out << '\n';
         } else {
             context.out << toUtf8(report);

@@ -4,6 +4,8 @@
 #include "core/key_file_secret_protector.h"
 #include "core/list_file_reader.h"
 #include "core/list_file_writer.h"
+#include "core/site_addresses.h"
+#include "core/site_config.h"
 #include "core/text_table.h"
 
 namespace sorvikan::cli {
@@ -27,15 +29,26 @@ core::KeyFileSecretProtector protectorFor(const CliContext& context) {
 std::uint32_t loadList(const CliContext& context, const std::filesystem::path& path,
                        core::CVeltoDoc& doc) {
     auto protector = protectorFor(context);
+    // Auctions added to the list, and records older than the page address field, point at the
+    // item pages of the site the settings name.
+    doc.setPageUrlPrefix(core::itemPagePrefix(core::loadSiteConfig(context.settings), 0));
     core::ListFileResult result = core::loadListFile(doc, path, &protector);
     if (!result) failWithResult(path, result);
+    // The list still opens (the password stays closed and is written back as it was), but the
+    // user must learn why it cannot be used.
+    if (const std::string refusal = protector.keyFileRefusal(); !refusal.empty())
+        context.err << "sorvikan-cli: " << core::cp932::toUtf8(refusal) << '\n';
     return result.schema;
 }
 
 void saveList(const CliContext& context, const std::filesystem::path& path, core::CVeltoDoc& doc) {
     auto protector = protectorFor(context);
     core::ListFileResult result = core::saveListFile(doc, path, protector);
-    if (!result) failWithResult(path, result);
+    if (!result) {
+        if (const std::string refusal = protector.keyFileRefusal(); !refusal.empty())
+            fail(path.string() + ": " + core::cp932::toUtf8(refusal));
+        failWithResult(path, result);
+    }
 }
 
 }  // namespace sorvikan::cli

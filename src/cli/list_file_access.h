@@ -12,7 +12,9 @@
 
 namespace sorvikan::cli {
 
-// Reads the file into doc; returns the document schema the file was written with.
+// Reads the file into doc; returns the document schema the file was written with. New auctions
+// of doc, and read records without a page address, take the item-page host of the settings'
+// site.
 std::uint32_t loadList(const CliContext& context, const std::filesystem::path& path,
                        core::CVeltoDoc& doc);
 

@@ -28,7 +28,8 @@ bool writeAll(int fd, const char* p, std::size_t n) {
 
 }  // namespace
 
-AtomicFile::AtomicFile(std::filesystem::path target) : m_target(std::move(target)) {}
+AtomicFile::AtomicFile(std::filesystem::path target, Mode mode)
+    : m_target(std::move(target)), m_mode(mode) {}
 
 AtomicFile::~AtomicFile() {
     discard();
@@ -52,7 +53,8 @@ bool AtomicFile::open() {
     m_tempPath = pattern;
     // A replaced file keeps its permissions; a new one stays private (mkstemp's 0600).
     struct stat st {};
-    if (::stat(m_target.c_str(), &st) == 0) ::fchmod(m_fd, st.st_mode & 07777);
+    if (m_mode == Mode::KeepOrPrivate && ::stat(m_target.c_str(), &st) == 0)
+        ::fchmod(m_fd, st.st_mode & 07777);
     m_buffer.reserve(kBufferSize);
     return true;
 }

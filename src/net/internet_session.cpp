@@ -68,6 +68,14 @@ SessionOptions readSessionOptions(const core::Settings& settings, const core::Si
     SessionOptions options;
     options.multiLogon = settings.getInt("Option", "MultiLogon", 1) != 0;
     options.debugLogFile = settings.getInt("Option", "DebugLogFile", 0) != 0;
+    auto cap = [&](const char* key, std::size_t defaultMB) -> std::size_t {
+        const int mb = settings.getInt("Option", key, static_cast<int>(defaultMB));
+        const bool usable =
+            mb >= 1 && static_cast<std::size_t>(mb) <= SessionOptions::kLargestCapMB;
+        return (usable ? static_cast<std::size_t>(mb) : defaultMB) << 20;
+    };
+    options.maxPageBytes = cap("MaxPageMB", SessionOptions::kDefaultMaxPageMB);
+    options.maxPictureBytes = cap("MaxPictureMB", SessionOptions::kDefaultMaxPictureMB);
     options.route = siteRoute(site);
     return options;
 }

@@ -5,6 +5,7 @@
 // must outlive them.
 
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -52,13 +53,24 @@ struct SessionOptions {
     ConnectRoute route;
     // Certificate authorities for https; empty for libcurl's default store.
     std::string caFile;
+    // Largest answer body kept for a page, and for a picture; a longer answer fails the
+    // exchange, so a server cannot make the program take all the memory there is.
+    std::size_t maxPageBytes = kDefaultMaxPageMB << 20;
+    std::size_t maxPictureBytes = kDefaultMaxPictureMB << 20;
+
+    static constexpr std::size_t kDefaultMaxPageMB = 32;
+    static constexpr std::size_t kDefaultMaxPictureMB = 8;
+    // What the settings may raise either cap to.
+    static constexpr std::size_t kLargestCapMB = 1024;
 };
 
 // Every host of the site's roles, the item-page servers included, goes to the site's
 // "ConnectTo" address when one is set.
 ConnectRoute siteRoute(const core::SiteConfig& site);
 
-// "Option"/"MultiLogon" (on unless stored as 0), "Option"/"DebugLogFile" and the site's route.
+// "Option"/"MultiLogon" (on unless stored as 0), "Option"/"DebugLogFile", the body caps
+// "Option"/"MaxPageMB" and "Option"/"MaxPictureMB" (in MB; a value outside 1 to 1024 keeps the
+// default) and the site's route.
 SessionOptions readSessionOptions(const core::Settings& settings, const core::SiteConfig& site);
 
 class InternetSession {

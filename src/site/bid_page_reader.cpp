@@ -1,6 +1,7 @@
 #include "site/bid_page_reader.h"
 
 #include "core/cp932_literal.h"
+#include "site/html_entities.h"
 #include "site/page_cursor.h"
 #include "site/page_text.h"
 
@@ -24,6 +25,10 @@ std::optional<BidForm> readBidForm(std::string_view itemPage) {
         !cursor.Find("NAME=\"bidType\"", true) || !cursor.Between("VALUE=\"", "\"", form.bidType))
         return std::nullopt;
     if (form.action.empty() || form.challenge.empty() || form.bidType.empty()) return std::nullopt;
+    // A browser submits what the attributes mean, not how the page wrote them.
+    form.action = decodeEntities(form.action);
+    form.challenge = decodeEntities(form.challenge);
+    form.bidType = decodeEntities(form.bidType);
     return form;
 }
 
@@ -40,6 +45,8 @@ std::optional<ConfirmForm> readConfirmForm(std::string_view previewPage) {
     for (std::size_t required : {2, 3, 5, 6, 8})
         if (form.values[required].empty()) return std::nullopt;
     if (form.action.empty()) return std::nullopt;
+    form.action = decodeEntities(form.action);
+    for (std::string& value : form.values) value = decodeEntities(value);
     return form;
 }
 

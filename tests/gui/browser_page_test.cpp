@@ -86,6 +86,9 @@ TEST_F(PageChoiceTest, StoredPageIsWrittenAfreshUnderTheAuctionId) {
     EXPECT_EQ(choice.file, m_temp->path() / "x123.html");
     const std::string declaration = "<meta charset=\"Shift_JIS\">\n";
     EXPECT_EQ(readFile(choice.file), declaration + shown->PageHtml);
+    // A page fetched while signed in carries the account's form keys.
+    EXPECT_EQ(std::filesystem::status(choice.file).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     EXPECT_TRUE(choice.url().isLocalFile());
     EXPECT_EQ(choice.url().toLocalFile().toStdString(), choice.file.string());
 
