@@ -11,7 +11,8 @@ packages=(
   libjpeg62-turbo-dev
   libicu-dev
   libdbus-1-dev dbus-daemon help2man dpkg-dev
-  qt6-base-dev qt6-webengine-dev
+  qt6-base-dev qt6-webengine-dev qt6-translations-l10n
+  xvfb xdotool libxcb1-dev
 )
 
 missing=()

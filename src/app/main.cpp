@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPixmap>
+#include <QScreen>
 #include <QStringList>
 #include <QTimer>
 #include <algorithm>
@@ -18,6 +20,7 @@
 #include "app/instance_lock.h"
 #include "app/qt_dispatcher.h"
 #include "app/qt_settings.h"
+#include "app/qt_translations.h"
 #include "bidding/document_jobs.h"
 #include "core/clock.h"
 #include "core/core_dumps.h"
@@ -106,6 +109,9 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(app::QtSettings::applicationName());
     QApplication::setWindowIcon(app::applicationIcon());
     QGuiApplication::setDesktopFileName(QStringLiteral("sorvikan"));
+    QString translationError;
+    if (!app::installQtTranslations(app, &translationError))
+        std::fprintf(stderr, "sorvikan: %s\n", translationError.toLocal8Bit().constData());
 
     const Arguments args = parseArguments(QApplication::arguments());
     // A picture run, or one without a screen, never waits for a person: its questions take
@@ -190,6 +196,11 @@ int main(int argc, char** argv) {
     int rc = 0;
     {
         ui::MainWindow window(doc, clock, *settings, jobs.get());
+        // The program ends with its main window. Waiting for the last window instead kept it
+        // running behind a floating panel (panels only hide when asked to close), bidding
+        // unseen and never writing its settings.
+        QApplication::setQuitOnLastWindowClosed(false);
+        window.setExitHandler([] { QApplication::exit(0); });
         window.setScreenshotMode(screenshotMode);
         ui::ListFileCommands& files = app::installCommands(window, context, statusLog);
         // The bid log, notifications, the tray's next bid and the sleep guard.
@@ -217,7 +228,12 @@ int main(int argc, char** argv) {
         }
         if (!args.screenshot.isEmpty()) {
             QTimer::singleShot(1500, &window, [&window, &args, &rc] {
-                if (!window.grab().save(args.screenshot, "PNG")) rc = 1;
+                // The whole screen where there is one, so the floating panels show too.
+                QPixmap shot;
+                if (QGuiApplication::platformName() == QStringLiteral("xcb"))
+                    if (QScreen* screen = window.screen()) shot = screen->grabWindow(0);
+                if (shot.isNull()) shot = window.grab();
+                if (!shot.save(args.screenshot, "PNG")) rc = 1;
                 // exit(), not quit(): quit() asks every window first, and the floating panels only
                 // fold.
                 QApplication::exit(0);

@@ -37,7 +37,7 @@ CVeltoDoc::~CVeltoDoc() {
 }
 
 std::string_view CVeltoDoc::defaultTitle() {
-    return text(TextId::ListFileKind);
+    return text(TextId::AppTitle);
 }
 
 void CVeltoDoc::addObserver(DocObserver* observer, const void* identity) {

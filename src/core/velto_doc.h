@@ -50,7 +50,7 @@ public:
     CVeltoDoc(const CVeltoDoc&) = delete;
     CVeltoDoc& operator=(const CVeltoDoc&) = delete;
 
-    // The title of a new document.
+    // The title of a new document, which is the program's name.
     static std::string_view defaultTitle();
 
     // Ports.

@@ -236,6 +236,12 @@ TEST_F(ImportWizardTest, FilterPageEnablingAndPriceFormatting) {
     for (QWidget* control : page.dependentControls()) EXPECT_FALSE(control->isEnabled());
     page.applyBox().click();
     for (QWidget* control : page.dependentControls()) EXPECT_TRUE(control->isEnabled());
+    // However the box changes, the price boxes follow it.
+    page.applyBox().setChecked(false);
+    EXPECT_FALSE(page.priceFromBox().isEnabled());
+    EXPECT_FALSE(page.priceToBox().isEnabled());
+    page.applyBox().setChecked(true);
+    EXPECT_TRUE(page.priceFromBox().isEnabled());
 
     const std::pair<const char*, const char*> typed[] = {{"1234567", "1,234,567"},
                                                          {"12a34", "12"},
