@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "cli/commands.h"
+#include "cli/list_guard.h"
 #include "core/cp932.h"
 
 namespace sorvikan::cli {
@@ -175,9 +176,15 @@ int runCli(std::vector<std::string> args, std::istream& in, std::ostream& out, s
         CliContext context{
             in, out, err, settings,
             keyFolder.empty() ? defaultPath.parent_path() : std::filesystem::path(keyFolder)};
-        command->run(context, *parsed);
+        int status = 0;
+        if (command->list == ListUse::None)
+            command->run(context, *parsed);
+        else
+            status = runOnGuardedList(
+                *command, context, *parsed,
+                {args.begin() + static_cast<std::ptrdiff_t>(global.commandIndex), args.end()});
         out.flush();
-        return 0;
+        return status;
     } catch (const CommandError& e) {
         err << "sorvikan-cli: " << e.what() << '\n';
     } catch (const std::exception& e) {
