@@ -42,7 +42,7 @@ ui::ListFileCommands& installCommands(ui::MainWindow& window, ui::AppContext& co
     panels.setListingImporter([&window, &context](const std::vector<std::string>& listingUrls) {
         ui::openImportWizard(window, context, listingUrls);
     });
-    if (ui::browser::BrowserPane* pane = ui::browser::detailPane(window)) {
+    if (ui::BrowserPane* pane = ui::detailPane(window)) {
         pane->setImportWizardOpener([&window, &context](const std::string& start) {
             ui::openImportWizard(window, context, {start});
         });

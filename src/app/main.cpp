@@ -19,13 +19,13 @@
 #include "app/qt_settings.h"
 #include "bidding/document_jobs.h"
 #include "core/clock.h"
-#include "core/cp932.h"
 #include "core/key_file_secret_protector.h"
 #include "core/list_file_reader.h"
 #include "core/list_file_writer.h"
 #include "core/site_addresses.h"
 #include "core/site_config.h"
 #include "core/text_table.h"
+#include "core/user_paths.h"
 #include "core/velto_doc.h"
 #include "net/cookie_jar.h"
 #include "net/internet_session.h"
@@ -35,6 +35,7 @@
 #include "ui/app_context.h"
 #include "ui/command_ids.h"
 #include "ui/command_table.h"
+#include "ui/dialog_runner.h"
 #include "ui/list_file_commands.h"
 #include "ui/main_window.h"
 #include "ui/message_box.h"
@@ -84,12 +85,6 @@ Arguments parseArguments(const QStringList& args) {
     return out;
 }
 
-std::filesystem::path dumpFolder(const QString& settingsFile) {
-    return std::filesystem::path(
-               QFile::encodeName(QFileInfo(settingsFile).absolutePath()).toStdString()) /
-           "dumps";
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -107,10 +102,12 @@ int main(int argc, char** argv) {
 
     const Arguments args = parseArguments(QApplication::arguments());
     // A picture run, or one without a screen, never waits for a person: its questions take
-    // their default answers.
+    // their default answers and its dialogs close as cancelled.
     if (!args.screenshot.isEmpty() ||
-        QGuiApplication::platformName() == QStringLiteral("offscreen"))
+        QGuiApplication::platformName() == QStringLiteral("offscreen")) {
         ui::MessageBox::setUnattended(true);
+        ui::DialogRunner::setUnattended(true);
+    }
     if (!args.error.isEmpty()) {
         std::fprintf(stderr, "sorvikan: %s\n", args.error.toLocal8Bit().constData());
         ui::MessageBox::warn(nullptr, args.error);
@@ -119,24 +116,24 @@ int main(int argc, char** argv) {
     // Only its existence at start-up matters.
     const bool screenshotMode = QFileInfo::exists(
         QDir(QApplication::applicationDirPath()).filePath(QStringLiteral("DebugScreenShot")));
+    const core::UserPaths paths = core::findUserPaths(core::UserEnvironment::ofProcess());
     // Without the folder the display pages are simply not written.
     std::string tempError;
-    std::unique_ptr<net::TempFolder> tempFolder = net::TempFolder::create(tempError);
+    std::unique_ptr<net::TempFolder> tempFolder =
+        net::TempFolder::create(tempError, paths.temporaryParent);
 
-    auto settings = args.config.isEmpty() ? std::make_unique<app::QtSettings>()
-                                          : std::make_unique<app::QtSettings>(args.config);
+    // Without a home folder the store is Qt's own choice.
+    const QString settingsFile = !args.config.isEmpty() ? args.config
+                                 : paths.settingsFile().empty()
+                                     ? QString()
+                                     : QFile::decodeName(paths.settingsFile().c_str());
+    auto settings = settingsFile.isEmpty() ? std::make_unique<app::QtSettings>()
+                                           : std::make_unique<app::QtSettings>(settingsFile);
     app::InstanceLock instance(*settings, QFileInfo(settings->fileName()).absolutePath());
 
-    // The password key stays beside the user's own settings even with --config, so the
-    // companion and this program open each other's lists.
-    const std::string keyFolderSetting =
-        core::cp932::toUtf8(settings->getString("Option", "SecretKeyFolder", ""));
-    const std::filesystem::path keyFolder =
-        keyFolderSetting.empty()
-            ? std::filesystem::path(
-                  QFile::encodeName(QFileInfo(app::QtSettings().fileName()).absolutePath())
-                      .toStdString())
-            : std::filesystem::path(keyFolderSetting);
+    std::filesystem::path keyFolder = paths.keyFolder(*settings);
+    if (keyFolder.empty())
+        keyFolder = QFile::encodeName(QFileInfo(settings->fileName()).absolutePath()).toStdString();
     core::KeyFileSecretProtector protector(keyFolder);
 
     const int debugLogFile = settings->getInt("Option", "DebugLogFile", 0);
@@ -145,8 +142,8 @@ int main(int argc, char** argv) {
     auto clock = std::make_shared<core::SystemClock>();
     core::SiteConfig site = core::loadSiteConfig(*settings);
     net::CookieJar cookies;
-    net::InternetSession session(net::readSessionOptions(*settings, site),
-                                 dumpFolder(settings->fileName()), &cookies);
+    net::InternetSession session(net::readSessionOptions(*settings, site), paths.dumpFolder(),
+                                 &cookies);
     auto clients = std::make_shared<net::SessionClientFactory>(session);
 
     core::CVeltoDoc doc;

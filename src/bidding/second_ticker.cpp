@@ -11,8 +11,12 @@ SecondTicker::SecondTicker(core::Clock& clock, std::chrono::milliseconds margin,
 SecondTicker::TimePoint SecondTicker::nextTick(TimePoint now, std::chrono::milliseconds margin) {
     // Counted from now − margin: a tick just taken (now a little past second + margin) moves on
     // to the next second, while a moment between the second and its margin still gets this one.
-    const TimePoint second = std::chrono::floor<std::chrono::seconds>(now - margin);
-    return second + std::chrono::seconds(1) + margin;
+    return nextSecondTick(now - margin, margin);
+}
+
+SecondTicker::TimePoint SecondTicker::nextSecondTick(TimePoint now,
+                                                     std::chrono::milliseconds margin) {
+    return std::chrono::floor<std::chrono::seconds>(now) + std::chrono::seconds(1) + margin;
 }
 
 void SecondTicker::run(const std::function<bool()>& tick) {

@@ -28,6 +28,10 @@ public:
 
     // The next tick after `now`: the start of the next second plus the margin.
     static TimePoint nextTick(TimePoint now, std::chrono::milliseconds margin);
+    // The tick of the second after the one `now` is in. For a timer that ticks each time it
+    // fires without reading the clock again (the desktop window's): a clock that has not moved
+    // past the tick just taken (a stand-in clock) never gets that second twice.
+    static TimePoint nextSecondTick(TimePoint now, std::chrono::milliseconds margin);
 
     // Waits for each tick and calls tick() there, until tick() returns false or stop() is
     // called. A wait that ends early is resumed, so tick() never runs before its moment.

@@ -29,10 +29,6 @@ namespace fs = std::filesystem;
 using core::cp932::toUtf8;
 using namespace std::chrono_literals;
 
-// A tick a little past the second: the local time read in the tick is in the new second, and a
-// reservation fires as early in its second as the machine allows.
-constexpr std::chrono::milliseconds kTickMargin{2};
-
 std::string clockText(const core::Clock& clock) {
     auto now = clock.now();
     std::time_t t = std::chrono::system_clock::to_time_t(now);
@@ -318,11 +314,12 @@ void runRun(CliContext& context, const ParsedArgs& args) {
     std::atomic<bool> stopping{false};
     net::QueueDispatcher& dispatcher = session.dispatcher();
     // Job ends are delivered while the loop waits for the next second.
-    bidding::SecondTicker ticker(clock, kTickMargin, [&](core::Clock::TimePoint deadline) {
-        auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - clock.now());
-        dispatcher.runUntil([&] { return stopping.load(); }, std::max(left, 0ms));
-        return true;
-    });
+    bidding::SecondTicker ticker(
+        clock, bidding::SecondTicker::kDefaultMargin, [&](core::Clock::TimePoint deadline) {
+            auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - clock.now());
+            dispatcher.runUntil([&] { return stopping.load(); }, std::max(left, 0ms));
+            return true;
+        });
     StopSignals signals([&] {
         dispatcher.post([&] {
             stopping.store(true);

@@ -6,7 +6,7 @@
 
 #include "cli/commands.h"
 #include "cli/list_guard.h"
-#include "core/cp932.h"
+#include "core/user_paths.h"
 
 namespace sorvikan::cli {
 namespace {
@@ -162,20 +162,14 @@ int runCli(std::vector<std::string> args, std::istream& in, std::ostream& out, s
             return 0;
         }
 
-        std::string defaultError;
-        std::filesystem::path defaultPath = defaultSettingsPath(defaultError);
-        std::filesystem::path settingsPath = global.config ? *global.config : defaultPath;
-        if (settingsPath.empty()) fail(defaultError);
+        const core::UserPaths paths = core::findUserPaths(core::UserEnvironment::ofProcess());
+        std::filesystem::path settingsPath = global.config ? *global.config : paths.settingsFile();
+        if (settingsPath.empty())
+            fail("cannot find the settings folder: neither XDG_CONFIG_HOME nor HOME is set");
         core::IniSettings settings(settingsPath);
         if (!settings.loaded()) fail("settings: " + settings.error());
 
-        // The key stays beside the user's settings even when another settings file is named,
-        // so the desktop program and the companion open each other's passwords.
-        std::string keyFolder =
-            core::cp932::toUtf8(settings.getString("Option", "SecretKeyFolder", ""));
-        CliContext context{
-            in, out, err, settings,
-            keyFolder.empty() ? defaultPath.parent_path() : std::filesystem::path(keyFolder)};
+        CliContext context{in, out, err, settings, paths.keyFolder(settings), paths.dumpFolder()};
         int status = 0;
         if (command->list == ListUse::None)
             command->run(context, *parsed);

@@ -30,7 +30,4 @@ private:
     std::shared_ptr<net::HttpClientFactory> m_factory;
 };
 
-// Where traffic dumps go: $XDG_DATA_HOME or ~/.local/share, then "Sorvi-kan/dumps".
-std::filesystem::path defaultDumpFolder();
-
 }  // namespace sorvikan::cli

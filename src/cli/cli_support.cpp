@@ -1,11 +1,8 @@
 #include "cli/cli_support.h"
 
 #include <openssl/crypto.h>
-#include <pwd.h>
-#include <unistd.h>
 
 #include <charconv>
-#include <cstdlib>
 #include <istream>
 
 #include "core/cp932.h"
@@ -42,26 +39,6 @@ std::optional<std::int32_t> parseInt32(std::string_view text) {
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
     return value;
-}
-
-std::filesystem::path defaultSettingsPath(std::string& error) {
-    std::filesystem::path base;
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    if (xdg && *xdg == '/') {
-        base = xdg;
-    } else {
-        const char* home = std::getenv("HOME");
-        if (!home || !*home) {
-            const passwd* pw = ::getpwuid(::getuid());
-            home = pw ? pw->pw_dir : nullptr;
-        }
-        if (!home || !*home) {
-            error = "cannot find the settings folder: neither XDG_CONFIG_HOME nor HOME is set";
-            return {};
-        }
-        base = std::filesystem::path(home) / ".config";
-    }
-    return base / "Sorvi-kan" / "!!クォルバ!!ソルビカン.ini";
 }
 
 }  // namespace sorvikan::cli

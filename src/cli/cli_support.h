@@ -46,6 +46,8 @@ struct CliContext {
     core::IniSettings& settings;
     // Where the password protection keeps its key.
     std::filesystem::path keyFolder;
+    // Where traffic dumps go; none are written without one.
+    std::filesystem::path dumpFolder = {};
     // Set while a command forwarded by another process runs in the list's owner.
     OwnedList* owned = nullptr;
 };
@@ -60,9 +62,5 @@ std::string readPasswordLine(std::istream& in);
 // Strict decimal int32; nullopt for anything else (blanks, signs other than a leading '-',
 // overflow).
 std::optional<std::int32_t> parseInt32(std::string_view text);
-
-// The settings file QSettings uses for this program, from $XDG_CONFIG_HOME or ~/.config; empty
-// with error set when neither can be found.
-std::filesystem::path defaultSettingsPath(std::string& error);
 
 }  // namespace sorvikan::cli

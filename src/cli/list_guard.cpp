@@ -61,7 +61,9 @@ core::OwnerReply runForwardedCommand(CliContext& ownerContext, OwnedList& owned,
                                      const core::OwnerRequest& request) {
     std::istringstream in(request.input);
     std::ostringstream out, err;
-    CliContext context{in, out, err, ownerContext.settings, ownerContext.keyFolder, &owned};
+    CliContext context{
+        in,    out, err, ownerContext.settings, ownerContext.keyFolder, ownerContext.dumpFolder,
+        &owned};
     core::OwnerReply reply;
     try {
         if (request.args.empty()) fail("no command");

@@ -42,7 +42,8 @@ constexpr char32_t nextScalar(const char* s, std::size_t n, std::size_t& i) {
     return c;
 }
 
-constexpr std::uint16_t lookup(char32_t c) {
+// The code page 932 code of a character; false when it has none.
+constexpr bool findCode(char32_t c, std::uint16_t& code) {
     std::size_t lo = 0, hi = std::size(kUnicodeToCp932);
     while (lo < hi) {
         std::size_t mid = (lo + hi) / 2;
@@ -51,9 +52,15 @@ constexpr std::uint16_t lookup(char32_t c) {
         else
             hi = mid;
     }
-    if (lo == std::size(kUnicodeToCp932) || kUnicodeToCp932[lo].unicode != c)
-        throw "a character in a literal has no code page 932 form";
-    return kUnicodeToCp932[lo].code;
+    if (lo == std::size(kUnicodeToCp932) || kUnicodeToCp932[lo].unicode != c) return false;
+    code = kUnicodeToCp932[lo].code;
+    return true;
+}
+
+constexpr std::uint16_t lookup(char32_t c) {
+    std::uint16_t code = 0;
+    if (!findCode(c, code)) throw "a character in a literal has no code page 932 form";
+    return code;
 }
 
 constexpr std::size_t encodedLength(const char* s, std::size_t n) {

@@ -14,9 +14,8 @@ namespace {
 
 using namespace drag_format;
 
-// The fewest bytes a record takes, so that a forged count is refused before it is looped over.
-constexpr std::size_t kMinAuctionRecord = 50;
-constexpr std::size_t kMinPersonRecord = 17;
+using list_file::kMinAuctionRecord;
+using list_file::kMinPersonRecord;
 // Far more windows than any source has; a larger count is a damaged block.
 constexpr std::uint32_t kMaxMarkerWindows = 1024;
 

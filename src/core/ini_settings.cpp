@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "core/ascii_text.h"
 #include "core/atomic_file.h"
 #include "core/cp932.h"
 #include "core/utf8.h"
@@ -31,21 +32,6 @@ int hexValue(char c) {
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
-}
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
-}
-
-bool equalsNoCase(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        auto lower = [](char ch) {
-            return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch;
-        };
-        return lower(x) == lower(y);
-    });
 }
 
 // A UTF-16 unit from an escape, as UTF-8 (a lone surrogate has no UTF-8 form).
@@ -338,7 +324,7 @@ bool IniSettings::parse(std::string_view text) {
     for (std::size_t pos = 0; pos <= text.size();) {
         std::size_t end = text.find_first_of("\r\n", pos);
         if (end == std::string_view::npos) end = text.size();
-        std::string_view line = trim(text.substr(pos, end - pos));
+        std::string_view line = trimmed(text.substr(pos, end - pos));
         ++lineNo;
         pos = end + (text.substr(end).starts_with("\r\n") ? 2 : 1);
         if (line.empty() || line.front() == ';' || line.front() == '#') continue;
@@ -349,7 +335,7 @@ bool IniSettings::parse(std::string_view text) {
                 m_error = where() + ": a section header without ']'";
                 return false;
             }
-            std::string_view name = trim(line.substr(1, close - 1));
+            std::string_view name = trimmed(line.substr(1, close - 1));
             rawSection = std::string(name);
             if (equalsNoCase(name, kGeneral))
                 sectionPath.clear();
@@ -364,12 +350,12 @@ bool IniSettings::parse(std::string_view text) {
             m_error = where() + ": neither a [section] nor a key=value line";
             return false;
         }
-        std::string_view rawKey = trim(line.substr(0, eq));
+        std::string_view rawKey = trimmed(line.substr(0, eq));
         if (rawKey.empty()) {
             m_error = where() + ": a value without a key";
             return false;
         }
-        std::string_view rawValue = trim(cutComment(line.substr(eq + 1)));
+        std::string_view rawValue = trimmed(cutComment(line.substr(eq + 1)));
         std::string path =
             sectionPath.empty() ? unescapeKey(rawKey) : sectionPath + "/" + unescapeKey(rawKey);
         auto [section, key] = splitPath(path);

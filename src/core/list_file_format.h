@@ -27,6 +27,11 @@ inline constexpr std::uint32_t kLabelTableSchema = 100;
 inline constexpr std::uint32_t kGroupListSchema = 300;
 inline constexpr std::uint32_t kGroupSchema = 300;
 
+// The fewest bytes a record can take, in the file and in drag-and-drop data alike, so that a
+// count read from damaged bytes is refused before anything is looped over or allocated for it.
+inline constexpr std::size_t kMinAuctionRecord = 50;
+inline constexpr std::size_t kMinPersonRecord = 17;
+
 // Texts shown for a failed load or save.
 inline constexpr TextId kUnexpectedFormatText = TextId::UnexpectedFileFormat;
 inline constexpr TextId kOpenFailedText = TextId::CannotOpenDocument;

@@ -20,10 +20,7 @@ namespace {
 
 using namespace list_file;
 
-// The fewest bytes each record can take, so that a count read from a damaged file is refused
-// before anything is looped over or allocated for it.
-constexpr std::size_t kMinAuctionRecord = 50;
-constexpr std::size_t kMinPersonRecord = 17;
+// The fewest bytes the file's other records can take (see kMinAuctionRecord).
 constexpr std::size_t kMinLabel = 9;
 constexpr std::size_t kMinGroupRecord = 5;
 constexpr std::size_t kMinString = 1;

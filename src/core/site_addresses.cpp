@@ -3,6 +3,7 @@
 #include <charconv>
 #include <limits>
 
+#include "core/ascii_text.h"
 #include "core/cp932.h"
 #include "core/text_table.h"
 
@@ -11,17 +12,6 @@ namespace {
 
 constexpr std::string_view kItemPath = "/jp/auction/";
 constexpr std::string_view kPageHostStart = "http://page";
-
-char lowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool equalsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
-    return true;
-}
 
 // Searches only at character starts: a trail byte of a double-byte character can look like an
 // ASCII letter or "@", and a match starting there would cut a character in two.
@@ -40,13 +30,6 @@ std::size_t findAnyOf(std::string_view s, std::string_view chars) {
 
 std::string_view cutBeforeAny(std::string_view s, std::string_view chars) {
     return s.substr(0, std::min(findAnyOf(s, chars), s.size()));
-}
-
-std::string_view trimmed(std::string_view s) {
-    constexpr std::string_view kBlank = " \t\r\n";
-    auto first = s.find_first_not_of(kBlank);
-    if (first == std::string_view::npos) return {};
-    return s.substr(first, s.find_last_not_of(kBlank) - first + 1);
 }
 
 // A decimal number that fits an int; nullopt for anything else (empty, sign, overflow).
@@ -251,7 +234,7 @@ std::string_view alreadyAddedMessage() {
 
 AuctionUrlOutcome recognizeAuctionUrl(const SiteConfig& site, std::string_view address) {
     using Kind = AuctionUrlOutcome::Kind;
-    auto parts = splitAddress(trimmed(address));
+    auto parts = splitAddress(trimmed(address, kLineBlanks));
     if (!parts) return {Kind::NotAnAddress, {}};
 
     // Only what follows the host's first label counts, so the plain, the numbered and every
@@ -274,7 +257,7 @@ AuctionUrlOutcome recognizeAuctionUrl(const SiteConfig& site, std::string_view a
 
 SellerUrlOutcome recognizeSellerUrl(const SiteConfig& site, std::string_view address) {
     using Kind = SellerUrlOutcome::Kind;
-    auto parts = splitAddress(trimmed(address));
+    auto parts = splitAddress(trimmed(address, kLineBlanks));
     if (!parts) return {Kind::NotAnAddress, {}};
     if (findText(parts->host, site.siteDomain) == std::string_view::npos)
         return {Kind::NotSellerPage, {}};

@@ -6,6 +6,7 @@
 #include "core/cp932.h"
 #include "core/text_table.h"
 #include "net/job_kind.h"
+#include "net/timestamped_name.h"
 
 namespace sorvikan::net {
 namespace {
@@ -16,10 +17,7 @@ constexpr std::size_t kLineBuffer = 65536;
 }  // namespace
 
 std::tm ActivityLog::localNow() const {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return local;
+    return localTimeNow();
 }
 
 std::string activityLine(const std::tm& time, std::string_view label, std::string_view operation,

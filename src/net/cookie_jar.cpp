@@ -6,6 +6,7 @@
 #include <map>
 #include <vector>
 
+#include "core/ascii_text.h"
 #include "core/cp932.h"
 
 namespace sorvikan::net {
@@ -25,24 +26,6 @@ struct Cookie {
     std::time_t expiry = 0;
     bool noExpiry = true;
 };
-
-char lowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool equalsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
-    return true;
-}
-
-std::string_view trimmed(std::string_view s) {
-    constexpr std::string_view kBlank = " \t\r\n";
-    auto first = s.find_first_not_of(kBlank);
-    if (first == std::string_view::npos) return {};
-    return s.substr(first, s.find_last_not_of(kBlank) - first + 1);
-}
 
 bool hasControlByte(std::string_view s) {
     for (char c : s) {
@@ -64,7 +47,7 @@ std::optional<std::vector<std::string>> domainLabels(std::string_view domain) {
         std::string_view label = dot == std::string_view::npos ? domain : domain.substr(dot + 1);
         if (label.empty()) return std::nullopt;
         std::string stored;
-        for (char c : label) stored += lowerAscii(c);
+        for (char c : label) stored += core::lowerAscii(c);
         labels.push_back(stored + '.');
         if (dot == std::string_view::npos) break;
         domain = domain.substr(0, dot);
@@ -167,7 +150,7 @@ struct SetCookie {
 
 std::optional<SetCookie> readSetCookie(std::string_view line) {
     auto colon = line.find(':');
-    if (colon == std::string_view::npos || !equalsNoCase(line.substr(0, colon), "Set-Cookie"))
+    if (colon == std::string_view::npos || !core::equalsNoCase(line.substr(0, colon), "Set-Cookie"))
         return std::nullopt;
     std::string_view rest = line.substr(colon + 1);
 
@@ -175,14 +158,16 @@ std::optional<SetCookie> readSetCookie(std::string_view line) {
     bool first = true;
     while (true) {
         auto semicolon = rest.find(';');
-        std::string_view attribute = trimmed(rest.substr(0, std::min(semicolon, rest.size())));
+        std::string_view attribute =
+            core::trimmed(rest.substr(0, std::min(semicolon, rest.size())), core::kLineBlanks);
         auto eq = attribute.find('=');
-        std::string_view key = trimmed(attribute.substr(0, std::min(eq, attribute.size())));
+        std::string_view key =
+            core::trimmed(attribute.substr(0, std::min(eq, attribute.size())), core::kLineBlanks);
         std::string_view value;
         if (eq != std::string_view::npos) {
             value = attribute.substr(eq);
             value.remove_prefix(std::min(value.find_first_not_of('='), value.size()));
-            value = trimmed(value);
+            value = core::trimmed(value, core::kLineBlanks);
         }
         if (first) {
             // The cookie itself is always the first pair; a later unknown attribute ("HttpOnly",
@@ -191,13 +176,13 @@ std::optional<SetCookie> readSetCookie(std::string_view line) {
             cookie.name = key;
             cookie.value = value;
             first = false;
-        } else if (equalsNoCase(key, "expires")) {
+        } else if (core::equalsNoCase(key, "expires")) {
             cookie.expires = value;
-        } else if (equalsNoCase(key, "path")) {
+        } else if (core::equalsNoCase(key, "path")) {
             cookie.path = value;
-        } else if (equalsNoCase(key, "domain")) {
+        } else if (core::equalsNoCase(key, "domain")) {
             cookie.domain = value;
-        } else if (equalsNoCase(key, "max-age")) {
+        } else if (core::equalsNoCase(key, "max-age")) {
             cookie.maxAge = std::string(value);
         }
         if (semicolon == std::string_view::npos) break;

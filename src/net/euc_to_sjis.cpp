@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/ascii_text.h"
 #include "core/cp932.h"
 #include "core/cp932_char_starts.h"
 #include "core/cp932_literal.h"
@@ -106,15 +107,12 @@ std::size_t findAtCharStart(std::string_view text, std::string_view pattern, std
     return std::string_view::npos;
 }
 
-constexpr char fold(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c | 0x20) : c;
-}
-
 // Search ignoring ASCII case (the patterns here are ASCII), at character starts only.
 std::size_t findNoCase(std::string_view text, std::string_view pattern) {
     for (std::size_t i = 0; i + pattern.size() <= text.size(); i += cp932::charLength(text, i)) {
         std::size_t k = 0;
-        while (k < pattern.size() && fold(text[i + k]) == fold(pattern[k])) ++k;
+        while (k < pattern.size() && core::lowerAscii(text[i + k]) == core::lowerAscii(pattern[k]))
+            ++k;
         if (k == pattern.size()) return i;
     }
     return std::string_view::npos;

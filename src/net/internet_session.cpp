@@ -4,26 +4,12 @@
 
 #include <mutex>
 
+#include "core/ascii_text.h"
 #include "core/settings.h"
 #include "core/site_addresses.h"
 #include "core/site_config.h"
 
 namespace sorvikan::net {
-namespace {
-
-bool equalsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
-
-}  // namespace
-
 // Clients run on their own threads, so libcurl must lock the shared cookie engine; it asks for
 // a lock per kind of shared data.
 struct InternetSession::CookieShare {
@@ -55,12 +41,12 @@ struct InternetSession::CookieShare {
 bool ConnectRoute::routes(std::string_view host) const {
     if (target.empty() || host.empty()) return false;
     for (const std::string& h : hosts)
-        if (equalsNoCase(host, h)) return true;
+        if (core::equalsNoCase(host, h)) return true;
     for (const std::string& d : domains) {
         if (d.empty()) continue;
-        if (equalsNoCase(host, d)) return true;
+        if (core::equalsNoCase(host, d)) return true;
         if (host.size() > d.size() && host[host.size() - d.size() - 1] == '.' &&
-            equalsNoCase(host.substr(host.size() - d.size()), d))
+            core::equalsNoCase(host.substr(host.size() - d.size()), d))
             return true;
     }
     return false;

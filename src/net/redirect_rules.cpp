@@ -1,26 +1,15 @@
 #include "net/redirect_rules.h"
 
+#include "core/ascii_text.h"
+
 namespace sorvikan::net {
-namespace {
-
-bool isSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-}
-
-std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);
-    while (!s.empty() && isSpace(s.back())) s.remove_suffix(1);
-    return s;
-}
-
-}  // namespace
-
 std::string locationValue(std::string_view rawHeaders) {
     constexpr std::string_view kName = "Location:";
     while (!rawHeaders.empty()) {
         std::size_t end = rawHeaders.find('\n');
         std::string_view line = rawHeaders.substr(0, end);
-        if (line.starts_with(kName)) return std::string(trimmed(line.substr(kName.size())));
+        if (line.starts_with(kName))
+            return std::string(core::trimmed(line.substr(kName.size()), " \t\r\n\v\f"));
         if (end == std::string_view::npos) break;
         rawHeaders.remove_prefix(end + 1);
     }

@@ -10,20 +10,12 @@
 #include <ctime>
 #include <system_error>
 
+#include "net/timestamped_name.h"
+
 namespace sorvikan::net {
 namespace {
 
 constexpr unsigned kCounterModulo = 10000;
-
-std::string pageFileName(const std::tm& local, unsigned counter, std::string_view suffix) {
-    char head[64];
-    std::snprintf(head, sizeof head, "%04d%02d%02d_%02d%02d%02d_%04u", local.tm_year + 1900,
-                  local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
-                  counter);
-    std::string name(head);
-    name += suffix;
-    return name;
-}
 
 }  // namespace
 
@@ -57,12 +49,10 @@ std::optional<std::filesystem::path> makeUniquePageFile(const std::filesystem::p
                                                         unsigned& counter,
                                                         std::string_view suffix) {
     if (folder.empty() || suffix.find('/') != std::string_view::npos) return std::nullopt;
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
+    const std::tm local = localTimeNow();
     for (unsigned attempt = 0; attempt < kCounterModulo; ++attempt) {
         counter = (counter + 1) % kCounterModulo;
-        std::filesystem::path candidate = folder / pageFileName(local, counter, suffix);
+        std::filesystem::path candidate = folder / timestampedFileName(local, counter, suffix);
         int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0) {
             ::close(fd);

@@ -7,28 +7,13 @@
 #include <cstdio>
 #include <system_error>
 
+#include "core/ascii_text.h"
+#include "net/timestamped_name.h"
+
 namespace sorvikan::net {
 namespace {
 
 constexpr std::string_view kMask = "********";
-
-bool equalsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]);
-        unsigned char y = static_cast<unsigned char>(b[i]);
-        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
-
-std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
-}
 
 bool writeAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -59,28 +44,16 @@ void TrafficDump::dumpBytes(std::string_view bytes, std::string_view suffix) {
 
 void TrafficDump::write(std::string_view bytes, std::string_view suffix) {
     unsigned counter = m_counter.fetch_add(1, std::memory_order_relaxed) + 1;
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
     std::error_code ec;
     if (std::filesystem::create_directories(m_folder, ec))
         std::filesystem::permissions(m_folder, std::filesystem::perms::owner_all, ec);
-    std::filesystem::path path = m_folder / dumpFileName(local, counter, suffix);
+    std::filesystem::path path =
+        m_folder / timestampedFileName(localTimeNow(), counter, "_" + std::string(suffix));
     // Dumps hold the user's pages; keep them to the user.
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return;
     writeAll(fd, bytes);
     ::close(fd);
-}
-
-std::string dumpFileName(const std::tm& local, unsigned counter, std::string_view suffix) {
-    char head[64];
-    std::snprintf(head, sizeof head, "%04d%02d%02d_%02d%02d%02d_%04u_", local.tm_year + 1900,
-                  local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
-                  counter);
-    std::string name(head);
-    name += suffix;
-    return name;
 }
 
 std::string maskCookieValues(std::string_view headers) {
@@ -93,8 +66,8 @@ std::string maskCookieValues(std::string_view headers) {
         headers.remove_prefix(line.size());
         std::size_t colon = line.find(':');
         if (colon != std::string_view::npos) {
-            std::string_view name = trimmed(line.substr(0, colon));
-            if (equalsNoCase(name, "Cookie") || equalsNoCase(name, "Set-Cookie")) {
+            std::string_view name = core::trimmed(line.substr(0, colon));
+            if (core::equalsNoCase(name, "Cookie") || core::equalsNoCase(name, "Set-Cookie")) {
                 std::string_view eol = line.ends_with("\r\n") ? "\r\n"
                                        : line.ends_with('\n') ? "\n"
                                                               : "";

@@ -38,9 +38,6 @@ private:
     std::atomic<unsigned> m_counter{0};
 };
 
-// "YYYYMMDD_hhmmss_NNNN_suffix" for the given local time and counter.
-std::string dumpFileName(const std::tm& local, unsigned counter, std::string_view suffix);
-
 // The header text with the value of every Cookie and Set-Cookie line replaced by asterisks,
 // so a dump or a diagnostic print never carries a session.
 std::string maskCookieValues(std::string_view headers);

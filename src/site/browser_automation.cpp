@@ -1,5 +1,6 @@
 #include "site/browser_automation.h"
 
+#include "core/ascii_text.h"
 #include "core/cp932_literal.h"
 #include "core/site_addresses.h"
 #include "core/text_table.h"
@@ -16,14 +17,7 @@ constexpr std::string_view kForwardingText = "自動的にページが切り替�
 
 bool sameHost(std::string_view address, std::string_view host) {
     auto parts = core::splitAddress(address);
-    if (!parts || parts->host.size() != host.size()) return false;
-    for (std::size_t i = 0; i < host.size(); ++i) {
-        auto lower = [](char c) {
-            return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-        };
-        if (lower(parts->host[i]) != lower(host[i])) return false;
-    }
-    return true;
+    return parts && core::equalsNoCase(parts->host, host);
 }
 
 }  // namespace

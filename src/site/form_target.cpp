@@ -1,21 +1,16 @@
 #include "site/form_target.h"
 
-#include <cctype>
 #include <string>
+
+#include "core/ascii_text.h"
 
 namespace sorvikan::site {
 namespace {
 
-std::string lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
 bool withinDomain(std::string_view host, std::string_view domain) {
     if (domain.empty()) return false;
-    const std::string h = lower(host);
-    const std::string d = lower(domain);
+    const std::string h = core::lowerAsciiCopy(host);
+    const std::string d = core::lowerAsciiCopy(domain);
     if (h == d) return true;
     return h.size() > d.size() && h.ends_with(d) && h[h.size() - d.size() - 1] == '.';
 }

@@ -4,6 +4,7 @@
 #include <limits>
 #include <utility>
 
+#include "core/ascii_text.h"
 #include "core/cp932_literal.h"
 #include "core/site_addresses.h"
 #include "site/link_address.h"
@@ -21,13 +22,7 @@ constexpr std::size_t kMaxIdBytes = 14;
 constexpr std::size_t kMaxServerDigits = 9;
 
 bool startsWithHttp(std::string_view text) {
-    if (text.size() < 4) return false;
-    for (std::size_t i = 0; i < 4; ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != "http"[i]) return false;
-    }
-    return true;
+    return text.size() >= 4 && core::equalsNoCase(text.substr(0, 4), "http");
 }
 
 // The server number of the link whose tail starts at tailStart: the digits between the link's

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "core/ascii_text.h"
 #include "core/cp932.h"
 
 namespace sorvikan::tools {
@@ -15,8 +16,8 @@ std::string foldedKey(const std::string& id) {
     key.reserve(id.size());
     for (std::size_t i = 0; i < id.size();) {
         const std::size_t n = core::cp932::charLength(id, i);
-        if (n == 1 && id[i] >= 'A' && id[i] <= 'Z') {
-            key += static_cast<char>(id[i] - 'A' + 'a');
+        if (n == 1) {
+            key += core::lowerAscii(id[i]);
         } else {
             key.append(id, i, n);
         }

@@ -62,21 +62,6 @@ constexpr char32_t foldKana(char32_t u) {
     return u;
 }
 
-constexpr bool isEncodable(char32_t u, uint16_t& code) {
-    const auto& table = core::detail::kUnicodeToCp932;
-    std::size_t lo = 0, hi = std::size(table);
-    while (lo < hi) {
-        std::size_t mid = (lo + hi) / 2;
-        if (table[mid].unicode < u)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    if (lo == std::size(table) || table[lo].unicode != u) return false;
-    code = table[lo].code;
-    return true;
-}
-
 // The code a character folds to: the code page's own code for the folded character, or for the
 // character itself when the folded one has none (duplicate codes of one character still fold
 // together); a code that is no character folds to itself.
@@ -86,8 +71,8 @@ constexpr uint16_t foldCode(uint16_t code, Fold fold) {
         code <= 0xFF ? kCp932SingleToUnicode[code] : kCp932DoubleToUnicode[code - 0x8000];
     if (u == 0xFFFF) return code;
     uint16_t folded = code;
-    if (isEncodable(fold(u), folded)) return folded;
-    if (isEncodable(u, folded)) return folded;
+    if (core::detail::findCode(fold(u), folded)) return folded;
+    if (core::detail::findCode(u, folded)) return folded;
     return code;
 }
 

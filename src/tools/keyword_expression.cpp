@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "core/ascii_text.h"
 #include "core/cp932.h"
 #include "tools/cp932_fold.h"
 
@@ -18,16 +19,6 @@ constexpr auto kStep = [] {
         step[b] = core::cp932::isLeadByte(static_cast<unsigned char>(b)) ? 2 : 1;
     return step;
 }();
-
-bool equalsAsciiNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (x != b[i]) return false;
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -104,11 +95,11 @@ KeywordExpression KeywordExpression::parse(std::string_view text) {
         const std::string_view token = text.substr(start, end - start);
         start = end + 1;
         if (token.empty()) continue;
-        if (equalsAsciiNoCase(token, "or") || token == "|") {
+        if (core::equalsNoCase(token, "or") || token == "|") {
             joinNext = true;
             continue;
         }
-        if (equalsAsciiNoCase(token, "and") || token == "&") {
+        if (core::equalsNoCase(token, "and") || token == "&") {
             joinNext = false;
             continue;
         }

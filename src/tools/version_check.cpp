@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "core/ascii_text.h"
 #include "core/text_table.h"
 #include "site/page_text.h"
 #include "site/version_check_job.h"
@@ -12,24 +13,6 @@ namespace sorvikan::tools {
 namespace {
 
 constexpr std::size_t kMaxValueBytes = 255;
-
-bool equalsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) {
-            return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-        };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
-
-std::string_view trimBlanks(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
-        text.remove_suffix(1);
-    return text;
-}
 
 std::vector<std::string_view> splitAll(std::string_view text, std::string_view separator) {
     std::vector<std::string_view> parts;
@@ -50,19 +33,20 @@ std::string latestVersionOf(std::string_view file) {
     if (file.starts_with("\xEF\xBB\xBF")) file.remove_prefix(3);
     bool inSection = false;
     for (std::string_view line : splitAll(file, "\n")) {
-        line = trimBlanks(line);
+        line = core::trimmed(line, " \t\r");
         if (line.starts_with("[")) {
             const std::size_t close = line.find(']');
             inSection = close != std::string_view::npos &&
-                        equalsNoCase(trimBlanks(line.substr(1, close - 1)), "LatestVersion");
+                        core::equalsNoCase(core::trimmed(line.substr(1, close - 1), " \t\r"),
+                                           "LatestVersion");
             continue;
         }
         if (!inSection || line.starts_with(";")) continue;
         const std::size_t eq = line.find('=');
         if (eq == std::string_view::npos ||
-            !equalsNoCase(trimBlanks(line.substr(0, eq)), "Version"))
+            !core::equalsNoCase(core::trimmed(line.substr(0, eq), " \t\r"), "Version"))
             continue;
-        std::string_view value = trimBlanks(line.substr(eq + 1));
+        std::string_view value = core::trimmed(line.substr(eq + 1), " \t\r");
         if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
             value.back() == value.front())
             value = value.substr(1, value.size() - 2);

@@ -1,39 +1,26 @@
 #include "ui/dialog_runner.h"
 
-#include <deque>
+#include "ui/modal_seam.h"
 
 namespace sorvikan::ui {
 
 namespace {
 
-// GUI-thread only, like the dialogs themselves.
-std::deque<DialogRunner::Action>& queuedActions() {
-    static std::deque<DialogRunner::Action> actions;
-    return actions;
-}
-
-bool& unattended() {
-    static bool on = false;
-    return on;
-}
-
-QStringList& openedNames() {
-    static QStringList names;
-    return names;
+ModalSeam<DialogRunner::Action>& seam() {
+    static ModalSeam<DialogRunner::Action> dialogs;
+    return dialogs;
 }
 
 }  // namespace
 
 int DialogRunner::exec(QDialog& dialog) {
-    openedNames().append(dialog.objectName());
-    if (!queuedActions().empty()) {
-        Action action = std::move(queuedActions().front());
-        queuedActions().pop_front();
+    seam().record(dialog.objectName());
+    if (std::optional<Action> action = seam().takeNext()) {
         dialog.setResult(QDialog::Rejected);
-        action(dialog);
+        (*action)(dialog);
         return dialog.result();
     }
-    if (unattended()) {
+    if (seam().unattended()) {
         dialog.setResult(QDialog::Rejected);
         return QDialog::Rejected;
     }
@@ -41,23 +28,23 @@ int DialogRunner::exec(QDialog& dialog) {
 }
 
 void DialogRunner::setNextAction(Action action) {
-    queuedActions().push_back(std::move(action));
+    seam().queue(std::move(action));
 }
 
 void DialogRunner::clearActions() {
-    queuedActions().clear();
+    seam().clearQueue();
 }
 
 void DialogRunner::setUnattended(bool on) {
-    unattended() = on;
+    seam().setUnattended(on);
 }
 
 QStringList DialogRunner::opened() {
-    return openedNames();
+    return seam().recorded();
 }
 
 void DialogRunner::clearOpened() {
-    openedNames().clear();
+    seam().clearRecord();
 }
 
 }  // namespace sorvikan::ui

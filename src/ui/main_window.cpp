@@ -30,6 +30,7 @@
 #include <optional>
 
 #include "bidding/login_policy.h"
+#include "bidding/second_ticker.h"
 #include "core/clock.h"
 #include "core/cp932.h"
 #include "core/settings.h"
@@ -658,8 +659,7 @@ void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void MainWindow::dragMoveEvent(QDragMoveEvent* event) {
-    const bool files =
-        m_fileDrop && event->mimeData() && !dnd::localFiles(*event->mimeData()).isEmpty();
+    const bool files = m_fileDrop && event->mimeData() && !localFiles(*event->mimeData()).isEmpty();
     if (files && event->possibleActions().testFlag(Qt::CopyAction)) {
         event->setDropAction(Qt::CopyAction);
         event->accept();
@@ -669,8 +669,7 @@ void MainWindow::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void MainWindow::dropEvent(QDropEvent* event) {
-    const QStringList paths =
-        event->mimeData() ? dnd::localFiles(*event->mimeData()) : QStringList();
+    const QStringList paths = event->mimeData() ? localFiles(*event->mimeData()) : QStringList();
     if (!m_fileDrop || paths.isEmpty()) {
         event->ignore();
         return;
@@ -772,11 +771,12 @@ void MainWindow::savePlacement() {
 }
 
 void MainWindow::scheduleTick() {
-    // Aligned to the next whole second of the clock, so the bids keep to their second.
-    using namespace std::chrono;
+    // On the same second boundaries as the companion's loop, so the bids keep to their second.
+    using bidding::SecondTicker;
     const auto now = m_clock->now();
-    const auto intoSecond = duration_cast<milliseconds>(now.time_since_epoch()) % 1000;
-    m_timer->start(static_cast<int>(1000 - intoSecond.count()) + 1);
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(
+        SecondTicker::nextSecondTick(now, SecondTicker::kDefaultMargin) - now);
+    m_timer->start(static_cast<int>(wait.count()));
 }
 
 void MainWindow::tick() {

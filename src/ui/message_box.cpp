@@ -1,27 +1,16 @@
 #include "ui/message_box.h"
 
 #include <QApplication>
-#include <QStringList>
-#include <deque>
+
+#include "ui/modal_seam.h"
 
 namespace sorvikan::ui {
 
 namespace {
 
-// GUI-thread only, like the boxes themselves.
-std::deque<QMessageBox::StandardButton>& queuedAnswers() {
-    static std::deque<QMessageBox::StandardButton> answers;
-    return answers;
-}
-
-bool& unattended() {
-    static bool on = false;
-    return on;
-}
-
-QStringList& shownTexts() {
-    static QStringList texts;
-    return texts;
+ModalSeam<QMessageBox::StandardButton>& seam() {
+    static ModalSeam<QMessageBox::StandardButton> boxes;
+    return boxes;
 }
 
 std::function<void(bool)>& aroundModal() {
@@ -46,13 +35,9 @@ QMessageBox::StandardButton MessageBox::ask(QWidget* parent, const QString& text
                                             QMessageBox::StandardButtons buttons,
                                             QMessageBox::StandardButton defaultButton,
                                             QMessageBox::Icon icon) {
-    shownTexts().append(text);
-    if (!queuedAnswers().empty()) {
-        const QMessageBox::StandardButton answer = queuedAnswers().front();
-        queuedAnswers().pop_front();
-        return answer;
-    }
-    if (unattended()) return defaultButton;
+    seam().record(text);
+    if (const auto answer = seam().takeNext()) return *answer;
+    if (seam().unattended()) return defaultButton;
     ModalScope modal;
     QMessageBox box(icon, title(parent), text, buttons, parent);
     if (defaultButton != QMessageBox::NoButton) box.setDefaultButton(defaultButton);
@@ -69,23 +54,23 @@ void MessageBox::warn(QWidget* parent, const QString& text) {
 }
 
 void MessageBox::setNextAnswer(QMessageBox::StandardButton answer) {
-    queuedAnswers().push_back(answer);
+    seam().queue(answer);
 }
 
 void MessageBox::setUnattended(bool on) {
-    unattended() = on;
+    seam().setUnattended(on);
 }
 
 void MessageBox::clearAnswers() {
-    queuedAnswers().clear();
+    seam().clearQueue();
 }
 
 QStringList MessageBox::shown() {
-    return shownTexts();
+    return seam().recorded();
 }
 
 void MessageBox::clearShown() {
-    shownTexts().clear();
+    seam().clearRecord();
 }
 
 void MessageBox::setAroundModal(std::function<void(bool)> hook) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace sorvikan::bidding {
@@ -23,6 +25,15 @@ TEST(SecondTicker, NextTickIsJustPastTheNextSecond) {
         {second + 999ms, second + 1s + 5ms},
     };
     for (const Case& c : cases) EXPECT_EQ(SecondTicker::nextTick(c.now, 5ms), c.next);
+}
+
+TEST(SecondTicker, NextSecondTickNeverRepeatsTheSecondNowIsIn) {
+    const TimePoint second(1'800'000'000s);
+    // A timer that ticks without reading the clock again: a tick taken at `second` (a clock that
+    // stands still) or a hair early must not come again before the next second.
+    for (const TimePoint now : {second, second + 2ms, second + 5ms, second + 999ms})
+        EXPECT_EQ(SecondTicker::nextSecondTick(now, 5ms), second + 1s + 5ms);
+    EXPECT_EQ(SecondTicker::nextSecondTick(second - 1ms, 5ms), second + 5ms);
 }
 
 TEST(SecondTicker, TicksOncePerSecondOnTheFakeClockWithoutWaiting) {
@@ -59,9 +70,16 @@ TEST(SecondTicker, AWaitThatEndsEarlyIsResumed) {
 
 TEST(SecondTicker, StopFromAnotherThreadEndsTheRun) {
     core::SystemClock clock;
-    SecondTicker ticker(clock);
+    std::promise<void> waiting;
+    std::future<void> waitBegan = waiting.get_future();
+    bool told = false;
+    SecondTicker ticker(clock, SecondTicker::kDefaultMargin, [&](TimePoint deadline) {
+        if (!std::exchange(told, true)) waiting.set_value();
+        return clock.sleepUntil(deadline);
+    });
+    // Stopped once the run is waiting for a tick, not at a guessed moment.
     std::thread stopper([&] {
-        std::this_thread::sleep_for(50ms);
+        waitBegan.wait();
         ticker.stop();
     });
     ticker.run([] { return true; });

@@ -31,12 +31,12 @@ TEST(FakeClock, MovesOnlyWhenToldAndNeverTouchesTheMachine) {
 
 TEST(SystemClock, InterruptEndsAWait) {
     SystemClock clock;
-    std::thread waker([&] {
-        std::this_thread::sleep_for(20ms);
-        clock.interrupt();
-    });
+    // Whether it lands before the wait begins or during it, the interrupt ends the wait: it is
+    // kept until a wait takes it.
+    std::thread waker([&] { clock.interrupt(); });
     EXPECT_FALSE(clock.sleepUntil(clock.now() + 1h));
     waker.join();
+    // Taken once: the next wait runs to its deadline.
     EXPECT_TRUE(clock.sleepUntil(clock.now() + 1ms));
 }
 

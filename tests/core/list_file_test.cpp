@@ -11,6 +11,7 @@
 #include <sstream>
 #include <type_traits>
 
+#include "../support/cp932_text.h"
 #include "core/atomic_file.h"
 #include "core/cp932_literal.h"
 #include "core/key_file_secret_protector.h"
@@ -43,9 +44,7 @@ public:
     bool failing = false;
 };
 
-std::string sj(std::string_view s) {
-    return std::string(s);
-}
+using test::sj;
 
 AucItem* addAuction(CVeltoDoc& doc, std::string id, std::string seller, std::string_view group) {
     AucItem* a = doc.insertAuction(doc.createAuction({std::move(id), 0, "", std::move(seller)}));

@@ -8,8 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "../support/cp932_text.h"
 #include "core/cp932.h"
 #include "core/person.h"
+
+using sorvikan::test::sj;
+using namespace sorvikan::core::literals;
 
 namespace sorvikan::core {
 namespace {
@@ -25,17 +29,8 @@ TEST(SortedEntryArray, KeepsCp932KeyOrder) {
     // half-width kana 0xB1) before every double-byte character, although the lead byte 0x82 of
     // "あ" is below 0xB1 as a plain byte.
     std::vector<std::string> expected = {
-        "",
-        "A",
-        "AB",
-        "B",
-        "a",
-        "z",
-        cp932::fromUtf8("ｱ"),
-        cp932::fromUtf8("あ"),
-        cp932::fromUtf8("あA"),
-        cp932::fromUtf8("い"),
-        cp932::fromUtf8("漢"),
+        "",         "A",         "AB",         "B",         "a",         "z",
+        sj("ｱ"_sj), sj("あ"_sj), sj("あA"_sj), sj("い"_sj), sj("漢"_sj),
     };
     std::vector<std::unique_ptr<Person>> owned;
     for (const auto& k : expected) owned.push_back(std::make_unique<Person>(k));

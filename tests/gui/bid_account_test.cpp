@@ -132,7 +132,7 @@ TEST_F(BidAccountTest, SettingTheAccountStoresItAndSignsIn) {
     EXPECT_EQ(DialogRunner::opened(), QStringList{QStringLiteral("DlgEditUserId")});
 
     // The site cannot be reached (a closed loopback port): the login ends as failed.
-    ASSERT_TRUE(waitFor([&] { return m_jobs->activeJobs() == 0; }));
+    ASSERT_TRUE(test::waitUntil([&] { return m_jobs->activeJobs() == 0; }));
     EXPECT_EQ(m_doc.LoginState, core::LoginPhase::Failed);
     EXPECT_EQ(m_window->loginStatusText(), QStringLiteral("ログイン失敗"));
 }

@@ -71,7 +71,7 @@ TEST_F(BidNowTest, YesBidsEverySelectedAuctionAtOnce) {
     EXPECT_EQ(m_items[2]->BidValue, core::BidStatus::Running);
     EXPECT_GE(m_jobs->activeJobs(), 2u);
     // No site answers (a closed loopback port): both end as failed, with the reason kept.
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(test::waitUntil([&] {
         return m_items[0]->BidValue != core::BidStatus::Running &&
                m_items[2]->BidValue != core::BidStatus::Running;
     }));

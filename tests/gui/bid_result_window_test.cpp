@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "core/memory_settings.h"
-#include "ui/bidding/html_result_dialog.h"
+#include "ui/bidding/dlg_html_result.h"
 #include "ui/qt_text.h"
 
 using namespace sorvikan;

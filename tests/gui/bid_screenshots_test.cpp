@@ -1,5 +1,5 @@
 // Pictures of the bid and account windows for a person to look at; run on request only:
-//   SORVIKAN_SHOTS=/some/folder ./tests/gui_tests --gtest_also_run_disabled_tests
+//   SORVIKAN_SHOTS_DIR=/some/folder ./tests/gui_tests --gtest_also_run_disabled_tests
 //       --gtest_filter='*RenderBidWindows*'
 
 #include <gtest/gtest.h>
@@ -9,8 +9,9 @@
 #include <QPixmap>
 
 #include "bid_window_fixture.h"
+#include "gui_test_support.h"
 #include "ui/bidding/account_dialogs.h"
-#include "ui/bidding/html_result_dialog.h"
+#include "ui/bidding/dlg_html_result.h"
 #include "ui/bidding/progress_window.h"
 #include "ui/bidding/reservation_dialogs.h"
 #include "ui/qt_text.h"
@@ -31,11 +32,11 @@ protected:
         EXPECT_TRUE(window.grab().save(file, "PNG")) << file.toStdString();
         window.hide();
     }
-    QString m_folder = qEnvironmentVariable("SORVIKAN_SHOTS");
+    QString m_folder = sorvikan::test::screenshotFolder();
 };
 
 TEST_F(BidScreenshots, DISABLED_RenderBidWindows) {
-    if (m_folder.isEmpty()) GTEST_SKIP() << "set SORVIKAN_SHOTS to a folder";
+    if (m_folder.isEmpty()) GTEST_SKIP() << "set SORVIKAN_SHOTS_DIR to a folder";
     QDir().mkpath(m_folder);
     core::AucItem* item =
         add("x123456789", core::OleDate::fromParts(2026, 12, 20, 21, 5, 0), 12345);

@@ -19,7 +19,7 @@
 #include "core/cp932.h"
 #include "net/http_client.h"
 #include "net/page_fetch.h"
-#include "ui/bidding/html_result_dialog.h"
+#include "ui/bidding/dlg_html_result.h"
 #include "ui/bidding/progress_window.h"
 #include "ui/command_ids.h"
 #include "ui/qt_text.h"
@@ -159,7 +159,7 @@ TEST_F(BidTestRunTest, CancelInTheSecondOfFiveShowsTheFirstPageAndStopsTheRest) 
     m_doc.Password = kPassword;
     open(true, site.config());
     trigger(ui::cmd::Login);
-    ASSERT_TRUE(waitFor([&] { return m_doc.LoginState != core::LoginPhase::LoggingIn; }));
+    ASSERT_TRUE(test::waitUntil([&] { return m_doc.LoginState != core::LoginPhase::LoggingIn; }));
     ASSERT_EQ(m_doc.LoginState, core::LoginPhase::LoggedIn);
 
     // The second auction's page is held by the site, so the cancel lands while its test runs.

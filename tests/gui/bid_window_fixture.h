@@ -20,6 +20,7 @@
 #include "core/clock.h"
 #include "core/memory_settings.h"
 #include "core/velto_doc.h"
+#include "gui_test_support.h"
 #include "net/cookie_jar.h"
 #include "net/internet_session.h"
 #include "net/session_client_factory.h"
@@ -98,18 +99,6 @@ protected:
     }
 
     bool trigger(int id) { return m_window->commands().trigger(id); }
-
-    // Runs Qt's event loop until done() holds or the time is up.
-    static bool waitFor(const std::function<bool()>& done,
-                        std::chrono::milliseconds limit = std::chrono::seconds(30)) {
-        QElapsedTimer timer;
-        timer.start();
-        while (!done()) {
-            if (timer.elapsed() > limit.count()) return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
-        return true;
-    }
 
     std::shared_ptr<core::FakeClock> m_fakeClock;
     std::shared_ptr<core::Clock> m_clock;

@@ -6,10 +6,14 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
+#include "../support/cp932_text.h"
 #include "browser_test_support.h"
 #include "core/cp932.h"
 #include "site/browser_automation.h"
 #include "ui/browser/web_browser_driver.h"
+
+using sorvikan::test::sj;
+using namespace sorvikan::core::literals;
 
 using namespace sorvikan;
 
@@ -44,15 +48,15 @@ protected:
         return value.value_or(QVariant()).toStringList();
     }
 
-    ui::browser::WebBrowserDriver m_driver;
-    ui::browser::EventPumpingClock m_clock;
+    ui::WebBrowserDriver m_driver;
+    ui::EventPumpingClock m_clock;
     site::BrowserAutomation m_automation{m_driver, m_clock};
 };
 
 TEST_F(WebDriverTest, FillsOnlyTheChosenFormAndTakesValuesAsText) {
     ASSERT_TRUE(openForms()) << m_automation.lastError();
     // Quotes, a closing script tag and a statement: all of it must land as the value, as typed.
-    const std::string tricky = core::cp932::fromUtf8("理由'\");</script>\\n alert(1);//");
+    const std::string tricky = sj("理由'\");</script>\\n alert(1);//"_sj);
     const auto button =
         m_automation.fill("/auccheck", {{"aid1", "v01"}, {"reason1", tricky}, {"aid2", "v02"}});
     ASSERT_TRUE(button.has_value()) << m_automation.lastError();
@@ -68,10 +72,9 @@ TEST_F(WebDriverTest, FillsOnlyTheChosenFormAndTakesValuesAsText) {
 TEST_F(WebDriverTest, MissingFormAndLinkAreReportedWithTheirTexts) {
     ASSERT_TRUE(openForms());
     EXPECT_FALSE(m_automation.fill("/config/login", {{"login", "x"}}).has_value());
-    EXPECT_EQ(m_automation.lastError(),
-              core::cp932::fromUtf8("適切な submit ボタンがありません。"));
+    EXPECT_EQ(m_automation.lastError(), sj("適切な submit ボタンがありません。"_sj));
     EXPECT_FALSE(m_automation.findLink("portal"));
-    EXPECT_EQ(m_automation.lastError(), core::cp932::fromUtf8("適切な <A> タグが見つかりません。"));
+    EXPECT_EQ(m_automation.lastError(), sj("適切な <A> タグが見つかりません。"_sj));
     EXPECT_TRUE(m_automation.bodyContains("Yahoo Japan Corporation"));
     EXPECT_FALSE(m_automation.bodyContains("not there"));
 }

@@ -27,8 +27,8 @@
 #include "ui/message_box.h"
 
 using namespace sorvikan;
-using ui::browser::LocalPage;
-using ui::browser::PageChoice;
+using ui::LocalPage;
+using ui::PageChoice;
 
 namespace {
 
@@ -68,11 +68,11 @@ TEST_F(PageChoiceTest, LocalPagesForNothingMarkersAndRunningJobs) {
                  {"bid running", bidding.get(), LocalPage::NowBidding},
                  {"being fetched", loading.get(), LocalPage::NowLoading}};
     for (const auto& c : cases) {
-        const PageChoice choice = ui::browser::choosePage(c.item, m_temp->path());
+        const PageChoice choice = ui::choosePage(c.item, m_temp->path());
         ASSERT_TRUE(choice.local) << c.name;
         EXPECT_EQ(*choice.local, c.page) << c.name;
     }
-    EXPECT_EQ(ui::browser::choosePage(nullptr, m_temp->path()).url().toString(),
+    EXPECT_EQ(ui::choosePage(nullptr, m_temp->path()).url().toString(),
               QStringLiteral("qrc:/pages/startup.html"));
     EXPECT_TRUE(std::filesystem::is_empty(m_temp->path()));
 }
@@ -80,7 +80,7 @@ TEST_F(PageChoiceTest, LocalPagesForNothingMarkersAndRunningJobs) {
 TEST_F(PageChoiceTest, StoredPageIsWrittenAfreshUnderTheAuctionId) {
     auto shown = item("x123");
     shown->PageHtml = "<html><body>first</body></html>";
-    PageChoice choice = ui::browser::choosePage(shown.get(), m_temp->path());
+    PageChoice choice = ui::choosePage(shown.get(), m_temp->path());
     ASSERT_FALSE(choice.local);
     EXPECT_EQ(choice.file, m_temp->path() / "x123.html");
     const std::string declaration = "<meta charset=\"Shift_JIS\">\n";
@@ -90,7 +90,7 @@ TEST_F(PageChoiceTest, StoredPageIsWrittenAfreshUnderTheAuctionId) {
 
     // A shorter page replaces the longer one whole.
     shown->PageHtml = "<p>2</p>";
-    choice = ui::browser::choosePage(shown.get(), m_temp->path());
+    choice = ui::choosePage(shown.get(), m_temp->path());
     EXPECT_EQ(readFile(choice.file), declaration + "<p>2</p>");
 }
 
@@ -98,26 +98,26 @@ TEST_F(PageChoiceTest, IdsThatCouldLeaveTheFolderShowTheStartPage) {
     for (const char* id : {"", "a/b", "..", "a..b", "a\\b", "c:d", "/etc/passwd"}) {
         auto odd = item(id);
         odd->PageHtml = "<p>x</p>";
-        const PageChoice choice = ui::browser::choosePage(odd.get(), m_temp->path());
+        const PageChoice choice = ui::choosePage(odd.get(), m_temp->path());
         ASSERT_TRUE(choice.local) << id;
         EXPECT_EQ(*choice.local, LocalPage::Startup) << id;
     }
     EXPECT_TRUE(std::filesystem::is_empty(m_temp->path()));
-    EXPECT_TRUE(ui::browser::isUsableItemFileName("a.b"));
+    EXPECT_TRUE(ui::isUsableItemFileName("a.b"));
 }
 
 TEST_F(PageChoiceTest, UnwritableFolderFallsBackToTheStartPage) {
     auto shown = item("x1");
     shown->PageHtml = "<p>x</p>";
     for (const std::filesystem::path& folder : {std::filesystem::path(), m_temp->path() / "gone"}) {
-        const PageChoice choice = ui::browser::choosePage(shown.get(), folder);
+        const PageChoice choice = ui::choosePage(shown.get(), folder);
         ASSERT_TRUE(choice.local) << folder;
         EXPECT_EQ(*choice.local, LocalPage::Startup);
     }
     // A folder in the way of the file name: nothing is written through or beside it.
     std::filesystem::create_directory(m_temp->path() / "x1.html");
     std::ofstream(m_temp->path() / "x1.html" / "inside") << "keep";
-    const PageChoice blocked = ui::browser::choosePage(shown.get(), m_temp->path());
+    const PageChoice blocked = ui::choosePage(shown.get(), m_temp->path());
     ASSERT_TRUE(blocked.local);
     EXPECT_EQ(readFile(m_temp->path() / "x1.html" / "inside"), "keep");
 }
@@ -136,7 +136,7 @@ TEST(BrowserZoom, StyleValuesAndBounds) {
                   {"1e400", std::nullopt},
                   {"%", std::nullopt}};
     for (const auto& s : styles)
-        EXPECT_EQ(ui::browser::zoomFromStyle(QString::fromUtf8(s.style)), s.zoom) << s.style;
+        EXPECT_EQ(ui::zoomFromStyle(QString::fromUtf8(s.style)), s.zoom) << s.style;
 
     const struct {
         int current, step;
@@ -145,8 +145,8 @@ TEST(BrowserZoom, StyleValuesAndBounds) {
                  {30, -10, 20},  {20, -10, std::nullopt}, {205, -10, 195},
                  {15, 10, 25},   {10, -10, std::nullopt}};
     for (const auto& s : steps)
-        EXPECT_EQ(ui::browser::steppedZoom(s.current, s.step), s.next) << s.current << s.step;
-    EXPECT_EQ(ui::browser::zoomText(130), QStringLiteral("130%"));
+        EXPECT_EQ(ui::steppedZoom(s.current, s.step), s.next) << s.current << s.step;
+    EXPECT_EQ(ui::zoomText(130), QStringLiteral("130%"));
 }
 
 // The pane inside a main window over a small list.
@@ -171,7 +171,7 @@ protected:
     void open() {
         m_window = std::make_unique<ui::MainWindow>(m_doc, m_clock, m_settings, nullptr);
         ui::installBrowserCommands(m_window->commands(), *m_window, m_context);
-        m_pane = ui::browser::detailPane(*m_window);
+        m_pane = ui::detailPane(*m_window);
         ASSERT_NE(m_pane, nullptr);
         EXPECT_EQ(m_window->tabs().indexOf(m_pane), 1);
     }
@@ -203,7 +203,7 @@ protected:
     std::unique_ptr<net::TempFolder> m_temp;
     ui::AppContext m_context;
     std::unique_ptr<ui::MainWindow> m_window;
-    ui::browser::BrowserPane* m_pane = nullptr;
+    ui::BrowserPane* m_pane = nullptr;
 };
 
 TEST_F(BrowserPaneTest, DetailTabFollowsTheSelectionAndCtrlKeepsThePage) {

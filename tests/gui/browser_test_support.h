@@ -15,21 +15,12 @@
 #include <chrono>
 
 #include "core/site_config.h"
+#include "gui_test_support.h"
 #include "ui/browser/web_settings.h"
 
 namespace sorvikan::browsertest {
 
-template <class Condition>
-bool waitUntil(Condition condition, std::chrono::milliseconds limit = std::chrono::seconds(15)) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > limit.count()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
+using test::waitUntil;
 
 // A loopback port free now; the stand-in of every browser test of this process listens there.
 inline int browserSitePort() {
@@ -57,7 +48,7 @@ inline core::SiteConfig browserTestSite() {
 // Before the first browser of the test process.
 inline void prepareBrowserTests() {
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    ui::browser::prepareWebEngine(browserTestSite());
+    ui::prepareWebEngine(browserTestSite());
 }
 
 }  // namespace sorvikan::browsertest

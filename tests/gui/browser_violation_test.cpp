@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "../sim/account_test_support.h"
+#include "../support/cp932_text.h"
 #include "browser_test_support.h"
 #include "core/clock.h"
 #include "core/cp932.h"
@@ -35,9 +36,12 @@
 #include "ui/message_box.h"
 #include "ui/qt_text.h"
 
+using sorvikan::test::sj;
+using namespace sorvikan::core::literals;
+
 using namespace sorvikan;
-using ui::browser::DlgViolationReportForm;
-using ui::browser::DlgViolationSingle;
+using ui::DlgViolationReportForm;
+using ui::DlgViolationSingle;
 
 namespace {
 
@@ -63,7 +67,7 @@ protected:
 
 TEST_F(ViolationDialogTest, ChecksDriveOkAndTheChosenComeInIdOrder) {
     // Both dialogs share the list rules.
-    std::unique_ptr<ui::browser::ViolationDialogBase> dialogs[] = {
+    std::unique_ptr<ui::ViolationDialog> dialogs[] = {
         std::make_unique<DlgViolationSingle>(nullptr, m_settings, m_items),
         std::make_unique<DlgViolationReportForm>(nullptr, m_settings, m_items)};
     for (auto& dialog : dialogs) {
@@ -98,7 +102,7 @@ TEST_F(ViolationDialogTest, ReasonCountIsInCharactersAndIsRememberedOnlyWhenConf
         dialog.setReasonText(QStringLiteral("海賊版ab"));
         EXPECT_EQ(dialog.characterCountText(), QStringLiteral("5 文字"));
         dialog.accept();
-        EXPECT_EQ(dialog.reason(), core::cp932::fromUtf8("海賊版ab"));
+        EXPECT_EQ(dialog.reason(), sj("海賊版ab"_sj));
     }
     {
         DlgViolationReportForm dialog(nullptr, m_settings, m_items);
@@ -268,7 +272,7 @@ TEST_F(ViolationCommandTest, GuidelineRunWithoutPasswordOpensNoWindow) {
 
 TEST_F(ViolationCommandTest, AddingASitePageFromThePaneListsItsAuction) {
     ASSERT_TRUE(m_started);
-    auto* pane = dynamic_cast<ui::browser::BrowserPane*>(m_window->tabs().widget(1));
+    auto* pane = dynamic_cast<ui::BrowserPane*>(m_window->tabs().widget(1));
     ASSERT_NE(pane, nullptr);
     const QUrl page(ui::fromEngine(core::itemPageUrl(m_context.site, "w77", 0)));
     pane->view().load(page);
@@ -336,7 +340,7 @@ TEST_F(PiracyCommandTest, ChosenAuctionsAreReportedInIdOrderAndAFailureStopsOnly
     // The choice, then the report in the result window.
     ASSERT_EQ(ui::DialogRunner::opened().size(), 2);
     EXPECT_EQ(ui::DialogRunner::opened().last(), QStringLiteral("DlgHtmlResult"));
-    const QString report = ui::browser::lastPiracyReport();
+    const QString report = ui::lastPiracyReport();
     const qsizetype first = report.indexOf(QStringLiteral("x1001 - "));
     const qsizetype second = report.indexOf(QStringLiteral("x1002 - "));
     const qsizetype failed = report.indexOf(QStringLiteral("nosuch - "));

@@ -3,11 +3,11 @@
 
 #include "dialog_test_fixture.h"
 #include "ui/command_ids.h"
-#include "ui/dialogs/comment_dialog.h"
+#include "ui/dialogs/dlg_edit_comment.h"
 #include "ui/qt_text.h"
 
 using namespace sorvikan;
-using ui::CommentDialog;
+using ui::DlgEditComment;
 
 namespace {
 
@@ -18,7 +18,7 @@ TEST_F(DialogComment, DifferentCommentsStayWhenTheTextIsLeftAlone) {
     item("b2").Comment = "b";
     select({"a1", "b2"});
     recordRedraws();
-    run<CommentDialog>(ui::cmd::Comment, [](CommentDialog& dialog) {
+    run<DlgEditComment>(ui::cmd::Comment, [](DlgEditComment& dialog) {
         EXPECT_TRUE(dialog.severalMode());
         EXPECT_EQ(dialog.commentField().text(), QStringLiteral("(複数編集中)"));
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("コメント"));
@@ -38,7 +38,7 @@ TEST_F(DialogComment, ATypedCommentGoesToEverySelectedAuction) {
     item("a1").Comment = "a";
     item("b2").Comment = "b";
     select({"a1", "b2"});
-    run<CommentDialog>(ui::cmd::Comment, [](CommentDialog& dialog) {
+    run<DlgEditComment>(ui::cmd::Comment, [](DlgEditComment& dialog) {
         dialog.commentField().setText(QStringLiteral("送料込み"));
         dialog.accept();
     });
@@ -51,7 +51,7 @@ TEST_F(DialogComment, OneAuctionStartsFromItsOwnValuesAndCancelChangesNothing) {
     item("b2").Comment = ui::toEngine(QStringLiteral("要確認"));
     item("b2").CommentBreak = 1;
     select({"b2"});
-    run<CommentDialog>(ui::cmd::Comment, [](CommentDialog& dialog) {
+    run<DlgEditComment>(ui::cmd::Comment, [](DlgEditComment& dialog) {
         EXPECT_FALSE(dialog.severalMode());
         EXPECT_EQ(dialog.commentField().text(), QStringLiteral("要確認"));
         EXPECT_TRUE(dialog.breakBox().isChecked());
@@ -71,7 +71,7 @@ TEST_F(DialogComment, WithoutSelectionNoDialogOpens) {
 
 TEST_F(DialogComment, AnAuctionRemovedWhileTheDialogIsOpenIsSkipped) {
     select({"a1", "b2"});
-    run<CommentDialog>(ui::cmd::Comment, [this](CommentDialog& dialog) {
+    run<DlgEditComment>(ui::cmd::Comment, [this](DlgEditComment& dialog) {
         m_doc.DeleteAuctions({m_doc.findAuction("a1")});
         dialog.commentField().setText(QStringLiteral("残り"));
         dialog.accept();

@@ -4,11 +4,11 @@
 
 #include "dialog_test_fixture.h"
 #include "ui/command_ids.h"
-#include "ui/dialogs/debug_item_dialog.h"
+#include "ui/dialogs/dlg_debug_item.h"
 #include "ui/qt_text.h"
 
 using namespace sorvikan;
-using ui::DebugItemDialog;
+using ui::DlgDebugItem;
 
 namespace {
 
@@ -29,7 +29,7 @@ protected:
 TEST_F(DialogDebugItem, ShowsEveryFieldAndWritesThemBack) {
     select({"b2"});
     recordRedraws();
-    run<DebugItemDialog>(ui::cmd::DebugEditItem, [](DebugItemDialog& dialog) {
+    run<DlgDebugItem>(ui::cmd::DebugEditItem, [](DlgDebugItem& dialog) {
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("デバッグ用項目編集"));
         EXPECT_EQ(dialog.field("AuctionId")->text(), QStringLiteral("b2"));
         EXPECT_TRUE(dialog.field("AuctionId")->isReadOnly());
@@ -72,7 +72,7 @@ TEST_F(DialogDebugItem, AnUnparsableNumberKeepsTheDialogOpen) {
     select({"b2"});
     for (const Case& c : cases) {
         ui::MessageBox::clearShown();
-        run<DebugItemDialog>(ui::cmd::DebugEditItem, [&c](DebugItemDialog& dialog) {
+        run<DlgDebugItem>(ui::cmd::DebugEditItem, [&c](DlgDebugItem& dialog) {
             dialog.field("Title")->setText(QStringLiteral("changed"));
             dialog.field(c.field)->setText(c.text);
             dialog.accept();
@@ -89,7 +89,7 @@ TEST_F(DialogDebugItem, AnUnparsableNumberKeepsTheDialogOpen) {
 TEST_F(DialogDebugItem, UntouchedPickersKeepAnInvalidEndTime) {
     item("a1").EndTime = core::OleDate::invalid();
     select({"a1"});
-    run<DebugItemDialog>(ui::cmd::DebugEditItem, [](DebugItemDialog& dialog) {
+    run<DlgDebugItem>(ui::cmd::DebugEditItem, [](DlgDebugItem& dialog) {
         dialog.field("Region")->setText(QStringLiteral("東京都"));
         dialog.accept();
     });

@@ -4,12 +4,12 @@
 #include "dialog_test_fixture.h"
 #include "ui/command_ids.h"
 #include "ui/dialogs/colour_picker_box.h"
-#include "ui/dialogs/label_dialog.h"
+#include "ui/dialogs/dlg_edit_label.h"
 #include "ui/qt_text.h"
 
 using namespace sorvikan;
 using ui::ColourPickerBox;
-using ui::LabelDialog;
+using ui::DlgEditLabel;
 
 namespace {
 
@@ -79,7 +79,7 @@ TEST_F(DialogLabel, RowsShowTheLabelsAndOkStoresNamesAndColours) {
     m_doc.setModified(false);
     item("a1").Label = 1;
     recordRedraws();
-    run<LabelDialog>(ui::cmd::EditLabels, [](LabelDialog& dialog) {
+    run<DlgEditLabel>(ui::cmd::EditLabels, [](DlgEditLabel& dialog) {
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("ラベル"));
         EXPECT_EQ(dialog.picker(1).currentIndex(), ColourPickerBox::kCustomIndex);
         EXPECT_EQ(dialog.picker(1).colour(), QColor(1, 2, 3));
@@ -115,7 +115,7 @@ TEST_F(DialogLabel, DefaultsThenCancelLeavesTheLabelsAndDefaultsThenOkRestoresTh
     labels.append({1, core::LabelTable::rgb(1, 2, 3), "mine"});
     m_doc.replaceLabels(labels);
     m_doc.setModified(false);
-    run<LabelDialog>(ui::cmd::EditLabels, [](LabelDialog& dialog) {
+    run<DlgEditLabel>(ui::cmd::EditLabels, [](DlgEditLabel& dialog) {
         dialog.restoreDefaults();
         EXPECT_EQ(dialog.nameField(1).text(), QStringLiteral("ラベル１"));
         EXPECT_EQ(dialog.picker(1).currentText(), QStringLiteral("赤"));
@@ -124,7 +124,7 @@ TEST_F(DialogLabel, DefaultsThenCancelLeavesTheLabelsAndDefaultsThenOkRestoresTh
     EXPECT_EQ(m_doc.labels(), labels);
     EXPECT_FALSE(m_doc.isModified());
 
-    run<LabelDialog>(ui::cmd::EditLabels, [](LabelDialog& dialog) {
+    run<DlgEditLabel>(ui::cmd::EditLabels, [](DlgEditLabel& dialog) {
         dialog.restoreDefaults();
         dialog.accept();
     });

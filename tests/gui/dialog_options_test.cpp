@@ -3,10 +3,10 @@
 #include "dialog_test_fixture.h"
 #include "site/thumbnail_options.h"
 #include "ui/command_ids.h"
-#include "ui/dialogs/options_dialog.h"
+#include "ui/dialogs/dlg_option.h"
 
 using namespace sorvikan;
-using ui::OptionsDialog;
+using ui::DlgOption;
 
 namespace {
 
@@ -15,22 +15,21 @@ class DialogOptions : public dialogtest::DialogCommandTest {};
 TEST(DialogOptionsMapping, ThumbnailButtonsAndFlags) {
     struct Case {
         bool handle, outside;
-        OptionsDialog::ThumbnailChoice choice;
+        DlgOption::ThumbnailChoice choice;
     };
     // Reading: HandleThumbnail 0 wins whatever the other flag says.
-    const Case reading[] = {{true, true, OptionsDialog::FetchAll},
-                            {true, false, OptionsDialog::OnlyInsideSite},
-                            {false, true, OptionsDialog::FetchNone},
-                            {false, false, OptionsDialog::FetchNone}};
+    const Case reading[] = {{true, true, DlgOption::FetchAll},
+                            {true, false, DlgOption::OnlyInsideSite},
+                            {false, true, DlgOption::FetchNone},
+                            {false, false, DlgOption::FetchNone}};
     for (const Case& c : reading) {
-        EXPECT_EQ(OptionsDialog::choiceOf({c.handle, c.outside}), c.choice)
-            << c.handle << c.outside;
+        EXPECT_EQ(DlgOption::choiceOf({c.handle, c.outside}), c.choice) << c.handle << c.outside;
     }
-    const Case writing[] = {{true, true, OptionsDialog::FetchAll},
-                            {true, false, OptionsDialog::OnlyInsideSite},
-                            {false, true, OptionsDialog::FetchNone}};
+    const Case writing[] = {{true, true, DlgOption::FetchAll},
+                            {true, false, DlgOption::OnlyInsideSite},
+                            {false, true, DlgOption::FetchNone}};
     for (const Case& c : writing) {
-        const site::ThumbnailOptions flags = OptionsDialog::flagsOf(c.choice);
+        const site::ThumbnailOptions flags = DlgOption::flagsOf(c.choice);
         EXPECT_EQ(flags.HandleThumbnail, c.handle) << c.choice;
         EXPECT_EQ(flags.OutOfYahooThumbnail, c.outside) << c.choice;
     }
@@ -40,13 +39,13 @@ TEST_F(DialogOptions, StartsFromTheListAndTheStoredOptions) {
     m_window->model().setStyles(1, 0);
     m_settings.setInt("MainView", "IeAsNewInstance", 1);
     site::writeThumbnailOptions(m_settings, {false, false});
-    run<OptionsDialog>(ui::cmd::Options, [](OptionsDialog& dialog) {
+    run<DlgOption>(ui::cmd::Options, [](DlgOption& dialog) {
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("オプション"));
         EXPECT_TRUE(dialog.dateEndButton(1).isChecked());
         EXPECT_TRUE(dialog.timeLeftButton(0).isChecked());
         EXPECT_TRUE(dialog.browserButton(1).isChecked());
-        EXPECT_TRUE(dialog.thumbnailButton(OptionsDialog::FetchNone).isChecked());
-        EXPECT_EQ(dialog.thumbnailButton(OptionsDialog::OnlyInsideSite).text(),
+        EXPECT_TRUE(dialog.thumbnailButton(DlgOption::FetchNone).isChecked());
+        EXPECT_EQ(dialog.thumbnailButton(DlgOption::OnlyInsideSite).text(),
                   QStringLiteral("オークションの外にある画像は取得しない"));
         dialog.reject();
     });
@@ -58,12 +57,12 @@ TEST_F(DialogOptions, StartsFromTheListAndTheStoredOptions) {
 TEST_F(DialogOptions, OkAppliesTheStylesAndStoresEveryOption) {
     site::writeThumbnailOptions(m_settings, {true, false});
     recordRedraws();
-    run<OptionsDialog>(ui::cmd::Options, [](OptionsDialog& dialog) {
-        EXPECT_TRUE(dialog.thumbnailButton(OptionsDialog::OnlyInsideSite).isChecked());
+    run<DlgOption>(ui::cmd::Options, [](DlgOption& dialog) {
+        EXPECT_TRUE(dialog.thumbnailButton(DlgOption::OnlyInsideSite).isChecked());
         dialog.dateEndButton(1).setChecked(true);
         dialog.timeLeftButton(1).setChecked(true);
         dialog.browserButton(1).setChecked(true);
-        dialog.thumbnailButton(OptionsDialog::FetchNone).setChecked(true);
+        dialog.thumbnailButton(DlgOption::FetchNone).setChecked(true);
         dialog.accept();
     });
     EXPECT_EQ(m_window->model().dateEndStyle(), 1);
@@ -76,9 +75,9 @@ TEST_F(DialogOptions, OkAppliesTheStylesAndStoresEveryOption) {
     EXPECT_EQ(m_settings.getInt("Option", "HandleThumbnail", -1), 0);
     EXPECT_EQ(m_settings.getInt("Option", "OutOfYahooThumbnail", -1), 1);
 
-    run<OptionsDialog>(ui::cmd::Options, [](OptionsDialog& dialog) {
+    run<DlgOption>(ui::cmd::Options, [](DlgOption& dialog) {
         dialog.browserButton(0).setChecked(true);
-        dialog.thumbnailButton(OptionsDialog::OnlyInsideSite).setChecked(true);
+        dialog.thumbnailButton(DlgOption::OnlyInsideSite).setChecked(true);
         dialog.accept();
     });
     EXPECT_EQ(m_settings.getInt("MainView", "IeAsNewInstance", -1), 0);

@@ -11,11 +11,11 @@
 
 #include "dialog_test_fixture.h"
 #include "ui/command_ids.h"
-#include "ui/dialogs/comment_dialog.h"
-#include "ui/dialogs/replace_image_dialog.h"
+#include "ui/dialogs/dlg_edit_comment.h"
+#include "ui/dialogs/dlg_replace_image.h"
 
 using namespace sorvikan;
-using ui::ReplaceImageDialog;
+using ui::DlgReplaceImage;
 
 namespace {
 
@@ -57,7 +57,7 @@ TEST_F(DialogPicture, WrongSelectionIsRefusedWithoutADialog) {
 TEST_F(DialogPicture, ADroppedPictureBecomesAThumbnailOnOk) {
     select({"b2"});
     recordRedraws();
-    run<ReplaceImageDialog>(ui::cmd::ReplacePicture, [this](ReplaceImageDialog& dialog) {
+    run<DlgReplaceImage>(ui::cmd::ReplacePicture, [this](DlgReplaceImage& dialog) {
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("画像の差し替え"));
         EXPECT_FALSE(dialog.picture().has_value());
         EXPECT_TRUE(dialog.frame().pictureRect().isEmpty());
@@ -93,7 +93,7 @@ TEST_F(DialogPicture, ANonPictureOrClearLeavesNoneAndCancelKeepsThePicture) {
     b2.ThumbnailData = jpeg.toStdString();
     select({"b2"});
 
-    run<ReplaceImageDialog>(ui::cmd::ReplacePicture, [this](ReplaceImageDialog& dialog) {
+    run<DlgReplaceImage>(ui::cmd::ReplacePicture, [this](DlgReplaceImage& dialog) {
         ASSERT_TRUE(dialog.picture().has_value());
         // Drawn 4 pixels inside the frame, as large as fits, centred.
         const QRect drawn = dialog.frame().pictureRect();
@@ -107,7 +107,7 @@ TEST_F(DialogPicture, ANonPictureOrClearLeavesNoneAndCancelKeepsThePicture) {
     });
     EXPECT_EQ(*b2.ThumbnailData, jpeg.toStdString());
 
-    run<ReplaceImageDialog>(ui::cmd::ReplacePicture, [this](ReplaceImageDialog& dialog) {
+    run<DlgReplaceImage>(ui::cmd::ReplacePicture, [this](DlgReplaceImage& dialog) {
         dialog.dropFiles({m_dir.filePath(QStringLiteral("missing.png"))});
         EXPECT_FALSE(dialog.picture().has_value());
         dialog.accept();
@@ -115,7 +115,7 @@ TEST_F(DialogPicture, ANonPictureOrClearLeavesNoneAndCancelKeepsThePicture) {
     EXPECT_FALSE(b2.hasThumbnail());
 
     b2.ThumbnailData = jpeg.toStdString();
-    run<ReplaceImageDialog>(ui::cmd::ReplacePicture, [](ReplaceImageDialog& dialog) {
+    run<DlgReplaceImage>(ui::cmd::ReplacePicture, [](DlgReplaceImage& dialog) {
         dialog.clearButton().click();
         dialog.accept();
     });
@@ -126,7 +126,7 @@ TEST_F(DialogPicture, TheBrowserButtonOpensTheSelectedAuctionAndStaysOpen) {
     int opened = 0;
     m_window->commands().setHandler(ui::cmd::OpenPages, [&opened] { ++opened; });
     select({"a1"});
-    run<ReplaceImageDialog>(ui::cmd::ReplacePicture, [&opened](ReplaceImageDialog& dialog) {
+    run<DlgReplaceImage>(ui::cmd::ReplacePicture, [&opened](DlgReplaceImage& dialog) {
         dialog.browserButton().click();
         EXPECT_EQ(opened, 1);
         EXPECT_EQ(dialog.result(), QDialog::Rejected);
@@ -137,14 +137,14 @@ TEST_F(DialogPicture, TheBrowserButtonOpensTheSelectedAuctionAndStaysOpen) {
 
 TEST_F(DialogPicture, ThePositionIsStoredAtCloseAndTakenNextTime) {
     {
-        ReplaceImageDialog dialog(std::nullopt, *m_context.codec, m_settings, {}, m_window.get());
+        DlgReplaceImage dialog(std::nullopt, *m_context.codec, m_settings, {}, m_window.get());
         dialog.show();
         dialog.move(37, 41);
         dialog.accept();
     }
     EXPECT_EQ(m_settings.getInt("DlgReplaceImage", "WindowPositionX", -1), 37);
     EXPECT_EQ(m_settings.getInt("DlgReplaceImage", "WindowPositionY", -1), 41);
-    ReplaceImageDialog again(std::nullopt, *m_context.codec, m_settings, {}, m_window.get());
+    DlgReplaceImage again(std::nullopt, *m_context.codec, m_settings, {}, m_window.get());
     again.show();
     EXPECT_EQ(again.frameGeometry().topLeft(), QPoint(37, 41));
     again.reject();
@@ -153,7 +153,7 @@ TEST_F(DialogPicture, ThePositionIsStoredAtCloseAndTakenNextTime) {
 TEST_F(DialogPicture, FixedDialogsStoreTheirRectangleAndTakeOnlyTheStoredPosition) {
     std::vector<core::AucItem*> items{&item("a1")};
     {
-        ui::CommentDialog dialog(items, m_settings, m_window.get());
+        ui::DlgEditComment dialog(items, m_settings, m_window.get());
         dialog.show();
         dialog.move(50, 60);
         const QSize size = dialog.size();
@@ -167,7 +167,7 @@ TEST_F(DialogPicture, FixedDialogsStoreTheirRectangleAndTakeOnlyTheStoredPositio
     // A stored size never applies; a top above the screen comes down to 0.
     m_settings.setInt("DlgEditComment", "WndPosRight", 5000);
     m_settings.setInt("DlgEditComment", "WndPosTop", -300);
-    ui::CommentDialog again(items, m_settings, m_window.get());
+    ui::DlgEditComment again(items, m_settings, m_window.get());
     const QSize natural = again.sizeHint();
     again.show();
     EXPECT_EQ(again.frameGeometry().topLeft(), QPoint(50, 0));

@@ -11,13 +11,14 @@
 #include <QVBoxLayout>
 
 #include "dialog_test_fixture.h"
+#include "gui_test_support.h"
 #include "ui/dialogs/colour_picker_box.h"
-#include "ui/dialogs/comment_dialog.h"
-#include "ui/dialogs/debug_item_dialog.h"
+#include "ui/dialogs/dlg_debug_item.h"
+#include "ui/dialogs/dlg_edit_comment.h"
+#include "ui/dialogs/dlg_edit_label.h"
+#include "ui/dialogs/dlg_option.h"
+#include "ui/dialogs/dlg_replace_image.h"
 #include "ui/dialogs/history_combo_box.h"
-#include "ui/dialogs/label_dialog.h"
-#include "ui/dialogs/options_dialog.h"
-#include "ui/dialogs/replace_image_dialog.h"
 #include "ui/qt_text.h"
 
 using namespace sorvikan;
@@ -27,7 +28,7 @@ namespace {
 class DialogScreenshot : public dialogtest::DialogCommandTest {
 protected:
     void SetUp() override {
-        m_folder = qEnvironmentVariable("SORVIKAN_SHOTS_DIR");
+        m_folder = sorvikan::test::screenshotFolder();
         if (m_folder.isEmpty()) GTEST_SKIP() << "SORVIKAN_SHOTS_DIR not set";
         QDir().mkpath(m_folder);
     }
@@ -43,14 +44,14 @@ TEST_F(DialogScreenshot, EveryDialog) {
     item("a1").Comment = "a";
     item("b2").Comment = "b";
     {
-        ui::CommentDialog dialog({&item("a1"), &item("b2")}, m_settings);
+        ui::DlgEditComment dialog({&item("a1"), &item("b2")}, m_settings);
         shoot(dialog, "comment.png");
     }
     {
         core::LabelTable labels;
         labels.clear();
         labels.append({1, core::LabelTable::rgb(1, 2, 3), ui::toEngine(QStringLiteral("急ぎ"))});
-        ui::LabelDialog dialog(labels, m_settings);
+        ui::DlgEditLabel dialog(labels, m_settings);
         shoot(dialog, "labels.png");
         dialog.picker(2).showPopup();
         QApplication::processEvents();
@@ -59,7 +60,7 @@ TEST_F(DialogScreenshot, EveryDialog) {
         dialog.picker(2).hidePopup();
     }
     {
-        ui::OptionsDialog dialog(ui::OptionValues{}, m_settings);
+        ui::DlgOption dialog(ui::OptionValues{}, m_settings);
         shoot(dialog, "options.png");
     }
     {
@@ -69,14 +70,14 @@ TEST_F(DialogScreenshot, EveryDialog) {
         QBuffer buffer(&jpeg);
         buffer.open(QIODevice::WriteOnly);
         photo.save(&buffer, "JPEG");
-        ui::ReplaceImageDialog dialog(jpeg.toStdString(), *m_context.codec, m_settings, {});
+        ui::DlgReplaceImage dialog(jpeg.toStdString(), *m_context.codec, m_settings, {});
         shoot(dialog, "replace_image.png");
     }
     {
         core::AucItem& b2 = item("b2");
         b2.Title = ui::toEngine(QStringLiteral("古いカメラ 動作品"));
         b2.EndTime = core::OleDate::fromParts(2026, 12, 20, 22, 15, 30);
-        ui::DebugItemDialog dialog(b2, m_settings);
+        ui::DlgDebugItem dialog(b2, m_settings);
         shoot(dialog, "debug_item.png");
     }
     {

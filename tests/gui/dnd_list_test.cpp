@@ -22,7 +22,7 @@
 
 using namespace sorvikan;
 using core::OleDate;
-using ui::dnd::mimeFormat;
+using ui::mimeFormat;
 
 namespace {
 
@@ -127,13 +127,13 @@ TEST_F(DndListTest, OneAuctionAlsoOffersItsPageAddress) {
     for (const char* name :
          {"VeltoDragAndDropDragSource", "VeltoDragAndDropItemsInfo", "UniformResourceLocator"})
         EXPECT_TRUE(one->hasFormat(mimeFormat(name))) << name;
-    const auto marker = ui::dnd::readMarker(*one);
+    const auto marker = ui::readMarker(*one);
     ASSERT_TRUE(marker);
-    EXPECT_EQ(marker->processId, ui::dnd::processId());
-    EXPECT_EQ(marker->collection, ui::dnd::collectionTag(&doc.auctions()));
+    EXPECT_EQ(marker->processId, ui::processId());
+    EXPECT_EQ(marker->collection, ui::collectionTag(&doc.auctions()));
     ASSERT_EQ(marker->windows.size(), 1u);
-    EXPECT_EQ(ui::dnd::taggedWindow(marker->windows[0]), &m_side.window->listView());
-    const auto read = ui::dnd::readAuctions(*one);
+    EXPECT_EQ(ui::taggedWindow(marker->windows[0]), &m_side.window->listView());
+    const auto read = ui::readAuctions(*one);
     ASSERT_TRUE(read);
     ASSERT_EQ(read->items.size(), 1u);
     EXPECT_EQ(read->items[0]->Title, "title a1");
@@ -145,7 +145,7 @@ TEST_F(DndListTest, OneAuctionAlsoOffersItsPageAddress) {
     auto two = m_side.dragData({a1, doc.findAuction("b2")});
     EXPECT_FALSE(two->hasUrls());
     EXPECT_FALSE(two->hasFormat(mimeFormat("UniformResourceLocator")));
-    const auto readTwo = ui::dnd::readAuctions(*two);
+    const auto readTwo = ui::readAuctions(*two);
     ASSERT_TRUE(readTwo);
     EXPECT_EQ(readTwo->items.size(), 2u);
     EXPECT_EQ(readTwo->sourceGroup, "books");
@@ -153,10 +153,10 @@ TEST_F(DndListTest, OneAuctionAlsoOffersItsPageAddress) {
 
 TEST_F(DndListTest, DropActionOverTheList) {
     core::CVeltoDoc& doc = m_side.doc;
-    const std::uint32_t me = ui::dnd::processId();
-    const std::uint32_t ownList = ui::dnd::collectionTag(&doc.auctions());
+    const std::uint32_t me = ui::processId();
+    const std::uint32_t ownList = ui::collectionTag(&doc.auctions());
     int elsewhere = 0;
-    const std::uint32_t otherList = ui::dnd::collectionTag(&elsewhere);
+    const std::uint32_t otherList = ui::collectionTag(&elsewhere);
     auto auctions = [&](std::optional<core::DragSourceMarker> marker) {
         auto data = m_side.dragData({doc.findAuction("a1"), doc.findAuction("b2")});
         data->removeFormat(mimeFormat(core::drag_format::kSourceMarkerName));
@@ -213,13 +213,13 @@ TEST_F(DndListTest, AuctionsFromAnotherCopyAreMergedOnceTheDropHasReturned) {
     core::Group* books = m_side.doc.addGroup("books");
     m_side.doc.swapTakeInGroup(books);
     auto data = other.dragData({other.doc.findAuction("x7"), other.doc.findAuction("a1")});
-    setMarker(*data, core::DragSourceMarker{ui::dnd::processId() + 1, 1, {}});
+    setMarker(*data, core::DragSourceMarker{ui::processId() + 1, 1, {}});
 
     ASSERT_EQ(dropOnto(m_side.viewport(), *data), Qt::CopyAction);
     EXPECT_EQ(m_side.doc.findAuction("x7"), nullptr);  // not inside the drop itself
-    const auto destination = ui::dnd::lastDropDestination();
+    const auto destination = ui::lastDropDestination();
     ASSERT_TRUE(destination);
-    EXPECT_EQ(destination->collection, ui::dnd::collectionTag(&m_side.doc.auctions()));
+    EXPECT_EQ(destination->collection, ui::collectionTag(&m_side.doc.auctions()));
     QApplication::processEvents();
     core::AucItem* x7 = m_side.doc.findAuction("x7");
     ASSERT_NE(x7, nullptr);
@@ -300,7 +300,7 @@ TEST_F(DndListTest, AMoveElsewhereTakesTheAuctionsAwayFromTheSource) {
             [&](std::unique_ptr<QMimeData> data, Qt::DropActions allowed) {
                 EXPECT_EQ(allowed, Qt::CopyAction | Qt::MoveAction);
                 const Qt::DropAction action = dropOnto(target.viewport(), *data, c.modifiers);
-                if (c.ontoOwnList) ui::dnd::recordDropDestination(&source.doc.auctions());
+                if (c.ontoOwnList) ui::recordDropDestination(&source.doc.auctions());
                 return action;
             });
         source.select({"a1", "b2"});
@@ -330,36 +330,33 @@ TEST_F(DndListTest, SellerTargetsPreferSellersThenAuctions) {
     zed.PersonComment = "good";
     int favourites = 0;
     QWidget sellerList;
-    const ui::dnd::DropTarget target{&sellerList,
-                                     {ui::dnd::DropFormat::Sellers, ui::dnd::DropFormat::Auctions,
-                                      ui::dnd::DropFormat::Address, ui::dnd::DropFormat::Text},
-                                     {ui::dnd::DropFormat::Sellers},
-                                     &favourites,
-                                     false};
-    auto sellers = ui::dnd::sellerDragData({&zed}, &favourites, {});
-    const auto read = ui::dnd::readSellers(*sellers);
+    const ui::DropTarget target{&sellerList,
+                                {ui::DropFormat::Sellers, ui::DropFormat::Auctions,
+                                 ui::DropFormat::Address, ui::DropFormat::Text},
+                                {ui::DropFormat::Sellers},
+                                &favourites,
+                                false};
+    auto sellers = ui::sellerDragData({&zed}, &favourites, {});
+    const auto read = ui::readSellers(*sellers);
     ASSERT_TRUE(read);
     ASSERT_EQ(read->size(), 1u);
     EXPECT_EQ((*read)[0]->PersonComment, "good");
-    EXPECT_EQ(ui::dnd::chooseFormat(*sellers, target), ui::dnd::DropFormat::Sellers);
+    EXPECT_EQ(ui::chooseFormat(*sellers, target), ui::DropFormat::Sellers);
     // Back into the list it came from: no drop; the same sellers from elsewhere: a copy.
+    EXPECT_EQ(ui::chooseDropAction(*sellers, target, ui::DropFormat::Sellers, Qt::NoModifier),
+              Qt::IgnoreAction);
+    auto fromBlacklist = ui::sellerDragData({&zed}, &sellerList, {});
     EXPECT_EQ(
-        ui::dnd::chooseDropAction(*sellers, target, ui::dnd::DropFormat::Sellers, Qt::NoModifier),
-        Qt::IgnoreAction);
-    auto fromBlacklist = ui::dnd::sellerDragData({&zed}, &sellerList, {});
-    EXPECT_EQ(ui::dnd::chooseDropAction(*fromBlacklist, target, ui::dnd::DropFormat::Sellers,
-                                        Qt::ShiftModifier),
-              Qt::MoveAction);
+        ui::chooseDropAction(*fromBlacklist, target, ui::DropFormat::Sellers, Qt::ShiftModifier),
+        Qt::MoveAction);
 
     // Auctions dragged from the list are taken as their sellers, always copied.
     auto auctions = m_side.dragData({m_side.doc.findAuction("a1")});
-    EXPECT_EQ(ui::dnd::chooseFormat(*auctions, target), ui::dnd::DropFormat::Auctions);
-    EXPECT_EQ(ui::dnd::chooseDropAction(*auctions, target, ui::dnd::DropFormat::Auctions,
-                                        Qt::ShiftModifier),
+    EXPECT_EQ(ui::chooseFormat(*auctions, target), ui::DropFormat::Auctions);
+    EXPECT_EQ(ui::chooseDropAction(*auctions, target, ui::DropFormat::Auctions, Qt::ShiftModifier),
               Qt::CopyAction);
-    EXPECT_EQ(ui::dnd::chooseFormat(*auctions, m_side.dragDrop->target()),
-              ui::dnd::DropFormat::Auctions);
-    EXPECT_FALSE(ui::dnd::readSellers(*auctions));
+    EXPECT_EQ(ui::chooseFormat(*auctions, m_side.dragDrop->target()), ui::DropFormat::Auctions);
+    EXPECT_FALSE(ui::readSellers(*auctions));
 }
 
 void mouse(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
@@ -371,7 +368,7 @@ void mouse(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButtons butto
 TEST_F(DndListTest, DraggingARowOfTheSelectionTakesTheWholeSelection) {
     std::vector<std::string> dragged;
     m_side.dragDrop->setDragRunner([&](std::unique_ptr<QMimeData> data, Qt::DropActions) {
-        const auto read = ui::dnd::readAuctions(*data);
+        const auto read = ui::readAuctions(*data);
         if (read) {
             for (const auto& item : read->items) dragged.push_back(item->AuctionId);
         }

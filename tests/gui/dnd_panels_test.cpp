@@ -16,8 +16,8 @@
 #include "ui/panels/seller_view.h"
 
 using namespace sorvikan;
+using ui::mimeFormat;
 using ui::SellerView;
-using ui::dnd::mimeFormat;
 
 namespace {
 
@@ -71,7 +71,7 @@ std::unique_ptr<QMimeData> foreignAuctions(
         view.push_back(items.back().get());
     }
     auto data = std::make_unique<QMimeData>();
-    setMarker(*data, core::DragSourceMarker{ui::dnd::processId() + 1, 1, {}});
+    setMarker(*data, core::DragSourceMarker{ui::processId() + 1, 1, {}});
     data->setData(mimeFormat(core::drag_format::kAuctionsName),
                   bytesOf(core::writeAuctionsData(view, sourceGroup)));
     return data;
@@ -87,7 +87,7 @@ std::unique_ptr<QMimeData> foreignSellers(
         view.push_back(persons.back().get());
     }
     auto data = std::make_unique<QMimeData>();
-    setMarker(*data, core::DragSourceMarker{ui::dnd::processId() + 1, 1, {}});
+    setMarker(*data, core::DragSourceMarker{ui::processId() + 1, 1, {}});
     data->setData(mimeFormat(core::drag_format::kSellersName),
                   bytesOf(core::writeSellersData(view)));
     return data;
@@ -215,9 +215,9 @@ TEST_F(DndPanelsTest, AuctionsOfAnotherCopyJoinTheGroupDroppedOn) {
     ASSERT_EQ(dropAt(tree(), groupAt(kExclusion), *data, Qt::ShiftModifier), Qt::MoveAction);
     // Taken in after the drop has returned, not inside it.
     EXPECT_EQ(m_doc.findAuction("z1"), nullptr);
-    const auto destination = ui::dnd::lastDropDestination();
+    const auto destination = ui::lastDropDestination();
     ASSERT_TRUE(destination);
-    EXPECT_EQ(destination->collection, ui::dnd::collectionTag(&m_doc.auctions()));
+    EXPECT_EQ(destination->collection, ui::collectionTag(&m_doc.auctions()));
     QApplication::processEvents();
     ASSERT_NE(m_doc.findAuction("z1"), nullptr);
     EXPECT_EQ(groupOf("z1"), kExclusion);

@@ -16,6 +16,7 @@
 #include "core/clock.h"
 #include "core/memory_settings.h"
 #include "core/velto_doc.h"
+#include "gui_test_support.h"
 #include "ui/app_context.h"
 #include "ui/command_ids.h"
 #include "ui/command_table.h"
@@ -90,8 +91,7 @@ TEST_F(GestureCommandsTest, AGestureRunsItsCommandAFifthOfASecondLater) {
 
     QElapsedTimer waited;
     waited.start();
-    while (m_ran.empty() && waited.elapsed() < 3000)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(test::waitUntil([&] { return !m_ran.empty(); }));
     EXPECT_GE(waited.elapsed(), ui::GestureController::kDelayMs - 20);
     EXPECT_EQ(m_ran, std::vector<int>{cmd::GroupWindow});
     EXPECT_EQ(gestures.pendingCommand(), -1);
@@ -193,10 +193,10 @@ TEST_F(GestureCommandsTest, DialogSliderFollowsTheStoredGrid) {
     EXPECT_TRUE(off.sensitivityEnabled());
 }
 
-// Every text of the dialog fits in its fixed size; with SORVIKAN_SHOT_DIR set, pictures of it
+// Every text of the dialog fits in its fixed size; with SORVIKAN_SHOTS_DIR set, pictures of it
 // are written there for review.
 TEST(GestureDialogPicture, EveryTextFits) {
-    const QString folder = qEnvironmentVariable("SORVIKAN_SHOT_DIR");
+    const QString folder = sorvikan::test::screenshotFolder();
     struct Case {
         bool enabled;
         int grid;

@@ -24,7 +24,7 @@
 #include "ui/message_box.h"
 
 using namespace sorvikan;
-using ui::imports::DlgSearchInside;
+using ui::DlgSearchInside;
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include "core/clock.h"
 #include "core/memory_settings.h"
 #include "core/velto_doc.h"
+#include "gui_test_support.h"
 #include "net/cookie_jar.h"
 #include "net/internet_session.h"
 #include "net/session_client_factory.h"
@@ -54,17 +55,7 @@ inline sim::SiteData importCatalogue() {
     return data;
 }
 
-// Processes events until the condition holds or the limit passes; false on the limit.
-inline bool waitUntil(const std::function<bool()>& done,
-                      std::chrono::milliseconds limit = std::chrono::seconds(20)) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > limit.count()) return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+using test::waitUntil;
 
 class SiteWindow {
 public:

@@ -10,7 +10,7 @@
 
 #include "core/cp932.h"
 #include "import_support.h"
-#include "ui/bidding/html_result_dialog.h"
+#include "ui/bidding/dlg_html_result.h"
 #include "ui/bidding/progress_window.h"
 #include "ui/command_ids.h"
 #include "ui/command_table.h"

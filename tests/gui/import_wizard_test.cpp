@@ -26,8 +26,8 @@
 using namespace sorvikan;
 using importtest::importAuctionId;
 using importtest::waitUntil;
-using ui::imports::DlgTakeInWizard;
-using ui::imports::TakeInProgressWindow;
+using ui::DlgTakeInWizard;
+using ui::TakeInProgressWindow;
 
 namespace {
 
@@ -226,7 +226,7 @@ TEST_F(ImportWizardTest, BlacklistedSellersAreMarkedOrHidden) {
 TEST_F(ImportWizardTest, FilterPageEnablingAndPriceFormatting) {
     m_settings.setInt("DlgTakeInWizFilter/Filter", "PriceFrom", 5000);
     m_settings.setInt("DlgTakeInWizFilter/Filter", "HowToPay", 0x0C);
-    ui::imports::DlgTakeInWizFilter page(m_settings);
+    ui::DlgTakeInWizFilter page(m_settings);
     EXPECT_EQ(page.priceFromBox().text(), QStringLiteral("5,000"));
     EXPECT_EQ(page.priceToBox().text(), QString());
     EXPECT_FALSE(page.bankBox(0).isChecked());
@@ -256,6 +256,21 @@ TEST_F(ImportWizardTest, FilterPageEnablingAndPriceFormatting) {
     EXPECT_EQ(page.filter().PriceTo(), 1234567);
     EXPECT_EQ(page.filter().HowToPay(), 0x02 | 0x04 | 0x08);
     EXPECT_EQ(core::cp932::toUtf8(page.filter().includeText()), "カメラ");
+}
+
+TEST_F(ImportWizardTest, KeywordHelpOpensThroughTheDialogRunner) {
+    ui::DlgTakeInWizFilter page(m_settings);
+    QPushButton* help = nullptr;
+    for (QPushButton* button : page.findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("？")) help = button;
+    ASSERT_NE(help, nullptr);
+    QString shownTitle;
+    ui::DialogRunner::setNextAction([&](QDialog& dialog) {
+        shownTitle = dialog.windowTitle();
+        dialog.accept();
+    });
+    help->click();
+    EXPECT_EQ(shownTitle, QStringLiteral("キーワードについて"));
 }
 
 TEST_F(ImportWizardTest, FinishingOnTheStartPageImportsEverythingWithoutTheFilter) {

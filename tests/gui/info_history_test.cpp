@@ -10,8 +10,8 @@
 #include "info_test_support.h"
 #include "ui/bidding/progress_window.h"
 #include "ui/command_ids.h"
-#include "ui/info/bid_history_dialog.h"
-#include "ui/info/bidder_analysis_dialog.h"
+#include "ui/info/dlg_bid_hist_detail.h"
+#include "ui/info/dlg_check_whooper.h"
 #include "ui/qt_text.h"
 
 namespace sorvikan::infotest {

@@ -6,7 +6,7 @@
 #include "info_test_support.h"
 #include "net/temp_folder.h"
 #include "ui/command_ids.h"
-#include "ui/info/bidder_analysis_dialog.h"
+#include "ui/info/dlg_check_whooper.h"
 #include "ui/qt_text.h"
 
 namespace sorvikan::infotest {

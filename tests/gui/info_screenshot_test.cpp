@@ -1,4 +1,4 @@
-// Pictures of the information dialogs for review, written only when SORVIKAN_SHOT_DIR names a
+// Pictures of the information dialogs for review, written only when SORVIKAN_SHOTS_DIR names a
 // folder (run under Xvfb); the dialogs are filled as a user would see them.
 
 #include <QApplication>
@@ -7,12 +7,13 @@
 #include <QTableWidget>
 
 #include "core/memory_settings.h"
+#include "gui_test_support.h"
 #include "info_test_support.h"
 #include "tools/version_check.h"
 #include "ui/bidding/progress_window.h"
-#include "ui/info/bid_history_dialog.h"
-#include "ui/info/bidder_analysis_dialog.h"
-#include "ui/info/version_dialog.h"
+#include "ui/info/dlg_bid_hist_detail.h"
+#include "ui/info/dlg_check_whooper.h"
+#include "ui/info/version_dialogs.h"
 #include "ui/qt_text.h"
 
 namespace sorvikan::infotest {
@@ -47,8 +48,8 @@ std::vector<site::BidHistory> sampleHistories() {
 class InfoScreenshot : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_dir = qEnvironmentVariable("SORVIKAN_SHOT_DIR");
-        if (m_dir.isEmpty()) GTEST_SKIP() << "SORVIKAN_SHOT_DIR not set";
+        m_dir = sorvikan::test::screenshotFolder();
+        if (m_dir.isEmpty()) GTEST_SKIP() << "SORVIKAN_SHOTS_DIR not set";
         ASSERT_TRUE(QDir().mkpath(m_dir));
     }
     void shoot(QWidget& widget, const QString& name) {

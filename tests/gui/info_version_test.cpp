@@ -6,7 +6,7 @@
 #include "info_test_support.h"
 #include "tools/version_check.h"
 #include "ui/command_ids.h"
-#include "ui/info/version_dialog.h"
+#include "ui/info/version_dialogs.h"
 #include "ui/qt_text.h"
 
 namespace sorvikan::infotest {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QItemSelectionModel>
 #include <QTableView>
 #include <memory>
@@ -11,6 +10,7 @@
 #include "core/clock.h"
 #include "core/memory_settings.h"
 #include "core/velto_doc.h"
+#include "gui_test_support.h"
 
 using namespace sorvikan;
 using core::OleDate;
@@ -180,9 +180,8 @@ TEST_F(MainWindowTest, SelectionStepWaitsForTheUserToSettle) {
         heard.push_back(ids);
     });
     QCoreApplication::processEvents();
-    QElapsedTimer settle;
-    settle.start();
-    while (settle.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // A step the opening left pending is taken now, so that it cannot be heard below.
+    window->runSelectionStep();
     heard.clear();
     QTableView& list = window->listView();
     // Three quick changes make one step, with the last selection.
@@ -190,10 +189,7 @@ TEST_F(MainWindowTest, SelectionStepWaitsForTheUserToSettle) {
     list.selectRow(window->model().rowOf(m_doc.findAuction("b2")));
     list.selectRow(window->model().rowOf(m_doc.findAuction("c3")));
     EXPECT_TRUE(heard.empty());
-    QElapsedTimer wait;
-    wait.start();
-    while (heard.empty() && wait.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(test::waitUntil([&] { return !heard.empty(); }));
     ASSERT_EQ(heard.size(), 1u);
     EXPECT_EQ(heard[0], std::vector<std::string>{"c3"});
 }

@@ -10,6 +10,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include "gui_test_support.h"
 #include "panel_test_fixture.h"
 #include "ui/command_ids.h"
 #include "ui/panels/floating_panel.h"
@@ -21,13 +22,6 @@ using namespace sorvikan;
 using ui::FloatingPanel;
 
 namespace {
-
-bool waitFor(const std::function<bool()>& done, int ms = 2000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
 
 class FloatingPanelTest : public ::testing::Test, public test::PanelFixture {
 protected:
@@ -164,11 +158,11 @@ TEST_F(FloatingPanelTest, AnimationsEndAtTheirTarget) {
     group().setGeometry(100, 120, 320, 400);
     group().fold(true);
     EXPECT_TRUE(group().animating());
-    ASSERT_TRUE(waitFor([&] { return !group().animating(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !group().animating(); }));
     EXPECT_EQ(group().size(), QSize(200, group().barHeight()));
     EXPECT_NE(group().closeButton(), nullptr);
     group().unfold(true);
-    ASSERT_TRUE(waitFor([&] { return !group().animating(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !group().animating(); }));
     EXPECT_EQ(group().geometry(), QRect(100, 120, 320, 400));
 }
 
@@ -237,12 +231,12 @@ TEST_F(FloatingPanelTest, HoverActivationNeedsTheProgramInFrontAndTheCursorOnThe
     m_window->activateWindow();
     QApplication::setActiveWindow(m_window.get());
     m_window->listView().setFocus();
-    ASSERT_TRUE(waitFor([] { return QApplication::focusWidget() != nullptr; }));
+    ASSERT_TRUE(test::waitUntil([] { return QApplication::focusWidget() != nullptr; }));
     cursor = tree.mapToGlobal(QPoint(-20, 5));
     EXPECT_FALSE(hover->tryActivate());
     cursor = tree.mapToGlobal(QPoint(5, 5));
     EXPECT_TRUE(hover->tryActivate());
-    EXPECT_TRUE(waitFor([&] { return tree.hasFocus(); }));
+    EXPECT_TRUE(test::waitUntil([&] { return tree.hasFocus(); }));
 
     // A mouse move restarts the 100 ms timer.
     QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(cursor), Qt::NoButton, Qt::NoButton,
@@ -274,7 +268,7 @@ TEST_F(FloatingPanelTest, MinimisingAPanelFoldsIt) {
     show();
     group().setGeometry(100, 120, 320, 400);
     group().setWindowState(Qt::WindowMinimized);
-    ASSERT_TRUE(waitFor([&] { return group().isFolded() && !group().animating(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return group().isFolded() && !group().animating(); }));
     EXPECT_FALSE(group().isMinimized());
     EXPECT_TRUE(group().isVisible());
     EXPECT_EQ(group().normalRect(), QRect(100, 120, 320, 400));

@@ -7,8 +7,8 @@
 
 #include "panel_test_fixture.h"
 #include "ui/command_ids.h"
+#include "ui/panels/dlg_log_window.h"
 #include "ui/panels/floating_panel.h"
-#include "ui/panels/log_window.h"
 
 using namespace sorvikan;
 using ui::FloatingPanel;
@@ -138,9 +138,19 @@ TEST_F(PanelFollowTest, FloatingWindowsAreDisabledWhileABoxIsUp) {
 
 TEST_F(PanelFollowTest, BoxesAfterThePanelsAreGoneTouchNothing) {
     showWithDetailPage(false);
-    m_window.reset();
-    const ui::MessageBox::ModalScope modal;
-    SUCCEED();
+    {
+        // A box still up while the window goes, as when the program quits from a question.
+        const ui::MessageBox::ModalScope upWhileClosing;
+        m_window.reset();
+    }
+    // Boxes afterwards reach none of the panels' windows (under the sanitizers a touch of a
+    // destroyed window fails here) and still answer.
+    { const ui::MessageBox::ModalScope later; }
+    ui::MessageBox::clearShown();
+    EXPECT_EQ(ui::MessageBox::ask(nullptr, QStringLiteral("after"),
+                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No),
+              QMessageBox::No);
+    EXPECT_EQ(ui::MessageBox::shown(), QStringList{QStringLiteral("after")});
 }
 
 }  // namespace

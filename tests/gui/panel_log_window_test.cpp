@@ -8,7 +8,7 @@
 #include "core/cp932.h"
 #include "panel_test_fixture.h"
 #include "ui/command_ids.h"
-#include "ui/panels/log_window.h"
+#include "ui/panels/dlg_log_window.h"
 #include "ui/panels/status_log.h"
 
 using namespace sorvikan;

@@ -3,33 +3,31 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QPainter>
 #include <QTreeWidget>
 #include <thread>
 
+#include "../support/cp932_text.h"
 #include "core/cp932.h"
+#include "gui_test_support.h"
 #include "panel_test_fixture.h"
+#include "ui/panels/dlg_log_window.h"
 #include "ui/panels/floating_panel.h"
 #include "ui/panels/group_view.h"
-#include "ui/panels/log_window.h"
 #include "ui/panels/status_log.h"
+
+using sorvikan::test::sj;
+using namespace sorvikan::core::literals;
 
 using namespace sorvikan;
 
 namespace {
 
-void settle() {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 300) QApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
 // Pictures of the panels for people to look at; only with SORVIKAN_SHOTS_DIR set.
 class PanelScreenshots : public ::testing::Test, public test::PanelFixture {};
 
 TEST_F(PanelScreenshots, Render) {
-    const QString folder = qEnvironmentVariable("SORVIKAN_SHOTS_DIR");
+    const QString folder = sorvikan::test::screenshotFolder();
     if (folder.isEmpty()) GTEST_SKIP() << "SORVIKAN_SHOTS_DIR not set";
     QDir().mkpath(folder);
     const char* sellers[] = {"tokyo_books", "Osaka-Camera", "kobe_store", "nagoya77",
@@ -38,17 +36,17 @@ TEST_F(PanelScreenshots, Render) {
     for (int i = 0; i < 14; ++i) {
         core::AucItem* item = add("x" + std::to_string(100 + i),
                                   core::cp932::fromUtf8(groups[i % 5]), sellers[i % 5], i % 4 == 0);
-        item->Title = core::cp932::fromUtf8("テスト商品 ") + std::to_string(i);
+        item->Title = sj("テスト商品 "_sj) + std::to_string(i);
     }
-    m_doc.setGroupLimits(core::cp932::fromUtf8("カメラ"), 2, true);
+    m_doc.setGroupLimits(sj("カメラ"_sj), 2, true);
     core::Person* p = m_doc.sellers().find("tokyo_books");
     p->GoodRatings = 120;
     p->BadRatings = 3;
     p->TotalRatings = 123;
-    p->PersonComment = core::cp932::fromUtf8("発送が早い");
+    p->PersonComment = sj("発送が早い"_sj);
     m_doc.sellers().find("kobe_store")->IsStore = 1;
     m_doc.sellers().find("nagoya77")->TotalRatings = core::Person::kNewSeller;
-    m_doc.favourites().findOrCreate("tokyo_books")->PersonComment = core::cp932::fromUtf8("常連");
+    m_doc.favourites().findOrCreate("tokyo_books")->PersonComment = sj("常連"_sj);
     m_doc.blacklist().findOrCreate("spam_seller")->AccountState = core::SellerAccount::Suspended;
     open();
     m_panels->setInstanceColour(0x8080FF);
@@ -57,7 +55,12 @@ TEST_F(PanelScreenshots, Render) {
     ui::FloatingPanel& seller = m_panels->sellerPanel();
     group.setGeometry(100, 100, 300, 380);
     seller.setGeometry(420, 100, 420, 380);
-    m_panels->groupView().selectGroup(core::cp932::fromUtf8("カメラ"));
+    // A picture is taken once both panels stand still and the events so far are handled.
+    auto settle = [&] {
+        ASSERT_TRUE(test::waitUntil([&] { return !group.animating() && !seller.animating(); }));
+        QApplication::processEvents();
+    };
+    m_panels->groupView().selectGroup(sj("カメラ"_sj));
     settle();
     EXPECT_TRUE(group.grab().save(folder + QStringLiteral("/group_panel.png")));
     EXPECT_TRUE(seller.grab().save(folder + QStringLiteral("/seller_panel.png")));

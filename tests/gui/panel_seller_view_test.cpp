@@ -9,6 +9,7 @@
 
 #include "panel_test_fixture.h"
 #include "ui/command_ids.h"
+#include "ui/panels/dlg_edit_person.h"
 #include "ui/panels/seller_view.h"
 #include "ui/qt_text.h"
 

@@ -12,7 +12,7 @@
 #include "ui/browser/page_choice.h"
 
 using namespace sorvikan;
-using ui::browser::chooseSidePage;
+using ui::chooseSidePage;
 
 namespace {
 
@@ -27,7 +27,7 @@ std::unique_ptr<core::AucItem> withCategories(const std::string& first, const st
 TEST(SideBrowserPage, CategoriesOfTheAuctionOrTheLastOnesShown) {
     core::SiteConfig site;
     site.productServerHost = "product.test";
-    const QUrl myPage = ui::browser::localPageUrl(ui::browser::LocalPage::MyPage);
+    const QUrl myPage = ui::localPageUrl(ui::LocalPage::MyPage);
     struct Case {
         const char* name;
         std::string first, second;
@@ -48,7 +48,7 @@ TEST(SideBrowserPage, CategoriesOfTheAuctionOrTheLastOnesShown) {
     core::MemorySettings settings;
     for (const Case& c : cases) {
         const auto item = withCategories(c.first, c.second);
-        const ui::browser::SidePage page = chooseSidePage(item.get(), c.screenshot, settings, site);
+        const ui::SidePage page = chooseSidePage(item.get(), c.screenshot, settings, site);
         EXPECT_EQ(page.url.toString(), c.expected) << c.name;
         EXPECT_EQ(page.category, !c.screenshot) << c.name;
     }
@@ -71,7 +71,7 @@ TEST_F(SideBrowserTest, FollowsTheSelectionBesideTheTabs) {
     add("b2");
     m_context.site.productServerHost = "product.test";
     open();
-    ui::browser::SideBrowser& side = ui::installSideBrowser(*m_window, m_context, false);
+    ui::SideBrowser& side = ui::installSideBrowser(*m_window, m_context, false);
     EXPECT_EQ(m_window->tabs().cornerWidget(Qt::TopLeftCorner), &side);
     std::vector<std::pair<QString, bool>> loads;
     side.setNavigator([&](const QUrl& url, bool bypassCache) {

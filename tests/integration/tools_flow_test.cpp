@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "../sim/account_test_support.h"
+#include "../support/cp932_text.h"
 #include "core/cp932.h"
 #include "core/text_table.h"
 #include "core/velto_doc.h"
@@ -19,6 +20,9 @@
 #include "tools/clock_sync.h"
 #include "tools/version_check.h"
 #include "tools/watch_list_import.h"
+
+using sorvikan::test::sj;
+using namespace sorvikan::core::literals;
 
 namespace sorvikan::tools {
 namespace {
@@ -64,7 +68,7 @@ protected:
     void signIn() {
         auto answer = program->login("taro", "tar0-pass");
         ASSERT_TRUE(answer);
-        ASSERT_NE(answer->find(core::cp932::fromUtf8("マイ・オークション")), std::string::npos);
+        ASSERT_NE(answer->find(sj("マイ・オークション"_sj)), std::string::npos);
     }
     void addAuction(const std::string& id, WallMicros endTime) {
         withData([&](sim::SiteData& data) {
@@ -132,8 +136,7 @@ TEST_F(ToolsFlow, RegistrationAnswers) {
                   "x1001|" + core::cp932::toUtf8(core::text(core::TextId::AlreadyWatched)),
                   "over|" + core::cp932::toUtf8(core::text(core::TextId::WatchAuctionEnded)),
                   "nosuch|" + core::cp932::toUtf8(core::text(core::TextId::BadResponse))}));
-    EXPECT_NE(rows.pages[0].find(core::cp932::fromUtf8("ウォッチリストに登録されました")),
-              std::string::npos)
+    EXPECT_NE(rows.pages[0].find(sj("ウォッチリストに登録されました"_sj)), std::string::npos)
         << "the site's answer stays for the report";
     withData([&](sim::SiteData& data) {
         EXPECT_EQ(data.watchLists["taro"], (std::vector<std::string>{"x1001", "x1002"}));
@@ -216,7 +219,7 @@ TEST_F(ToolsFlow, PiracyReports) {
               "nosuch|" + core::cp932::toUtf8(core::text(core::TextId::CannotConnect)))
         << "the batch goes on after a failure";
     EXPECT_EQ(rows.rows[2], "x1002|");
-    EXPECT_NE(rows.pages[0].find(core::cp932::fromUtf8("申告を受け付けました")), std::string::npos);
+    EXPECT_NE(rows.pages[0].find(sj("申告を受け付けました"_sj)), std::string::npos);
     withData([&](sim::SiteData& data) {
         ASSERT_EQ(data.reports.size(), 2u);
         EXPECT_EQ(data.reports[0].auctionId, "x1001");

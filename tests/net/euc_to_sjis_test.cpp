@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/cp932_text.h"
 #include "core/cp932_literal.h"
 
 namespace sorvikan::net {
@@ -15,9 +16,7 @@ namespace {
 
 using namespace core::literals;
 
-std::string sj(std::string_view cp932) {
-    return std::string(cp932);
-}
+using test::sj;
 
 TEST(EucToSjis, Conversions) {
     struct Case {

@@ -12,13 +12,14 @@
 #include "net/http_client.h"
 #include "net/internet_session.h"
 #include "net/temp_folder.h"
+#include "net/timestamped_name.h"
 
 namespace sorvikan::net {
 namespace {
 
 namespace fs = std::filesystem;
 
-TEST(TrafficDump, NamesSortByTimeThenCounter) {
+TEST(TimestampedFileName, SortsByTimeThenCounter) {
     std::tm t{};
     t.tm_year = 2024 - 1900;
     t.tm_mon = 0;
@@ -26,9 +27,9 @@ TEST(TrafficDump, NamesSortByTimeThenCounter) {
     t.tm_hour = 3;
     t.tm_min = 4;
     t.tm_sec = 5;
-    EXPECT_EQ(dumpFileName(t, 1, "send.txt"), "20240102_030405_0001_send.txt");
-    EXPECT_EQ(dumpFileName(t, 9999, "recv.dat"), "20240102_030405_9999_recv.dat");
-    EXPECT_EQ(dumpFileName(t, 10000, "recv.dat"), "20240102_030405_10000_recv.dat");
+    EXPECT_EQ(timestampedFileName(t, 1, "_send.txt"), "20240102_030405_0001_send.txt");
+    EXPECT_EQ(timestampedFileName(t, 9999, "_recv.dat"), "20240102_030405_9999_recv.dat");
+    EXPECT_EQ(timestampedFileName(t, 10000, "_recv.dat"), "20240102_030405_10000_recv.dat");
 }
 
 TEST(TrafficDump, MasksCookieValuesOnly) {

@@ -2,10 +2,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "../support/cp932_text.h"
 #include "core/cp932.h"
 #include "item_reading.h"
 #include "sim/demo_catalogue.h"
 #include "sim_test_support.h"
+
+using sorvikan::test::sj;
+using namespace sorvikan::core::literals;
 
 namespace sorvikan::sim {
 namespace {
@@ -58,7 +62,7 @@ TEST(ControlInterfaceTest, AuctionsAreMadeAndChangedRelativeToNow) {
 
     testing::ItemReading r = readPage(site, "c1");
     ASSERT_TRUE(r.sellerMarker);
-    EXPECT_EQ(r.title, core::cp932::fromUtf8("制御で作った商品"));
+    EXPECT_EQ(r.title, sj("制御で作った商品"_sj));
     EXPECT_EQ(r.currentPrice, 5000);
     EXPECT_EQ(r.sellerRating, 0x80000000u) << "an unknown seller shows as new";
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "../support/cp932_text.h"
 #include "core/site_addresses.h"
 #include "item_reading.h"
 #include "net/euc_to_sjis.h"
@@ -23,9 +24,8 @@ using testing::RunningSite;
 constexpr WallMicros kMinute = 60 * kMicrosPerSecond;
 const std::string kItemHost = "page.auctions.sorvikan.test";
 
-std::string sj(std::string_view utf8) {
-    return core::cp932::fromUtf8(utf8);
-}
+using test::sj;
+using namespace core::literals;
 
 Auction baseAuction(WallMicros now) {
     Auction a;
@@ -78,9 +78,9 @@ TEST(ItemPageTest, ReaderFindsEveryFieldInItsOrder) {
     const Case cases[] = {
         {"running auction", [](Auction&, Seller&) {},
          [](const ItemReading& r) {
-             EXPECT_EQ(r.category1, sj("本、雑誌"));
-             EXPECT_EQ(r.category2, sj("文学、小説"));
-             EXPECT_EQ(r.title, sj("テスト商品 A&amp;B &lt;限定&gt;"));
+             EXPECT_EQ(r.category1, sj("本、雑誌"_sj));
+             EXPECT_EQ(r.category2, sj("文学、小説"_sj));
+             EXPECT_EQ(r.title, sj("テスト商品 A&amp;B &lt;限定&gt;"_sj));
              EXPECT_EQ(r.sellerId, "seller_a");
              EXPECT_EQ(r.sellerRating, 12345u);
              EXPECT_EQ(r.currentPrice, 12000);
@@ -90,12 +90,12 @@ TEST(ItemPageTest, ReaderFindsEveryFieldInItsOrder) {
              EXPECT_EQ(r.quantity, 2);
              EXPECT_EQ(r.bidCount, 3);
              EXPECT_EQ(r.startPrice, 1000);
-             EXPECT_EQ(r.region, sj("東京都"));
+             EXPECT_EQ(r.region, sj("東京都"_sj));
              EXPECT_FALSE(r.noExtension);
              EXPECT_FALSE(r.hasReserve);
              EXPECT_FALSE(r.isStore);
              EXPECT_EQ(r.payment, 2u | 16u);
-             EXPECT_EQ(r.description, sj("一行目 二行目"));
+             EXPECT_EQ(r.description, sj("一行目 二行目"_sj));
              EXPECT_EQ(r.pictureUrl, "http://img.auctions.sorvikan.test/i/t1_1_300x225.jpg");
          }},
         {"nobody has bid",
@@ -123,7 +123,7 @@ TEST(ItemPageTest, ReaderFindsEveryFieldInItsOrder) {
              EXPECT_EQ(r.highestBidder, "");
              EXPECT_EQ(r.quantity, 2);
              EXPECT_EQ(r.startPrice, 1000);
-             EXPECT_EQ(r.region, sj("東京都"));
+             EXPECT_EQ(r.region, sj("東京都"_sj));
              EXPECT_TRUE(r.hasReserve);
          }},
         {"closed early by buy-now",
@@ -147,7 +147,7 @@ TEST(ItemPageTest, ReaderFindsEveryFieldInItsOrder) {
          }},
         {"private region", [](Auction& a, Seller&) { a.region.clear(); },
          [](const ItemReading& r) {
-             EXPECT_NE(r.region.find(sj("公開されていません")), std::string::npos);
+             EXPECT_NE(r.region.find(sj("公開されていません"_sj)), std::string::npos);
          }},
         {"new seller", [](Auction&, Seller& s) { s.isNew = true; },
          [](const ItemReading& r) {
@@ -172,13 +172,13 @@ TEST(ItemPageTest, ReaderFindsEveryFieldInItsOrder) {
          [](const ItemReading& r) { EXPECT_EQ(r.payment, 30u); }},
         {"description after the contact board",
          [](Auction& a, Seller&) { a.descriptionAnchor = DescriptionAnchor::ContactBoard; },
-         [](const ItemReading& r) { EXPECT_EQ(r.description, sj("一行目 二行目")); }},
+         [](const ItemReading& r) { EXPECT_EQ(r.description, sj("一行目 二行目"_sj)); }},
         {"description after the questions link",
          [](Auction& a, Seller&) { a.descriptionAnchor = DescriptionAnchor::SellerQuestions; },
-         [](const ItemReading& r) { EXPECT_EQ(r.description, sj("一行目 二行目")); }},
+         [](const ItemReading& r) { EXPECT_EQ(r.description, sj("一行目 二行目"_sj)); }},
         {"one category", [](Auction& a, Seller&) { a.category2.clear(); },
          [](const ItemReading& r) {
-             EXPECT_EQ(r.category1, sj("本、雑誌"));
+             EXPECT_EQ(r.category1, sj("本、雑誌"_sj));
              EXPECT_EQ(r.category2, "");
          }},
         {"no picture: only the spacer follows the questions link",
@@ -280,7 +280,7 @@ TEST(ItemPageTest, PagesLeaveAsEucJp) {
     EXPECT_NE(result->get_header_value("Content-Type").find("EUC-JP"), std::string::npos);
     const std::string marker = "出品者（";
     EXPECT_EQ(result->body.find(marker), std::string::npos) << "UTF-8 left the site";
-    EXPECT_NE(net::EucToSjis(result->body).find(sj(">出品者（<SMALL>評価</SMALL>）：")),
+    EXPECT_NE(net::EucToSjis(result->body).find(sj(">出品者（<SMALL>評価</SMALL>）："_sj)),
               std::string::npos);
 }
 
@@ -395,7 +395,7 @@ TEST(ItemPageTest, EveryDemoAuctionReadsAsTheCatalogueSays) {
         }
         ++pages;
         ASSERT_TRUE(r.sellerMarker);
-        EXPECT_EQ(r.title, sj(htmlEscape(auction.title)));
+        EXPECT_EQ(r.title, core::cp932::fromUtf8(htmlEscape(auction.title)));
         EXPECT_EQ(r.currentPrice, auction.currentPrice);
         EXPECT_EQ(r.ended, auction.endedAt(now));
         EXPECT_EQ(r.bidCount, auction.bidCount);

@@ -4,8 +4,12 @@
 
 #include <ctime>
 
+#include "../support/cp932_text.h"
 #include "core/cp932.h"
 #include "net/euc_to_sjis.h"
+
+using sorvikan::test::sj;
+using namespace sorvikan::core::literals;
 
 namespace sorvikan::sim {
 namespace {
@@ -16,12 +20,12 @@ TEST(SitePageTest, EucJpKeepsWhatTheProgramCanShow) {
         std::string cp932;  // what the program holds after its own conversion
     };
     const Case cases[] = {
-        {"出品者（評価）", core::cp932::fromUtf8("出品者（評価）")},
+        {"出品者（評価）", sj("出品者（評価）"_sj)},
         // Both wave dashes arrive as the one the program's code page has.
-        {"1〜42巻", core::cp932::fromUtf8("1～42巻")},
-        {"1～42巻", core::cp932::fromUtf8("1～42巻")},
-        {"①∥－", core::cp932::fromUtf8("①∥－")},
-        {"ｶﾀｶﾅ", core::cp932::fromUtf8("ｶﾀｶﾅ")},
+        {"1〜42巻", sj("1～42巻"_sj)},
+        {"1～42巻", sj("1～42巻"_sj)},
+        {"①∥－", sj("①∥－"_sj)},
+        {"ｶﾀｶﾅ", sj("ｶﾀｶﾅ"_sj)},
         {"emoji 😀 end", "emoji ? end"},
         {std::string("broken \xE3\x81 end"), "broken ? end"},
     };

@@ -2,11 +2,15 @@
 
 #include <ctime>
 
+#include "../support/cp932_text.h"
 #include "core/cp932.h"
 #include "net/euc_to_sjis.h"
 #include "sim_test_support.h"
 #include "site/page_text.h"
 #include "sorvikan/version.h"
+
+using sorvikan::test::sj;
+using namespace sorvikan::core::literals;
 
 namespace sorvikan::sim {
 namespace {
@@ -83,20 +87,18 @@ TEST(SmallPagesTest, CategoryPageListsTheCategorysAuctions) {
     RunningSite site(std::move(data));
     EngineClient client(site);
     // The program percent-encodes its code page's bytes one by one.
-    const std::string query =
-        "/category/myadv.cgi?c1=" + site::UrlEncode(core::cp932::fromUtf8("本、雑誌"));
+    const std::string query = "/category/myadv.cgi?c1=" + site::UrlEncode(sj("本、雑誌"_sj));
     std::string text, error;
     ASSERT_TRUE(client.getText("product.sorvikan.test", query, text, error)) << error;
-    EXPECT_NE(text.find(core::cp932::fromUtf8("題名k1")), std::string::npos);
-    EXPECT_NE(text.find(core::cp932::fromUtf8("題名k2")), std::string::npos);
-    EXPECT_EQ(text.find(core::cp932::fromUtf8("題名k3")), std::string::npos);
+    EXPECT_NE(text.find(sj("題名k1"_sj)), std::string::npos);
+    EXPECT_NE(text.find(sj("題名k2"_sj)), std::string::npos);
+    EXPECT_EQ(text.find(sj("題名k3"_sj)), std::string::npos);
 
-    const std::string both =
-        "/category/myadv.cgi?c2=" + site::UrlEncode(core::cp932::fromUtf8("辞典")) +
-        "&c1=" + site::UrlEncode(core::cp932::fromUtf8("本、雑誌"));
+    const std::string both = "/category/myadv.cgi?c2=" + site::UrlEncode(sj("辞典"_sj)) +
+                             "&c1=" + site::UrlEncode(sj("本、雑誌"_sj));
     ASSERT_TRUE(client.getText("product.sorvikan.test", both, text, error)) << error;
-    EXPECT_EQ(text.find(core::cp932::fromUtf8("題名k1")), std::string::npos);
-    EXPECT_NE(text.find(core::cp932::fromUtf8("題名k2")), std::string::npos);
+    EXPECT_EQ(text.find(sj("題名k1"_sj)), std::string::npos);
+    EXPECT_NE(text.find(sj("題名k2"_sj)), std::string::npos);
 
     // Bytes that are no text of any code page still give a page.
     ASSERT_TRUE(

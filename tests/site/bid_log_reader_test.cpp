@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../support/cp932_text.h"
 #include "core/cp932.h"
 #include "site/pirate_report_job.h"
 #include "site_test_support.h"
@@ -14,9 +15,8 @@ namespace {
 std::string page(std::string_view utf8) {
     return net::EucToSjis(testing::eucJp(utf8));
 }
-std::string sj(std::string_view utf8) {
-    return core::cp932::fromUtf8(utf8);
-}
+using test::sj;
+using namespace core::literals;
 
 core::OleDate january() {
     return core::OleDate::fromParts(2027, 1, 10, 12, 0, 0);
@@ -49,7 +49,7 @@ TEST(BidLogReader, LinesOfEveryKind) {
         {core::OleDate::fromParts(2026, 12, 26, 0, 1), BidHistoryEntry::BuyNow, "jiro", 30000, ""},
         {core::OleDate::fromParts(2027, 1, 2, 3, 4), BidHistoryEntry::Cancel, "taro", 1200, ""},
         {core::OleDate::fromParts(2027, 1, 3, 3, 4), BidHistoryEntry::Other, "hanako", 900,
-         sj("出品者による入札の削除")},
+         sj("出品者による入札の削除"_sj)},
     };
     ASSERT_EQ(reading.entries.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {

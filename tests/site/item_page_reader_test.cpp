@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "../support/cp932_text.h"
 #include "core/auc_item.h"
 #include "core/cp932_literal.h"
 #include "core/person.h"
@@ -18,9 +19,7 @@ using namespace core::literals;
 using testing::december;
 using testing::loadPage;
 
-std::string sj(std::string_view cp932) {
-    return std::string(cp932);
-}
+using test::sj;
 
 TEST(ItemPageReader, EndedAuctionWithoutWinner) {
     const std::string page = loadPage("item_ended.html");

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/cp932_text.h"
 #include "core/cp932.h"
 #include "core/cp932_literal.h"
 
@@ -14,9 +15,7 @@ namespace {
 
 using namespace core::literals;
 
-std::string sj(std::string_view cp932) {
-    return std::string(cp932);
-}
+using test::sj;
 
 std::string link(const std::string& host, const std::string& tail) {
     return "<a href=\"http://" + host + ".auctions.sorvikan.test/jp/auction/" + tail + "\">";

@@ -6,6 +6,7 @@
 #include <random>
 #include <string>
 
+#include "../support/cp932_text.h"
 #include "core/cp932_literal.h"
 
 namespace sorvikan::site {
@@ -13,9 +14,7 @@ namespace {
 
 using namespace core::literals;
 
-std::string sj(std::string_view cp932) {
-    return std::string(cp932);
-}
+using test::sj;
 
 // Every operation, on success and on failure: the answer, the position afterwards and what it
 // handed out (failures must leave both the position and, where the rule allows, out alone).

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/cp932_text.h"
 #include "core/cp932_literal.h"
 #include "site/field_tokenizer.h"
 
@@ -13,9 +14,7 @@ namespace {
 
 using namespace core::literals;
 
-std::string sj(std::string_view cp932) {
-    return std::string(cp932);
-}
+using test::sj;
 
 TEST(PageText, TrimCollapseTruncate) {
     EXPECT_EQ(TrimSpace(" \t\r\nab c\n "), "ab c");

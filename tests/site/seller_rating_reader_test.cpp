@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "../support/cp932_text.h"
 #include "core/cp932_literal.h"
 #include "core/person.h"
 #include "site_test_support.h"
@@ -14,9 +15,7 @@ namespace {
 using namespace core::literals;
 using testing::loadPage;
 
-std::string sj(std::string_view cp932) {
-    return std::string(cp932);
-}
+using test::sj;
 
 TEST(SellerRatingReader, RatingLinkOfTheProfile) {
     EXPECT_EQ(findRatingLink(loadPage("seller_profile.html")), "/jp/show/rating?userID=pc_shop");

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "../net/loopback_server.h"
+#include "../support/cp932_text.h"
 #include "core/atomic_file.h"
 #include "core/auc_item.h"
 #include "core/clock.h"
@@ -29,9 +30,7 @@ namespace {
 using namespace core::literals;
 using namespace std::chrono_literals;
 
-std::string sj(std::string_view cp932) {
-    return std::string(cp932);
-}
+using test::sj;
 
 std::string rawPage(const std::string& name) {
     std::string bytes, error;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "../support/cp932_text.h"
 #include "core/auc_item.h"
 #include "core/cp932.h"
 #include "core/cp932_literal.h"
@@ -20,9 +21,7 @@ namespace {
 using namespace core::literals;
 using Values = core::MemorySettings::Values;
 
-std::string sj(std::string_view cp932) {
-    return std::string(cp932);
-}
+using test::sj;
 
 // An auction that passes every criterion unless a case changes it.
 struct ItemFixture {

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "../support/cp932_text.h"
 #include "core/cp932.h"
 #include "core/text_table.h"
 #include "tools/bid_history_table.h"
+
+using sorvikan::test::sj;
+using namespace sorvikan::core::literals;
 
 namespace sorvikan::tools {
 namespace {
@@ -79,7 +83,7 @@ TEST(BidHistoryTable, OneColumnPerBidderAndARowPerEvent) {
     h.add(
         {core::OleDate::fromParts(2026, 12, 26, 0, 1), BidHistoryEntry::Cancel, "taro", 1200, {}});
     h.add({core::OleDate::fromParts(2026, 12, 26, 0, 2), BidHistoryEntry::Other, "hanako", 900,
-           core::cp932::fromUtf8("削除")});
+           sj("削除"_sj)});
     h.add({core::OleDate::invalid(), BidHistoryEntry::BuyNow, "jiro", 30000, {}});
 
     const BidHistoryTable table = bidHistoryTable(h);

@@ -5,12 +5,16 @@
 #include <algorithm>
 #include <functional>
 
+#include "../support/cp932_text.h"
 #include "core/cp932.h"
 #include "core/cp932_literal.h"
 #include "core/site_addresses.h"
 #include "core/text_table.h"
 #include "fake_browser_driver.h"
 #include "site/browser_automation.h"
+
+using sorvikan::test::sj;
+using namespace sorvikan::core::literals;
 
 namespace sorvikan::tools {
 namespace {
@@ -110,7 +114,7 @@ const std::string password = "pa&ss<wd>";
 class GuidelineReport : public ::testing::Test, public ReportSite {};
 
 TEST_F(GuidelineReport, TwelveAuctionsFillTwoFormsEachAfterItsOwnLogin) {
-    const std::string reason = core::cp932::fromUtf8("海賊版です");
+    const std::string reason = sj("海賊版です"_sj);
     GuidelineReportOutcome outcome =
         runGuidelineReport(driver, clock, site, "taro", password, ids(12), reason);
     EXPECT_FALSE(outcome.stopped) << core::cp932::toUtf8(outcome.error);

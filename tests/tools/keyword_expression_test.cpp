@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/cp932_text.h"
 #include "core/cp932.h"
 #include "core/cp932_literal.h"
 #include "tools/cp932_fold.h"
@@ -17,9 +18,7 @@ namespace {
 using namespace core::literals;
 using Groups = std::vector<KeywordExpression::OrGroup>;
 
-std::string sj(std::string_view cp932) {
-    return std::string(cp932);
-}
+using test::sj;
 
 TEST(KeywordExpression, ParsesAndRenders) {
     struct Case {

@@ -10,6 +10,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "ui/dialogs/dialog_buttons.h"
 #include "ui/message_box.h"
 #include "ui/qt_text.h"
 #include "ui/window_placement.h"
@@ -168,14 +169,7 @@ DlgLoginFailed::DlgLoginFailed(const QString& reason, QWidget* parent) : QDialog
         layout->addWidget(label);
     }
 
-    auto* buttons = new QHBoxLayout;
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addStretch();
-    layout->addLayout(buttons);
+    layout->addLayout(centredOkButton(*this));
     fixDialogSize(*this, 520);
 
     QApplication::beep();

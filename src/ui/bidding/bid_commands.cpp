@@ -11,7 +11,7 @@
 #include "core/velto_doc.h"
 #include "ui/app_context.h"
 #include "ui/bidding/account_dialogs.h"
-#include "ui/bidding/html_result_dialog.h"
+#include "ui/bidding/dlg_html_result.h"
 #include "ui/bidding/progress_window.h"
 #include "ui/bidding/reservation_dialogs.h"
 #include "ui/command_ids.h"

@@ -25,14 +25,12 @@ constexpr int kListTab = 0;
 constexpr int kDetailTab = 1;
 
 // The detail browser follows the list while it is the current tab.
-void showSelection(MainWindow& window, browser::BrowserPane& pane) {
+void showSelection(MainWindow& window, BrowserPane& pane) {
     const std::vector<core::AucItem*> selected = window.selectedAuctions();
     pane.showAuction(selected.size() == 1 ? selected.front() : nullptr);
 }
 
 }  // namespace
-
-namespace browser {
 
 BrowserPane* detailPane(MainWindow& window) {
     QTabWidget& tabs = window.tabs();
@@ -41,11 +39,9 @@ BrowserPane* detailPane(MainWindow& window) {
     return nullptr;
 }
 
-}  // namespace browser
-
 void installBrowserCommands(CommandTable& table, MainWindow& window, AppContext& context) {
-    browser::prepareWebEngine(context.site);
-    auto* pane = new browser::BrowserPane(context.doc, context.site, context.tempFolder);
+    prepareWebEngine(context.site);
+    auto* pane = new BrowserPane(context.doc, context.site, context.tempFolder);
     QTabWidget& tabs = window.tabs();
     tabs.insertTab(kDetailTab, pane, QStringLiteral("オークション内容"));
 

@@ -13,11 +13,9 @@ struct AppContext;
 // chosen last time ("IxCurTab" of "MainView") is shown again and stored when the window goes.
 void installBrowserCommands(CommandTable& table, MainWindow& window, AppContext& context);
 
-namespace browser {
 class BrowserPane;
 // The detail page added by installBrowserCommands; null before. Start-up hands it the import
 // wizard for site pages that name no auction (setImportWizardOpener).
 BrowserPane* detailPane(MainWindow& window);
-}  // namespace browser
 
 }  // namespace sorvikan::ui

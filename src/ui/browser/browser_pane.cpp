@@ -24,7 +24,7 @@ static void initLocalPages() {
     Q_INIT_RESOURCE(pages);
 }
 
-namespace sorvikan::ui::browser {
+namespace sorvikan::ui {
 
 namespace {
 
@@ -203,4 +203,4 @@ void BrowserPane::beep() {
     QApplication::beep();
 }
 
-}  // namespace sorvikan::ui::browser
+}  // namespace sorvikan::ui

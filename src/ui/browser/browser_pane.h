@@ -22,7 +22,7 @@ class AucItem;
 class CVeltoDoc;
 }  // namespace sorvikan::core
 
-namespace sorvikan::ui::browser {
+namespace sorvikan::ui {
 
 class BrowserPane : public QWidget, public core::DocObserver {
 public:
@@ -89,4 +89,4 @@ private:
     int m_beeps = 0;
 };
 
-}  // namespace sorvikan::ui::browser
+}  // namespace sorvikan::ui

@@ -6,7 +6,7 @@
 
 #include "core/auc_item.h"
 
-namespace sorvikan::ui::browser {
+namespace sorvikan::ui {
 
 QUrl localPageUrl(LocalPage page) {
     switch (page) {
@@ -102,4 +102,4 @@ QString zoomText(int zoom) {
     return QString::number(zoom) + QLatin1Char('%');
 }
 
-}  // namespace sorvikan::ui::browser
+}  // namespace sorvikan::ui

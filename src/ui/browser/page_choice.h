@@ -14,7 +14,7 @@ namespace sorvikan::core {
 class AucItem;
 }
 
-namespace sorvikan::ui::browser {
+namespace sorvikan::ui {
 
 enum class LocalPage { Startup, NowLoading, NowBidding, MyPage };
 
@@ -54,4 +54,4 @@ std::optional<int> steppedZoom(int current, int step);
 // "%d%%"
 QString zoomText(int zoom);
 
-}  // namespace sorvikan::ui::browser
+}  // namespace sorvikan::ui

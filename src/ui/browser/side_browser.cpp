@@ -19,8 +19,6 @@
 
 namespace sorvikan::ui {
 
-namespace browser {
-
 namespace {
 
 constexpr const char* kSection = "LastCategory";
@@ -83,14 +81,11 @@ void SideBrowser::navigate(const SidePage& page) {
     m_view->load(QWebEngineHttpRequest(page.url));
 }
 
-}  // namespace browser
-
-browser::SideBrowser& installSideBrowser(MainWindow& window, AppContext& context,
-                                         bool screenshotMode) {
-    auto* side = new browser::SideBrowser(context.settings, context.site, screenshotMode);
+SideBrowser& installSideBrowser(MainWindow& window, AppContext& context, bool screenshotMode) {
+    auto* side = new SideBrowser(context.settings, context.site, screenshotMode);
     // A strip as high as the tabs: the corner does not push the pages down, so anything
     // higher would lie over them.
-    side->setFixedSize(browser::kSideBrowserWidth, window.tabs().tabBar()->sizeHint().height());
+    side->setFixedSize(kSideBrowserWidth, window.tabs().tabBar()->sizeHint().height());
     window.tabs().setCornerWidget(side, Qt::TopLeftCorner);
     window.addSelectionListener([side](const std::vector<core::AucItem*>& selected) {
         side->showFor(selected.size() == 1 ? selected.front() : nullptr);

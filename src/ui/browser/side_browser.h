@@ -24,8 +24,6 @@ namespace sorvikan::ui {
 class MainWindow;
 struct AppContext;
 
-namespace browser {
-
 inline constexpr int kSideBrowserWidth = 234;
 
 struct SidePage {
@@ -64,11 +62,8 @@ private:
     std::function<void(const QUrl&, bool)> m_navigate;
 };
 
-}  // namespace browser
-
 // Puts the side browser at the top left of the view, beside the tabs, and has it follow the
 // list's selection.
-browser::SideBrowser& installSideBrowser(MainWindow& window, AppContext& context,
-                                         bool screenshotMode);
+SideBrowser& installSideBrowser(MainWindow& window, AppContext& context, bool screenshotMode);
 
 }  // namespace sorvikan::ui

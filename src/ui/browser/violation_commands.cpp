@@ -10,7 +10,7 @@
 #include "tools/auction_batch.h"
 #include "tools/guideline_report.h"
 #include "ui/app_context.h"
-#include "ui/bidding/html_result_dialog.h"
+#include "ui/bidding/dlg_html_result.h"
 #include "ui/bidding/progress_window.h"
 #include "ui/browser/violation_dialogs.h"
 #include "ui/browser/web_browser_driver.h"
@@ -24,7 +24,6 @@
 
 namespace sorvikan::ui {
 
-namespace browser {
 namespace {
 
 QString& lastReport() {
@@ -103,13 +102,10 @@ QString lastPiracyReport() {
     return lastReport();
 }
 
-}  // namespace browser
-
 void installViolationCommands(CommandTable& table, MainWindow& window, AppContext& context) {
     table.setHandler(cmd::ViolationForm,
-                     [&window, &context] { browser::runGuidelineCommand(window, context); });
-    table.setHandler(cmd::PiracyReport,
-                     [&window, &context] { browser::runPiracyCommand(window, context); });
+                     [&window, &context] { runGuidelineCommand(window, context); });
+    table.setHandler(cmd::PiracyReport, [&window, &context] { runPiracyCommand(window, context); });
 }
 
 }  // namespace sorvikan::ui

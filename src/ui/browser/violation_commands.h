@@ -13,10 +13,7 @@ struct AppContext;
 
 void installViolationCommands(CommandTable& table, MainWindow& window, AppContext& context);
 
-namespace browser {
-
 // The result report of the last piracy batch, as shown (HTML).
 QString lastPiracyReport();
 
-}  // namespace browser
 }  // namespace sorvikan::ui

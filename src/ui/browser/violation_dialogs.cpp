@@ -18,7 +18,7 @@
 #include "ui/qt_text.h"
 #include "ui/window_placement.h"
 
-namespace sorvikan::ui::browser {
+namespace sorvikan::ui {
 
 namespace {
 
@@ -36,15 +36,14 @@ int characterCount(const QString& text) {
     return static_cast<int>(text.toUcs4().size());
 }
 
-ViolationDialogBase::ViolationDialogBase(QWidget* parent, core::Settings& settings,
-                                         std::string placementSection,
-                                         std::vector<core::AucItem*> items)
+ViolationDialog::ViolationDialog(QWidget* parent, core::Settings& settings,
+                                 std::string placementSection, std::vector<core::AucItem*> items)
     : QDialog(parent),
       m_settings(settings),
       m_section(std::move(placementSection)),
       m_items(std::move(items)) {}
 
-QWidget* ViolationDialogBase::buildListBlock() {
+QWidget* ViolationDialog::buildListBlock() {
     auto* block = new QWidget(this);
     auto* column = new QVBoxLayout(block);
     column->setContentsMargins(0, 0, 0, 0);
@@ -77,7 +76,7 @@ QWidget* ViolationDialogBase::buildListBlock() {
     return block;
 }
 
-QWidget* ViolationDialogBase::buildButtons() {
+QWidget* ViolationDialog::buildButtons() {
     auto* box = new QDialogButtonBox(this);
     m_ok = box->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
     m_ok->setDefault(true);
@@ -88,37 +87,37 @@ QWidget* ViolationDialogBase::buildButtons() {
     return box;
 }
 
-void ViolationDialogBase::checksChanged() {
+void ViolationDialog::checksChanged() {
     const int count = checkedCount();
     if (m_count) m_count->setText(QString::number(count));
     if (m_ok) m_ok->setEnabled(count > 0);
 }
 
-int ViolationDialogBase::rowCount() const {
+int ViolationDialog::rowCount() const {
     return m_list->topLevelItemCount();
 }
 
-int ViolationDialogBase::checkedCount() const {
+int ViolationDialog::checkedCount() const {
     int count = 0;
     for (int i = 0; i < m_list->topLevelItemCount(); ++i)
         count += m_list->topLevelItem(i)->checkState(0) == Qt::Checked ? 1 : 0;
     return count;
 }
 
-bool ViolationDialogBase::okEnabled() const {
+bool ViolationDialog::okEnabled() const {
     return m_ok && m_ok->isEnabled();
 }
 
-QString ViolationDialogBase::countText() const {
+QString ViolationDialog::countText() const {
     return m_count->text();
 }
 
-void ViolationDialogBase::setRowChecked(int row, bool checked) {
+void ViolationDialog::setRowChecked(int row, bool checked) {
     if (QTreeWidgetItem* item = m_list->topLevelItem(row))
         item->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
 }
 
-std::vector<core::AucItem*> ViolationDialogBase::chosen() const {
+std::vector<core::AucItem*> ViolationDialog::chosen() const {
     if (result() == QDialog::Accepted) return m_chosen;
     std::vector<core::AucItem*> items;
     for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
@@ -133,7 +132,7 @@ std::vector<core::AucItem*> ViolationDialogBase::chosen() const {
     return items;
 }
 
-void ViolationDialogBase::accept() {
+void ViolationDialog::accept() {
     std::vector<core::AucItem*> items = chosen();
     if (items.empty()) return;
     if (!confirm()) return;
@@ -141,12 +140,12 @@ void ViolationDialogBase::accept() {
     QDialog::accept();
 }
 
-void ViolationDialogBase::done(int result) {
+void ViolationDialog::done(int result) {
     storePlacement(*this, m_settings, m_section, kShowNormal);
     QDialog::done(result);
 }
 
-void ViolationDialogBase::placeOnScreen() {
+void ViolationDialog::placeOnScreen() {
     adjustSize();
     setFixedSize(size());
     if (QWidget* owner = parentWidget()) {
@@ -161,7 +160,7 @@ void ViolationDialogBase::placeOnScreen() {
 
 DlgViolationReportForm::DlgViolationReportForm(QWidget* parent, core::Settings& settings,
                                                std::vector<core::AucItem*> items)
-    : ViolationDialogBase(parent, settings, "DlgViolationReportForm", std::move(items)),
+    : ViolationDialog(parent, settings, "DlgViolationReportForm", std::move(items)),
       m_history("DlgViolationReportForm", tools::HistoryComboBox::kDefaultEntries) {
     setWindowTitle(QStringLiteral("違反申告フォーム"));
     m_reason = settings.getString("DlgViolationReportForm", "Reason", "");
@@ -268,7 +267,7 @@ bool DlgViolationReportForm::confirm() {
 
 DlgViolationSingle::DlgViolationSingle(QWidget* parent, core::Settings& settings,
                                        std::vector<core::AucItem*> items)
-    : ViolationDialogBase(parent, settings, "DlgViolationSingle", std::move(items)) {
+    : ViolationDialog(parent, settings, "DlgViolationSingle", std::move(items)) {
     setWindowTitle(QStringLiteral("海賊版違反申告フォーム"));
     auto* column = new QVBoxLayout(this);
     column->addWidget(
@@ -285,4 +284,4 @@ DlgViolationSingle::DlgViolationSingle(QWidget* parent, core::Settings& settings
     placeOnScreen();
 }
 
-}  // namespace sorvikan::ui::browser
+}  // namespace sorvikan::ui

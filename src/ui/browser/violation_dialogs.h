@@ -21,9 +21,9 @@ class AucItem;
 class Settings;
 }  // namespace sorvikan::core
 
-namespace sorvikan::ui::browser {
+namespace sorvikan::ui {
 
-class ViolationDialogBase : public QDialog {
+class ViolationDialog : public QDialog {
 public:
     // The checked auctions, each once, in the list's ID key order.
     std::vector<core::AucItem*> chosen() const;
@@ -38,8 +38,8 @@ public:
     void done(int result) override;
 
 protected:
-    ViolationDialogBase(QWidget* parent, core::Settings& settings, std::string placementSection,
-                        std::vector<core::AucItem*> items);
+    ViolationDialog(QWidget* parent, core::Settings& settings, std::string placementSection,
+                    std::vector<core::AucItem*> items);
     // The auction list with its label and count line, for the derived layout.
     QWidget* buildListBlock();
     QPushButton* okButton() const { return m_ok; }
@@ -62,7 +62,7 @@ private:
 };
 
 // "違反申告フォーム": the auctions and the reason for the site's guideline report form.
-class DlgViolationReportForm : public ViolationDialogBase {
+class DlgViolationReportForm : public ViolationDialog {
 public:
     DlgViolationReportForm(QWidget* parent, core::Settings& settings,
                            std::vector<core::AucItem*> items);
@@ -93,7 +93,7 @@ private:
 };
 
 // "海賊版違反申告フォーム": the auctions to report as pirated goods.
-class DlgViolationSingle : public ViolationDialogBase {
+class DlgViolationSingle : public ViolationDialog {
 public:
     DlgViolationSingle(QWidget* parent, core::Settings& settings,
                        std::vector<core::AucItem*> items);
@@ -102,4 +102,4 @@ public:
 // Characters as the user counts them: a double-byte character is one, like a single-byte one.
 int characterCount(const QString& text);
 
-}  // namespace sorvikan::ui::browser
+}  // namespace sorvikan::ui

@@ -13,7 +13,7 @@
 #include "ui/browser/web_settings.h"
 #include "ui/qt_text.h"
 
-namespace sorvikan::ui::browser {
+namespace sorvikan::ui {
 
 namespace {
 
@@ -215,4 +215,4 @@ bool EventPumpingClock::sleepUntil(TimePoint deadline) {
     return !m_interrupted;
 }
 
-}  // namespace sorvikan::ui::browser
+}  // namespace sorvikan::ui

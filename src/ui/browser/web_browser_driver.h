@@ -16,7 +16,7 @@
 #include "core/text_table.h"
 #include "site/browser_driver.h"
 
-namespace sorvikan::ui::browser {
+namespace sorvikan::ui {
 
 class WebBrowserDriver : public site::BrowserDriver {
 public:
@@ -69,4 +69,4 @@ private:
     bool m_interrupted = false;
 };
 
-}  // namespace sorvikan::ui::browser
+}  // namespace sorvikan::ui

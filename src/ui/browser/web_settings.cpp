@@ -9,7 +9,7 @@
 
 #include "core/site_config.h"
 
-namespace sorvikan::ui::browser {
+namespace sorvikan::ui {
 
 void applyPageSettings(QWebEnginePage& page) {
     QWebEngineSettings* settings = page.settings();
@@ -50,4 +50,4 @@ void prepareWebEngine(const core::SiteConfig& site) {
     }
 }
 
-}  // namespace sorvikan::ui::browser
+}  // namespace sorvikan::ui

@@ -10,7 +10,7 @@ namespace sorvikan::core {
 struct SiteConfig;
 }
 
-namespace sorvikan::ui::browser {
+namespace sorvikan::ui {
 
 // Pages never read local files nor reach the network from a local page; the site's own pages
 // keep their scripts (the login form prepares its values with one), but no script opens
@@ -27,4 +27,4 @@ std::string hostRoutingSwitch(const core::SiteConfig& site);
 // when the program runs as root (the sandbox refuses to start then).
 void prepareWebEngine(const core::SiteConfig& site);
 
-}  // namespace sorvikan::ui::browser
+}  // namespace sorvikan::ui

@@ -13,11 +13,11 @@
 #include "ui/command_ids.h"
 #include "ui/command_table.h"
 #include "ui/dialog_runner.h"
-#include "ui/dialogs/comment_dialog.h"
-#include "ui/dialogs/debug_item_dialog.h"
-#include "ui/dialogs/label_dialog.h"
-#include "ui/dialogs/options_dialog.h"
-#include "ui/dialogs/replace_image_dialog.h"
+#include "ui/dialogs/dlg_debug_item.h"
+#include "ui/dialogs/dlg_edit_comment.h"
+#include "ui/dialogs/dlg_edit_label.h"
+#include "ui/dialogs/dlg_option.h"
+#include "ui/dialogs/dlg_replace_image.h"
 #include "ui/main_window.h"
 #include "ui/message_box.h"
 #include "ui/qt_text.h"
@@ -64,7 +64,7 @@ void editComment(MainWindow& window, AppContext& context) {
         return;
     }
     const std::vector<std::string> ids = idsOf(selected);
-    CommentDialog dialog(selected, context.settings, &window);
+    DlgEditComment dialog(selected, context.settings, &window);
     if (DialogRunner::exec(dialog) != QDialog::Accepted) return;
     const std::vector<core::AucItem*> items = stillPresent(context.doc, ids);
     if (items.empty()) return;
@@ -73,7 +73,7 @@ void editComment(MainWindow& window, AppContext& context) {
 }
 
 void editLabels(MainWindow& window, AppContext& context) {
-    LabelDialog dialog(context.doc.labels(), context.settings, &window);
+    DlgEditLabel dialog(context.doc.labels(), context.settings, &window);
     if (DialogRunner::exec(dialog) != QDialog::Accepted) return;
     context.doc.replaceLabels(dialog.labels());
     redraw(window, window.model().allAuctions());
@@ -87,7 +87,7 @@ void editOptions(MainWindow& window, AppContext& context) {
     start.timeLeftStyle = window.model().timeLeftStyle();
     start.ieAsNewInstance = settings.getInt("MainView", "IeAsNewInstance", 0) != 0;
     start.thumbnails = site::readThumbnailOptions(settings);
-    OptionsDialog dialog(start, settings, &window);
+    DlgOption dialog(start, settings, &window);
     if (DialogRunner::exec(dialog) != QDialog::Accepted) return;
     const OptionValues chosen = dialog.values();
     window.model().setStyles(chosen.dateEndStyle, chosen.timeLeftStyle);
@@ -103,7 +103,7 @@ void replacePicture(CommandTable& table, MainWindow& window, AppContext& context
     const std::string id = item->AuctionId;
     static const qtimage::QtImageCodec fallbackCodec;
     const site::ImageCodec& codec = context.codec ? *context.codec : fallbackCodec;
-    ReplaceImageDialog dialog(
+    DlgReplaceImage dialog(
         item->ThumbnailData, codec, context.settings, [&table] { table.trigger(cmd::OpenPages); },
         &window);
     if (DialogRunner::exec(dialog) != QDialog::Accepted) return;
@@ -117,7 +117,7 @@ void debugEdit(MainWindow& window, AppContext& context) {
     core::AucItem* item = singleSelected(window);
     if (!item) return;
     const std::string id = item->AuctionId;
-    DebugItemDialog dialog(*item, context.settings, &window);
+    DlgDebugItem dialog(*item, context.settings, &window);
     if (DialogRunner::exec(dialog) != QDialog::Accepted) return;
     const std::vector<core::AucItem*> items = stillPresent(context.doc, {id});
     if (items.empty()) return;

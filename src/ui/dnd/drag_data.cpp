@@ -12,7 +12,7 @@
 #include "core/person.h"
 #include "ui/qt_text.h"
 
-namespace sorvikan::ui::dnd {
+namespace sorvikan::ui {
 
 namespace {
 
@@ -237,4 +237,4 @@ std::optional<DropDestination> lastDropDestination() {
     return tags().lastDrop;
 }
 
-}  // namespace sorvikan::ui::dnd
+}  // namespace sorvikan::ui

@@ -28,7 +28,7 @@ class AucItem;
 class Person;
 }  // namespace sorvikan::core
 
-namespace sorvikan::ui::dnd {
+namespace sorvikan::ui {
 
 // The MIME type (or, on Windows, the registered clipboard format) of one of our format names.
 QString mimeFormat(std::string_view name);
@@ -93,4 +93,4 @@ void recordDropDestination(const void* collection);
 void clearDropDestination();
 std::optional<DropDestination> lastDropDestination();
 
-}  // namespace sorvikan::ui::dnd
+}  // namespace sorvikan::ui

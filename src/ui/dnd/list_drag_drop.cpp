@@ -38,7 +38,6 @@ ListDragDrop::ListDragDrop(MainWindow& window, AppContext& context)
       m_doc(context.doc),
       m_site(context.site) {
     setObjectName(QString::fromLatin1(kObjectName));
-    using dnd::DropFormat;
     m_target.window = m_view.viewport();
     m_target.formats = {DropFormat::Auctions, DropFormat::Address, DropFormat::Text};
     m_target.ownFormats = {DropFormat::Auctions};
@@ -63,7 +62,7 @@ std::unique_ptr<QMimeData> ListDragDrop::dragData(const std::vector<core::AucIte
     const std::vector<const core::AucItem*> dragged(items.begin(), items.end());
     const core::Group* shown = m_doc.currentGroup();
     const std::string sourceGroup = shown ? shown->GroupName() : std::string();
-    return dnd::auctionDragData(dragged, sourceGroup, &m_doc.auctions(), {&m_view});
+    return auctionDragData(dragged, sourceGroup, &m_doc.auctions(), {&m_view});
 }
 
 Qt::DropAction ListDragDrop::dragSelected() {
@@ -72,12 +71,12 @@ Qt::DropAction ListDragDrop::dragSelected() {
     // The auctions are found again by ID afterwards: the document may change while the drag runs.
     std::vector<std::string> ids;
     for (const core::AucItem* item : items) ids.push_back(item->AuctionId);
-    dnd::clearDropDestination();
+    clearDropDestination();
     const Qt::DropAction result = runDrag(dragData(items), Qt::CopyAction | Qt::MoveAction);
     if (result != Qt::MoveAction) return result;
-    const std::optional<dnd::DropDestination> destination = dnd::lastDropDestination();
-    const bool ontoThisList = destination && destination->processId == dnd::processId() &&
-                              destination->collection == dnd::collectionTag(&m_doc.auctions());
+    const std::optional<DropDestination> destination = lastDropDestination();
+    const bool ontoThisList = destination && destination->processId == processId() &&
+                              destination->collection == collectionTag(&m_doc.auctions());
     if (ontoThisList) return result;
     std::vector<core::AucItem*> moved;
     for (const std::string& id : ids) {
@@ -174,14 +173,13 @@ bool ListDragDrop::dragEvent(QEvent* event) {
     auto* drop = static_cast<QDropEvent*>(event);
     const QMimeData* data = drop->mimeData();
     // Files from the file manager are the main window's (it opens a dropped list file).
-    if (data && !dnd::localFiles(*data).isEmpty()) {
+    if (data && !localFiles(*data).isEmpty()) {
         drop->ignore();
         return true;
     }
-    const dnd::DropFormat format =
-        data ? dnd::chooseFormat(*data, m_target) : dnd::DropFormat::None;
+    const DropFormat format = data ? chooseFormat(*data, m_target) : DropFormat::None;
     const Qt::DropAction action =
-        data ? dnd::chooseDropAction(*data, m_target, format, drop->modifiers()) : Qt::IgnoreAction;
+        data ? chooseDropAction(*data, m_target, format, drop->modifiers()) : Qt::IgnoreAction;
     if (action == Qt::IgnoreAction || !(drop->possibleActions() & action)) {
         drop->setDropAction(Qt::IgnoreAction);
         drop->ignore();
@@ -194,18 +192,18 @@ bool ListDragDrop::dragEvent(QEvent* event) {
     // Copied now; taken into the document once the drop (and the source's drag) has returned.
     Payload payload;
     payload.format = format;
-    if (format == dnd::DropFormat::Auctions) {
-        payload.auctions = data->data(dnd::mimeFormat(core::drag_format::kAuctionsName));
-    } else if (std::optional<std::string> address = dnd::readAddress(*data, format)) {
+    if (format == DropFormat::Auctions) {
+        payload.auctions = data->data(mimeFormat(core::drag_format::kAuctionsName));
+    } else if (std::optional<std::string> address = readAddress(*data, format)) {
         payload.address = std::move(*address);
     }
-    dnd::recordDropDestination(m_target.collection);
+    recordDropDestination(m_target.collection);
     QTimer::singleShot(0, this, [this, payload] { takeDrop(payload); });
     return true;
 }
 
 void ListDragDrop::takeDrop(const Payload& payload) {
-    if (payload.format == dnd::DropFormat::Auctions) {
+    if (payload.format == DropFormat::Auctions) {
         // Data that is not ours after all is ignored; the drop's address is not tried instead.
         const std::optional<core::DraggedAuctions> dropped =
             core::readAuctionsData(std::string_view(

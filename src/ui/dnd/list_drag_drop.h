@@ -54,14 +54,14 @@ public:
     Qt::DropAction dragSelected();
     // The data offered for these auctions.
     std::unique_ptr<QMimeData> dragData(const std::vector<core::AucItem*>& items) const;
-    const dnd::DropTarget& target() const { return m_target; }
+    const DropTarget& target() const { return m_target; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct Payload {
-        dnd::DropFormat format = dnd::DropFormat::None;
+        DropFormat format = DropFormat::None;
         QByteArray auctions;
         std::string address;
     };
@@ -75,7 +75,7 @@ private:
     QTableView& m_view;
     core::CVeltoDoc& m_doc;
     core::SiteConfig m_site;
-    dnd::DropTarget m_target;
+    DropTarget m_target;
     DragRunner m_runner;
     std::function<void(const std::string&)> m_openWizard;
     // The press a drag may start from; a press on a row of a larger selection is held back

@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "core/text_table.h"
+#include "ui/dialogs/dialog_buttons.h"
 #include "ui/qt_text.h"
 
 namespace sorvikan::ui {
@@ -47,12 +48,7 @@ DlgMouseGesture::DlgMouseGesture(bool enabled, int gridSize, QWidget* parent) : 
     // The group's title is the slider's mnemonic.
     group->setFocusProxy(m_slider);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("キャンセル"));
-    column->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    column->addWidget(okCancelButtons(*this));
 
     connect(m_enable, &QCheckBox::toggled, this, [this] { refresh(); });
     connect(m_slider, &QSlider::valueChanged, this, [this] { refresh(); });

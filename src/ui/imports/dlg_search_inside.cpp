@@ -14,7 +14,7 @@
 #include "ui/qt_text.h"
 #include "ui/window_placement.h"
 
-namespace sorvikan::ui::imports {
+namespace sorvikan::ui {
 
 DlgSearchInside::DlgSearchInside(core::Settings& settings, QWidget* parent)
     : QDialog(parent), m_settings(settings), m_form(settings) {
@@ -106,4 +106,4 @@ void DlgSearchInside::clearHistories() {
     m_exclude->showHistory();
 }
 
-}  // namespace sorvikan::ui::imports
+}  // namespace sorvikan::ui

@@ -18,7 +18,7 @@ namespace sorvikan::ui {
 class HistoryComboBox;
 }
 
-namespace sorvikan::ui::imports {
+namespace sorvikan::ui {
 
 class DlgSearchInside : public QDialog {
 public:
@@ -46,4 +46,4 @@ private:
     QRadioButton* m_wholePage = nullptr;
 };
 
-}  // namespace sorvikan::ui::imports
+}  // namespace sorvikan::ui

@@ -18,16 +18,18 @@
 #include <cstdint>
 #include <limits>
 
+#include "core/ascii_text.h"
 #include "core/person_list.h"
 #include "core/settings.h"
 #include "core/text_table.h"
 #include "tools/item_list_choice.h"
+#include "ui/dialog_runner.h"
 #include "ui/dialogs/history_combo_box.h"
 #include "ui/message_box.h"
 #include "ui/qt_text.h"
 #include "ui/window_placement.h"
 
-namespace sorvikan::ui::imports {
+namespace sorvikan::ui {
 
 namespace {
 
@@ -40,10 +42,7 @@ QLabel* emphasised(const QString& text, const char* colour, QWidget* parent) {
 
 // Case-insensitive order of two CP932 byte strings (ASCII letters folded, bytes unsigned).
 bool lessIgnoringCase(const std::string& a, const std::string& b) {
-    const auto fold = [](char c) {
-        const auto u = static_cast<unsigned char>(c);
-        return static_cast<unsigned char>(u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u);
-    };
+    const auto fold = [](char c) { return static_cast<unsigned char>(core::lowerAscii(c)); };
     return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
                                         [&](char x, char y) { return fold(x) < fold(y); });
 }
@@ -379,9 +378,10 @@ bool DlgTakeInWizItemList::commit() {
 
 namespace {
 
-class KeywordHelpDialog : public QDialog {
+class DlgKeywordHelp : public QDialog {
 public:
-    explicit KeywordHelpDialog(QWidget* parent) : QDialog(parent) {
+    explicit DlgKeywordHelp(QWidget* parent) : QDialog(parent) {
+        setObjectName(QStringLiteral("DlgKeywordHelp"));
         setWindowTitle(QStringLiteral("キーワードについて"));
         auto* column = new QVBoxLayout(this);
         const QString texts[] = {
@@ -500,8 +500,8 @@ DlgTakeInWizFilter::DlgTakeInWizFilter(core::Settings& settings, QWidget* parent
 
     connect(m_apply, &QCheckBox::clicked, this, [this] { updateEnabling(); });
     connect(help, &QPushButton::clicked, this, [this] {
-        KeywordHelpDialog dialog(this);
-        dialog.exec();
+        DlgKeywordHelp dialog(this);
+        DialogRunner::exec(dialog);
     });
     connect(m_clear, &QPushButton::clicked, this, [this] {
         m_include->clearHistory();
@@ -603,4 +603,4 @@ TakeInChoice DlgTakeInWizard::choice() const {
     return result;
 }
 
-}  // namespace sorvikan::ui::imports
+}  // namespace sorvikan::ui

@@ -32,7 +32,7 @@ namespace sorvikan::ui {
 class HistoryComboBox;
 }
 
-namespace sorvikan::ui::imports {
+namespace sorvikan::ui {
 
 class DlgTakeInWizStart : public WizardPage {
 public:
@@ -208,4 +208,4 @@ private:
     DlgTakeInWizFilter* m_filter = nullptr;
 };
 
-}  // namespace sorvikan::ui::imports
+}  // namespace sorvikan::ui

@@ -17,7 +17,7 @@
 #include "tools/take_in_import.h"
 #include "tools/watch_list_import.h"
 #include "ui/app_context.h"
-#include "ui/bidding/html_result_dialog.h"
+#include "ui/bidding/dlg_html_result.h"
 #include "ui/bidding/progress_window.h"
 #include "ui/command_ids.h"
 #include "ui/command_table.h"
@@ -33,8 +33,6 @@
 namespace sorvikan::ui {
 
 namespace {
-
-using imports::DlgSearchInside;
 
 // Every auction row, without the head and tail marker rows.
 void selectAllAuctionRows(MainWindow& window) {
@@ -63,7 +61,7 @@ void searchInside(MainWindow& window, AppContext& context) {
     const std::vector<core::AucItem*> items = window.selectedAuctions();
     if (items.empty()) return;
     {
-        imports::SearchProgressWindow progress(&window, &context.settings);
+        SearchProgressWindow progress(&window, &context.settings);
         tools::searchAuctions(context.doc, items, dialog.filter(), &progress);
     }
     for (core::AucItem* item : items) context.doc.redrawItem(*item);
@@ -151,12 +149,11 @@ void registerWatchList(MainWindow& window, AppContext& context) {
 void openImportWizard(MainWindow& window, AppContext& context,
                       std::vector<std::string> listingAddresses) {
     if (listingAddresses.empty()) return;
-    imports::TakeInChoice choice;
+    TakeInChoice choice;
     {
-        imports::DlgTakeInWizard wizard(connection(context), context.site,
-                                        std::move(listingAddresses), context.doc.blacklist(),
-                                        context.settings, &window);
-        if (DialogRunner::exec(wizard) != imports::WizardDialog::kFinishResult) return;
+        DlgTakeInWizard wizard(connection(context), context.site, std::move(listingAddresses),
+                               context.doc.blacklist(), context.settings, &window);
+        if (DialogRunner::exec(wizard) != WizardDialog::kFinishResult) return;
         choice = wizard.choice();
     }
     std::unique_ptr<tools::TakeInImport> import;
@@ -165,7 +162,7 @@ void openImportWizard(MainWindow& window, AppContext& context,
         import = std::make_unique<tools::TakeInImport>(context.doc, choice.entries,
                                                        std::move(choice.filter));
     }
-    imports::waitForTakeIn(window, context.doc, context.settings, *import);
+    waitForTakeIn(window, context.doc, context.settings, *import);
 }
 
 void installImportCommands(CommandTable& table, MainWindow& window, AppContext& context) {

@@ -9,7 +9,7 @@
 #include "ui/qt_text.h"
 #include "ui/window_placement.h"
 
-namespace sorvikan::ui::imports {
+namespace sorvikan::ui {
 
 SearchProgressWindow::SearchProgressWindow(QWidget* owner, core::Settings* settings)
     : QDialog(owner), m_owner(owner), m_settings(settings) {
@@ -49,4 +49,4 @@ QString SearchProgressWindow::counterText() const {
     return m_counter->text();
 }
 
-}  // namespace sorvikan::ui::imports
+}  // namespace sorvikan::ui

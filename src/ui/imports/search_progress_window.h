@@ -14,7 +14,7 @@ namespace sorvikan::core {
 class Settings;
 }
 
-namespace sorvikan::ui::imports {
+namespace sorvikan::ui {
 
 class SearchProgressWindow : public QDialog, public tools::SearchProgress {
 public:
@@ -35,4 +35,4 @@ private:
     bool m_interrupted = false;
 };
 
-}  // namespace sorvikan::ui::imports
+}  // namespace sorvikan::ui

@@ -19,7 +19,7 @@
 #include "ui/qt_text.h"
 #include "ui/window_placement.h"
 
-namespace sorvikan::ui::imports {
+namespace sorvikan::ui {
 
 namespace {
 TakeInProgressWindow::Observer& observerSlot() {
@@ -121,4 +121,4 @@ void waitForTakeIn(MainWindow& window, core::CVeltoDoc& doc, core::Settings& set
     if (progress.stopped()) import.stopRemaining();
 }
 
-}  // namespace sorvikan::ui::imports
+}  // namespace sorvikan::ui

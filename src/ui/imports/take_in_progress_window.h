@@ -25,7 +25,7 @@ namespace sorvikan::core {
 class Settings;
 }
 
-namespace sorvikan::ui::imports {
+namespace sorvikan::ui {
 
 class TakeInProgressWindow : public QDialog {
 public:
@@ -62,4 +62,4 @@ private:
 void waitForTakeIn(MainWindow& window, core::CVeltoDoc& doc, core::Settings& settings,
                    tools::TakeInImport& import);
 
-}  // namespace sorvikan::ui::imports
+}  // namespace sorvikan::ui

@@ -6,7 +6,7 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
-namespace sorvikan::ui::imports {
+namespace sorvikan::ui {
 
 WizardDialog::WizardDialog(QWidget* parent) : QDialog(parent) {
     setWindowIcon(QApplication::windowIcon());
@@ -90,4 +90,4 @@ void WizardDialog::finish() {
     done(kFinishResult);
 }
 
-}  // namespace sorvikan::ui::imports
+}  // namespace sorvikan::ui

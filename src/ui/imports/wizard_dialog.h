@@ -12,7 +12,7 @@
 class QPushButton;
 class QStackedLayout;
 
-namespace sorvikan::ui::imports {
+namespace sorvikan::ui {
 
 class WizardPage : public QWidget {
 public:
@@ -88,4 +88,4 @@ private:
     QPushButton* m_finish = nullptr;
 };
 
-}  // namespace sorvikan::ui::imports
+}  // namespace sorvikan::ui

@@ -10,6 +10,7 @@
 
 #include "core/cp932.h"
 #include "core/group.h"
+#include "ui/dialogs/dialog_buttons.h"
 #include "ui/message_box.h"
 #include "ui/qt_text.h"
 #include "ui/window_placement.h"
@@ -35,13 +36,9 @@ DlgEditGroup::DlgEditGroup(core::Settings& settings, const std::string& name, QW
     row->addWidget(label);
     row->addWidget(m_field, 1);
     column->addLayout(row);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    QDialogButtonBox* buttons = okCancelButtons(*this);
     m_ok = buttons->button(QDialogButtonBox::Ok);
-    m_ok->setText(QStringLiteral("OK"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("キャンセル"));
     column->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &DlgEditGroup::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &DlgEditGroup::reject);
     // An empty name is never a group the user can make.
     auto updateOk = [this] { m_ok->setEnabled(!m_field->text().isEmpty()); };
     connect(m_field, &QLineEdit::textChanged, this, updateOk);
@@ -119,13 +116,8 @@ DlgMaxBuyItems::DlgMaxBuyItems(core::Settings& settings, std::int32_t maxWins,
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(m_checkOverlap);
     bottom->addStretch(1);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("キャンセル"));
-    bottom->addWidget(buttons);
+    bottom->addWidget(okCancelButtons(*this));
     column->addLayout(bottom);
-    connect(buttons, &QDialogButtonBox::accepted, this, &DlgMaxBuyItems::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &DlgMaxBuyItems::reject);
     setFixedWidth(520);
     loadPlacement(*this, m_settings, kMaxBuySection, false);
 }

@@ -103,7 +103,7 @@ Qt::DropAction GradientTree::actionAt(const QDropEvent& event) const {
     const QMimeData* mime = event.mimeData();
     QTreeWidgetItem* item = itemAt(event.position().toPoint());
     if (!mime || !item || !dropAction) return Qt::IgnoreAction;
-    return dnd::allowedAction(dropAction(item, *mime, event.modifiers()), event.possibleActions());
+    return allowedAction(dropAction(item, *mime, event.modifiers()), event.possibleActions());
 }
 
 void GradientTree::dragEnterEvent(QDragEnterEvent* event) {
@@ -164,7 +164,6 @@ GroupView::GroupView(core::CVeltoDoc& doc, core::Settings& settings, core::SiteC
     m_tree->setDragDropMode(QAbstractItemView::DropOnly);
     m_tree->setAcceptDrops(true);
     m_tree->viewport()->setAcceptDrops(true);
-    using dnd::DropFormat;
     m_target.window = m_tree->viewport();
     m_target.formats = {DropFormat::Auctions, DropFormat::Address, DropFormat::Text};
     m_target.ownFormats = {DropFormat::Auctions};
@@ -175,7 +174,7 @@ GroupView::GroupView(core::CVeltoDoc& doc, core::Settings& settings, core::SiteC
     m_tree->dropAction = [this](const QTreeWidgetItem* item, const QMimeData& mime,
                                 Qt::KeyboardModifiers modifiers) {
         if (!groupOf(item)) return Qt::IgnoreAction;
-        return dnd::chooseDropAction(mime, m_target, dnd::chooseFormat(mime, m_target), modifiers);
+        return chooseDropAction(mime, m_target, chooseFormat(mime, m_target), modifiers);
     };
     m_tree->dropped = [this](QTreeWidgetItem* item, const QMimeData& mime) {
         takeDrop(item, mime);
@@ -456,16 +455,16 @@ void GroupView::limitGroup() {
 
 void GroupView::takeDrop(QTreeWidgetItem* item, const QMimeData& mime) {
     const std::string group = groupOf(item).value_or(std::string());
-    const dnd::DropFormat format = dnd::chooseFormat(mime, m_target);
+    const DropFormat format = chooseFormat(mime, m_target);
     // Copied now and taken into the document once the drop (and the source's drag) has
     // returned, as a posted message would be.
-    dnd::recordDropDestination(m_target.collection);
-    if (format == dnd::DropFormat::Auctions) {
-        const QByteArray bytes = mime.data(dnd::mimeFormat(core::drag_format::kAuctionsName));
+    recordDropDestination(m_target.collection);
+    if (format == DropFormat::Auctions) {
+        const QByteArray bytes = mime.data(mimeFormat(core::drag_format::kAuctionsName));
         QTimer::singleShot(0, this, [this, group, bytes] { dropAuctions(group, bytes); });
         return;
     }
-    const std::optional<std::string> address = dnd::readAddress(mime, format);
+    const std::optional<std::string> address = readAddress(mime, format);
     const QString text = address ? fromEngine(*address) : QString();
     QTimer::singleShot(0, this, [this, group, text] { dropAddress(group, text); });
 }

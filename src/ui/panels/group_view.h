@@ -85,7 +85,7 @@ public:
     void dropAuctions(const std::string& groupName, const QByteArray& data);
     // What the tree takes and from where (the document's auction list: a move from it only
     // regroups).
-    const dnd::DropTarget& dropTarget() const { return m_target; }
+    const DropTarget& dropTarget() const { return m_target; }
 
     void rebuild();
     void refreshLabels();
@@ -138,7 +138,7 @@ private:
     QPushButton* m_limit;
     core::SiteConfig m_site;
     ListingImporter m_importer;
-    dnd::DropTarget m_target;
+    DropTarget m_target;
     bool m_rebuilding = false;
 };
 

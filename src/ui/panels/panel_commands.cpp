@@ -12,10 +12,10 @@
 #include "ui/command_table.h"
 #include "ui/main_window.h"
 #include "ui/message_box.h"
+#include "ui/panels/dlg_log_window.h"
 #include "ui/panels/floating_panel.h"
 #include "ui/panels/group_view.h"
 #include "ui/panels/hover_activation.h"
-#include "ui/panels/log_window.h"
 #include "ui/panels/status_log.h"
 #include "ui/qt_text.h"
 

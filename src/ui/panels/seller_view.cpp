@@ -30,6 +30,7 @@
 #include "ui/dialog_runner.h"
 #include "ui/main_window.h"
 #include "ui/message_box.h"
+#include "ui/panels/dlg_edit_person.h"
 #include "ui/panels/name_order.h"
 #include "ui/qt_text.h"
 #include "ui/window_placement.h"
@@ -609,9 +610,8 @@ int SellerView::dropTab(QObject* target, const QPoint& at) const {
     return -1;
 }
 
-dnd::DropTarget SellerView::dropTarget(int tab) const {
-    using dnd::DropFormat;
-    dnd::DropTarget target;
+DropTarget SellerView::dropTarget(int tab) const {
+    DropTarget target;
     if (tab != FavouritesTab && tab != BlacklistTab) return target;
     const SellerList& list = *m_lists[static_cast<std::size_t>(tab)];
     target.window = list.viewport();
@@ -628,12 +628,12 @@ Qt::DropAction SellerView::dropActionAt(QObject* watched, const QDropEvent& even
     const QMimeData* mime = event.mimeData();
     const int tab = dropTab(watched, event.position().toPoint());
     if (!mime || (tab != FavouritesTab && tab != BlacklistTab)) return Qt::IgnoreAction;
-    dnd::DropTarget target = dropTarget(tab);
+    DropTarget target = dropTarget(tab);
     // Over a tab the tab bar is the window the drop goes to.
     if (watched == m_tabs) target.window = m_tabs;
     const Qt::DropAction action =
-        dnd::chooseDropAction(*mime, target, dnd::chooseFormat(*mime, target), event.modifiers());
-    return dnd::allowedAction(action, event.possibleActions());
+        chooseDropAction(*mime, target, chooseFormat(*mime, target), event.modifiers());
+    return allowedAction(action, event.possibleActions());
 }
 
 bool SellerView::eventFilter(QObject* watched, QEvent* event) {
@@ -682,18 +682,18 @@ void SellerView::highlightDragTab(int tab) {
 }
 
 void SellerView::takeDrop(int tab, const QMimeData& mime) {
-    const dnd::DropTarget target = dropTarget(tab);
-    const dnd::DropFormat format = dnd::chooseFormat(mime, target);
-    dnd::recordDropDestination(target.collection);
+    const DropTarget target = dropTarget(tab);
+    const DropFormat format = chooseFormat(mime, target);
+    recordDropDestination(target.collection);
     // Copied now and taken into the document once the drop (and the source's drag) has
     // returned, as a posted message would be.
-    if (format == dnd::DropFormat::Sellers) {
-        const QByteArray bytes = mime.data(dnd::mimeFormat(core::drag_format::kSellersName));
+    if (format == DropFormat::Sellers) {
+        const QByteArray bytes = mime.data(mimeFormat(core::drag_format::kSellersName));
         QTimer::singleShot(0, this, [this, tab, bytes] { dropSellers(tab, bytes); });
-    } else if (format == dnd::DropFormat::Auctions) {
-        const QByteArray bytes = mime.data(dnd::mimeFormat(core::drag_format::kAuctionsName));
+    } else if (format == DropFormat::Auctions) {
+        const QByteArray bytes = mime.data(mimeFormat(core::drag_format::kAuctionsName));
         QTimer::singleShot(0, this, [this, tab, bytes] { dropAuctions(tab, bytes); });
-    } else if (const std::optional<std::string> address = dnd::readAddress(mime, format)) {
+    } else if (const std::optional<std::string> address = readAddress(mime, format)) {
         const QString text = fromEngine(*address);
         QTimer::singleShot(0, this, [this, tab, text] { dropAddress(tab, text); });
     }
@@ -742,7 +742,7 @@ std::unique_ptr<QMimeData> SellerView::dragData(int tab,
     for (const std::string& id : sellerIds) {
         if (const core::Person* person = persons.find(id)) dragged.push_back(person);
     }
-    return dnd::sellerDragData(dragged, &persons, {source.viewport()});
+    return sellerDragData(dragged, &persons, {source.viewport()});
 }
 
 Qt::DropAction SellerView::dragSelected(int tab) {
@@ -756,7 +756,7 @@ Qt::DropAction SellerView::dragSelected(int tab) {
     const Qt::DropActions allowed =
         source.isMain() ? Qt::DropActions(Qt::CopyAction) : (Qt::CopyAction | Qt::MoveAction);
     std::unique_ptr<QMimeData> mime = dragData(tab, ids);
-    dnd::clearDropDestination();
+    clearDropDestination();
     Qt::DropAction result;
     if (m_runner) {
         result = m_runner(std::move(mime), allowed);
@@ -766,9 +766,9 @@ Qt::DropAction SellerView::dragSelected(int tab) {
         result = drag->exec(allowed, Qt::CopyAction);
     }
     if (result != Qt::MoveAction || source.isMain()) return result;
-    const std::optional<dnd::DropDestination> destination = dnd::lastDropDestination();
-    const bool ontoSource = destination && destination->processId == dnd::processId() &&
-                            destination->collection == dnd::collectionTag(&personList(source));
+    const std::optional<DropDestination> destination = lastDropDestination();
+    const bool ontoSource = destination && destination->processId == processId() &&
+                            destination->collection == collectionTag(&personList(source));
     if (ontoSource) return result;
     m_doc.removeFromList(source.kind(), ids);
     sideListChanged(tab, ids);
@@ -815,47 +815,6 @@ void SellerView::onUpdate(const void* sender, core::UpdateHint hint,
         default:
             break;
     }
-}
-
-DlgEditPerson::DlgEditPerson(core::Settings& settings, const QString& comment, QWidget* parent)
-    : QDialog(parent), m_settings(settings) {
-    setWindowTitle(QStringLiteral("出品者"));
-    auto* column = new QVBoxLayout(this);
-    column->addWidget(
-        new QLabel(QStringLiteral("この出品者に独自のコメントを付けることができます。"), this));
-    m_field = new QLineEdit(comment, this);
-    m_field->setMinimumWidth(320);
-    column->addWidget(m_field);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("キャンセル"));
-    column->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &DlgEditPerson::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &DlgEditPerson::reject);
-    setFixedSize(sizeHint());
-    loadPlacement(*this, m_settings, "DlgEditPerson", false);
-}
-
-DlgEditPerson::~DlgEditPerson() {
-    storePlacement(*this, m_settings, "DlgEditPerson");
-}
-
-QString DlgEditPerson::comment() const {
-    return m_field->text();
-}
-
-void DlgEditPerson::setComment(const QString& text) {
-    m_field->setText(text);
-}
-
-void DlgEditPerson::accept() {
-    // A character the list file cannot hold would turn into '?' without a word.
-    if (!core::cp932::fromUtf8Strict(m_field->text().toStdString())) {
-        MessageBox::inform(this, uiText(core::TextId::NotShiftJis));
-        m_field->setFocus();
-        return;
-    }
-    QDialog::accept();
 }
 
 }  // namespace sorvikan::ui

@@ -7,7 +7,6 @@
 // listings.
 
 #include <QColor>
-#include <QDialog>
 #include <QTreeWidget>
 #include <QUrl>
 #include <QWidget>
@@ -135,7 +134,7 @@ public:
     void dropSellers(int tab, const QByteArray& data);
     void dropAuctions(int tab, const QByteArray& data);
     // What the list of a tab takes: sellers (which may be moved), auctions, an address, text.
-    dnd::DropTarget dropTarget(int tab) const;
+    DropTarget dropTarget(int tab) const;
 
     // Runs a drag to its end and returns the action the drop took; by default a QDrag. Tests
     // drop the data where they like instead.
@@ -187,20 +186,6 @@ private:
     ListingImporter m_importer;
     DragRunner m_runner;
     int m_dragTab = -1;
-};
-
-class DlgEditPerson : public QDialog {
-public:
-    DlgEditPerson(core::Settings& settings, const QString& comment, QWidget* parent = nullptr);
-    ~DlgEditPerson() override;
-    QString comment() const;
-    void setComment(const QString& text);
-    // Refuses a comment the list file cannot hold; then the dialog stays open.
-    void accept() override;
-
-private:
-    core::Settings& m_settings;
-    class QLineEdit* m_field;
 };
 
 }  // namespace sorvikan::ui

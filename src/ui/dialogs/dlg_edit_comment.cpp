@@ -1,4 +1,4 @@
-#include "ui/dialogs/comment_dialog.h"
+#include "ui/dialogs/dlg_edit_comment.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -13,8 +13,8 @@
 
 namespace sorvikan::ui {
 
-CommentDialog::CommentDialog(const std::vector<core::AucItem*>& items, core::Settings& settings,
-                             QWidget* parent)
+DlgEditComment::DlgEditComment(const std::vector<core::AucItem*>& items, core::Settings& settings,
+                               QWidget* parent)
     : PlacedDialog(settings, "DlgEditComment", Placement::WindowRect, parent) {
     setWindowTitle(QStringLiteral("コメント"));
     const core::AucItem& first = *items.front();
@@ -36,17 +36,17 @@ CommentDialog::CommentDialog(const std::vector<core::AucItem*>& items, core::Set
     m_comment->setFocus();
 }
 
-void CommentDialog::accept() {
+void DlgEditComment::accept() {
     if (m_comment->text() != uiText(core::TextId::EditingSeveral)) m_several = false;
     PlacedDialog::accept();
 }
 
-std::optional<std::string> CommentDialog::comment() const {
+std::optional<std::string> DlgEditComment::comment() const {
     if (m_several) return std::nullopt;
     return toEngine(m_comment->text());
 }
 
-bool CommentDialog::commentBreak() const {
+bool DlgEditComment::commentBreak() const {
     return m_break->isChecked();
 }
 

@@ -1,4 +1,4 @@
-#include "ui/dialogs/debug_item_dialog.h"
+#include "ui/dialogs/dlg_debug_item.h"
 
 #include <QDateEdit>
 #include <QDialogButtonBox>
@@ -20,7 +20,7 @@
 
 namespace sorvikan::ui {
 
-struct DebugItemDialog::Field {
+struct DlgDebugItem::Field {
     const char* name;
     // Text fields name their member; number fields read and write through the two functions
     // and must lie within [min, max].
@@ -35,7 +35,7 @@ struct DebugItemDialog::Field {
 namespace {
 
 using Item = core::AucItem;
-using Field = DebugItemDialog::Field;
+using Field = DlgDebugItem::Field;
 
 // The stored number of a field; a status is edited as the number it is stored as.
 template <typename T>
@@ -114,8 +114,7 @@ std::optional<long long> parseNumber(const QString& text, const Field& field) {
 
 }  // namespace
 
-DebugItemDialog::DebugItemDialog(const core::AucItem& item, core::Settings& settings,
-                                 QWidget* parent)
+DlgDebugItem::DlgDebugItem(const core::AucItem& item, core::Settings& settings, QWidget* parent)
     : PlacedDialog(settings, {}, Placement::None, parent) {
     setWindowTitle(QStringLiteral("デバッグ用項目編集"));
     auto* layout = new QVBoxLayout(this);
@@ -163,7 +162,7 @@ DebugItemDialog::DebugItemDialog(const core::AucItem& item, core::Settings& sett
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-QLineEdit* DebugItemDialog::field(const char* name) const {
+QLineEdit* DlgDebugItem::field(const char* name) const {
     const std::vector<Field>& table = fields();
     for (std::size_t i = 0; i < table.size(); ++i) {
         if (std::strcmp(table[i].name, name) == 0) return m_fields[i];
@@ -171,7 +170,7 @@ QLineEdit* DebugItemDialog::field(const char* name) const {
     return nullptr;
 }
 
-void DebugItemDialog::accept() {
+void DlgDebugItem::accept() {
     const std::vector<Field>& table = fields();
     for (std::size_t i = 0; i < table.size(); ++i) {
         const Field& f = table[i];
@@ -186,7 +185,7 @@ void DebugItemDialog::accept() {
     PlacedDialog::accept();
 }
 
-void DebugItemDialog::applyTo(core::AucItem& item) const {
+void DlgDebugItem::applyTo(core::AucItem& item) const {
     const std::vector<Field>& table = fields();
     for (std::size_t i = 0; i < table.size(); ++i) {
         const Field& f = table[i];

@@ -1,4 +1,4 @@
-#include "ui/info/bidder_analysis_dialog.h"
+#include "ui/info/dlg_check_whooper.h"
 
 #include <QHeaderView>
 #include <QLabel>

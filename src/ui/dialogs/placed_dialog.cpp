@@ -1,4 +1,4 @@
-#include "ui/dialogs/dialog_placement.h"
+#include "ui/dialogs/placed_dialog.h"
 
 #include <QShowEvent>
 

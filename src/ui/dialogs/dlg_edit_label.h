@@ -6,7 +6,7 @@
 #include <array>
 
 #include "core/label_table.h"
-#include "ui/dialogs/dialog_placement.h"
+#include "ui/dialogs/placed_dialog.h"
 
 class QLineEdit;
 
@@ -14,12 +14,12 @@ namespace sorvikan::ui {
 
 class ColourPickerBox;
 
-class LabelDialog : public PlacedDialog {
+class DlgEditLabel : public PlacedDialog {
 public:
     static constexpr int kRows = 5;
 
-    LabelDialog(const core::LabelTable& labels, core::Settings& settings,
-                QWidget* parent = nullptr);
+    DlgEditLabel(const core::LabelTable& labels, core::Settings& settings,
+                 QWidget* parent = nullptr);
 
     // number: 1 to 5.
     ColourPickerBox& picker(int number) {

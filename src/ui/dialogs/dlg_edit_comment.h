@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/dialogs/dialog_placement.h"
+#include "ui/dialogs/placed_dialog.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -18,11 +18,11 @@ class AucItem;
 
 namespace sorvikan::ui {
 
-class CommentDialog : public PlacedDialog {
+class DlgEditComment : public PlacedDialog {
 public:
     // items is not empty.
-    CommentDialog(const std::vector<core::AucItem*>& items, core::Settings& settings,
-                  QWidget* parent = nullptr);
+    DlgEditComment(const std::vector<core::AucItem*>& items, core::Settings& settings,
+                   QWidget* parent = nullptr);
 
     QLineEdit& commentField() { return *m_comment; }
     QCheckBox& breakBox() { return *m_break; }

@@ -1,4 +1,4 @@
-#include "ui/dialogs/options_dialog.h"
+#include "ui/dialogs/dlg_option.h"
 
 #include <QButtonGroup>
 #include <QDialogButtonBox>
@@ -28,19 +28,19 @@ QGroupBox* radioGroup(QDialog& owner, const QString& title, const std::array<con
 
 }  // namespace
 
-OptionsDialog::ThumbnailChoice OptionsDialog::choiceOf(const site::ThumbnailOptions& flags) {
+DlgOption::ThumbnailChoice DlgOption::choiceOf(const site::ThumbnailOptions& flags) {
     if (!flags.HandleThumbnail) return FetchNone;
     return flags.OutOfYahooThumbnail ? FetchAll : OnlyInsideSite;
 }
 
-site::ThumbnailOptions OptionsDialog::flagsOf(ThumbnailChoice choice) {
+site::ThumbnailOptions DlgOption::flagsOf(ThumbnailChoice choice) {
     site::ThumbnailOptions flags;
     flags.HandleThumbnail = choice != FetchNone;
     flags.OutOfYahooThumbnail = choice != OnlyInsideSite;
     return flags;
 }
 
-OptionsDialog::OptionsDialog(const OptionValues& start, core::Settings& settings, QWidget* parent)
+DlgOption::DlgOption(const OptionValues& start, core::Settings& settings, QWidget* parent)
     : PlacedDialog(settings, "DlgOption", Placement::WindowRect, parent) {
     setWindowTitle(QStringLiteral("オプション"));
     auto* layout = new QVBoxLayout(this);
@@ -72,7 +72,7 @@ OptionsDialog::OptionsDialog(const OptionValues& start, core::Settings& settings
     thumbnailButton(choiceOf(start.thumbnails)).setChecked(true);
 }
 
-QRadioButton& OptionsDialog::thumbnailButton(ThumbnailChoice choice) {
+QRadioButton& DlgOption::thumbnailButton(ThumbnailChoice choice) {
     switch (choice) {
         case FetchAll:
             return *m_thumbnail[0];
@@ -84,7 +84,7 @@ QRadioButton& OptionsDialog::thumbnailButton(ThumbnailChoice choice) {
     return *m_thumbnail[2];
 }
 
-OptionValues OptionsDialog::values() const {
+OptionValues DlgOption::values() const {
     OptionValues out;
     out.dateEndStyle = m_dateEnd[1]->isChecked() ? 1 : 0;
     out.timeLeftStyle = m_timeLeft[1]->isChecked() ? 1 : 0;

@@ -8,7 +8,7 @@
 #include <QTime>
 #include <vector>
 
-#include "ui/dialogs/dialog_placement.h"
+#include "ui/dialogs/placed_dialog.h"
 
 class QDateEdit;
 class QLineEdit;
@@ -20,9 +20,9 @@ class AucItem;
 
 namespace sorvikan::ui {
 
-class DebugItemDialog : public PlacedDialog {
+class DlgDebugItem : public PlacedDialog {
 public:
-    DebugItemDialog(const core::AucItem& item, core::Settings& settings, QWidget* parent = nullptr);
+    DlgDebugItem(const core::AucItem& item, core::Settings& settings, QWidget* parent = nullptr);
 
     // The field of a member, by its name in the record ("Title", "BidPrice", ...); nullptr
     // for the end time and for names not shown.

@@ -6,7 +6,7 @@
 #include <array>
 
 #include "site/thumbnail_options.h"
-#include "ui/dialogs/dialog_placement.h"
+#include "ui/dialogs/placed_dialog.h"
 
 class QRadioButton;
 
@@ -26,12 +26,12 @@ struct OptionValues {
     }
 };
 
-class OptionsDialog : public PlacedDialog {
+class DlgOption : public PlacedDialog {
 public:
     // The three thumbnail choices, by their control numbers.
     enum ThumbnailChoice { FetchAll = 1266, OnlyInsideSite = 1156, FetchNone = 1159 };
 
-    OptionsDialog(const OptionValues& start, core::Settings& settings, QWidget* parent = nullptr);
+    DlgOption(const OptionValues& start, core::Settings& settings, QWidget* parent = nullptr);
 
     static ThumbnailChoice choiceOf(const site::ThumbnailOptions& flags);
     static site::ThumbnailOptions flagsOf(ThumbnailChoice choice);

@@ -1,4 +1,4 @@
-#include "ui/info/bid_history_dialog.h"
+#include "ui/info/dlg_bid_hist_detail.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -1,4 +1,4 @@
-#include "ui/panels/log_window.h"
+#include "ui/panels/dlg_log_window.h"
 
 #include <QApplication>
 #include <QCheckBox>

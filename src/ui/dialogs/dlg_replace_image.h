@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "ui/dialogs/dialog_placement.h"
+#include "ui/dialogs/placed_dialog.h"
 
 class QPushButton;
 
@@ -34,15 +34,15 @@ private:
     QImage m_image;
 };
 
-class ReplaceImageDialog : public PlacedDialog {
+class DlgReplaceImage : public PlacedDialog {
 public:
     // A dropped file larger than this is not read: no thumbnail source is that big.
     static constexpr qint64 kMaxFileBytes = 64 * 1024 * 1024;
 
     // openInBrowser: what "IE起動" does (the dialog stays open).
-    ReplaceImageDialog(std::optional<std::string> picture, const site::ImageCodec& codec,
-                       core::Settings& settings, std::function<void()> openInBrowser,
-                       QWidget* parent = nullptr);
+    DlgReplaceImage(std::optional<std::string> picture, const site::ImageCodec& codec,
+                    core::Settings& settings, std::function<void()> openInBrowser,
+                    QWidget* parent = nullptr);
 
     const std::optional<std::string>& picture() const { return m_picture; }
     // What a drop does: the first file becomes the picture, or none when it is no picture.

@@ -1,4 +1,4 @@
-#include "ui/info/version_dialog.h"
+#include "ui/info/version_dialogs.h"
 
 #include <QApplication>
 #include <QGridLayout>

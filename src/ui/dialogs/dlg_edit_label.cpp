@@ -1,4 +1,4 @@
-#include "ui/dialogs/label_dialog.h"
+#include "ui/dialogs/dlg_edit_label.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -15,18 +15,19 @@
 
 namespace sorvikan::ui {
 
-QColor LabelDialog::toQColor(std::int32_t bgr) {
+QColor DlgEditLabel::toQColor(std::int32_t bgr) {
     const auto v = static_cast<std::uint32_t>(bgr);
     return QColor(static_cast<int>(v & 0xFF), static_cast<int>((v >> 8) & 0xFF),
                   static_cast<int>((v >> 16) & 0xFF));
 }
 
-std::int32_t LabelDialog::fromQColor(const QColor& colour) {
+std::int32_t DlgEditLabel::fromQColor(const QColor& colour) {
     const QColor rgb = colour.toRgb();
     return core::LabelTable::rgb(rgb.red(), rgb.green(), rgb.blue());
 }
 
-LabelDialog::LabelDialog(const core::LabelTable& labels, core::Settings& settings, QWidget* parent)
+DlgEditLabel::DlgEditLabel(const core::LabelTable& labels, core::Settings& settings,
+                           QWidget* parent)
     : PlacedDialog(settings, "DlgEditLabel", Placement::WindowRect, parent), m_copy(labels) {
     setWindowTitle(QStringLiteral("ラベル"));
     auto* layout = new QVBoxLayout(this);
@@ -53,7 +54,7 @@ LabelDialog::LabelDialog(const core::LabelTable& labels, core::Settings& setting
     showRows();
 }
 
-void LabelDialog::showRows() {
+void DlgEditLabel::showRows() {
     const core::LabelTable fallback = core::LabelTable::defaults();
     for (int number = 1; number <= kRows; ++number) {
         const core::LabelDef* label = m_copy.find(number);
@@ -64,12 +65,12 @@ void LabelDialog::showRows() {
     }
 }
 
-void LabelDialog::restoreDefaults() {
+void DlgEditLabel::restoreDefaults() {
     m_copy = core::LabelTable::defaults();
     showRows();
 }
 
-void LabelDialog::accept() {
+void DlgEditLabel::accept() {
     auto fromRow = [this](std::int32_t number) {
         return core::LabelDef{number, fromQColor(picker(number).colour()),
                               toEngine(nameField(number).text())};

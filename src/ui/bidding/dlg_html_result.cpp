@@ -1,4 +1,4 @@
-#include "ui/bidding/html_result_dialog.h"
+#include "ui/bidding/dlg_html_result.h"
 
 #include <QApplication>
 #include <QFile>
@@ -11,6 +11,7 @@
 
 #include "bidding/result_page.h"
 #include "core/settings.h"
+#include "ui/dialogs/dialog_buttons.h"
 #include "ui/qt_text.h"
 #include "ui/window_placement.h"
 
@@ -56,14 +57,7 @@ DlgHtmlResult::DlgHtmlResult(std::string_view report, core::Settings& settings,
     m_view = new ReportView(this);
     layout->addWidget(m_view, 1);
     layout->addSpacing(10);
-    auto* buttons = new QHBoxLayout;
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addStretch();
-    layout->addLayout(buttons);
+    layout->addLayout(centredOkButton(*this));
     resize(640, 480);
 
     std::string error;

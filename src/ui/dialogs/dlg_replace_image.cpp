@@ -1,4 +1,4 @@
-#include "ui/dialogs/replace_image_dialog.h"
+#include "ui/dialogs/dlg_replace_image.h"
 
 #include <QDialogButtonBox>
 #include <QDragEnterEvent>
@@ -23,9 +23,9 @@ constexpr int kInset = 4;
 std::optional<std::string> readSmallFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    if (file.size() > ReplaceImageDialog::kMaxFileBytes) return std::nullopt;
-    const QByteArray bytes = file.read(ReplaceImageDialog::kMaxFileBytes + 1);
-    if (bytes.size() > ReplaceImageDialog::kMaxFileBytes) return std::nullopt;
+    if (file.size() > DlgReplaceImage::kMaxFileBytes) return std::nullopt;
+    const QByteArray bytes = file.read(DlgReplaceImage::kMaxFileBytes + 1);
+    if (bytes.size() > DlgReplaceImage::kMaxFileBytes) return std::nullopt;
     return bytes.toStdString();
 }
 
@@ -72,9 +72,9 @@ void PictureFrame::paintEvent(QPaintEvent* event) {
     painter.drawImage(pictureRect(), m_image);
 }
 
-ReplaceImageDialog::ReplaceImageDialog(std::optional<std::string> picture,
-                                       const site::ImageCodec& codec, core::Settings& settings,
-                                       std::function<void()> openInBrowser, QWidget* parent)
+DlgReplaceImage::DlgReplaceImage(std::optional<std::string> picture, const site::ImageCodec& codec,
+                                 core::Settings& settings, std::function<void()> openInBrowser,
+                                 QWidget* parent)
     : PlacedDialog(settings, "DlgReplaceImage", Placement::TopLeftOnly, parent), m_codec(codec) {
     setWindowTitle(QStringLiteral("画像の差し替え"));
     setAcceptDrops(true);
@@ -104,16 +104,16 @@ ReplaceImageDialog::ReplaceImageDialog(std::optional<std::string> picture,
     setPicture(std::move(picture));
 }
 
-void ReplaceImageDialog::setPicture(std::optional<std::string> picture) {
+void DlgReplaceImage::setPicture(std::optional<std::string> picture) {
     m_picture = std::move(picture);
     m_frame->setPicture(m_picture);
 }
 
-void ReplaceImageDialog::clearPicture() {
+void DlgReplaceImage::clearPicture() {
     setPicture(std::nullopt);
 }
 
-void ReplaceImageDialog::dropFiles(const QStringList& paths) {
+void DlgReplaceImage::dropFiles(const QStringList& paths) {
     if (paths.isEmpty()) return;
     std::optional<std::string> made;
     if (const std::optional<std::string> bytes = readSmallFile(paths.front()))
@@ -121,15 +121,15 @@ void ReplaceImageDialog::dropFiles(const QStringList& paths) {
     setPicture(std::move(made));
 }
 
-void ReplaceImageDialog::dragEnterEvent(QDragEnterEvent* event) {
+void DlgReplaceImage::dragEnterEvent(QDragEnterEvent* event) {
     if (!localFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
 }
 
-void ReplaceImageDialog::dragMoveEvent(QDragMoveEvent* event) {
+void DlgReplaceImage::dragMoveEvent(QDragMoveEvent* event) {
     if (!localFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
 }
 
-void ReplaceImageDialog::dropEvent(QDropEvent* event) {
+void DlgReplaceImage::dropEvent(QDropEvent* event) {
     const QStringList files = localFiles(event->mimeData());
     if (files.isEmpty()) return;
     event->acceptProposedAction();
