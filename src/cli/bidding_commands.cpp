@@ -300,6 +300,9 @@ void runRun(CliContext& context, const ParsedArgs& args) {
     if (args.positional.size() != 1) fail("run: give the list file (see sorvikan-cli --help)");
     fs::path path = args.positional[0];
     const bool untilDone = args.has("until-done");
+    // A file-size limit reached while saving must fail that save (EFBIG), which is retried,
+    // rather than end the process and every bid it would still place.
+    ::signal(SIGXFSZ, SIG_IGN);
     ListOwnerSession owner(path, "sorvikan-cli run");
     core::CVeltoDoc doc;
     loadList(context, path, doc);
