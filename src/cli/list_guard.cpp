@@ -46,12 +46,16 @@ int runOnGuardedList(const CommandSpec& command, CliContext& context, const Pars
         std::getline(context.in, line);
         request.input = line + "\n";
     }
-    auto reply =
-        core::sendToOwner(core::ListGuardPaths::of(list).socket, request, kOwnerAnswerLimit, error);
+    bool sent = false;
+    auto reply = core::sendToOwner(core::ListGuardPaths::of(list).socket, request,
+                                   kOwnerAnswerLimit, error, &sent);
     std::fill(request.input.begin(), request.input.end(), '\0');
+    if (!reply && sent)
+        fail(ownedMessage(list, *owner) + ", which did not answer in time (" + error +
+             "). It may still apply the change: check the list before repeating it.");
     if (!reply)
         fail(ownedMessage(list, *owner) + ", which did not take the change (" + error +
-             "). Make the change there, or after it ends.");
+             "). Nothing was changed: make the change there, or after it ends.");
     context.out << reply->out;
     context.err << reply->err;
     return reply->status;

@@ -286,7 +286,9 @@ void OwnerChannelServer::serveOne(int fd) {
 }
 
 std::optional<OwnerReply> sendToOwner(const fs::path& socketPath, const OwnerRequest& request,
-                                      std::chrono::milliseconds timeout, std::string& error) {
+                                      std::chrono::milliseconds timeout, std::string& error,
+                                      bool* sent) {
+    if (sent) *sent = false;
     sockaddr_un address{};
     if (!socketAddress(socketPath, address, error)) return std::nullopt;
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -311,6 +313,7 @@ std::optional<OwnerReply> sendToOwner(const fs::path& socketPath, const OwnerReq
         error = systemError("cannot send to " + socketPath.string());
         return std::nullopt;
     }
+    if (sent) *sent = true;
     Reader in(fd, deadline);
     auto status = in.u32();
     std::optional<std::string> out = status ? in.field() : std::nullopt;

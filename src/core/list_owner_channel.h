@@ -85,9 +85,11 @@ private:
 };
 
 // Sends a request to the owner listening at socketPath; nullopt with error when it cannot be
-// reached or does not answer within the time.
+// reached or does not answer within the time. sent tells the two apart: once the whole request
+// went out, the owner may still apply it after the time.
 std::optional<OwnerReply> sendToOwner(const std::filesystem::path& socketPath,
                                       const OwnerRequest& request,
-                                      std::chrono::milliseconds timeout, std::string& error);
+                                      std::chrono::milliseconds timeout, std::string& error,
+                                      bool* sent = nullptr);
 
 }  // namespace sorvikan::core
