@@ -10,6 +10,7 @@ packages=(
   libcurl4-openssl-dev libcpp-httplib-dev
   libjpeg62-turbo-dev
   libicu-dev
+  libdbus-1-dev dbus-daemon help2man dpkg-dev
   qt6-base-dev qt6-webengine-dev
 )
 

@@ -1,5 +1,6 @@
 #include "app/command_setup.h"
 
+#include "app/desktop_bid_watch.h"
 #include "ui/app_context.h"
 #include "ui/bidding/bid_commands.h"
 #include "ui/browser/browser_commands.h"
@@ -30,6 +31,7 @@ ui::ListFileCommands& installCommands(ui::MainWindow& window, ui::AppContext& co
     ui::installGestureCommands(window.commands(), window, context);
     ui::installImportCommands(window.commands(), window, context);
     ui::installListDragDrop(window, context);
+    installBidLogCommand(window.commands(), defaultBidLogFile());
     // Listing and search pages dropped on the list go to the import wizard.
     if (ui::ListDragDrop* drops = ui::ListDragDrop::of(window)) {
         drops->setImportWizardOpener([&window, &context](const std::string& start) {

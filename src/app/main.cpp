@@ -14,6 +14,7 @@
 
 #include "app/app_icon.h"
 #include "app/command_setup.h"
+#include "app/desktop_bid_watch.h"
 #include "app/instance_lock.h"
 #include "app/qt_dispatcher.h"
 #include "app/qt_settings.h"
@@ -27,6 +28,7 @@
 #include "core/text_table.h"
 #include "core/user_paths.h"
 #include "core/velto_doc.h"
+#include "dbus/login1_inhibitor.h"
 #include "net/cookie_jar.h"
 #include "net/internet_session.h"
 #include "net/session_client_factory.h"
@@ -179,6 +181,11 @@ int main(int argc, char** argv) {
         ui::MainWindow window(doc, clock, *settings, jobs.get());
         window.setScreenshotMode(screenshotMode);
         ui::ListFileCommands& files = app::installCommands(window, context, statusLog);
+        // The bid log, notifications, the tray's next bid and the sleep guard.
+        app::DesktopBidWatch bidWatch(
+            window, doc, *clock, *settings, jobs.get(),
+            {app::defaultBidLogFile(), nullptr,
+             std::make_unique<dbus::Login1Inhibitor>("Sorvi-kan"), statusLog});
 
         if (!args.file.isEmpty()) {
             // A named file that cannot be opened ends the start (the box has said why).

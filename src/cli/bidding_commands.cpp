@@ -14,6 +14,7 @@
 
 #include "bidding/reservation_rules.h"
 #include "bidding/second_ticker.h"
+#include "cli/bid_watch_setup.h"
 #include "cli/job_session.h"
 #include "cli/list_file_access.h"
 #include "cli/list_guard.h"
@@ -284,6 +285,9 @@ void runBid(CliContext& context, const ParsedArgs& args) {
         }
         return;
     }
+    // Immediate bids go into the bid log too.
+    CliBidWatch watch(doc, *session.clock(), session.jobs(), events,
+                      [&](const std::string& n) { events.line({}, n); });
     session.jobs().bids().BidNow(items);
     if (!session.waitForJobs(10min)) fail("bid: the site did not answer in time");
     saveList(context, path, doc);
@@ -310,7 +314,9 @@ void runRun(CliContext& context, const ParsedArgs& args) {
     JobSession session(context, doc);
     core::Clock& clock = *session.clock();
     EventPrinter events(context.out, clock, doc);
-    session.jobs().setListener(&events);
+    // The bid log and the sleep guard run beside the printer.
+    CliBidWatch watch(doc, clock, session.jobs(), events,
+                      [&](const std::string& note) { events.line({}, note); });
     if (doc.UserId.empty() || doc.Password.empty())
         events.line({}, "no account in the list: reservations cannot be bid");
 
@@ -342,8 +348,10 @@ void runRun(CliContext& context, const ParsedArgs& args) {
     ticker.run([&] {
         if (stopping.load()) return false;
         auto before = bidValues(doc);
+        watch.watch().beforeBidTick();
         session.jobs().bids().BidTick();
         events.reportTick(before);
+        watch.watch().afterBidTick();
         saver.tick();
         if (untilDone && session.jobs().activeJobs() == 0) {
             core::OleDate now = clock.nowLocal();

@@ -78,6 +78,8 @@ inline constexpr int ImportSeller = 32842;
 inline constexpr int OpenSellerRating = 32843;
 inline constexpr int Favourite = 32844;
 inline constexpr int SellerInternal2 = 32845;
+// The help menu's entry that opens the folder of the bid log.
+inline constexpr int OpenBidLogFolder = 32850;
 inline constexpr int LoginStatus = 1141;
 
 }  // namespace sorvikan::ui::cmd

@@ -71,6 +71,7 @@ const std::vector<CommandTable::Definition>& CommandTable::definitions() {
         {cmd::Help, "ヘルプ(&H)", nullptr},
         {cmd::About, "バージョン情報(&A)...", nullptr},
         {cmd::VersionCheck, "最新バージョン有無のチェック(V)...", nullptr},
+        {cmd::OpenBidLogFolder, "入札記録のフォルダを開く(&L)", nullptr},
         {cmd::Login, "ログイン", nullptr},
         {cmd::EditAccount, "ID設定", nullptr},
         {cmd::LoginStatus, "ログイン状況", nullptr},

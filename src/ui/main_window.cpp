@@ -239,7 +239,7 @@ void MainWindow::buildMenus() {
         {"ツール(&T)",
          {OpenPages, CompositePage, 0, WatchRegister, WatchImport, 0, -2, 0, PiracyReport,
           ViolationForm, 0, BidHistory, BidderAnalysis, 0, Options, Gestures, DebugLog}},
-        {"ヘルプ(&H)", {Help, VersionCheck, 0, About}},
+        {"ヘルプ(&H)", {Help, VersionCheck, OpenBidLogFolder, 0, About}},
     };
     auto fill = [this](QMenu& menu, const std::vector<int>& ids) {
         for (int id : ids) {
@@ -781,7 +781,9 @@ void MainWindow::scheduleTick() {
 
 void MainWindow::tick() {
     m_clockLabel->setText(clockText());
+    if (m_beforeBidTick) m_beforeBidTick();
     if (m_jobs) m_jobs->bids().BidTick();
+    if (m_afterBidTick) m_afterBidTick();
     if (++m_tickCount % 10 == 0) m_model->refreshTimeLeft();
 }
 

@@ -99,6 +99,11 @@ public:
 
     // One tick of the one-second timer; public so that tests drive it without waiting.
     void tick();
+    // Run on each tick just before and just after the bid scheduler's step (the bid watch).
+    void setBidTickHooks(std::function<void()> before, std::function<void()> after) {
+        m_beforeBidTick = std::move(before);
+        m_afterBidTick = std::move(after);
+    }
     // Texts of the header and the status panes, as shown.
     QString clockText() const;
     QString messagePaneText() const;
@@ -173,6 +178,8 @@ private:
     QTabWidget* m_tabs = nullptr;
     QMenu* m_context = nullptr;
     int m_tickCount = 0;
+    std::function<void()> m_beforeBidTick;
+    std::function<void()> m_afterBidTick;
     bool m_screenshotMode = false;
 };
 

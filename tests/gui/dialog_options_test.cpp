@@ -1,3 +1,4 @@
+#include <QCheckBox>
 #include <QRadioButton>
 
 #include "dialog_test_fixture.h"
@@ -63,8 +64,11 @@ TEST_F(DialogOptions, OkAppliesTheStylesAndStoresEveryOption) {
         dialog.timeLeftButton(1).setChecked(true);
         dialog.browserButton(1).setChecked(true);
         dialog.thumbnailButton(DlgOption::FetchNone).setChecked(true);
+        EXPECT_TRUE(dialog.notificationsBox().isChecked());  // on until switched off
+        dialog.notificationsBox().setChecked(false);
         dialog.accept();
     });
+    EXPECT_EQ(m_settings.getInt("Option", "Notifications", -1), 0);
     EXPECT_EQ(m_window->model().dateEndStyle(), 1);
     EXPECT_EQ(m_window->model().timeLeftStyle(), 1);
     EXPECT_FALSE(m_redrawn.empty());
@@ -78,8 +82,11 @@ TEST_F(DialogOptions, OkAppliesTheStylesAndStoresEveryOption) {
     run<DlgOption>(ui::cmd::Options, [](DlgOption& dialog) {
         dialog.browserButton(0).setChecked(true);
         dialog.thumbnailButton(DlgOption::OnlyInsideSite).setChecked(true);
+        EXPECT_FALSE(dialog.notificationsBox().isChecked());
+        dialog.notificationsBox().setChecked(true);
         dialog.accept();
     });
+    EXPECT_EQ(m_settings.getInt("Option", "Notifications", -1), 1);
     EXPECT_EQ(m_settings.getInt("MainView", "IeAsNewInstance", -1), 0);
     EXPECT_EQ(m_settings.getInt("Option", "HandleThumbnail", -1), 1);
     EXPECT_EQ(m_settings.getInt("Option", "OutOfYahooThumbnail", -1), 0);

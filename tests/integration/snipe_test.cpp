@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -34,6 +35,9 @@ protected:
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         m_dir = pattern;
         m_config = m_dir / "settings.ini";
+        // The bid log goes to the scratch folder's data home.
+        if (const char* old = std::getenv("XDG_DATA_HOME")) m_oldDataHome = old;
+        ::setenv("XDG_DATA_HOME", (m_dir / "data").c_str(), 1);
         std::ofstream(m_config) << "[Site]\nConnectTo=127.0.0.1:" << m_site.port()
                                 << "\n[Option]\nSecretKeyFolder=" << (m_dir / "keys").string()
                                 << "\n";
@@ -55,7 +59,17 @@ protected:
             << m_out;
         ASSERT_EQ(run({"add", m_list, m_id, "--fetch"}), 0) << m_out;
     }
-    void TearDown() override { fs::remove_all(m_dir); }
+    void TearDown() override {
+        if (m_oldDataHome)
+            ::setenv("XDG_DATA_HOME", m_oldDataHome->c_str(), 1);
+        else
+            ::unsetenv("XDG_DATA_HOME");
+        fs::remove_all(m_dir);
+    }
+    std::string bidLog() const {
+        std::ifstream in(m_dir / "data" / "Sorvi-kan" / "bids.log");
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
 
     int run(std::vector<std::string> args, const std::string& input = "") {
         args.insert(args.begin(), {"--config", m_config.string()});
@@ -103,6 +117,7 @@ protected:
     fs::path m_dir, m_config;
     std::string m_list, m_id, m_out;
     sim::WallMicros m_end = 0;
+    std::optional<std::string> m_oldDataHome;
 };
 
 TEST_F(SnipeTest, ReservationFiresInItsSecondAndRunEndsWhenNothingCanFire) {
@@ -125,6 +140,17 @@ TEST_F(SnipeTest, ReservationFiresInItsSecondAndRunEndsWhenNothingCanFire) {
     Json a = auction();
     EXPECT_EQ(a["BidValue"], 2);
     EXPECT_EQ(a["HighestBidder"], sim::kDemoUser1);
+
+    // The record of the run, in order, whatever the terminal showed.
+    const std::string log = bidLog();
+    const auto armed = log.find(m_id + "  armed  90,000 yen");
+    const auto started = log.find(m_id + "  started  90,000 yen");
+    const auto placed = log.find(m_id + "  placed  90,000 yen");
+    ASSERT_NE(armed, std::string::npos) << log;
+    ASSERT_NE(started, std::string::npos) << log;
+    ASSERT_NE(placed, std::string::npos) << log;
+    EXPECT_LT(armed, started);
+    EXPECT_LT(started, placed);
 }
 
 TEST_F(SnipeTest, BidTestChangesNothingAndAWrongPasswordIsReported) {
@@ -141,6 +167,17 @@ TEST_F(SnipeTest, BidTestChangesNothingAndAWrongPasswordIsReported) {
         << m_out;
     EXPECT_EQ(run({"login", m_list}), 1);
     EXPECT_NE(m_out.find("login failed"), std::string::npos) << m_out;
+}
+
+TEST_F(SnipeTest, AnImmediateBidIsRecordedInTheBidLog) {
+    reserveIn(30);
+    ASSERT_EQ(run({"bid", m_list, m_id}), 0) << m_out;
+    const std::string log = bidLog();
+    const auto started = log.find(m_id + "  started  90,000 yen");
+    const auto placed = log.find(m_id + "  placed  90,000 yen");
+    ASSERT_NE(started, std::string::npos) << log;
+    ASSERT_NE(placed, std::string::npos) << log;
+    EXPECT_LT(started, placed);
 }
 
 // The real program, stopped by SIGTERM while it waits: it stops its communication, saves the

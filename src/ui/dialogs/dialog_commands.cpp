@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "bidding/bid_notifications.h"
 #include "core/settings.h"
 #include "core/velto_doc.h"
 #include "qtimage/qt_image_codec.h"
@@ -87,6 +88,7 @@ void editOptions(MainWindow& window, AppContext& context) {
     start.timeLeftStyle = window.model().timeLeftStyle();
     start.ieAsNewInstance = settings.getInt("MainView", "IeAsNewInstance", 0) != 0;
     start.thumbnails = site::readThumbnailOptions(settings);
+    start.notifications = bidding::notificationsOn(settings);
     DlgOption dialog(start, settings, &window);
     if (DialogRunner::exec(dialog) != QDialog::Accepted) return;
     const OptionValues chosen = dialog.values();
@@ -95,6 +97,7 @@ void editOptions(MainWindow& window, AppContext& context) {
     settings.setInt("MainList", "TimeLeftStyle", chosen.timeLeftStyle);
     settings.setInt("MainView", "IeAsNewInstance", chosen.ieAsNewInstance ? 1 : 0);
     site::writeThumbnailOptions(settings, chosen.thumbnails);
+    bidding::setNotificationsOn(settings, chosen.notifications);
 }
 
 void replacePicture(CommandTable& table, MainWindow& window, AppContext& context) {

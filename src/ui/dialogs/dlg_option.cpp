@@ -1,13 +1,16 @@
 #include "ui/dialogs/dlg_option.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "core/text_table.h"
 #include "ui/dialogs/dialog_buttons.h"
+#include "ui/qt_text.h"
 
 namespace sorvikan::ui {
 namespace {
@@ -62,6 +65,12 @@ DlgOption::DlgOption(const OptionValues& start, core::Settings& settings, QWidge
     note->setWordWrap(true);
     thumbnails->layout()->addWidget(note);
     layout->addWidget(thumbnails);
+    auto* notices =
+        new QGroupBox(fromEngine(core::text(core::TextId::OptionNotificationsHeading)), this);
+    m_notifications =
+        new QCheckBox(fromEngine(core::text(core::TextId::OptionNotifications)), notices);
+    (new QVBoxLayout(notices))->addWidget(m_notifications);
+    layout->addWidget(notices);
     layout->addWidget(okCancelButtons(*this));
     setFixedWidth(sizeHint().width());
     layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -70,6 +79,7 @@ DlgOption::DlgOption(const OptionValues& start, core::Settings& settings, QWidge
     timeLeftButton(start.timeLeftStyle == 1 ? 1 : 0).setChecked(true);
     browserButton(start.ieAsNewInstance ? 1 : 0).setChecked(true);
     thumbnailButton(choiceOf(start.thumbnails)).setChecked(true);
+    m_notifications->setChecked(start.notifications);
 }
 
 QRadioButton& DlgOption::thumbnailButton(ThumbnailChoice choice) {
@@ -93,6 +103,7 @@ OptionValues DlgOption::values() const {
                                        ? FetchNone
                                        : (m_thumbnail[1]->isChecked() ? OnlyInsideSite : FetchAll);
     out.thumbnails = flagsOf(choice);
+    out.notifications = m_notifications->isChecked();
     return out;
 }
 

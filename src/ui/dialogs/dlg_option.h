@@ -1,13 +1,15 @@
 #pragma once
 
 // The display and download options: end-date and time-left styles of the list, how pages are
-// opened in the browser, and which thumbnails are fetched.
+// opened in the browser, which thumbnails are fetched, and whether bid outcomes are told on the
+// desktop.
 
 #include <array>
 
 #include "site/thumbnail_options.h"
 #include "ui/dialogs/placed_dialog.h"
 
+class QCheckBox;
 class QRadioButton;
 
 namespace sorvikan::ui {
@@ -17,10 +19,11 @@ struct OptionValues {
     int timeLeftStyle = 0;  // 0 "x日xx時間xx分", 1 "x-xx:xx"
     bool ieAsNewInstance = false;
     site::ThumbnailOptions thumbnails;
+    bool notifications = true;  // desktop notifications of bid outcomes and login failures
 
     bool operator==(const OptionValues& other) const {
-        return dateEndStyle == other.dateEndStyle && timeLeftStyle == other.timeLeftStyle &&
-               ieAsNewInstance == other.ieAsNewInstance &&
+        return notifications == other.notifications && dateEndStyle == other.dateEndStyle &&
+               timeLeftStyle == other.timeLeftStyle && ieAsNewInstance == other.ieAsNewInstance &&
                thumbnails.HandleThumbnail == other.thumbnails.HandleThumbnail &&
                thumbnails.OutOfYahooThumbnail == other.thumbnails.OutOfYahooThumbnail;
     }
@@ -46,6 +49,7 @@ public:
         return *m_browser.at(static_cast<std::size_t>(index));
     }
     QRadioButton& thumbnailButton(ThumbnailChoice choice);
+    QCheckBox& notificationsBox() { return *m_notifications; }
 
     // What the buttons say now.
     OptionValues values() const;
@@ -55,6 +59,7 @@ private:
     std::array<QRadioButton*, 2> m_timeLeft{};
     std::array<QRadioButton*, 2> m_browser{};
     std::array<QRadioButton*, 3> m_thumbnail{};  // FetchAll, OnlyInsideSite, FetchNone
+    QCheckBox* m_notifications = nullptr;
 };
 
 }  // namespace sorvikan::ui

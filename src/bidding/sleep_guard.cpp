@@ -1,0 +1,129 @@
+#include "bidding/sleep_guard.h"
+
+#include "bidding/bid_rules.h"
+#include "core/auc_item.h"
+#include "core/velto_doc.h"
+
+namespace sorvikan::bidding {
+namespace {
+
+constexpr std::string_view kHoldReason = "a bid reservation is due soon";
+
+core::OleDate localOf(core::Clock::TimePoint at) {
+    return core::OleDate::fromTimeT(std::chrono::system_clock::to_time_t(at));
+}
+
+}  // namespace
+
+bool reservationWaiting(const core::AucItem& item) {
+    return item.BidPrice != 0 && item.BidPrice >= item.CurrentPrice &&
+           !core::bidSettled(item.BidValue) && item.Ended == 0;
+}
+
+bool windowNear(const core::AucItem& item, core::OleDate now) {
+    if (!reservationWaiting(item)) return false;
+    const auto end = wholeSeconds(item.EndTime);
+    const auto at = wholeSeconds(now);
+    if (!end || !at) return false;
+    const std::int64_t opens = *end - item.BidTime;
+    return *at <= *end && opens - *at <= std::chrono::seconds(kHoldAhead).count();
+}
+
+bool wantsSleepHold(const core::CVeltoDoc& doc, core::OleDate now) {
+    for (const core::AucItem* item : doc.auctions())
+        if (windowNear(*item, now)) return true;
+    return false;
+}
+
+bool clockJumped(core::Clock::TimePoint previousTick, core::Clock::TimePoint now) {
+    return now - previousTick > kResumeJump;
+}
+
+std::vector<core::AucItem*> missedWhileAsleep(const core::CVeltoDoc& doc, core::OleDate before,
+                                              core::OleDate now) {
+    std::vector<core::AucItem*> missed;
+    const auto from = wholeSeconds(before);
+    const auto to = wholeSeconds(now);
+    if (!from || !to) return missed;
+    for (core::AucItem* item : doc.auctions()) {
+        if (!reservationWaiting(*item)) continue;
+        const auto end = wholeSeconds(item->EndTime);
+        if (end && *end >= *from && *end < *to) missed.push_back(item);
+    }
+    return missed;
+}
+
+const core::AucItem* nextDueReservation(const core::CVeltoDoc& doc, core::OleDate now) {
+    const core::AucItem* next = nullptr;
+    std::int64_t nextOpens = 0;
+    const auto at = wholeSeconds(now);
+    if (!at) return nullptr;
+    for (const core::AucItem* item : doc.auctions()) {
+        if (!reservationWaiting(*item)) continue;
+        const auto end = wholeSeconds(item->EndTime);
+        if (!end || *end < *at) continue;
+        const std::int64_t opens = *end - item->BidTime;
+        if (!next || opens < nextOpens) {
+            next = item;
+            nextOpens = opens;
+        }
+    }
+    return next;
+}
+
+core::OleDate windowOpens(const core::AucItem& item) {
+    if (!item.EndTime.isValid()) return core::OleDate::invalid();
+    return core::OleDate(item.EndTime.value() - item.BidTime / 86400.0);
+}
+
+SleepGuard::SleepGuard(core::CVeltoDoc& doc, const core::Clock& clock, SleepInhibitor* inhibitor)
+    : m_doc(doc), m_clock(clock), m_inhibitor(inhibitor) {}
+
+SleepGuard::~SleepGuard() {
+    if (m_holding) m_inhibitor->release();
+}
+
+std::optional<std::string> SleepGuard::updateHold(core::OleDate now, core::Clock::TimePoint at) {
+    if (!m_inhibitor) return std::nullopt;
+    const bool wanted = wantsSleepHold(m_doc, now);
+    if (wanted == m_holding) return std::nullopt;
+    if (!wanted) {
+        m_inhibitor->release();
+        m_holding = false;
+        return "sleep allowed again: no reservation due within 30 minutes";
+    }
+    if (m_lastRefusal && at - *m_lastRefusal < kAcquireRetry && at >= *m_lastRefusal)
+        return std::nullopt;
+    std::string note;
+    if (m_inhibitor->acquire(std::string(kHoldReason), note)) {
+        m_holding = true;
+        m_lastRefusal.reset();
+        return "sleep held off: a reservation is due within 30 minutes";
+    }
+    // Said once; tried again now and then in case the login manager comes up.
+    const bool first = !m_lastRefusal;
+    m_lastRefusal = at;
+    if (!first) return std::nullopt;
+    return "sleep cannot be held off (" + note + "): keep the machine awake by hand";
+}
+
+SleepGuard::TickReport SleepGuard::tick() {
+    TickReport report;
+    const core::Clock::TimePoint at = m_clock.now();
+    const core::OleDate now = localOf(at);
+    if (m_lastTick && clockJumped(*m_lastTick, at)) {
+        report.resumed = true;
+        report.gap = std::chrono::duration_cast<std::chrono::seconds>(at - *m_lastTick);
+        report.missed = missedWhileAsleep(m_doc, localOf(*m_lastTick), now);
+        // The session may have lapsed while asleep; the next bids need it.
+        m_doc.EnsureLogin(true);
+        for (core::AucItem* item : m_doc.auctions())
+            if (windowNear(*item, now)) report.refreshed.push_back(item);
+        if (!report.refreshed.empty()) m_doc.RefreshAuctions(report.refreshed, false);
+    }
+    m_lastTick = at;
+    report.note = updateHold(now, at);
+    return report;
+}
+
+}  // namespace sorvikan::bidding

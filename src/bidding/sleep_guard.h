@@ -1,0 +1,95 @@
+#pragma once
+
+// No reservation missed through the machine's sleep. While a reservation's window opens within
+// the next half hour the guard holds the session's sleep inhibitor, so the machine stays awake
+// for it. When the clock jumps forward by more than a few seconds between two ticks the machine
+// slept (or the process was stopped): the guard then checks the login again, refreshes the
+// auctions whose windows are near, and names every reservation whose window passed meanwhile,
+// so that it is reported instead of silently missed.
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/clock.h"
+#include "core/ole_date.h"
+
+namespace sorvikan::core {
+class AucItem;
+class CVeltoDoc;
+}  // namespace sorvikan::core
+
+namespace sorvikan::bidding {
+
+// The machine's "keep awake" lock (the login manager's sleep inhibitor on Linux).
+class SleepInhibitor {
+public:
+    virtual ~SleepInhibitor() = default;
+    // Takes the lock; false, with a note saying why, when none can be had (no login manager).
+    virtual bool acquire(const std::string& why, std::string& note) = 0;
+    virtual void release() = 0;
+};
+
+// How far ahead of a window the machine is kept awake.
+inline constexpr std::chrono::minutes kHoldAhead{30};
+// A gap between two ticks longer than this is a sleep (ticks are a second apart).
+inline constexpr std::chrono::seconds kResumeJump{5};
+// A failed attempt to take the lock is tried again after this long.
+inline constexpr std::chrono::minutes kAcquireRetry{5};
+
+// A reservation that may still fire: an amount not overtaken by the price, no bid under way,
+// placed or stopped, and an auction not reported ended.
+bool reservationWaiting(const core::AucItem& item);
+// A waiting reservation whose window opens within kHoldAhead of now and whose end has not
+// passed.
+bool windowNear(const core::AucItem& item, core::OleDate now);
+// Some reservation's window is near: hold the inhibitor.
+bool wantsSleepHold(const core::CVeltoDoc& doc, core::OleDate now);
+// The clock moved forward by more than kResumeJump from one tick to the next.
+bool clockJumped(core::Clock::TimePoint previousTick, core::Clock::TimePoint now);
+// The waiting reservations whose auctions ended after the tick before the jump and before now:
+// no tick fell into the rest of their windows.
+std::vector<core::AucItem*> missedWhileAsleep(const core::CVeltoDoc& doc, core::OleDate before,
+                                              core::OleDate now);
+
+// The waiting reservation whose window opens first among those whose end has not passed;
+// nullptr when there is none. Ties go to the earlier auction ID.
+const core::AucItem* nextDueReservation(const core::CVeltoDoc& doc, core::OleDate now);
+// The moment its window opens; invalid when the end time is unknown.
+core::OleDate windowOpens(const core::AucItem& item);
+
+class SleepGuard {
+public:
+    struct TickReport {
+        bool resumed = false;
+        std::chrono::seconds gap{0};            // when resumed
+        std::vector<core::AucItem*> missed;     // when resumed
+        std::vector<core::AucItem*> refreshed;  // when resumed
+        std::optional<std::string> note;        // the hold was taken, let go or refused
+    };
+
+    // doc and clock must outlive the guard; without an inhibitor the guard only watches for
+    // resumes.
+    SleepGuard(core::CVeltoDoc& doc, const core::Clock& clock, SleepInhibitor* inhibitor);
+    ~SleepGuard();
+    SleepGuard(const SleepGuard&) = delete;
+    SleepGuard& operator=(const SleepGuard&) = delete;
+
+    // Once a tick, after the bid scheduler's.
+    TickReport tick();
+    bool holding() const { return m_holding; }
+    const core::Clock& clock() const { return m_clock; }
+
+private:
+    std::optional<std::string> updateHold(core::OleDate now, core::Clock::TimePoint at);
+
+    core::CVeltoDoc& m_doc;
+    const core::Clock& m_clock;
+    SleepInhibitor* m_inhibitor;
+    std::optional<core::Clock::TimePoint> m_lastTick;
+    std::optional<core::Clock::TimePoint> m_lastRefusal;
+    bool m_holding = false;
+};
+
+}  // namespace sorvikan::bidding
