@@ -101,7 +101,7 @@ void runPirateReport(CliContext& context, const ParsedArgs& args) {
 }  // namespace
 
 CommandSpec watchListCommand() {
-    return {"watchlist", {}, runWatchListImport};
+    return {"watchlist", {}, runWatchListImport, ListUse::Write};
 }
 CommandSpec watchCommand() {
     return {"watch", {}, runWatchRegistration};

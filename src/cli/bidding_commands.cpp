@@ -19,8 +19,10 @@
 #include "cli/bid_watch_setup.h"
 #include "cli/job_session.h"
 #include "cli/list_file_access.h"
+#include "cli/list_guard.h"
 #include "core/atomic_file.h"
 #include "core/cp932.h"
+#include "core/save_retry.h"
 #include "core/velto_doc.h"
 #include "net/job_runner.h"
 
@@ -145,6 +147,69 @@ private:
     std::thread m_thread;
 };
 
+// The saves of a running list (core::SaveRetry): a failure is reported loudly and bidding goes
+// on with the document in memory until a later try succeeds.
+class RunSaver {
+public:
+    RunSaver(CliContext& context, const fs::path& path, core::CVeltoDoc& doc, EventPrinter& events)
+        : m_doc(doc),
+          m_events(events),
+          m_retry([&context, path, &doc] { return trySaveList(context, path, doc); }) {}
+
+    void tick() { report(m_retry.tick(m_doc.isModified(), std::chrono::steady_clock::now())); }
+    // Empty when saved, else why not.
+    std::string saveNow() {
+        report(m_retry.saveNow(std::chrono::steady_clock::now()));
+        return m_retry.failing() ? m_retry.lastError() : std::string();
+    }
+    // The last save: when it fails, run stays (no bid runs any more) and tries again after each
+    // pause until it succeeds or is stopped; then the failure ends the command.
+    void saveBeforeExit(net::QueueDispatcher& dispatcher, const std::function<bool()>& stopped) {
+        if (!m_doc.isModified() && !m_retry.failing()) return;
+        saveNow();
+        while (m_retry.failing() && !stopped()) {
+            auto left = std::chrono::ceil<std::chrono::milliseconds>(
+                m_retry.nextTry() - std::chrono::steady_clock::now());
+            dispatcher.runUntil(stopped, std::max(left, 0ms));
+            if (!stopped()) saveNow();
+        }
+        if (m_retry.failing())
+            fail("the list was NOT saved: " + m_retry.lastError() +
+                 "; its changes since the last save are lost");
+    }
+
+private:
+    void report(core::SaveRetry::Outcome outcome) {
+        using Outcome = core::SaveRetry::Outcome;
+        if (outcome == Outcome::Failed) {
+            m_events.line({}, "SAVE FAILED (" + std::to_string(m_retry.failures()) +
+                                  "): " + m_retry.lastError() +
+                                  "; bidding goes on, the list stays in memory, next try in " +
+                                  std::to_string(m_retry.pause().count() / 1000) + " s");
+            m_wasFailing = true;
+        } else if (outcome == Outcome::Saved && m_wasFailing) {
+            m_events.line({}, "saved again");
+            m_wasFailing = false;
+        }
+    }
+
+    core::CVeltoDoc& m_doc;
+    EventPrinter& m_events;
+    core::SaveRetry m_retry;
+    bool m_wasFailing = false;
+};
+
+// One line for each change another process handed to this run.
+struct ForwardedChangePrinter {
+    EventPrinter& events;
+    void operator()(const core::OwnerRequest& request, const core::OwnerReply& reply) const {
+        std::string line = "change from another process:";
+        for (const std::string& arg : request.args) line += " " + arg;
+        if (reply.status != 0) line += " (refused)";
+        events.line({}, line);
+    }
+};
+
 void requireAccount(const core::CVeltoDoc& doc, std::string_view command) {
     if (doc.userId().empty() || doc.password().empty())
         fail(std::string(command) +
@@ -235,8 +300,13 @@ void runRun(CliContext& context, const ParsedArgs& args) {
     if (args.positional.size() != 1) fail("run: give the list file (see sorvikan-cli --help)");
     fs::path path = args.positional[0];
     const bool untilDone = args.has("until-done");
+    // A file-size limit reached while saving must fail that save (EFBIG), which is retried,
+    // rather than end the process and every bid it would still place.
+    ::signal(SIGXFSZ, SIG_IGN);
+    ListOwnerSession owner(path, "sorvikan-cli run");
     core::CVeltoDoc doc;
     loadList(context, path, doc);
+    owner.loaded();
     JobSession session(context, doc);
     core::Clock& clock = *session.clock();
     EventPrinter events(context.out, clock, doc);
@@ -261,12 +331,16 @@ void runRun(CliContext& context, const ParsedArgs& args) {
             ticker.stop();
         });
     });
+    RunSaver saver(context, path, doc, events);
+    OwnedList owned{doc, [&] { return saver.saveNow(); }};
+    std::string serveError;
+    if (!owner.serve(context, owned, dispatcher, ForwardedChangePrinter{events}, serveError))
+        events.line({}, "changes from other processes are refused: " + serveError);
 
     if (!args.has("no-refresh")) {
         std::vector<core::AucItem*> all(doc.auctions().begin(), doc.auctions().end());
         doc.RefreshAuctions(all, false);
     }
-    auto lastSave = std::chrono::steady_clock::now() - 1s;
     std::vector<bidding::BidScheduler::BidChange> changes;
     ticker.run([&] {
         if (stopping.load()) return false;
@@ -275,10 +349,7 @@ void runRun(CliContext& context, const ParsedArgs& args) {
         session.jobs().bids().BidTick(&changes);
         events.reportTick(changes);
         watch.watch().afterBidTick();
-        if (doc.isModified() && std::chrono::steady_clock::now() - lastSave >= 1s) {
-            saveList(context, path, doc);
-            lastSave = std::chrono::steady_clock::now();
-        }
+        saver.tick();
         if (untilDone && session.jobs().activeJobs() == 0) {
             core::OleDate now = clock.nowLocal();
             bool pending = false;
@@ -292,9 +363,10 @@ void runRun(CliContext& context, const ParsedArgs& args) {
         return true;
     });
     if (stopping.load()) events.line({}, "stopping: cancelling all communication");
+    owner.stopServing();
     session.jobs().cancelAll();
     session.waitForJobs(2min);
-    saveList(context, path, doc);
+    saver.saveBeforeExit(dispatcher, [&] { return stopping.load(); });
 }
 
 }  // namespace
@@ -302,7 +374,7 @@ void runRun(CliContext& context, const ParsedArgs& args) {
 std::vector<CommandSpec> biddingCommands() {
     return {
         {"run", {{"until-done", false}, {"no-refresh", false}}, runRun},
-        {"bid", {{"test", false}, {"output", true}}, runBid},
+        {"bid", {{"test", false}, {"output", true}}, runBid, ListUse::Write},
         {"login", {}, runLogin},
     };
 }

@@ -167,7 +167,8 @@ CommandSpec importCommand() {
              {"no-reserve", false},
              {"pay", true},
              {"no-blacklist", false}},
-            runImport};
+            runImport,
+            ListUse::Write};
 }
 
 }  // namespace sorvikan::cli

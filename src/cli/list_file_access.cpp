@@ -1,5 +1,6 @@
 #include "cli/list_file_access.h"
 
+#include "core/atomic_file.h"
 #include "core/cp932.h"
 #include "core/key_file_secret_protector.h"
 #include "core/list_file_reader.h"
@@ -43,12 +44,40 @@ std::uint32_t loadList(const CliContext& context, const std::filesystem::path& p
 
 void saveList(const CliContext& context, const std::filesystem::path& path, core::CVeltoDoc& doc) {
     auto protector = protectorFor(context);
+    core::removeStaleTemporaries(path);
     core::ListFileResult result = core::saveListFile(doc, path, protector);
     if (!result) {
         if (const std::string refusal = protector.keyFileRefusal(); !refusal.empty())
             fail(path.string() + ": " + core::cp932::toUtf8(refusal));
         failWithResult(path, result);
     }
+}
+
+std::string trySaveList(const CliContext& context, const std::filesystem::path& path,
+                        core::CVeltoDoc& doc) {
+    try {
+        saveList(context, path, doc);
+        return {};
+    } catch (const CommandError& e) {
+        return e.what();
+    }
+}
+
+void EditedList::load(const std::filesystem::path& path) {
+    m_path = path;
+    if (!owned()) loadList(m_context, path, m_doc);
+}
+
+void EditedList::save() {
+    if (!owned()) {
+        saveList(m_context, m_path, m_doc);
+        return;
+    }
+    m_context.owned->doc.setModified();
+    std::string error = m_context.owned->save();
+    if (!error.empty())
+        m_context.err << "sorvikan-cli: the change is in the running list, but saving it failed ("
+                      << error << "); the running program keeps trying\n";
 }
 
 }  // namespace sorvikan::cli

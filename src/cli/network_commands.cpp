@@ -193,7 +193,7 @@ bool runJobsAndReport(CliContext& context, core::CVeltoDoc& doc,
 
 std::vector<CommandSpec> networkCommands() {
     return {
-        {"refresh", {{"thumbnails", false}}, runRefresh},
+        {"refresh", {{"thumbnails", false}}, runRefresh, ListUse::Write},
         {"parse",
          {{"now", true}, {"server-number", true}, {"page-url", true}, {"host", true}},
          runParse},

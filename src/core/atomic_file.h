@@ -51,6 +51,11 @@ private:
     bool m_failed = false;
 };
 
+// Removes the temporary files that interrupted saves of target left in its folder (the name
+// open() gives them). Only the file's owner may call it: another process's save under way
+// would lose its temporary file. Returns how many were removed.
+std::size_t removeStaleTemporaries(const std::filesystem::path& target);
+
 // Reads a whole file; false with the reason in error when it cannot be read.
 bool readWholeFile(const std::filesystem::path& path, std::string& out, std::string& error);
 

@@ -13,6 +13,7 @@
 
 #include "core/clock.h"
 #include "core/key_file_secret_protector.h"
+#include "core/list_owner.h"
 #include "core/memory_settings.h"
 #include "core/velto_doc.h"
 #include "list_window_fixture.h"
@@ -189,6 +190,35 @@ TEST_F(CommandsTest, TitleNamesTheProgramAndAnOpenedFileIsRecentAtOnce) {
     ASSERT_EQ(entries.size(), 2);
     EXPECT_TRUE(entries[0]->text().endsWith(QStringLiteral("mine.qvl")));
     EXPECT_TRUE(entries[1]->text().endsWith(QStringLiteral("other.qvl")));
+}
+
+// A list another process runs is neither opened nor saved over; the list this window has open
+// is refused to other processes until it is closed.
+TEST_F(CommandsTest, AListRunByAnotherProcessIsRefusedNamingIt) {
+    ui::ListFileCommands files(m_window->commands(), *m_window, m_context);
+    const QString mine = path("mine.qvl"), theirs = path("theirs.qvl");
+    ASSERT_TRUE(files.saveTo(mine));
+    ASSERT_TRUE(files.saveTo(theirs));
+    ASSERT_TRUE(files.open(mine));
+    EXPECT_EQ(core::ListOwnership::claim(mine.toStdString(), "x").outcome,
+              core::ListOwnership::Outcome::OwnedByOther);
+
+    auto run = core::ListOwnership::claim(theirs.toStdString(), "sorvikan-cli run");
+    ASSERT_EQ(run.outcome, core::ListOwnership::Outcome::Owned);
+    run.ownership->loaded();
+    m_doc.setModified(true);
+    ui::MessageBox::clearShown();
+    EXPECT_FALSE(files.saveTo(theirs));
+    EXPECT_FALSE(files.open(theirs));
+    ASSERT_EQ(ui::MessageBox::shown().size(), 2);
+    EXPECT_TRUE(ui::MessageBox::shown()[0].contains(QStringLiteral("sorvikan-cli run (pid ")));
+    EXPECT_EQ(files.currentPath(), mine);
+    EXPECT_TRUE(m_doc.isModified());
+
+    m_doc.setModified(false);
+    m_window->commands().trigger(cmd::FileNew);
+    EXPECT_EQ(core::ListOwnership::claim(mine.toStdString(), "x").outcome,
+              core::ListOwnership::Outcome::Owned);
 }
 
 TEST_F(CommandsTest, CloseGuardKeepsWindowOpenOnCancel) {
