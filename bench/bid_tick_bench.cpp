@@ -32,10 +32,8 @@ void BidTickAgainstBareWalk(benchmark::State& state) {
     core::FakeClock clock(std::chrono::system_clock::from_time_t(1'714'500'000));
     NoJobs jobs;
     bidding::BidScheduler scheduler(doc, clock, jobs, bidding::JobSetup{});
-    doc.UserId = "taro";
-    doc.Password = "pass";
-    doc.LoginState = core::LoginPhase::LoggedIn;
-    doc.LoginTime = clock.nowLocal();
+    doc.restoreAccount("taro", "pass");
+    doc.setLoginState(core::LoginPhase::LoggedIn, std::nullopt, clock.nowLocal());
     const core::OleDate end = clock.nowLocal().addSeconds(3600);
     for (int i = 0; i < kAuctions; ++i) {
         core::AucItem* item =

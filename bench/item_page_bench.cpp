@@ -1,10 +1,12 @@
 // Reading one auction page of about 100 KB as the item-information job and its completion do:
 // EUC-JP to code page 932, every reading step, the display page. Beside it, in the same run, one
 // memmem pass over the same bytes for a marker that is not there. The counter
-// memmem_passes is our time divided by one pass's time.
+// memmem_passes is our time divided by one pass's time; read_passes, convert_passes and
+// display_passes split it by step.
 
 #include <benchmark/benchmark.h>
 #include <string.h>
+#include <time.h>
 
 #include <chrono>
 #include <random>
@@ -18,7 +20,17 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// The thread's own CPU time: on a busy machine a step that loses the processor for a while
+// must not look slower than the memmem pass beside it.
+struct Clock {
+    using duration = std::chrono::nanoseconds;
+    using time_point = std::chrono::time_point<Clock, duration>;
+    static time_point now() {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return time_point(duration(std::int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec));
+    }
+};
 
 std::string filler(std::mt19937& rng, std::size_t bytes) {
     static const char* const kWords[] = {"動作確認済み",
@@ -109,28 +121,38 @@ void ReadItemPageAgainstMemmem(benchmark::State& state) {
     const std::string& euc = eucPage();
     const sorvikan::core::OleDate now = sorvikan::core::OleDate::fromParts(2026, 12, 20, 12, 0, 0);
     std::string page;
-    Clock::duration oursTime{}, memmemTime{};
+    Clock::duration convertTime{}, readTime{}, displayTime{}, memmemTime{};
     bool readAll = true;
     for (auto _ : state) {
         auto t0 = Clock::now();
         sorvikan::net::EucToSjis(euc, page);
+        auto t1 = Clock::now();
         auto reading = sorvikan::site::readItemPage(page, now);
+        auto t2 = Clock::now();
         std::string shown = sorvikan::site::prepareDisplayPage(
             page, "http://page3.auctions.sorvikan.test/jp/auction/");
         benchmark::DoNotOptimize(shown.data());
-        auto t1 = Clock::now();
+        auto t3 = Clock::now();
         const void* hit = memmem(euc.data(), euc.size(), "<div id=\"missing\">", 18);
         benchmark::DoNotOptimize(hit);
-        auto t2 = Clock::now();
-        oursTime += t1 - t0;
-        memmemTime += t2 - t1;
+        auto t4 = Clock::now();
+        convertTime += t1 - t0;
+        readTime += t2 - t1;
+        displayTime += t3 - t2;
+        memmemTime += t4 - t3;
         readAll = readAll && reading.Description.size() > 100 && reading.EndTime.isValid();
     }
     if (!readAll) state.SkipWithError("the page was not read whole");
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * euc.size()));
     state.counters["page_bytes"] = static_cast<double>(euc.size());
-    state.counters["memmem_passes"] =
-        std::chrono::duration<double>(oursTime) / std::chrono::duration<double>(memmemTime);
+    auto passes = [&](Clock::duration part) {
+        return std::chrono::duration<double>(part) / std::chrono::duration<double>(memmemTime);
+    };
+    // The reader alone, and each step around it, in passes of the same memmem.
+    state.counters["read_passes"] = passes(readTime);
+    state.counters["convert_passes"] = passes(convertTime);
+    state.counters["display_passes"] = passes(displayTime);
+    state.counters["memmem_passes"] = passes(convertTime + readTime + displayTime);
 }
 BENCHMARK(ReadItemPageAgainstMemmem);
 

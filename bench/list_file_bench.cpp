@@ -68,7 +68,7 @@ CVeltoDoc& sampleDoc(std::size_t n) {
     auto& doc = docs[n];
     if (doc) return *doc;
     doc = std::make_unique<CVeltoDoc>();
-    doc->UserId = "buyer";
+    doc->restoreAccount("buyer", {});
     for (std::size_t i = 0; i < n; ++i) {
         std::string id = auctionId(i);
         std::string seller = "seller" + std::to_string(i % 500);

@@ -8,13 +8,17 @@
 //   spread: 100 reservations spread over fifty seconds (two a second).
 // Every bid must arrive inside its window and none may be lost ("lost" counts them).
 // The baseline is the clock itself: "sleep_wake_ms" is how late a thread sleeping until a
-// second boundary wakes on this machine in the same run. Takes about two and a half minutes.
+// second boundary wakes on this machine in the same run.
+// Three networks: plain loopback (all three sets); the stand-in answering with a 40 ms round
+// trip, a new connection costing one more ("latency40", single and together); and the same over
+// https, where the bid forms post ("latency40_tls"). Takes about four minutes.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -26,6 +30,7 @@
 #include "sim/demo_catalogue.h"
 #include "sim/page_families.h"
 #include "sim/site_server.h"
+#include "sim/test_certificates.h"
 
 namespace {
 
@@ -71,7 +76,13 @@ double sleepWakeLatenessMs() {
     return percentile(late, 0.5);
 }
 
-void SnipeAccuracy(benchmark::State& state) {
+struct Network {
+    int latencyMs = 0;
+    bool tls = false;
+    bool spread = true;  // also the set spread over fifty seconds
+};
+
+void SnipeAccuracy(benchmark::State& state, Network network) {
     double wake = sleepWakeLatenessMs();
     sim::WallMicros now = sim::SiteClock().now();
     sim::SiteData data = sim::demoCatalogue(now, {{sim::kDemoUser1, kPassword}});
@@ -98,19 +109,36 @@ void SnipeAccuracy(benchmark::State& state) {
     };
     for (int i = 0; i < kTogether; ++i) add("together", first);
     for (int i = 0; i < kSingles; ++i) add("single", first + (2 + i) * sim::kMicrosPerSecond);
-    for (int i = 0; i < kSpread; ++i) add("spread", first + (25 + i / 2) * sim::kMicrosPerSecond);
-
-    sim::SiteServer server{core::SiteConfig{}};
-    server.setCatalogue(data);
-    sim::registerPageFamilies(server);
-    if (!server.start("127.0.0.1", 0)) return state.SkipWithError("the stand-in did not start");
+    if (network.spread)
+        for (int i = 0; i < kSpread; ++i)
+            add("spread", first + (25 + i / 2) * sim::kMicrosPerSecond);
 
     std::string pattern = (fs::temp_directory_path() / "snipe_bench.XXXXXX").string();
     if (!::mkdtemp(pattern.data())) return state.SkipWithError("no temporary folder");
     fs::path dir = pattern;
+
+    const core::SiteConfig site;
+    sim::SiteServer server{site};
+    server.setCatalogue(data);
+    sim::registerPageFamilies(server);
+    server.setLatency(std::chrono::milliseconds(network.latencyMs));
+    if (!server.start("127.0.0.1", 0)) return state.SkipWithError("the stand-in did not start");
+    sim::TestCertificates certificates;
+    std::string error;
+    if (network.tls && (!sim::writeTestCertificates(dir, sim::standInHostNames(site.siteDomain),
+                                                    certificates, error) ||
+                        !server.startTls(0, certificates.certificate, certificates.key, &error)))
+        return state.SkipWithError(("https: " + error).c_str());
+
     fs::path config = dir / "settings.ini";
-    std::ofstream(config) << "[Site]\nConnectTo=127.0.0.1:" << server.port()
-                          << "\n[Option]\nSecretKeyFolder=" << (dir / "keys").string() << "\n";
+    {
+        std::ofstream settings(config);
+        settings << "[Site]\nConnectTo=127.0.0.1:" << server.port() << "\n";
+        if (network.tls)
+            settings << "SecureConnectTo=127.0.0.1:" << server.tlsPort()
+                     << "\nCaFile=" << certificates.authority.string() << "\n";
+        settings << "[Option]\nSecretKeyFolder=" << (dir / "keys").string() << "\n";
+    }
     std::string list = (dir / "list.qvl").string();
     std::string out;
     cli(config, {"new", list, "--user", sim::kDemoUser1, "--password-stdin"}, &out,
@@ -148,6 +176,7 @@ void SnipeAccuracy(benchmark::State& state) {
 
     int lost = 0, early = 0, late = 0;
     for (const std::string set : {"single", "together", "spread"}) {
+        if (set == "spread" && !network.spread) continue;
         std::vector<double> firstMs, finalMs;
         for (const Reservation& r : reservations) {
             if (r.set != set) continue;
@@ -165,7 +194,13 @@ void SnipeAccuracy(benchmark::State& state) {
         state.counters[set + "_final_p50_ms"] = percentile(finalMs, 0.5);
         state.counters[set + "_final_p99_ms"] = percentile(finalMs, 0.99);
         state.counters[set + "_final_max_ms"] = percentile(finalMs, 1.0);
+        // How far from the due second the final POST lands, whichever side.
+        std::vector<double> offMs;
+        for (double ms : finalMs) offMs.push_back(std::abs(ms));
+        state.counters[set + "_final_abs_p50_ms"] = percentile(offMs, 0.5);
     }
+    state.counters["latency_ms"] = network.latencyMs;
+    state.counters["connections"] = static_cast<double>(server.connectionsAccepted());
     state.counters["lost"] = lost;
     state.counters["before_due"] = early;
     state.counters["after_end"] = late;
@@ -174,4 +209,15 @@ void SnipeAccuracy(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(SnipeAccuracy)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(SnipeAccuracy, plain, Network{})
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(SnipeAccuracy, latency40, Network{40, false, false})
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(SnipeAccuracy, latency40_tls, Network{40, true, false})
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);

@@ -10,6 +10,7 @@
 #include "core/site_config.h"
 #include "net/euc_to_sjis.h"
 #include "site/display_page.h"
+#include "site/html_entities.h"
 #include "site/item_page_reader.h"
 #include "site/listing_page_reader.h"
 #include "site/seller_rating_reader.h"
@@ -31,6 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         site::readSellerRatingPage(page);
         site::readListingPage(core::SiteConfig{}, page,
                               "http://search.auctions.sorvikan.test/jp/search?p=x");
+        site::decodeEntities(page);
     }
     return 0;
 }

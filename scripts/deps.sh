@@ -6,12 +6,13 @@ packages=(
   g++ cmake ninja-build pkg-config
   libssl-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format-14
   libcurl4-openssl-dev libcpp-httplib-dev
   libjpeg62-turbo-dev
   libicu-dev
   libdbus-1-dev dbus-daemon help2man dpkg-dev
-  qt6-base-dev qt6-webengine-dev
+  qt6-base-dev qt6-webengine-dev qt6-translations-l10n
+  xvfb xdotool libxcb1-dev
 )
 
 missing=()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Renders the desktop program's main window to PNG files under Xvfb, with a list the companion
-# fetched from the stand-in site on loopback: one picture per list layout.
+# Renders the desktop program's screen to PNG files under Xvfb, with a list the companion
+# fetched from the stand-in site on loopback: one picture per list layout and screen size.
 # Usage: scripts/screenshots.sh [OUTPUT_FOLDER]   (default: build/screenshots)
+# SORVIKAN_SCREENS: the screen sizes (default "1366x768 1024x768").
 # Needs xvfb and fonts-noto-cjk. The user's own settings are never touched.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -37,18 +38,23 @@ kill "$site_pid" 2>/dev/null || true
 wait "$site_pid" 2>/dev/null || true
 site_pid=""
 
-for layout in 0 1 2 3; do
-  shot_config="$work/view$layout.ini"
+screens="${SORVIKAN_SCREENS:-1366x768 1024x768}"
+for screen in $screens; do
+  for layout in 0 1 2 3; do
+    shot_config="$work/view$layout.ini"
+    cp "$config" "$shot_config"
+    printf '[MainView]\nViewLinesPerAuction=%s\nIxCurTab=0\n' "$layout" >>"$shot_config"
+    shot="$out/main_window_layout${layout}_$screen.png"
+    QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 ${screen}x24" \
+      "$gui" --config "$shot_config" --screenshot "$shot" "$list"
+    echo "$shot"
+  done
+  # The detail tab with the first auction's stored page.
+  shot_config="$work/detail.ini"
   cp "$config" "$shot_config"
-  printf '[MainView]\nViewLinesPerAuction=%s\nIxCurTab=0\n' "$layout" >>"$shot_config"
-  QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x800x24" \
-    "$gui" --config "$shot_config" --screenshot "$out/main_window_layout$layout.png" "$list"
-  echo "$out/main_window_layout$layout.png"
+  printf '[MainView]\nIxCurTab=1\n' >>"$shot_config"
+  shot="$out/main_window_detail_$screen.png"
+  QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 ${screen}x24" \
+    "$gui" --config "$shot_config" --screenshot "$shot" "$list"
+  echo "$shot"
 done
-# The detail tab with the first auction's stored page.
-shot_config="$work/detail.ini"
-cp "$config" "$shot_config"
-printf '[MainView]\nIxCurTab=1\n' >>"$shot_config"
-QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x800x24" \
-  "$gui" --config "$shot_config" --screenshot "$out/main_window_detail.png" "$list"
-echo "$out/main_window_detail.png"

@@ -151,8 +151,8 @@ std::string hiddenField(std::string_view name, std::string_view value) {
            htmlEscape(value) + "\">\n";
 }
 
-std::string previewPage(const std::string& host, const Auction& auction, const PendingBid& pending,
-                        const std::string& key) {
+std::string previewPage(const std::string& scheme, const std::string& host, const Auction& auction,
+                        const PendingBid& pending, const std::string& key) {
     std::string body =
         "<H1>入札の確認</H1>\n"
         "<P>以下の内容で入札します。よろしければ「入札する」ボタンを押してください。</P>\n"
@@ -162,8 +162,8 @@ std::string previewPage(const std::string& host, const Auction& auction, const P
     body += summaryRow("現在の価格：", yenText(auction.currentPrice));
     body += summaryRow("入札額：", yenText(pending.amount));
     body += summaryRow("数量：", std::to_string(pending.quantity));
-    body += "</TABLE>\n<FORM METHOD=\"post\" ACTION=\"http://" + host + std::string(kBidPlacePath) +
-            "\">\n";
+    body += "</TABLE>\n<FORM METHOD=\"post\" ACTION=\"" + scheme + host +
+            std::string(kBidPlacePath) + "\">\n";
     // The program reads these fields in this order, each name before its value.
     body += hiddenField("Partial", "");
     body += hiddenField("itemStyles", pending.itemStyles);
@@ -337,7 +337,7 @@ void answerPreview(const PageRequest& request, httplib::Response& response) {
             PendingBid{auctionId, login, *amount, *quantity, bidType, itemStyles, arrivalWall};
         record.accepted = true;
         record.outcome = "preview";
-        out.page = previewPage(request.host, *auction, pending, key);
+        out.page = previewPage(request.formScheme(), request.host, *auction, pending, key);
         return out;
     });
     send(request, response, answer);

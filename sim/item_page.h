@@ -17,6 +17,7 @@ struct ItemPageInput {
     std::string pictureHost;  // where the pictures named by a path live
     WallMicros now = 0;
     std::string challenge;  // the bid form's challenge; unused once the auction has ended
+    std::string formScheme = "http://";  // of the bid form's address
 };
 
 std::string itemPageHtml(const ItemPageInput& input);

@@ -202,8 +202,8 @@ std::string itemPageHtml(const ItemPageInput& in) {
         page +=
             "<!-- BIDDER ACTION BOX -->\n"
             "<table cellpadding=\"6\" bgcolor=\"#ffe566\" class=\"bidbox\"><tr><td>\n"
-            "<FORM method=\"post\" ACTION=\"http://" +
-            itemHost + std::string(kBidFormPath) +
+            "<FORM method=\"post\" ACTION=\"" +
+            in.formScheme + itemHost + std::string(kBidFormPath) +
             "\">\n"
             "<input type=\"hidden\" name=\".challenge\" value=\"" +
             in.challenge +
@@ -311,6 +311,7 @@ void registerItemPages(SiteServer& server) {
                            input.pictureHost = server.pictureHost();
                            input.now = now;
                            input.challenge = std::move(challenge);
+                           input.formScheme = request.formScheme();
                            page = itemPageHtml(input);
                        }
                        if (!redirect.empty()) {

@@ -104,8 +104,9 @@ void appendRow(std::string& html, const core::SiteConfig& site, const Row& row) 
 }
 
 // The table of one slice, the counts above it and the links to the neighbouring slices.
-// linkTo gives the address of the slice that starts at a given item. Links keep a bare "&":
-// readers take an address out of a page as it stands, without undoing entities.
+// linkTo gives the address of the slice that starts at a given item, as it stands in the page:
+// search results write "&" in a link as "&amp;", as real HTML does, while seller listings keep
+// it bare, as older pages of the site do; readers must take both.
 template <class LinkTo>
 std::string listBody(const core::SiteConfig& site, const std::vector<Row>& rows, Slice slice,
                      LinkTo linkTo) {
@@ -210,7 +211,8 @@ void searchPage(const SiteServer& server, const PageRequest& request, httplib::R
     const std::string base = "http://" + server.searchHost() + "/jp/search?" + fixed;
     if (rows.empty()) body += "<p>該当するオークションはありません。</p>\n";
     body += listBody(request.site, rows, slice, [&](int first) {
-        return base + "b=" + std::to_string(first) + "&n=" + std::to_string(slice.perPage);
+        return htmlEscape(base + "b=" + std::to_string(first) +
+                          "&n=" + std::to_string(slice.perPage));
     });
     sendPage(response, accountPage(heading, body));
 }

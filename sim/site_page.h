@@ -27,7 +27,7 @@ void sendRedirect(httplib::Response& response, const std::string& location);
 // A short page for addresses the site does not serve.
 std::string notFoundPage();
 
-// &, <, > and " written as entities.
+// &, <, >, " and ' written as entities, the last as the character reference &#39;.
 std::string htmlEscape(std::string_view text);
 
 // 1234567 as "1,234,567" (negative numbers keep their sign).

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
+#include <utility>
 
 #include "core/site_addresses.h"
 #include "sim/control_interface.h"
@@ -20,6 +21,28 @@ namespace {
 
 // Enough for the benchmark's and the program's ten parallel jobs several times over.
 constexpr std::size_t kWorkerThreads = 64;
+// Keep-alive as a common web server keeps it: an idle connection is closed after five seconds,
+// and any connection after a hundred requests.
+constexpr time_t kKeepAliveSeconds = 5;
+constexpr std::size_t kKeepAliveRequests = 100;
+
+// Set by the task that takes a new connection and cleared by its first request: httplib serves
+// a whole connection, every request on it, inside one task on one worker thread.
+thread_local bool t_freshConnection = false;
+
+// Sleeps on leaving the scope: the half of a round trip the answer spends on its way back.
+class DelayOnExit {
+public:
+    explicit DelayOnExit(std::chrono::microseconds delay) : m_delay(delay) {}
+    ~DelayOnExit() {
+        if (m_delay.count() > 0) std::this_thread::sleep_for(m_delay);
+    }
+    DelayOnExit(const DelayOnExit&) = delete;
+    DelayOnExit& operator=(const DelayOnExit&) = delete;
+
+private:
+    std::chrono::microseconds m_delay;
+};
 constexpr int kListenBacklog = 1024;
 // Bodies larger than this are refused; no form of the site comes near it.
 constexpr std::size_t kMaxBody = 4 * 1024 * 1024;
@@ -103,6 +126,64 @@ class SiteServer::Listener : public httplib::Server {
 public:
     int listeningSocket() const { return svr_sock_; }
 };
+
+class SiteServer::TlsListener : public httplib::SSLServer {
+public:
+    using httplib::SSLServer::SSLServer;
+    int listeningSocket() const { return svr_sock_; }
+};
+
+// The worker pool, marking the task of each new connection so that its first request is known.
+class SiteServer::ConnectionQueue : public httplib::TaskQueue {
+public:
+    ConnectionQueue(std::size_t threads, std::atomic<std::size_t>& count)
+        : m_pool(threads), m_count(count) {}
+    void enqueue(std::function<void()> serveConnection) override {
+        ++m_count;
+        m_pool.enqueue([serveConnection = std::move(serveConnection)] {
+            t_freshConnection = true;
+            serveConnection();
+            t_freshConnection = false;
+        });
+    }
+    void shutdown() override { m_pool.shutdown(); }
+
+private:
+    httplib::ThreadPool m_pool;
+    std::atomic<std::size_t>& m_count;
+};
+
+namespace {
+
+// Binds to bindAddress:port (0: any free port); the port bound, 0 on failure.
+int bindListener(httplib::Server& server, const std::string& bindAddress, int port,
+                 int listeningSocket(const httplib::Server&)) {
+    int bound = port;
+    if (port == 0) {
+        bound = server.bind_to_any_port(bindAddress);
+        if (bound < 0) bound = 0;
+    } else if (!server.bind_to_port(bindAddress, port)) {
+        bound = 0;
+    }
+    // Linux lets a second listen() on a listening socket change its backlog.
+    if (bound > 0) ::listen(listeningSocket(server), kListenBacklog);
+    return bound;
+}
+
+// Serves on a thread of its own, returned once the server runs: httplib forgets a stop that
+// comes before its loop has begun, and the loop would then never end.
+std::thread startListening(httplib::Server& server) {
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    std::thread thread([&server, ended] {
+        server.listen_after_bind();
+        ended->store(true);
+    });
+    while (!server.is_running() && !ended->load())
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    return thread;
+}
+
+}  // namespace
 
 std::string PageRequest::param(const std::string& name) const {
     return http.has_param(name) ? http.get_param_value(name) : std::string();
@@ -228,59 +309,87 @@ void SiteServer::notifyChanged() {
     if (listener) listener();
 }
 
-bool SiteServer::start(const std::string& bindAddress, int port, std::string* error) {
-    stop();
-    m_faults.rearm();
-    auto server = std::make_unique<Listener>();
-    server->new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
-    server->set_tcp_nodelay(true);
-    server->set_payload_max_length(kMaxBody);
-    server->set_keep_alive_max_count(1000);
-    server->Get(".*", [this](const httplib::Request& q, httplib::Response& r) {
-        serve(Method::Get, q, r);
+void SiteServer::configure(httplib::Server& server, bool tls) {
+    server.new_task_queue = [this] { return new ConnectionQueue(kWorkerThreads, m_connections); };
+    server.set_tcp_nodelay(true);
+    server.set_payload_max_length(kMaxBody);
+    server.set_keep_alive_max_count(kKeepAliveRequests);
+    server.set_keep_alive_timeout(kKeepAliveSeconds);
+    server.Get(".*", [this, tls](const httplib::Request& q, httplib::Response& r) {
+        serve(Method::Get, q, r, tls);
     });
-    server->Post(".*", [this](const httplib::Request& q, httplib::Response& r) {
-        serve(Method::Post, q, r);
+    server.Post(".*", [this, tls](const httplib::Request& q, httplib::Response& r) {
+        serve(Method::Post, q, r, tls);
     });
-    server->set_exception_handler(
+    server.set_exception_handler(
         [](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
             response.status = 500;
             response.set_content("internal error\n", "text/plain");
         });
+}
 
-    int bound = port;
-    if (port == 0) {
-        bound = server->bind_to_any_port(bindAddress);
-        if (bound < 0) bound = 0;
-    } else if (!server->bind_to_port(bindAddress, port)) {
-        bound = 0;
-    }
+bool SiteServer::start(const std::string& bindAddress, int port, std::string* error) {
+    stop();
+    m_faults.rearm();
+    auto server = std::make_unique<Listener>();
+    configure(*server, false);
+    const int bound = bindListener(*server, bindAddress, port, [](const httplib::Server& s) {
+        return static_cast<const Listener&>(s).listeningSocket();
+    });
     if (bound <= 0) {
         if (error) *error = "cannot listen on " + bindAddress + ":" + std::to_string(port);
         return false;
     }
-    // Linux lets a second listen() on a listening socket change its backlog.
-    ::listen(server->listeningSocket(), kListenBacklog);
 
     m_port = bound;
     m_bindAddress = bindAddress;
     m_server = std::move(server);
     m_running = true;
-    m_thread = std::thread([this] { m_server->listen_after_bind(); });
+    m_thread = startListening(*m_server);
+    return true;
+}
+
+bool SiteServer::startTls(int port, const std::string& certFile, const std::string& keyFile,
+                          std::string* error) {
+    if (!m_server || m_tlsServer) {
+        if (error) *error = "https needs the site started, once";
+        return false;
+    }
+    auto server = std::make_unique<TlsListener>(certFile.c_str(), keyFile.c_str());
+    if (!server->is_valid()) {
+        if (error) *error = "cannot serve https with " + certFile + " and " + keyFile;
+        return false;
+    }
+    configure(*server, true);
+    const int bound = bindListener(*server, m_bindAddress, port, [](const httplib::Server& s) {
+        return static_cast<const TlsListener&>(s).listeningSocket();
+    });
+    if (bound <= 0) {
+        if (error) *error = "cannot listen on " + m_bindAddress + ":" + std::to_string(port);
+        return false;
+    }
+    m_tlsPort = bound;
+    m_tlsServer = std::move(server);
+    m_tlsThread = startListening(*m_tlsServer);
     return true;
 }
 
 void SiteServer::stop() {
     if (!m_server) return;
     m_faults.releaseAll();
+    if (m_tlsServer) m_tlsServer->stop();
     m_server->stop();
+    if (m_tlsThread.joinable()) m_tlsThread.join();
     if (m_thread.joinable()) m_thread.join();
+    m_tlsServer.reset();
     m_server.reset();
+    m_tlsPort = 0;
     m_running = false;
 }
 
-void SiteServer::serve(Method method, const httplib::Request& original,
-                       httplib::Response& response) {
+void SiteServer::serve(Method method, const httplib::Request& original, httplib::Response& response,
+                       bool tls) {
+    const bool firstOnConnection = std::exchange(t_freshConnection, false);
     // A browser sent here as to a proxy asks for "http://host/path" (the absolute form every
     // HTTP/1.1 server accepts); the pages only know the path, and the Host header names the host.
     std::optional<httplib::Request> originForm;
@@ -296,6 +405,15 @@ void SiteServer::serve(Method method, const httplib::Request& original,
         handleControl(*this, method, request, response);
         return;
     }
+    // The request's way here, and the handshakes of a new connection, before the page runs (so
+    // that it records the arrival a real site would see); the answer's way back after it.
+    const std::chrono::microseconds roundTrip(m_latencyMs.load() * 1000);
+    if (roundTrip.count() > 0) {
+        std::chrono::microseconds before = roundTrip / 2;
+        if (firstOnConnection) before += tls ? 2 * roundTrip : roundTrip;
+        std::this_thread::sleep_for(before);
+    }
+    DelayOnExit answerTravels(roundTrip - roundTrip / 2);
     FaultRule fault;
     bool faulty = m_faults.take(hostName(hostHeader), request.path, fault);
     if (faulty && fault.kind == FaultKind::Delay) {
@@ -313,7 +431,8 @@ void SiteServer::serve(Method method, const httplib::Request& original,
     if (!handler) {
         sendPage(response, notFoundPage(), 404);
     } else {
-        PageRequest page{request, role, hostName(hostHeader), serverNumber, m_state, m_site};
+        PageRequest page{request, role,   hostName(hostHeader), serverNumber,
+                         m_state, m_site, m_tlsPort.load() != 0};
         handler(page, response);
     }
     if (faulty) applyFault(fault, request, response);

@@ -7,6 +7,7 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -51,6 +52,11 @@ struct PageRequest {
     int serverNumber = 0;
     SiteState& state;
     const core::SiteConfig& site;
+    // The site also listens for https: the bid forms post there, as a real site's do.
+    bool secureForms = false;
+
+    // "https://" for a form that carries a bid when the site speaks https, else "http://".
+    std::string formScheme() const { return secureForms ? "https://" : "http://"; }
 
     // A query or form parameter as httplib decoded it; empty when absent.
     std::string param(const std::string& name) const;
@@ -79,11 +85,27 @@ public:
     // Listens on bindAddress:port (0 picks a free port) and serves on a background thread.
     // False with a reason in error when the address cannot be bound.
     bool start(const std::string& bindAddress, int port, std::string* error = nullptr);
-    // Stops listening, lets held requests go and waits for the serving thread. Idempotent.
+    // After start: serves the same pages over https on bindAddress:port as well (0 picks a free
+    // port), with the certificate and key in PEM files. False with a reason in error when the
+    // files do not make a certificate or the address cannot be bound.
+    bool startTls(int port, const std::string& certFile, const std::string& keyFile,
+                  std::string* error = nullptr);
+    // Stops listening, lets held requests go and waits for the serving threads. Idempotent.
     void stop();
     bool running() const { return m_running.load(); }
     int port() const { return m_port; }
+    // The https port; 0 when the site speaks only http.
+    int tlsPort() const { return m_tlsPort.load(); }
     const std::string& bindAddress() const { return m_bindAddress; }
+
+    // A network's round trip: every answer is delayed by one round trip (half before the page
+    // runs, as the request travels, half after), and the first answer on a new connection by
+    // one more for the TCP handshake and, over https, one more for the TLS handshake. Zero (the
+    // default) answers at once. The control interface is never delayed.
+    void setLatency(std::chrono::milliseconds roundTrip) { m_latencyMs = roundTrip.count(); }
+    std::chrono::milliseconds latency() const { return std::chrono::milliseconds(m_latencyMs); }
+    // Connections taken since the start, http and https together: how well clients keep theirs.
+    std::size_t connectionsAccepted() const { return m_connections.load(); }
 
     const core::SiteConfig& site() const { return m_site; }
     SiteState& state() { return m_state; }
@@ -110,8 +132,13 @@ private:
         PageHandler handler;
     };
     class Listener;
+    class TlsListener;
+    class ConnectionQueue;
 
-    void serve(Method method, const httplib::Request& request, httplib::Response& response);
+    // Routes every page of the site to serve() and sets the limits a real server has.
+    void configure(httplib::Server& server, bool tls);
+    void serve(Method method, const httplib::Request& request, httplib::Response& response,
+               bool tls);
     bool applyFault(const FaultRule& rule, const httplib::Request& request,
                     httplib::Response& response);
     // A copy, so a page registered while requests run cannot pull the handler away.
@@ -122,8 +149,13 @@ private:
     FaultInjector m_faults;
     std::unique_ptr<Listener> m_server;
     std::thread m_thread;
+    std::unique_ptr<TlsListener> m_tlsServer;
+    std::thread m_tlsThread;
     std::atomic<bool> m_running{false};
+    std::atomic<long long> m_latencyMs{0};
+    std::atomic<std::size_t> m_connections{0};
     int m_port = 0;
+    std::atomic<int> m_tlsPort{0};
     std::string m_bindAddress;
     mutable std::mutex m_catalogueMutex;
     SiteData m_catalogue;

@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -32,12 +33,22 @@ struct Options {
     std::string config;
     std::string catalogue;
     std::string state;
+    int latencyMs = 0;
+    std::string tlsCert;
+    std::string tlsKey;
+    int tlsPort = 0;
 };
 
 void usage(std::FILE* to) {
     std::fputs(
         "usage: sorvikan-site --port N [--bind ADDRESS] [--config FILE] "
-        "[--catalogue FILE] [--state FILE]\n",
+        "[--catalogue FILE] [--state FILE]\n"
+        "                     [--latency MS] [--tls CERT KEY [--tls-port N]]\n"
+        "  --latency MS    answer as over a network with this round trip (a new connection\n"
+        "                  costs one more, two more over https)\n"
+        "  --tls CERT KEY  also serve https, with this certificate and key (PEM files), on\n"
+        "                  --tls-port (0, the default, picks a free port); the bid forms\n"
+        "                  then post over https\n",
         to);
 }
 
@@ -83,6 +94,23 @@ bool parseArguments(int argc, char** argv, Options& options, std::string& error)
             if (!value(options.catalogue)) return false;
         } else if (arg == "--state") {
             if (!value(options.state)) return false;
+        } else if (arg == "--latency") {
+            if (!value(text)) return false;
+            if (!parsePort(text, options.latencyMs) || options.latencyMs > 10000) {
+                error = "--latency needs milliseconds from 0 to 10000";
+                return false;
+            }
+        } else if (arg == "--tls") {
+            if (!value(options.tlsCert) || !value(options.tlsKey)) {
+                error = "--tls needs a certificate file and a key file";
+                return false;
+            }
+        } else if (arg == "--tls-port") {
+            if (!value(text)) return false;
+            if (!parsePort(text, options.tlsPort)) {
+                error = "--tls-port needs a number from 0 to 65535";
+                return false;
+            }
         } else {
             error = "unknown argument: " + std::string(arg);
             return false;
@@ -162,11 +190,18 @@ int main(int argc, char** argv) {
     }
 
     sim::registerPageFamilies(server);
-    if (!server.start(options.bind, options.port, &error)) {
+    server.setLatency(std::chrono::milliseconds(options.latencyMs));
+    if (!server.start(options.bind, options.port, &error) ||
+        (!options.tlsCert.empty() &&
+         !server.startTls(options.tlsPort, options.tlsCert, options.tlsKey, &error))) {
         std::fprintf(stderr, "sorvikan-site: %s\n", error.c_str());
+        server.stop();
         return 1;
     }
     std::printf("listening on %s:%d\n", server.bindAddress().c_str(), server.port());
+    if (server.tlsPort() != 0)
+        std::printf("listening for https on %s:%d\n", server.bindAddress().c_str(),
+                    server.tlsPort());
     std::fflush(stdout);
 
     int received = 0;

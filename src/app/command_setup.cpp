@@ -9,6 +9,7 @@
 #include "ui/command_table.h"
 #include "ui/dialogs/dialog_commands.h"
 #include "ui/dnd/list_drag_drop.h"
+#include "ui/dnd/paste_add.h"
 #include "ui/gestures/gesture_commands.h"
 #include "ui/imports/import_commands.h"
 #include "ui/info/info_commands.h"
@@ -31,6 +32,10 @@ ui::ListFileCommands& installCommands(ui::MainWindow& window, ui::AppContext& co
     ui::installGestureCommands(window.commands(), window, context);
     ui::installImportCommands(window.commands(), window, context);
     ui::installListDragDrop(window, context);
+    auto* paste = new ui::PasteAdd(window, context);
+    paste->setImportWizardOpener([&window, &context](const std::vector<std::string>& pages) {
+        ui::openImportWizard(window, context, pages);
+    });
     installBidLogCommand(window.commands(), defaultBidLogFile());
     // Listing and search pages dropped on the list go to the import wizard.
     if (ui::ListDragDrop* drops = ui::ListDragDrop::of(window)) {
@@ -45,8 +50,8 @@ ui::ListFileCommands& installCommands(ui::MainWindow& window, ui::AppContext& co
         ui::openImportWizard(window, context, listingUrls);
     });
     if (ui::BrowserPane* pane = ui::detailPane(window)) {
-        pane->setImportWizardOpener([&window, &context](const std::string& start) {
-            ui::openImportWizard(window, context, {start});
+        pane->setImportWizardOpener([&window, &context](const std::vector<std::string>& pages) {
+            ui::openImportWizard(window, context, pages);
         });
     }
     return *files;

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPixmap>
+#include <QScreen>
 #include <QStringList>
 #include <QTimer>
 #include <algorithm>
@@ -18,8 +20,11 @@
 #include "app/instance_lock.h"
 #include "app/qt_dispatcher.h"
 #include "app/qt_settings.h"
+#include "app/qt_translations.h"
 #include "bidding/document_jobs.h"
 #include "core/clock.h"
+#include "core/core_dumps.h"
+#include "core/cp932.h"
 #include "core/key_file_secret_protector.h"
 #include "core/list_file_reader.h"
 #include "core/list_file_writer.h"
@@ -90,6 +95,9 @@ Arguments parseArguments(const QStringList& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The password is in this process's memory in clear while it signs in and bids.
+    if (std::string error; !core::disableCoreDumps(error))
+        std::fprintf(stderr, "sorvikan: %s\n", error.c_str());
     // The browser engine reports its start-up switches on every start; the user has no use for
     // them.
     if (!qEnvironmentVariableIsSet("QT_LOGGING_RULES"))
@@ -101,6 +109,9 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(app::QtSettings::applicationName());
     QApplication::setWindowIcon(app::applicationIcon());
     QGuiApplication::setDesktopFileName(QStringLiteral("sorvikan"));
+    QString translationError;
+    if (!app::installQtTranslations(app, &translationError))
+        std::fprintf(stderr, "sorvikan: %s\n", translationError.toLocal8Bit().constData());
 
     const Arguments args = parseArguments(QApplication::arguments());
     // A picture run, or one without a screen, never waits for a person: its questions take
@@ -137,6 +148,12 @@ int main(int argc, char** argv) {
     if (keyFolder.empty())
         keyFolder = QFile::encodeName(QFileInfo(settings->fileName()).absolutePath()).toStdString();
     core::KeyFileSecretProtector protector(keyFolder);
+    // A refused key leaves the stored password closed; the user must hear why and how to mend
+    // it, or every sign-in would simply fail.
+    if (const std::string refusal = protector.keyFileRefusal(); !refusal.empty()) {
+        std::fprintf(stderr, "sorvikan: %s\n", core::cp932::toUtf8(refusal).c_str());
+        ui::MessageBox::warn(nullptr, ui::fromEngine(refusal));
+    }
 
     const int debugLogFile = settings->getInt("Option", "DebugLogFile", 0);
     const int multiLogon = settings->getInt("Option", "MultiLogon", 1) != 0 ? 1 : 0;
@@ -179,6 +196,11 @@ int main(int argc, char** argv) {
     int rc = 0;
     {
         ui::MainWindow window(doc, clock, *settings, jobs.get());
+        // The program ends with its main window. Waiting for the last window instead kept it
+        // running behind a floating panel (panels only hide when asked to close), bidding
+        // unseen and never writing its settings.
+        QApplication::setQuitOnLastWindowClosed(false);
+        window.setExitHandler([] { QApplication::exit(0); });
         window.setScreenshotMode(screenshotMode);
         ui::ListFileCommands& files = app::installCommands(window, context, statusLog);
         // The bid log, notifications, the tray's next bid and the sleep guard.
@@ -198,7 +220,7 @@ int main(int argc, char** argv) {
             const QStringList recent = files.recentFiles();
             if (!recent.isEmpty() && QFileInfo(recent.first()).isFile()) files.open(recent.first());
         }
-        if (doc.UserId.empty() && args.screenshot.isEmpty()) {
+        if (doc.userId().empty() && args.screenshot.isEmpty()) {
             QTimer::singleShot(0, &window, [&window] {
                 ui::MessageBox::inform(&window, ui::uiText(core::TextId::SetIdFirstForCommand));
                 window.commands().trigger(ui::cmd::EditAccount);
@@ -206,7 +228,12 @@ int main(int argc, char** argv) {
         }
         if (!args.screenshot.isEmpty()) {
             QTimer::singleShot(1500, &window, [&window, &args, &rc] {
-                if (!window.grab().save(args.screenshot, "PNG")) rc = 1;
+                // The whole screen where there is one, so the floating panels show too.
+                QPixmap shot;
+                if (QGuiApplication::platformName() == QStringLiteral("xcb"))
+                    if (QScreen* screen = window.screen()) shot = screen->grabWindow(0);
+                if (shot.isNull()) shot = window.grab();
+                if (!shot.save(args.screenshot, "PNG")) rc = 1;
                 // exit(), not quit(): quit() asks every window first, and the floating panels only
                 // fold.
                 QApplication::exit(0);

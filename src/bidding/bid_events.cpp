@@ -62,7 +62,7 @@ BidEventTracker::Seen BidEventTracker::firstSight(const core::AucItem& item, boo
 }
 
 bool BidEventTracker::userLeads(const core::AucItem& item) const {
-    return !m_doc.UserId.empty() && item.HighestBidder == m_doc.UserId;
+    return !m_doc.userId().empty() && item.HighestBidder == m_doc.userId();
 }
 
 BidEventTracker::Seen& BidEventTracker::seen(const core::AucItem& item) {
@@ -197,16 +197,16 @@ void BidEventTracker::itemInfoEnded(core::AucItem& item, bool cancelled) {
 
 void BidEventTracker::loginEnded(bool cancelled) {
     if (cancelled) return;
-    if (m_doc.LoginState == core::LoginPhase::LoggedIn) {
+    if (m_doc.loginState() == core::LoginPhase::LoggedIn) {
         m_loginFailureTold.reset();
         return;
     }
     // A failing login is retried every minute: the same reason is told once.
-    if (m_loginFailureTold == m_doc.LoginMessage) return;
-    m_loginFailureTold = m_doc.LoginMessage;
+    if (m_loginFailureTold == m_doc.loginMessage()) return;
+    m_loginFailureTold = m_doc.loginMessage();
     BidEvent event;
     event.kind = BidEventKind::LoginFailed;
-    event.reason = m_doc.LoginMessage;
+    event.reason = m_doc.loginMessage();
     tell(event);
 }
 

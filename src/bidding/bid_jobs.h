@@ -24,8 +24,6 @@ public:
 
     // Hands a job that was never started to the communication scheduler.
     virtual void submit(std::unique_ptr<net::WorkerJob> job) = 0;
-    // LoginState or LoginMessage changed: the status display shows them again.
-    virtual void loginStateChanged() {}
 };
 
 // What login and bid jobs are made with.

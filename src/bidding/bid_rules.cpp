@@ -24,21 +24,29 @@ std::optional<std::int64_t> wholeSeconds(core::OleDate date) {
 }
 
 bool IsBidDue(const core::AucItem& item, core::OleDate now) {
+    return IsBidDueAt(item, wholeSeconds(now));
+}
+
+bool IsBidDueAt(const core::AucItem& item, std::optional<std::int64_t> at) {
     if (item.BidPrice == 0 || item.BidPrice < item.CurrentPrice) return false;
     if (core::bidSettled(item.BidValue)) return false;
+    if (!at) return false;
     const auto end = wholeSeconds(item.EndTime);
-    const auto at = wholeSeconds(now);
-    if (!end || !at) return false;
+    if (!end) return false;
     return *at <= *end && *at >= *end - item.BidTime;
 }
 
 bool NeedsPostEndRefresh(const core::AucItem& item, core::OleDate now) {
+    return NeedsPostEndRefreshAt(item, wholeSeconds(now));
+}
+
+bool NeedsPostEndRefreshAt(const core::AucItem& item, std::optional<std::int64_t> at) {
     if (item.BidPrice == 0) return false;
     if (core::runningOrFailed(item.AucItemValue)) return false;
     if (item.Ended != 0) return false;
+    if (!at) return true;
     const auto end = wholeSeconds(item.EndTime);
-    const auto at = wholeSeconds(now);
-    const bool beforeEnd = end && at && *at <= *end;
+    const bool beforeEnd = end && *at <= *end;
     return !beforeEnd;
 }
 

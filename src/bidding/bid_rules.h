@@ -25,10 +25,13 @@ std::optional<std::int64_t> wholeSeconds(core::OleDate date);
 // with an amount not overtaken by the current price and a status that may fire (0 or 3). An
 // auction whose end time is unknown is never bid on; NeedsPostEndRefresh fetches it instead.
 bool IsBidDue(const core::AucItem& item, core::OleDate now);
+// The same with the present moment already in whole seconds, for a walk over many auctions.
+bool IsBidDueAt(const core::AucItem& item, std::optional<std::int64_t> nowSeconds);
 
 // A reserved auction whose end time has passed (or is unknown) and that the site has not yet
 // reported ended, with no refresh running and none that failed.
 bool NeedsPostEndRefresh(const core::AucItem& item, core::OleDate now);
+bool NeedsPostEndRefreshAt(const core::AucItem& item, std::optional<std::int64_t> nowSeconds);
 
 // The item's group has room for another win: the other auctions of the group that the user has
 // won (or leads, when the group counts leading as won) are fewer than its MaxWins.

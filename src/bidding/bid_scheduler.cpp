@@ -38,29 +38,40 @@ LoginOutlook BidScheduler::loginOutlook(core::OleDate now) const {
     return outlook;
 }
 
-void BidScheduler::BidTick() {
+void BidScheduler::BidTick(std::vector<BidChange>* changes) {
     if (m_cancellingAll) return;
-    const core::OleDate now = m_clock.nowLocal();
-    const bool loginUsable = m_login.EnsureLogin(false, loginOutlook(now));
+    const core::OleDate nowLocal = m_clock.nowLocal();
+    const bool loginUsable = m_login.EnsureLogin(false, loginOutlook(nowLocal));
+    // The present second once for the whole walk: it runs every second over every auction.
+    const std::optional<std::int64_t> now = wholeSeconds(nowLocal);
     core::AuctionList& auctions = m_doc.auctions();
     for (std::size_t i = 0; i < auctions.size(); ++i) {
         core::AucItem& item = *auctions[i];
-        if (item.isMarker()) continue;
-        if (NeedsPostEndRefresh(item, now)) {
-            m_doc.startItemInfo(item);
-            m_doc.redrawItem(item);
-        }
+        // Without a reservation, or with its window still ahead, an auction needs neither a bid
+        // nor a refresh after its end; most auctions of a long run are one or the other, and
+        // this reads the fewest of their fields.
+        if (item.BidPrice == 0) continue;
         // Nothing is sent again for a bid the site may have taken until a refresh tells.
-        if (item.BidValue == core::BidStatus::OutcomeUnknown &&
+        if (item.BidValue == core::BidStatus::OutcomeUnknown && !item.isMarker() &&
             item.AucItemValue != core::JobStatus::Running) {
             m_doc.startItemInfo(item);
             m_doc.redrawItem(item);
         }
-        if (!IsBidDue(item, now)) continue;
-        if (!loginUsable) {
-            item.setBidError(m_doc.LoginMessage);
+        if (now) {
+            const std::optional<std::int64_t> end = wholeSeconds(item.EndTime);
+            if (end && *now < *end - std::max(item.BidTime, 0)) continue;
+        }
+        if (item.isMarker()) continue;
+        if (NeedsPostEndRefreshAt(item, now)) {
+            m_doc.startItemInfo(item);
             m_doc.redrawItem(item);
-        } else if (GroupAllowsBid(item, m_doc.UserId)) {
+        }
+        if (!IsBidDueAt(item, now)) continue;
+        if (changes) changes->push_back({&item, item.BidValue});
+        if (!loginUsable) {
+            item.setBidError(m_doc.loginMessage());
+            m_doc.redrawItem(item);
+        } else if (GroupAllowsBid(item, m_doc.userId())) {
             StartBid(item, false);
         } else {
             item.markWinLimitReached();
@@ -70,12 +81,12 @@ void BidScheduler::BidTick() {
 }
 
 std::unique_ptr<site::BidJob> BidScheduler::makeBidJob(const core::AucItem& item, bool test) const {
-    return std::make_unique<site::BidJob>(m_setup.connection(m_doc.UserId), m_setup.site,
-                                          item.AuctionId, m_doc.Password, item.BidPrice, test);
+    return std::make_unique<site::BidJob>(m_setup.connection(m_doc.userId()), m_setup.site,
+                                          item.AuctionId, m_doc.password(), item.BidPrice, test);
 }
 
 void BidScheduler::StartBid(core::AucItem& item, bool test) {
-    if (m_doc.PasswordUnreadable) {
+    if (m_doc.passwordUnreadable()) {
         // The protected text must never go out as the password.
         if (!test) {
             item.setBidError(core::text(core::TextId::PasswordUnreadable));
@@ -99,7 +110,7 @@ void BidScheduler::BidNow(const std::vector<core::AucItem*>& items) {
 std::string BidScheduler::BidTest(const std::vector<core::AucItem*>& items,
                                   net::JobProgress& progress) {
     EnsureLogin(false);
-    BidTestBatch batch(bidTestSubjects(items), m_setup, m_doc.UserId, m_doc.Password);
+    BidTestBatch batch(bidTestSubjects(items), m_setup, m_doc.userId(), m_doc.password());
     net::RunList(batch.subjectCount(), batch, progress);
     return batch.report();
 }
@@ -131,7 +142,7 @@ void BidScheduler::onBidEnded(const net::WorkerJob& job, const net::CommSchedule
 
 void BidScheduler::reviewAfterRefresh(core::AucItem& item) {
     const core::BidStatus before = item.BidValue;
-    site::reviewBidAfterRefresh(item, m_doc.UserId);
+    site::reviewBidAfterRefresh(item, m_doc.userId());
     if (item.BidValue != before) m_doc.setModified();
 }
 

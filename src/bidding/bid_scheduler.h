@@ -10,6 +10,7 @@
 
 #include "bidding/bid_jobs.h"
 #include "bidding/login_policy.h"
+#include "core/job_status.h"
 #include "core/ole_date.h"
 
 namespace sorvikan::core {
@@ -49,10 +50,18 @@ public:
     }
 
     // --- Bids ---
+    // An auction whose bid status a tick set, with the status it had before.
+    struct BidChange {
+        core::AucItem* item;
+        core::BidStatus before;
+    };
+
     // One scheduler step: keeps the login usable, refreshes reserved auctions whose end has
     // passed, and starts a bid for every reservation whose moment has come, within the group
-    // win limits. Never blocks and never asks the user anything.
-    void BidTick();
+    // win limits. Never blocks and never asks the user anything. With changes, every bid
+    // status the step sets is noted there (so that a front end need not copy every auction's
+    // status each second to find what the step did).
+    void BidTick(std::vector<BidChange>* changes = nullptr);
 
     // Creates the item's bid job with the account and the reserved amount and submits it; a
     // real bid first shows as running.

@@ -29,7 +29,7 @@ DocumentJobs::~DocumentJobs() {
 }
 
 net::ConnectionInfo DocumentJobs::connection() const {
-    return {m_services.clients, m_doc.UserId, m_services.activityLog};
+    return {m_services.clients, m_doc.userId(), m_services.activityLog};
 }
 
 void DocumentJobs::cancelAll() {
@@ -75,10 +75,6 @@ bool DocumentJobs::speaksForCurrentList(const net::WorkerJob& job) {
 
 void DocumentJobs::submit(std::unique_ptr<net::WorkerJob> job) {
     schedule(std::move(job));
-}
-
-void DocumentJobs::loginStateChanged() {
-    if (m_listener) m_listener->loginStateChanged();
 }
 
 void DocumentJobs::startItemInfo(core::AucItem& item) {

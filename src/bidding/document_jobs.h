@@ -51,8 +51,6 @@ public:
     // A frame command the document asked for (core::kShowAuctionListCommand: show the auction
     // list).
     virtual void frameCommand(int commandId) { (void)commandId; }
-    // LoginState or LoginMessage changed.
-    virtual void loginStateChanged() {}
     // A login job ended (after the document took its outcome).
     virtual void loginEnded(bool cancelled) { (void)cancelled; }
     // A bid job ended (after the auction took its outcome; the auction may be gone: nullptr).
@@ -111,7 +109,6 @@ public:
 
     // BidJobs
     void submit(std::unique_ptr<net::WorkerJob> job) override;
-    void loginStateChanged() override;
 
     // net::JobEndHandler (the scheduler calls these on the owner thread)
     void onJobEnded(net::JobEnd end, net::WorkerJob& job) override;

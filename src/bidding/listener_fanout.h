@@ -31,9 +31,6 @@ public:
     void frameCommand(int commandId) override {
         for (auto* l : m_listeners) l->frameCommand(commandId);
     }
-    void loginStateChanged() override {
-        for (auto* l : m_listeners) l->loginStateChanged();
-    }
     void loginEnded(bool cancelled) override {
         for (auto* l : m_listeners) l->loginEnded(cancelled);
     }

@@ -40,7 +40,7 @@ LoginPolicy::LoginPolicy(core::CVeltoDoc& doc, const core::Clock& clock, BidJobs
 
 std::size_t LoginPolicy::accountKey() const {
     // Never zero, so that zero can stand for no account.
-    return std::hash<std::string>{}(m_doc.UserId + '\n' + m_doc.Password) | 1u;
+    return std::hash<std::string>{}(m_doc.userId() + '\n' + m_doc.password()) | 1u;
 }
 
 std::int64_t LoginPolicy::retryPause(int failures, bool bidSoon) {
@@ -52,8 +52,8 @@ std::int64_t LoginPolicy::retryPause(int failures, bool bidSoon) {
 
 std::optional<std::int64_t> LoginPolicy::sessionLeft() const {
     core::OleDate since;
-    if (m_doc.LoginState == core::LoginPhase::LoggedIn)
-        since = m_doc.LoginTime;
+    if (m_doc.loginState() == core::LoginPhase::LoggedIn)
+        since = m_doc.loginTime();
     else if (m_signedInAccount != 0 && m_signedInAccount == accountKey())
         since = m_signedInAt;
     else
@@ -67,35 +67,29 @@ std::optional<std::int64_t> LoginPolicy::sessionLeft() const {
 }
 
 void LoginPolicy::startLogin(bool renewal) {
-    m_doc.LoginState = core::LoginPhase::LoggingIn;
-    m_doc.LoginMessage.clear();
-    m_jobs.loginStateChanged();
-    m_jobs.submit(std::make_unique<site::LoginJob>(m_setup.connection(m_doc.UserId), m_setup.site,
-                                                   m_doc.Password, m_setup.previousSignIn,
-                                                   renewal));
+    m_doc.setLoginState(core::LoginPhase::LoggingIn, std::string());
+    m_jobs.submit(std::make_unique<site::LoginJob>(m_setup.connection(m_doc.userId()),
+                                                   m_setup.site, m_doc.password(),
+                                                   m_setup.previousSignIn, renewal));
 }
 
 bool LoginPolicy::EnsureLogin(bool force, const LoginOutlook& outlook) {
-    if (m_doc.UserId.empty() || m_doc.Password.empty()) {
-        m_doc.LoginMessage = std::string(core::text(kNoAccount));
+    if (m_doc.userId().empty() || m_doc.password().empty()) {
+        m_doc.setLoginState(m_doc.loginState(), std::string(core::text(kNoAccount)));
         return false;
     }
-    if (m_doc.PasswordUnreadable) {
+    if (m_doc.passwordUnreadable()) {
         // Sending the protected text as the password would only count as a wrong password.
-        const std::string message(core::text(core::TextId::PasswordUnreadable));
-        if (m_doc.LoginState != core::LoginPhase::Failed || m_doc.LoginMessage != message) {
-            m_doc.LoginState = core::LoginPhase::Failed;
-            m_doc.LoginMessage = message;
-            m_jobs.loginStateChanged();
-        }
+        m_doc.setLoginState(core::LoginPhase::Failed,
+                            std::string(core::text(core::TextId::PasswordUnreadable)));
         return false;
     }
     const std::optional<std::int64_t> left = sessionLeft();
     if (!force) {
-        switch (m_doc.LoginState) {
+        switch (m_doc.loginState()) {
             case core::LoginPhase::Failed: {
                 if (m_refusedAccount == accountKey()) return left.has_value();
-                const auto elapsed = elapsedSeconds(m_doc.LoginTime, m_clock.nowLocal());
+                const auto elapsed = elapsedSeconds(m_doc.loginTime(), m_clock.nowLocal());
                 const bool recent = elapsed && *elapsed >= 0;
                 if (recent && *elapsed < retryPause(m_communicationFailures, outlook.bidSoon))
                     return left.has_value();
@@ -112,7 +106,7 @@ bool LoginPolicy::EnsureLogin(bool force, const LoginOutlook& outlook) {
                 }
                 if (!renew) return true;
                 // Due bids keep using the current session while the new one is made.
-                m_signedInAt = m_doc.LoginTime;
+                m_signedInAt = m_doc.loginTime();
                 m_signedInAccount = accountKey();
                 startLogin(true);
                 return true;
@@ -127,34 +121,31 @@ bool LoginPolicy::EnsureLogin(bool force, const LoginOutlook& outlook) {
 
 void LoginPolicy::markSessionLost() {
     m_signedInAccount = 0;
-    if (m_doc.LoginState != core::LoginPhase::LoggedIn) return;
-    m_doc.LoginState = core::LoginPhase::LoggedOut;
-    m_jobs.loginStateChanged();
+    if (m_doc.loginState() != core::LoginPhase::LoggedIn) return;
+    m_doc.setLoginState(core::LoginPhase::LoggedOut);
 }
 
 void LoginPolicy::onLoginEnded(const net::WorkerJob& job, const net::CommScheduler& scheduler) {
-    if (job.userKey() != m_doc.UserId) return;
+    if (job.userKey() != m_doc.userId()) return;
     const auto* login = dynamic_cast<const site::LoginJob*>(&job);
+    const core::OleDate now = m_clock.nowLocal();
     if (job.IsCancelled()) {
         if (scheduler.isWaiting(job.kind(), job.key())) return;
-        m_doc.LoginState = core::LoginPhase::Failed;
+        m_doc.setLoginState(core::LoginPhase::Failed, std::nullopt, now);
     } else if (job.failed()) {
-        m_doc.LoginState = core::LoginPhase::Failed;
-        m_doc.LoginMessage = job.errorMessage();
         if (login && login->failure() == site::LoginJob::Failure::Credentials) {
             m_refusedAccount = accountKey();
             m_communicationFailures = 0;
         } else {
             ++m_communicationFailures;
         }
+        m_doc.setLoginState(core::LoginPhase::Failed, job.errorMessage(), now);
     } else {
-        m_doc.LoginState = core::LoginPhase::LoggedIn;
         m_communicationFailures = 0;
         m_refusedAccount = 0;
         m_signedInAccount = 0;
+        m_doc.setLoginState(core::LoginPhase::LoggedIn, std::nullopt, now);
     }
-    m_doc.LoginTime = m_clock.nowLocal();
-    m_jobs.loginStateChanged();
 }
 
 LoginStatus loginStatus(core::LoginPhase loginState) {

@@ -39,7 +39,7 @@ public:
     // this.
     static constexpr std::int64_t kLongestNearRetryPauseSeconds = 16;
     // A login is trusted this long; the site's own sign-in lasts a little longer.
-    static constexpr std::int64_t kValiditySeconds = 23 * 3600;
+    static constexpr std::int64_t kValiditySeconds = std::int64_t{23} * 3600;
     // A valid session is renewed in the background this long before it runs out, and before a
     // window that opens this soon would outlast it.
     static constexpr std::int64_t kRenewAheadSeconds = 15 * 60;

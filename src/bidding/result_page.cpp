@@ -15,7 +15,7 @@ std::unique_ptr<ResultPage> ResultPage::write(std::string_view report, std::stri
     std::unique_ptr<net::TempFolder> folder = net::TempFolder::create(error, parent);
     if (!folder) return nullptr;
     std::filesystem::path file = folder->path() / kFileName;
-    core::AtomicFile out(file);
+    core::AtomicFile out(file, core::AtomicFile::Mode::Private);
     if (!out.open() || !out.write(report) || !out.commit()) {
         error = out.error();
         return nullptr;

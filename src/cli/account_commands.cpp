@@ -24,14 +24,14 @@ using core::cp932::toUtf8;
 // The jobs that follow do not sign in themselves: the site answers them with the cookies of
 // this login.
 net::ConnectionInfo signedIn(JobSession& session, core::CVeltoDoc& doc, std::string_view command) {
-    if (doc.UserId.empty() || doc.Password.empty())
+    if (doc.userId().empty() || doc.password().empty())
         failWithText(core::text(core::TextId::NoAccount));
     doc.EnsureLogin(false);
     if (!session.waitForJobs(std::chrono::minutes(5)))
         fail(std::string(command) + ": the site did not answer in time");
-    if (doc.LoginState != core::LoginPhase::LoggedIn)
-        fail(std::string(command) + ": login failed: " + toUtf8(doc.LoginMessage));
-    return session.connection(doc.UserId);
+    if (doc.loginState() != core::LoginPhase::LoggedIn)
+        fail(std::string(command) + ": login failed: " + toUtf8(doc.loginMessage()));
+    return session.connection(doc.userId());
 }
 
 void runWatchListImport(CliContext& context, const ParsedArgs& args) {
@@ -101,7 +101,7 @@ void runPirateReport(CliContext& context, const ParsedArgs& args) {
 }  // namespace
 
 CommandSpec watchListCommand() {
-    return {"watchlist", {}, runWatchListImport};
+    return {"watchlist", {}, runWatchListImport, ListUse::Write};
 }
 CommandSpec watchCommand() {
     return {"watch", {}, runWatchRegistration};

@@ -11,13 +11,18 @@
 #include <map>
 #include <ostream>
 #include <thread>
+#include <vector>
 
+#include "bidding/bid_scheduler.h"
 #include "bidding/reservation_rules.h"
 #include "bidding/second_ticker.h"
 #include "cli/bid_watch_setup.h"
 #include "cli/job_session.h"
 #include "cli/list_file_access.h"
+#include "cli/list_guard.h"
+#include "core/atomic_file.h"
 #include "core/cp932.h"
+#include "core/save_retry.h"
 #include "core/velto_doc.h"
 #include "net/job_runner.h"
 
@@ -70,10 +75,10 @@ public:
     }
     void loginEnded(bool cancelled) override {
         if (cancelled) return;
-        if (m_doc.LoginState == core::LoginPhase::LoggedIn)
+        if (m_doc.loginState() == core::LoginPhase::LoggedIn)
             line({}, "login ok");
         else
-            line({}, "login failed: " + toUtf8(m_doc.LoginMessage));
+            line({}, "login failed: " + toUtf8(m_doc.loginMessage()));
     }
     void bidEnded(const std::string& id, core::AucItem* item, bool cancelled) override {
         if (!item) return;
@@ -115,10 +120,8 @@ public:
     }
 
     // What a tick changed: bids started, stopped by a win limit, or refused before they began.
-    void reportTick(const std::map<std::string, core::BidStatus>& before) {
-        for (core::AucItem* item : m_doc.auctions()) {
-            auto it = before.find(item->AuctionId);
-            core::BidStatus was = it == before.end() ? core::BidStatus::None : it->second;
+    void reportTick(const std::vector<bidding::BidScheduler::BidChange>& changes) {
+        for (const auto& [item, was] : changes) {
             if (item->BidValue == was) continue;
             if (item->BidValue == core::BidStatus::Running)
                 line(item->AuctionId, "bid started: " + std::to_string(item->BidPrice) + " yen");
@@ -137,12 +140,6 @@ private:
     // Each auction's bid status as last reported.
     std::map<std::string, core::BidStatus> m_lastBid;
 };
-
-std::map<std::string, core::BidStatus> bidValues(const core::CVeltoDoc& doc) {
-    std::map<std::string, core::BidStatus> values;
-    for (const core::AucItem* item : doc.auctions()) values[item->AuctionId] = item->BidValue;
-    return values;
-}
 
 // A reservation that may still fire, or a bid whose outcome a refresh has yet to decide: an
 // amount, and an auction that has not ended (an end time not yet known counts as not ended).
@@ -186,8 +183,71 @@ private:
     std::thread m_thread;
 };
 
+// The saves of a running list (core::SaveRetry): a failure is reported loudly and bidding goes
+// on with the document in memory until a later try succeeds.
+class RunSaver {
+public:
+    RunSaver(CliContext& context, const fs::path& path, core::CVeltoDoc& doc, EventPrinter& events)
+        : m_doc(doc),
+          m_events(events),
+          m_retry([&context, path, &doc] { return trySaveList(context, path, doc); }) {}
+
+    void tick() { report(m_retry.tick(m_doc.isModified(), std::chrono::steady_clock::now())); }
+    // Empty when saved, else why not.
+    std::string saveNow() {
+        report(m_retry.saveNow(std::chrono::steady_clock::now()));
+        return m_retry.failing() ? m_retry.lastError() : std::string();
+    }
+    // The last save: when it fails, run stays (no bid runs any more) and tries again after each
+    // pause until it succeeds or is stopped; then the failure ends the command.
+    void saveBeforeExit(net::QueueDispatcher& dispatcher, const std::function<bool()>& stopped) {
+        if (!m_doc.isModified() && !m_retry.failing()) return;
+        saveNow();
+        while (m_retry.failing() && !stopped()) {
+            auto left = std::chrono::ceil<std::chrono::milliseconds>(
+                m_retry.nextTry() - std::chrono::steady_clock::now());
+            dispatcher.runUntil(stopped, std::max(left, 0ms));
+            if (!stopped()) saveNow();
+        }
+        if (m_retry.failing())
+            fail("the list was NOT saved: " + m_retry.lastError() +
+                 "; its changes since the last save are lost");
+    }
+
+private:
+    void report(core::SaveRetry::Outcome outcome) {
+        using Outcome = core::SaveRetry::Outcome;
+        if (outcome == Outcome::Failed) {
+            m_events.line({}, "SAVE FAILED (" + std::to_string(m_retry.failures()) +
+                                  "): " + m_retry.lastError() +
+                                  "; bidding goes on, the list stays in memory, next try in " +
+                                  std::to_string(m_retry.pause().count() / 1000) + " s");
+            m_wasFailing = true;
+        } else if (outcome == Outcome::Saved && m_wasFailing) {
+            m_events.line({}, "saved again");
+            m_wasFailing = false;
+        }
+    }
+
+    core::CVeltoDoc& m_doc;
+    EventPrinter& m_events;
+    core::SaveRetry m_retry;
+    bool m_wasFailing = false;
+};
+
+// One line for each change another process handed to this run.
+struct ForwardedChangePrinter {
+    EventPrinter& events;
+    void operator()(const core::OwnerRequest& request, const core::OwnerReply& reply) const {
+        std::string line = "change from another process:";
+        for (const std::string& arg : request.args) line += " " + arg;
+        if (reply.status != 0) line += " (refused)";
+        events.line({}, line);
+    }
+};
+
 void requireAccount(const core::CVeltoDoc& doc, std::string_view command) {
-    if (doc.UserId.empty() || doc.Password.empty())
+    if (doc.userId().empty() || doc.password().empty())
         fail(std::string(command) +
              ": the list has no account; set one with: sorvikan-cli account FILE.qvl --user ID "
              "--password-stdin");
@@ -198,8 +258,8 @@ void signIn(JobSession& session, core::CVeltoDoc& doc, EventPrinter& events) {
     session.jobs().setListener(&events);
     session.jobs().ensureLogin(true);
     if (!session.waitForJobs(5min)) fail("login: the site did not answer in time");
-    if (doc.LoginState != core::LoginPhase::LoggedIn)
-        fail("login failed: " + toUtf8(doc.LoginMessage));
+    if (doc.loginState() != core::LoginPhase::LoggedIn)
+        fail("login failed: " + toUtf8(doc.loginMessage()));
 }
 
 void runLogin(CliContext& context, const ParsedArgs& args) {
@@ -246,10 +306,11 @@ void runBid(CliContext& context, const ParsedArgs& args) {
         TerminalProgress progress(context.err);
         std::string report = session.jobs().bids().BidTest(items, progress);
         if (auto out = args.value("output")) {
-            // The page declares Shift_JIS, so the file keeps the program's own bytes.
-            std::ofstream file(*out, std::ios::binary);
-            file << report;
-            if (!file) fail("bid: cannot write " + *out);
+            // The page declares Shift_JIS, so the file keeps the program's own bytes. It holds
+            // the live form keys of the account's bid pages: only the user may read it.
+            core::AtomicFile file(fs::path(*out), core::AtomicFile::Mode::Private);
+            if (!file.open() || !file.write(report) || !file.commit())
+                fail("bid: cannot write " + *out + ": " + file.error());
             context.out << "bid test report written to " << *out << '\n';
         } else {
             context.out << toUtf8(report);
@@ -275,15 +336,20 @@ void runRun(CliContext& context, const ParsedArgs& args) {
     if (args.positional.size() != 1) fail("run: give the list file (see sorvikan-cli --help)");
     fs::path path = args.positional[0];
     const bool untilDone = args.has("until-done");
+    // A file-size limit reached while saving must fail that save (EFBIG), which is retried,
+    // rather than end the process and every bid it would still place.
+    ::signal(SIGXFSZ, SIG_IGN);
+    ListOwnerSession owner(path, "sorvikan-cli run");
     core::CVeltoDoc doc;
     loadList(context, path, doc);
+    owner.loaded();
     JobSession session(context, doc);
     core::Clock& clock = *session.clock();
     EventPrinter events(context.out, clock, doc);
     // The bid log and the sleep guard run beside the printer.
     CliBidWatch watch(doc, clock, session.jobs(), events,
                       [&](const std::string& note) { events.line({}, note); });
-    if (doc.UserId.empty() || doc.Password.empty())
+    if (doc.userId().empty() || doc.password().empty())
         events.line({}, "no account in the list: reservations cannot be bid");
 
     std::atomic<bool> stopping{false};
@@ -301,23 +367,25 @@ void runRun(CliContext& context, const ParsedArgs& args) {
             ticker.stop();
         });
     });
+    RunSaver saver(context, path, doc, events);
+    OwnedList owned{doc, [&] { return saver.saveNow(); }};
+    std::string serveError;
+    if (!owner.serve(context, owned, dispatcher, ForwardedChangePrinter{events}, serveError))
+        events.line({}, "changes from other processes are refused: " + serveError);
 
     if (!args.has("no-refresh")) {
         std::vector<core::AucItem*> all(doc.auctions().begin(), doc.auctions().end());
         doc.RefreshAuctions(all, false);
     }
-    auto lastSave = std::chrono::steady_clock::now() - 1s;
+    std::vector<bidding::BidScheduler::BidChange> changes;
     ticker.run([&] {
         if (stopping.load()) return false;
-        auto before = bidValues(doc);
+        changes.clear();
         watch.watch().beforeBidTick();
-        session.jobs().bids().BidTick();
-        events.reportTick(before);
+        session.jobs().bids().BidTick(&changes);
+        events.reportTick(changes);
         watch.watch().afterBidTick();
-        if (doc.isModified() && std::chrono::steady_clock::now() - lastSave >= 1s) {
-            saveList(context, path, doc);
-            lastSave = std::chrono::steady_clock::now();
-        }
+        saver.tick();
         if (untilDone && session.jobs().activeJobs() == 0) {
             core::OleDate now = clock.nowLocal();
             bool pending = false;
@@ -331,9 +399,10 @@ void runRun(CliContext& context, const ParsedArgs& args) {
         return true;
     });
     if (stopping.load()) events.line({}, "stopping: cancelling all communication");
+    owner.stopServing();
     session.jobs().cancelAll();
     session.waitForJobs(2min);
-    saveList(context, path, doc);
+    saver.saveBeforeExit(dispatcher, [&] { return stopping.load(); });
 }
 
 }  // namespace
@@ -341,7 +410,7 @@ void runRun(CliContext& context, const ParsedArgs& args) {
 std::vector<CommandSpec> biddingCommands() {
     return {
         {"run", {{"until-done", false}, {"no-refresh", false}}, runRun},
-        {"bid", {{"test", false}, {"output", true}}, runBid},
+        {"bid", {{"test", false}, {"output", true}}, runBid, ListUse::Write},
         {"login", {}, runLogin},
     };
 }

@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "cli/commands.h"
+#include "cli/list_guard.h"
 #include "core/user_paths.h"
 
 namespace sorvikan::cli {
@@ -169,9 +170,15 @@ int runCli(std::vector<std::string> args, std::istream& in, std::ostream& out, s
         if (!settings.loaded()) fail("settings: " + settings.error());
 
         CliContext context{in, out, err, settings, paths.keyFolder(settings), paths.dumpFolder()};
-        command->run(context, *parsed);
+        int status = 0;
+        if (command->list == ListUse::None)
+            command->run(context, *parsed);
+        else
+            status = runOnGuardedList(
+                *command, context, *parsed,
+                {args.begin() + static_cast<std::ptrdiff_t>(global.commandIndex), args.end()});
         out.flush();
-        return 0;
+        return status;
     } catch (const CommandError& e) {
         err << "sorvikan-cli: " << e.what() << '\n';
     } catch (const std::exception& e) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <stdexcept>
@@ -12,6 +13,10 @@
 #include <string_view>
 
 #include "core/ini_settings.h"
+
+namespace sorvikan::core {
+class CVeltoDoc;
+}
 
 namespace sorvikan::cli {
 
@@ -26,6 +31,14 @@ public:
 // Fails with one of the program's own (CP932) texts.
 [[noreturn]] void failWithText(std::string_view cp932Text);
 
+// The document of a list this process owns and runs, for the editing commands other processes
+// hand to it.
+struct OwnedList {
+    core::CVeltoDoc& doc;
+    // Saves now; empty when saved, else why not (the owner keeps trying).
+    std::function<std::string()> save;
+};
+
 struct CliContext {
     std::istream& in;
     std::ostream& out;
@@ -35,6 +48,8 @@ struct CliContext {
     std::filesystem::path keyFolder;
     // Where traffic dumps go; none are written without one.
     std::filesystem::path dumpFolder = {};
+    // Set while a command forwarded by another process runs in the list's owner.
+    OwnedList* owned = nullptr;
 };
 
 // A command-line text as engine text; fails naming what it is when CP932 cannot hold it.

@@ -34,7 +34,8 @@ void runCombine(CliContext& context, const ParsedArgs& args) {
     const auto items = namedAuctions(doc, named, "combine");
 
     const core::SiteConfig site = core::loadSiteConfig(context.settings);
-    core::AtomicFile file{fs::path(*output)};
+    // Built from the stored item pages, which carry the account's bid form keys.
+    core::AtomicFile file{fs::path(*output), core::AtomicFile::Mode::Private};
     if (!file.open() || !file.write(tools::combinedPage(items, site)) || !file.commit())
         fail("combine: " + *output + ": " + file.error());
     context.out << *output << '\n';

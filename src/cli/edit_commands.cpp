@@ -121,11 +121,12 @@ void runAccount(CliContext& context, const ParsedArgs& args) {
         fail("account: needs --user ID and --password-stdin");
     std::string user = engineText(*args.value("user"), "the user ID");
     if (user.empty()) fail("account: the user ID cannot be empty");
-    CVeltoDoc doc;
-    loadList(context, listPath(args), doc);
+    EditedList list(context);
+    CVeltoDoc& doc = list.doc();
+    list.load(listPath(args));
     std::string password = readPasswordLine(context.in);
     doc.SetAccount(std::move(user), std::move(password));
-    saveList(context, listPath(args), doc);
+    list.save();
 }
 
 void runAdd(CliContext& context, const ParsedArgs& args) {
@@ -133,8 +134,9 @@ void runAdd(CliContext& context, const ParsedArgs& args) {
     std::vector<std::string> ids;
     for (std::size_t i = 1; i < args.positional.size(); ++i)
         ids.push_back(auctionIdFromArgument(args.positional[i]));
-    CVeltoDoc doc;
-    loadList(context, listPath(args), doc);
+    EditedList list(context);
+    CVeltoDoc& doc = list.doc();
+    list.load(listPath(args));
     auto add = [&] {
         for (const std::string& id : ids) {
             if (doc.findAuction(id))
@@ -144,29 +146,39 @@ void runAdd(CliContext& context, const ParsedArgs& args) {
         return ids;
     };
     bool ok = true;
-    if (args.has("fetch"))
-        ok = runJobsAndReport(context, doc, [&](JobSession&) { return add(); });
-    else
+    if (args.has("fetch") && list.owned()) {
+        // The owner's own jobs read the pages; its session is the one signed in.
         add();
-    saveList(context, listPath(args), doc);
+        std::vector<AucItem*> added;
+        for (const std::string& id : ids) added.push_back(doc.findAuction(id));
+        doc.RefreshAuctions(added, false);
+        context.out << "the running program reads the pages of the added auctions\n";
+    } else if (args.has("fetch")) {
+        ok = runJobsAndReport(context, doc, [&](JobSession&) { return add(); });
+    } else {
+        add();
+    }
+    list.save();
     if (!ok) fail("add: some auctions could not be fetched");
 }
 
 void runDelete(CliContext& context, const ParsedArgs& args) {
     needPositional(args, "delete", 2, SIZE_MAX);
-    CVeltoDoc doc;
-    loadList(context, listPath(args), doc);
+    EditedList list(context);
+    CVeltoDoc& doc = list.doc();
+    list.load(listPath(args));
     doc.DeleteAuctions(findAuctions(doc, args.positional, 1));
-    saveList(context, listPath(args), doc);
+    list.save();
 }
 
 void runReserve(CliContext& context, const ParsedArgs& args) {
     needPositional(args, "reserve", 2, 2);
     if (!args.value("amount")) fail("reserve: needs --amount N");
-    CVeltoDoc doc;
-    loadList(context, listPath(args), doc);
+    EditedList list(context);
+    CVeltoDoc& doc = list.doc();
+    list.load(listPath(args));
     // The reservation is still taken; without an ID it only cannot be placed yet.
-    if (doc.UserId.empty()) note(context, core::text(kSetIdFirst));
+    if (doc.userId().empty()) note(context, core::text(kSetIdFirst));
     AucItem& item = *findAuctions(doc, args.positional, 1).front();
     if (auctionHasEnded(item, std::time(nullptr))) failWithText(core::text(kAuctionEnded));
     std::int32_t seconds =
@@ -176,7 +188,7 @@ void runReserve(CliContext& context, const ParsedArgs& args) {
     std::int32_t amount = amountArgument(*args.value("amount"));
     if (amount < item.CurrentPrice) failWithText(core::text(kBelowCurrentPrice));
     doc.reserveOne(item, seconds, amount);
-    saveList(context, listPath(args), doc);
+    list.save();
     // Like the dialog, the next reservation proposes the time used last.
     context.settings.setInt("BidDialog", "DefaultTime", seconds);
     if (!context.settings.save())
@@ -186,10 +198,11 @@ void runReserve(CliContext& context, const ParsedArgs& args) {
 
 void runCancel(CliContext& context, const ParsedArgs& args) {
     needPositional(args, "cancel", 2, SIZE_MAX);
-    CVeltoDoc doc;
-    loadList(context, listPath(args), doc);
+    EditedList list(context);
+    CVeltoDoc& doc = list.doc();
+    list.load(listPath(args));
     doc.cancelReservations(findAuctions(doc, args.positional, 1));
-    saveList(context, listPath(args), doc);
+    list.save();
 }
 
 void runGroup(CliContext& context, const ParsedArgs& args) {
@@ -198,7 +211,8 @@ void runGroup(CliContext& context, const ParsedArgs& args) {
     const std::string& action = p[1];
     if (args.has("count-leading") && action != "limit")
         fail("group: --count-leading goes with limit only");
-    CVeltoDoc doc;
+    EditedList list(context);
+    CVeltoDoc& doc = list.doc();
     auto checkedNewName = [&](const std::string& arg, std::optional<std::string_view> unchanged) {
         std::string name = groupNameArgument(arg);
         if (name.empty()) fail("group: a group name cannot be empty");
@@ -208,21 +222,21 @@ void runGroup(CliContext& context, const ParsedArgs& args) {
     };
     if (action == "add") {
         needPositional(args, "group add", 3, 3);
-        loadList(context, listPath(args), doc);
+        list.load(listPath(args));
         doc.addGroup(checkedNewName(p[2], std::nullopt));
     } else if (action == "rename") {
         needPositional(args, "group rename", 4, 4);
-        loadList(context, listPath(args), doc);
+        list.load(listPath(args));
         std::string oldName = userGroup(doc, groupNameArgument(p[2])).GroupName();
         std::string newName = checkedNewName(p[3], oldName);
         if (!doc.renameGroup(oldName, newName)) fail("group: cannot rename \"" + p[2] + "\"");
     } else if (action == "delete") {
         needPositional(args, "group delete", 3, 3);
-        loadList(context, listPath(args), doc);
+        list.load(listPath(args));
         doc.deleteGroup(userGroup(doc, groupNameArgument(p[2])).GroupName());
     } else if (action == "limit") {
         needPositional(args, "group limit", 4, 4);
-        loadList(context, listPath(args), doc);
+        list.load(listPath(args));
         Group& group = existingGroup(doc, groupNameArgument(p[2]));
         if (group.isExclusion()) fail("group: the exclusion group has no win limit");
         std::int32_t maxWins = integerArgument(p[3]);
@@ -231,13 +245,14 @@ void runGroup(CliContext& context, const ParsedArgs& args) {
     } else {
         fail("group: unknown action " + action + " (add, rename, delete or limit)");
     }
-    saveList(context, listPath(args), doc);
+    list.save();
 }
 
 void runSetGroup(CliContext& context, const ParsedArgs& args) {
     needPositional(args, "set-group", 3, SIZE_MAX);
-    CVeltoDoc doc;
-    loadList(context, listPath(args), doc);
+    EditedList list(context);
+    CVeltoDoc& doc = list.doc();
+    list.load(listPath(args));
     Group& group = existingGroup(doc, groupNameArgument(args.positional[1]));
     std::vector<AucItem*> items = findAuctions(doc, args.positional, 2);
     for (const AucItem* item : items) {
@@ -250,28 +265,30 @@ void runSetGroup(CliContext& context, const ParsedArgs& args) {
     for (AucItem* item : items) doc.placeInTakeInGroup(*item, group.GroupName());
     doc.swapTakeInGroup(previous);
     doc.setModified();
-    saveList(context, listPath(args), doc);
+    list.save();
 }
 
 void runLabel(CliContext& context, const ParsedArgs& args) {
     needPositional(args, "label", 3, SIZE_MAX);
     auto label = parseInt32(args.positional[1]);
     if (!label) fail("label: not a label number: " + args.positional[1]);
-    CVeltoDoc doc;
-    loadList(context, listPath(args), doc);
+    EditedList list(context);
+    CVeltoDoc& doc = list.doc();
+    list.load(listPath(args));
     if (*label != 0 && !doc.labels().find(*label))
         fail("label: this list has no label " + args.positional[1]);
     doc.setLabels(findAuctions(doc, args.positional, 2), *label);
-    saveList(context, listPath(args), doc);
+    list.save();
 }
 
 void runComment(CliContext& context, const ParsedArgs& args) {
     needPositional(args, "comment", 3, SIZE_MAX);
     std::string comment = engineText(args.positional[1], "the comment");
-    CVeltoDoc doc;
-    loadList(context, listPath(args), doc);
+    EditedList list(context);
+    CVeltoDoc& doc = list.doc();
+    list.load(listPath(args));
     doc.setComments(findAuctions(doc, args.positional, 2), comment, args.has("break"));
-    saveList(context, listPath(args), doc);
+    list.save();
 }
 
 }  // namespace
@@ -285,16 +302,19 @@ bool auctionHasEnded(const AucItem& item, std::time_t now) {
 
 std::vector<CommandSpec> editCommands() {
     return {
-        {"new", {{"user", true}, {"password-stdin", false}, {"force", false}}, runNew},
-        {"account", {{"user", true}, {"password-stdin", false}}, runAccount},
-        {"add", {{"fetch", false}}, runAdd},
-        {"delete", {}, runDelete},
-        {"reserve", {{"amount", true}, {"seconds", true}}, runReserve},
-        {"cancel", {}, runCancel},
-        {"group", {{"count-leading", false}}, runGroup},
-        {"set-group", {}, runSetGroup},
-        {"label", {}, runLabel},
-        {"comment", {{"break", false}}, runComment},
+        {"new",
+         {{"user", true}, {"password-stdin", false}, {"force", false}},
+         runNew,
+         ListUse::Write},
+        {"account", {{"user", true}, {"password-stdin", false}}, runAccount, ListUse::Edit},
+        {"add", {{"fetch", false}}, runAdd, ListUse::Edit},
+        {"delete", {}, runDelete, ListUse::Edit},
+        {"reserve", {{"amount", true}, {"seconds", true}}, runReserve, ListUse::Edit},
+        {"cancel", {}, runCancel, ListUse::Edit},
+        {"group", {{"count-leading", false}}, runGroup, ListUse::Edit},
+        {"set-group", {}, runSetGroup, ListUse::Edit},
+        {"label", {}, runLabel, ListUse::Edit},
+        {"comment", {{"break", false}}, runComment, ListUse::Edit},
     };
 }
 

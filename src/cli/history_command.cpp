@@ -49,7 +49,7 @@ void runHistory(CliContext& context, const ParsedArgs& args) {
     CliSession session(context);
     QuietProgress progress;
     const tools::BidHistoryRun run = tools::runBidHistories(
-        items, net::ConnectionInfo{session.clientFactory(), doc.UserId, nullptr}, session.site(),
+        items, net::ConnectionInfo{session.clientFactory(), doc.userId(), nullptr}, session.site(),
         progress);
     for (const auto& history : run.histories) printHistory(context.out, history);
     if (args.has("analyse")) printAnalysis(context.out, run.histories);

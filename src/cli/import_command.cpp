@@ -104,7 +104,7 @@ void runImport(CliContext& context, const ParsedArgs& args) {
     JobSession session(context, doc);
     const std::vector<std::string> addresses = listingAddresses(session.site(), args);
 
-    site::SearchResultJob listing(session.connection(doc.UserId), session.site(), addresses,
+    site::SearchResultJob listing(session.connection(doc.userId()), session.site(), addresses,
                                   maxPages);
     listing.Start();
     listing.Wait();
@@ -167,7 +167,8 @@ CommandSpec importCommand() {
              {"no-reserve", false},
              {"pay", true},
              {"no-blacklist", false}},
-            runImport};
+            runImport,
+            ListUse::Write};
 }
 
 }  // namespace sorvikan::cli

@@ -50,6 +50,7 @@ void runRefresh(CliContext& context, const ParsedArgs& args) {
     bool thumbnails = args.has("thumbnails");
     bool ok = runJobsAndReport(context, doc, [&](JobSession&) {
         std::vector<std::string> ids;
+        ids.reserve(items.size());
         for (core::AucItem* item : items) ids.push_back(item->AuctionId);
         doc.RefreshAuctions(items, thumbnails);
         return ids;
@@ -192,7 +193,7 @@ bool runJobsAndReport(CliContext& context, core::CVeltoDoc& doc,
 
 std::vector<CommandSpec> networkCommands() {
     return {
-        {"refresh", {{"thumbnails", false}}, runRefresh},
+        {"refresh", {{"thumbnails", false}}, runRefresh, ListUse::Write},
         {"parse",
          {{"now", true}, {"server-number", true}, {"page-url", true}, {"host", true}},
          runParse},

@@ -85,8 +85,8 @@ void runShow(CliContext& context, const ParsedArgs& args) {
 std::string documentJson(const core::CVeltoDoc& doc, std::uint32_t schema) {
     Json j;
     j["schema"] = schema;
-    j["UserId"] = toUtf8(doc.UserId);
-    j["HasPassword"] = !doc.Password.empty();
+    j["UserId"] = toUtf8(doc.userId());
+    j["HasPassword"] = !doc.password().empty();
     Json auctions = Json::array();
     for (const core::AucItem* a : doc.auctions()) auctions.push_back(auctionFields(*a));
     j["auctions"] = std::move(auctions);

@@ -15,7 +15,7 @@ namespace {
 
 // Small values come through a window of this size; strings at least this long are read
 // straight into their own storage.
-constexpr std::size_t kWindowSize = 256 * 1024;
+constexpr std::size_t kWindowSize = std::size_t{256} * 1024;
 
 }  // namespace
 

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -28,7 +30,8 @@ bool writeAll(int fd, const char* p, std::size_t n) {
 
 }  // namespace
 
-AtomicFile::AtomicFile(std::filesystem::path target) : m_target(std::move(target)) {}
+AtomicFile::AtomicFile(std::filesystem::path target, Mode mode)
+    : m_target(std::move(target)), m_mode(mode) {}
 
 AtomicFile::~AtomicFile() {
     discard();
@@ -52,7 +55,8 @@ bool AtomicFile::open() {
     m_tempPath = pattern;
     // A replaced file keeps its permissions; a new one stays private (mkstemp's 0600).
     struct stat st {};
-    if (::stat(m_target.c_str(), &st) == 0) ::fchmod(m_fd, st.st_mode & 07777);
+    if (m_mode == Mode::KeepOrPrivate && ::stat(m_target.c_str(), &st) == 0)
+        ::fchmod(m_fd, st.st_mode & 07777);
     m_buffer.reserve(kBufferSize);
     return true;
 }
@@ -113,6 +117,28 @@ void AtomicFile::discard() {
         m_tempPath.clear();
     }
     m_buffer.clear();
+}
+
+std::size_t removeStaleTemporaries(const std::filesystem::path& target) {
+    namespace fs = std::filesystem;
+    fs::path dir = target.parent_path();
+    if (dir.empty()) dir = ".";
+    const std::string prefix = "." + target.filename().string() + ".";
+    std::size_t removed = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        // mkstemp's six letters and digits after the prefix; the list's lock, owner and socket
+        // files have other lengths.
+        if (name.size() != prefix.size() + 6 || !name.starts_with(prefix)) continue;
+        bool random =
+            std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                        [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+        std::error_code typeError;
+        if (!random || !it->is_regular_file(typeError)) continue;
+        if (::unlink(it->path().c_str()) == 0) ++removed;
+    }
+    return removed;
 }
 
 bool readWholeFile(const std::filesystem::path& path, std::string& out, std::string& error) {

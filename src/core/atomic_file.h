@@ -13,7 +13,12 @@ namespace sorvikan::core {
 
 class AtomicFile {
 public:
-    explicit AtomicFile(std::filesystem::path target);
+    // Permissions of the file written: a replaced file keeps its own and a new one is private
+    // to the user (KeepOrPrivate), or it is private to the user whatever was there before
+    // (Private, for files that hold a live form key or a page of the user's account).
+    enum class Mode { KeepOrPrivate, Private };
+
+    explicit AtomicFile(std::filesystem::path target, Mode mode = Mode::KeepOrPrivate);
     ~AtomicFile();
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
@@ -38,12 +43,18 @@ private:
     bool fail(const char* what);
 
     std::filesystem::path m_target;
+    Mode m_mode;
     std::filesystem::path m_tempPath;
     int m_fd = -1;
     std::string m_buffer;
     std::string m_error;
     bool m_failed = false;
 };
+
+// Removes the temporary files that interrupted saves of target left in its folder (the name
+// open() gives them). Only the file's owner may call it: another process's save under way
+// would lose its temporary file. Returns how many were removed.
+std::size_t removeStaleTemporaries(const std::filesystem::path& target);
 
 // Reads a whole file; false with the reason in error when it cannot be read.
 bool readWholeFile(const std::filesystem::path& path, std::string& out, std::string& error);

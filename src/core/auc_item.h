@@ -88,7 +88,6 @@ public:
     std::int32_t BidCount = 0;
     std::string HighestBidder;
     std::int16_t Ended = 0;
-    OleDate EndTime{0.0};
     std::string Region;
     std::int16_t NoExtension = 0;
     std::uint32_t PaymentMethods = 0;
@@ -100,6 +99,9 @@ public:
     std::string Comment;
     std::uint8_t CommentBreak = 0;
     std::int16_t Excluded = 0;
+    // The end time beside the reservation: the bid tick reads these three of every auction
+    // every second, and one cache line is cheaper than two.
+    OleDate EndTime{0.0};
     std::int32_t BidTime = 0;
     std::int32_t BidPrice = 0;
     BidStatus BidValue = BidStatus::None;

@@ -18,8 +18,14 @@ void EntryRef::leaveTarget() {
     }
 }
 
-bool EntryRef::joinTarget(const NamedEntry* except) {
-    NamedEntry* entry = m_collection ? m_collection->findEntry(m_key) : nullptr;
+bool EntryRef::joinTarget(const NamedEntry* except, const EntryIndex* index) {
+    NamedEntry* entry = nullptr;
+    if (index) {
+        auto it = index->find(m_key);
+        entry = it == index->end() ? nullptr : it->second;
+    } else if (m_collection) {
+        entry = m_collection->findEntry(m_key);
+    }
     if (!entry || entry == except) return false;
     m_target = entry;
     entry->addReferrer(this);
@@ -40,8 +46,17 @@ bool EntryRef::reResolve(bool fallBack) {
     return joinTarget();
 }
 
+bool EntryRef::reResolve(bool fallBack, const EntryIndex& index) {
+    leaveTarget();
+    if (joinTarget(nullptr, &index)) return true;
+    if (!fallBack) return false;
+    m_key.clear();
+    return joinTarget(nullptr, &index);
+}
+
 void EntryRef::targetDestroyed(const NamedEntry* dying) {
     m_target = nullptr;
+    m_slot = kNoSlot;
     m_key.clear();
     joinTarget(dying);
 }

@@ -4,8 +4,10 @@
 // the GroupList), by key. While the key resolves, the target lists the auction among its
 // referrers; the two sides are kept consistent whichever of them dies first.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace sorvikan::core {
 
@@ -18,6 +20,10 @@ public:
     virtual ~EntryCollection() = default;
     virtual NamedEntry* findEntry(std::string_view key) const = 0;
 };
+
+// A collection's entries by key, made once to re-resolve many references to it: a hash lookup
+// instead of a binary search over entries scattered in memory.
+using EntryIndex = std::unordered_map<std::string_view, NamedEntry*>;
 
 class EntryRef {
 public:
@@ -36,6 +42,8 @@ public:
     // Looks the stored key up again. With fallBack, a key that names nothing becomes "" and the
     // item joins the entry named "" when there is one. True when the reference resolves.
     bool reResolve(bool fallBack = false);
+    // The same, looking the key up in an index of this reference's collection.
+    bool reResolve(bool fallBack, const EntryIndex& index);
 
     // Leaves the target but keeps the key (before the owner's AuctionId changes, so that the
     // target's referrers stay in order); setKey or reResolve joins again.
@@ -48,14 +56,18 @@ public:
 private:
     friend class NamedEntry;
     void leaveTarget();
-    bool joinTarget(const NamedEntry* except = nullptr);
+    bool joinTarget(const NamedEntry* except = nullptr, const EntryIndex* index = nullptr);
     // The target is being destroyed and has already forgotten this reference.
     void targetDestroyed(const NamedEntry* dying);
+
+    static constexpr std::size_t kNoSlot = static_cast<std::size_t>(-1);
 
     AucItem* m_owner;
     EntryCollection* m_collection;
     std::string m_key;
     NamedEntry* m_target = nullptr;
+    // Where the target keeps this reference among its referrers.
+    std::size_t m_slot = kNoSlot;
 };
 
 }  // namespace sorvikan::core

@@ -404,7 +404,10 @@ std::string IniSettings::format() const {
     std::string out;
     for (const auto& [header, lines] : sections) {
         if (!out.empty()) out += '\n';
-        out += "[" + header + "]\n" + lines;
+        out += '[';
+        out += header;
+        out += "]\n";
+        out += lines;
     }
     return out;
 }

@@ -11,6 +11,9 @@
 #include <cstring>
 #include <memory>
 
+#include "core/cp932.h"
+#include "core/text_table.h"
+
 namespace sorvikan::core {
 namespace {
 
@@ -88,8 +91,35 @@ KeyFileSecretProtector::~KeyFileSecretProtector() {
     OPENSSL_cleanse(m_key.data(), m_key.size());
 }
 
+bool KeyFileSecretProtector::privateToUser(const struct stat& st,
+                                           const std::filesystem::path& path) {
+    // Never the key itself: a key others could read has already done its harm, and one that
+    // is not the user's could have been put there for the user to encrypt under.
+    const std::string shown = cp932::fromUtf8(path.string());
+    if (st.st_uid != ::geteuid()) {
+        m_error = path.string() + " belongs to another user; make it yours: chown " +
+                  std::to_string(::geteuid()) + " " + path.string();
+        m_refusal = textf(TextId::KeyFileNotOwned, shown.c_str(), static_cast<int>(::geteuid()),
+                          shown.c_str());
+        return false;
+    }
+    if ((st.st_mode & 077) != 0) {
+        m_error =
+            path.string() + " is open to other users; make it private: chmod 600 " + path.string();
+        m_refusal = textf(TextId::KeyFileOpenToOthers, shown.c_str(), shown.c_str());
+        return false;
+    }
+    return true;
+}
+
+std::string KeyFileSecretProtector::keyFileRefusal() {
+    loadKey();
+    return m_refusal;
+}
+
 KeyFileSecretProtector::KeyState KeyFileSecretProtector::loadKey() {
     if (m_haveKey) return KeyState::Loaded;
+    m_refusal.clear();
     std::filesystem::path path = keyPath();
     int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
@@ -98,8 +128,11 @@ KeyFileSecretProtector::KeyState KeyFileSecretProtector::loadKey() {
         return KeyState::Unusable;
     }
     struct stat st {};
-    bool good = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-                st.st_size == static_cast<off_t>(m_key.size()) &&
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && !privateToUser(st, path)) {
+        ::close(fd);
+        return KeyState::Unusable;
+    }
+    bool good = S_ISREG(st.st_mode) && st.st_size == static_cast<off_t>(m_key.size()) &&
                 readExactly(fd, m_key.data(), m_key.size());
     ::close(fd);
     if (!good) {

@@ -13,6 +13,8 @@
 
 #include "core/secret_protector.h"
 
+struct stat;
+
 namespace sorvikan::core {
 
 class KeyFileSecretProtector : public SecretProtector {
@@ -32,17 +34,24 @@ public:
 
     // Why the last protect() failed, for logs.
     const std::string& error() const { return m_error; }
+    // The user's text (code page 932) when the key file is there but refused, as ssh refuses a
+    // private key others could read: its mode lets the group or others at it, or it belongs to
+    // another user. The text says how to fix it. Empty when the key is usable or not made yet.
+    std::string keyFileRefusal();
     std::filesystem::path keyPath() const { return m_folder / kKeyFileName; }
 
 private:
     enum class KeyState { Loaded, Missing, Unusable };
     KeyState loadKey();
     bool createKey();
+    // False, with the reasons set, when the key file is not the user's alone.
+    bool privateToUser(const struct stat& st, const std::filesystem::path& path);
 
     std::filesystem::path m_folder;
     std::array<unsigned char, 32> m_key{};
     bool m_haveKey = false;
     std::string m_error;
+    std::string m_refusal;
 };
 
 }  // namespace sorvikan::core

@@ -34,7 +34,7 @@ std::unique_ptr<Group> readGroupRecord(ArchiveReader& in) {
     std::uint32_t schema = in.u32();
     std::string name = in.str();
     std::int32_t maxWins = schema >= 200 ? in.i32() : 0;
-    std::int16_t countLeading = schema >= 300 ? in.i16() : 0;
+    std::int16_t countLeading = schema >= 300 ? in.i16() : std::int16_t{0};
     if (in.ok() && schema > kGroupSchema) badSchema(in, "group", schema);
     if (!in.ok()) return nullptr;
     return std::make_unique<Group>(std::move(name), maxWins, countLeading);
@@ -213,11 +213,12 @@ ListFileResult readDocument(CVeltoDoc& doc, ArchiveReader& in, SecretProtector* 
         return ListFileResult::failure(textId, in.detail());
     }
     doc.groups().ensureExclusionGroup();
-    doc.UserId = std::move(userId);
     std::optional<std::string> password =
         protector ? protector->unprotect(storedPassword) : std::nullopt;
-    doc.PasswordUnreadable = !password && protector && protector->isProtectedForm(storedPassword);
-    doc.Password = password ? std::move(*password) : std::move(storedPassword);
+    const bool unreadable = !password && protector && protector->isProtectedForm(storedPassword);
+    doc.restoreAccount(std::move(userId),
+                       password ? std::move(*password) : std::move(storedPassword));
+    if (unreadable) doc.markPasswordUnreadable();
     doc.afterRead();
     doc.setModified(false);
     ListFileResult result = ListFileResult::success();

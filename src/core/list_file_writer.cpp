@@ -116,13 +116,14 @@ void writeGroupList(ArchiveWriter& out, const GroupList& groups) {
 ListFileResult writeListFile(const CVeltoDoc& doc, ArchiveWriter& out, SecretProtector& protector) {
     // A password protected with another machine's key loads as its stored text; wrapping it
     // again would lose it for the machine that can open it, so it is written back as it came.
-    bool foreign = protector.isProtectedForm(doc.Password) && !protector.unprotect(doc.Password);
+    bool foreign =
+        protector.isProtectedForm(doc.password()) && !protector.unprotect(doc.password());
     std::optional<std::string> password =
-        foreign ? std::optional<std::string>(doc.Password) : protector.protect(doc.Password);
+        foreign ? std::optional<std::string>(doc.password()) : protector.protect(doc.password());
     if (!password) return ListFileResult::failure(kSaveFailedText, "cannot protect the password");
     out.bytes(std::string(kMagic) + '\0');
     out.u32(kDocumentSchema);
-    out.str(doc.UserId);
+    out.str(doc.userId());
     out.str(*password);
     writeCount(out, doc.auctions().size(), "auction count");
     for (const AucItem* item : doc.auctions()) {

@@ -28,8 +28,8 @@ public:
     void setKey(std::string key) { m_key = std::move(key); }
 
     // The referring auctions, in AuctionId order.
-    std::size_t referrerCount() const { return m_referrers.size(); }
-    bool hasReferrers() const { return !m_referrers.empty(); }
+    std::size_t referrerCount() const { return m_referrers.size() - m_holes; }
+    bool hasReferrers() const { return referrerCount() != 0; }
     AucItem* referrer(std::size_t index) const;
     std::vector<AucItem*> referrers() const;
 
@@ -37,13 +37,22 @@ private:
     friend class EntryRef;
     void addReferrer(EntryRef* ref);
     void removeReferrer(EntryRef* ref);
+    // Closes the holes and sorts the appended references in; every reference learns its slot.
+    void putInOrder() const;
 
     std::string m_key;
     // References rather than items: one auction may refer to one entry through one reference
     // only, and the entry must reach that reference when it dies. Two different auctions may
     // carry the same AuctionId (one read from a file and not yet judged a duplicate), so equal
     // keys are allowed here and removal goes by identity.
-    std::vector<EntryRef*> m_referrers;
+    //
+    // Joining and leaving cost O(1), so that loading, re-linking and closing a list of n
+    // auctions stay linear: a reference joins at the end and leaves a hole (nullptr) in its slot,
+    // which it knows. The first m_sorted slots are in order; the order is restored only when
+    // someone reads the referrers.
+    mutable std::vector<EntryRef*> m_referrers;
+    mutable std::size_t m_sorted = 0;
+    mutable std::size_t m_holes = 0;
 };
 
 inline std::string_view entryKey(const NamedEntry& entry) {

@@ -117,6 +117,12 @@ SiteConfig loadSiteConfig(const Settings& settings, std::vector<std::string>* pr
         config.connectTo = parseHostPort(connectTo);
         if (!config.connectTo) report(problems, textf(TextId::BadConnectTo, connectTo.c_str()));
     }
+    std::string secureConnectTo = settings.getString(kSiteSection, "SecureConnectTo", "");
+    if (!secureConnectTo.empty()) {
+        config.secureConnectTo = parseHostPort(secureConnectTo);
+        if (!config.secureConnectTo)
+            report(problems, textf(TextId::BadSecureConnectTo, secureConnectTo.c_str()));
+    }
     return config;
 }
 

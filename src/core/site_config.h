@@ -40,6 +40,9 @@ struct SiteConfig {
     std::string productServerHost = "product.sorvikan.test";
     // When set, every connection to a site host goes here while requests keep the site's name.
     std::optional<HostPort> connectTo;
+    // When set, https connections (port 443) to a site host go here instead of to connectTo (a
+    // stand-in site serves https on a port of its own).
+    std::optional<HostPort> secureConnectTo;
 
     // The item-page host without a server number.
     std::string itemPageHost() const { return "page." + siteTopHost; }
@@ -55,7 +58,8 @@ inline constexpr std::string_view kSiteSection = "Site";
 
 // Reads the "Site" section. A missing or empty value takes the default; a value that cannot
 // serve (a host with a path or a port, a time page that is no http address, a malformed
-// ConnectTo) is not used, and a message for the user saying so is appended to problems.
+// ConnectTo or SecureConnectTo) is not used, and a message for the user saying so is appended to
+// problems.
 SiteConfig loadSiteConfig(const Settings& settings, std::vector<std::string>* problems = nullptr);
 
 }  // namespace sorvikan::core

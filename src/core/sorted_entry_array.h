@@ -46,6 +46,11 @@ public:
 
     // False (and nothing inserted) when an entry with the same key is already there.
     bool insert(T* entry) {
+        // Files and imports mostly come in key order: a key after the last one needs no search.
+        if (m_items.empty() || cp932::compare(entryKey(*m_items.back()), entryKey(*entry)) < 0) {
+            m_items.push_back(entry);
+            return true;
+        }
         Position p = search(entryKey(*entry));
         if (p.found) return false;
         m_items.insert(m_items.begin() + static_cast<std::ptrdiff_t>(p.index), entry);

@@ -19,6 +19,8 @@ enum class UpdateHint : int {
     SellersRemoved = 1010,  // sellers without auctions removed
     CurrentGroupChanged = 1011,
     SellerSelectionChanged = 1012,
+    AccountChanged = 1013,     // the user ID or the password
+    LoginStateChanged = 1014,  // the login phase, message or time
 };
 
 }  // namespace sorvikan::core

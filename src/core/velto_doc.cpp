@@ -37,7 +37,7 @@ CVeltoDoc::~CVeltoDoc() {
 }
 
 std::string_view CVeltoDoc::defaultTitle() {
-    return text(TextId::ListFileKind);
+    return text(TextId::AppTitle);
 }
 
 void CVeltoDoc::addObserver(DocObserver* observer, const void* identity) {
@@ -110,10 +110,10 @@ bool CVeltoDoc::applyTakeInVerdict(AucItem& item, bool cancelled) {
     bool wanted = true;
     if (m_takeInFilter) {
         wanted = !m_takeInFilter->excludes(item, &m_blacklist);
-        if (wanted) ++AcceptedCount;
+        if (wanted) ++m_acceptedCount;
     }
     item.PendingFilter = 0;
-    if (PendingFilterCount > 0) --PendingFilterCount;
+    if (m_pendingFilterCount > 0) --m_pendingFilterCount;
     if (wanted) return true;
     if (m_jobs) m_jobs->cancelJobsOf({&item});
     // The views drop the row while the auction still exists.
@@ -170,7 +170,7 @@ std::vector<AucItem*> CVeltoDoc::AddAuctions(const std::vector<std::string>& auc
     for (AucItem* item : created) {
         if (m_takeInFilter) {
             item->PendingFilter = 1;
-            ++PendingFilterCount;
+            ++m_pendingFilterCount;
         }
         startItemInfo(*item);
     }
@@ -211,7 +211,7 @@ void CVeltoDoc::DeleteAuctions(const std::vector<AucItem*>& items, const void* s
     }
     if (m_jobs && !held.empty()) m_jobs->cancelJobsOf(held);
     for (AucItem* item : held) {
-        if (item->PendingFilter && PendingFilterCount > 0) --PendingFilterCount;
+        if (item->PendingFilter && m_pendingFilterCount > 0) --m_pendingFilterCount;
         m_auctions.destroy(item);
     }
     if (!held.empty()) setModified();
@@ -419,11 +419,29 @@ void CVeltoDoc::replaceLabels(LabelTable labels) {
 }
 
 void CVeltoDoc::SetAccount(std::string userId, std::string password) {
-    UserId = std::move(userId);
-    Password = std::move(password);
-    PasswordUnreadable = false;
     setModified();
+    restoreAccount(std::move(userId), std::move(password));
     EnsureLogin(true);
+}
+
+void CVeltoDoc::restoreAccount(std::string userId, std::string password) {
+    m_userId = std::move(userId);
+    m_password = std::move(password);
+    m_passwordUnreadable = false;
+    notify(nullptr, UpdateHint::AccountChanged);
+}
+
+void CVeltoDoc::setLoginState(LoginPhase phase, std::optional<std::string> message,
+                              std::optional<OleDate> time) {
+    // The bid tick asks for a login every second; an account that is not set must not make
+    // the views redraw each time.
+    const bool changed = phase != m_loginState || (message && *message != m_loginMessage) ||
+                         (time && *time != m_loginTime);
+    if (!changed) return;
+    m_loginState = phase;
+    if (message) m_loginMessage = std::move(*message);
+    if (time) m_loginTime = *time;
+    notify(nullptr, UpdateHint::LoginStateChanged);
 }
 
 // --- status panes ---
@@ -456,22 +474,29 @@ void CVeltoDoc::deleteContents() {
     m_groups.resetToDefaults();
     m_labels.resetToDefaults();
     m_takeInFilter.reset();
-    PendingFilterCount = 0;
+    m_pendingFilterCount = 0;
     notify(nullptr, UpdateHint::ContentsDeleted);
     m_clearing = false;
 }
 
 void CVeltoDoc::afterRead() {
     m_groups.ensureExclusionGroup();
+    // A list holds thousands of sellers: one index of them beats a binary search per auction.
+    EntryIndex sellers;
+    sellers.reserve(m_sellers.size());
+    for (Person* person : m_sellers) sellers.emplace(person->key(), person);
     for (AucItem* item : m_auctions) {
-        item->SellerId.reResolve();
+        if (item->SellerId.collection() == &m_sellers)
+            item->SellerId.reResolve(false, sellers);
+        else
+            item->SellerId.reResolve();
         item->GroupName.reResolve(true);
         // A bid stored as running was cut off with its program: the site may have taken it,
         // so it is neither sent again nor trusted until a refresh decides.
         if (item->BidValue == BidStatus::Running) item->BidValue = BidStatus::OutcomeUnknown;
     }
-    LoginState = LoginPhase::LoggedOut;
-    LoginMessage.clear();
+    m_loginState = LoginPhase::LoggedOut;
+    m_loginMessage.clear();
     notify(nullptr, UpdateHint::General);
 }
 

@@ -50,7 +50,7 @@ public:
     CVeltoDoc(const CVeltoDoc&) = delete;
     CVeltoDoc& operator=(const CVeltoDoc&) = delete;
 
-    // The title of a new document.
+    // The title of a new document, which is the program's name.
     static std::string_view defaultTitle();
 
     // Ports.
@@ -69,18 +69,6 @@ public:
     bool isModified() const { return m_modified; }
     void setModified(bool modified = true) { m_modified = modified; }
     bool isClearing() const { return m_clearing; }
-
-    // Account and login state; UserId and Password are stored in the file.
-    std::string UserId;
-    std::string Password;
-    // The stored password is protected with a key this machine does not have (the key file was
-    // lost or replaced): Password then holds the protected text, which is never sent.
-    bool PasswordUnreadable = false;
-    OleDate LoginTime{2.0};  // 1900-01-01 00:00:00
-    LoginPhase LoginState = LoginPhase::LoggedOut;
-    std::string LoginMessage;
-    // Auctions with PendingFilter set.
-    std::int32_t PendingFilterCount = 0;
 
     // Collections, in their sorted order.
     AuctionList& auctions() { return m_auctions; }
@@ -101,7 +89,7 @@ public:
     // A new import's filter starts a new count of accepted auctions.
     void setTakeInFilter(std::unique_ptr<ItemFilter> filter) {
         m_takeInFilter = std::move(filter);
-        if (m_takeInFilter) AcceptedCount = 0;
+        if (m_takeInFilter) m_acceptedCount = 0;
     }
 
     // --- Auctions ---
@@ -202,11 +190,35 @@ public:
     // and, when the take-in filter does not want it, removes it (hint 1004) and returns false.
     // A cancelled job changes nothing; the auction stays pending.
     bool applyTakeInVerdict(AucItem& item, bool cancelled);
+    // Auctions with PendingFilter set.
+    std::int32_t pendingFilterCount() const { return m_pendingFilterCount; }
     // Auctions the take-in filter accepted since the import began.
-    std::int32_t AcceptedCount = 0;
+    std::int32_t acceptedCount() const { return m_acceptedCount; }
 
-    // --- Account ---
+    // --- Account and login state ---
+    // The account is stored in the file; the login state never is.
+    const std::string& userId() const { return m_userId; }
+    const std::string& password() const { return m_password; }
+    // The stored password is protected with a key this machine does not have (the key file was
+    // lost or replaced): password() then holds the protected text, which is never sent. Setting
+    // or restoring an account clears it.
+    bool passwordUnreadable() const { return m_passwordUnreadable; }
+    void markPasswordUnreadable() { m_passwordUnreadable = true; }
+    LoginPhase loginState() const { return m_loginState; }
+    // Why the last login failed or could not start.
+    const std::string& loginMessage() const { return m_loginMessage; }
+    // When the last login ended.
+    OleDate loginTime() const { return m_loginTime; }
+    // The account the user gave: marks the document modified, tells the observers
+    // (AccountChanged) and signs in at once.
     void SetAccount(std::string userId, std::string password);
+    // The account a file held, or one a list is given before anything runs: no sign-in and
+    // the modified flag stays; the observers are told (AccountChanged).
+    void restoreAccount(std::string userId, std::string password);
+    // An absent message or time keeps the present one. The observers are told
+    // (LoginStateChanged) when anything changed.
+    void setLoginState(LoginPhase phase, std::optional<std::string> message = std::nullopt,
+                       std::optional<OleDate> time = std::nullopt);
     void EnsureLogin(bool force);
 
     // --- Status panes ---
@@ -235,6 +247,15 @@ private:
     bool m_modified = false;
     bool m_clearing = false;
     std::unique_ptr<ItemFilter> m_takeInFilter;
+    std::int32_t m_pendingFilterCount = 0;
+    std::int32_t m_acceptedCount = 0;
+
+    std::string m_userId;
+    std::string m_password;
+    bool m_passwordUnreadable = false;
+    OleDate m_loginTime{2.0};  // 1900-01-01 00:00:00
+    LoginPhase m_loginState = LoginPhase::LoggedOut;
+    std::string m_loginMessage;
 
     // Declared before the auctions so that the auctions die first.
     PersonList m_sellers;

@@ -1,5 +1,7 @@
 #include "net/euc_to_sjis.h"
 
+#include <string.h>
+
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -44,6 +46,19 @@ constexpr std::array<unsigned char, 256> kSecondOddRow = [] {
 
 static_assert(kFirst[0xA4] == 0x82 && kSecondOddRow[0xE0] == 0x80 && kFirst[0xDF] == 0xE0);
 
+// Both Shift_JIS bytes of every JIS X 0208 pair, indexed by (a - 0xA1) * 94 + (b - 0xA1): one
+// load per character instead of two and a branch on the row's parity. 17 KB, which stays in
+// the first-level cache while a page converts.
+constexpr int kEucSpan = 0xFE - 0xA1 + 1;
+const std::array<std::array<unsigned char, 2>, kEucSpan* kEucSpan> kPairs = [] {
+    std::array<std::array<unsigned char, 2>, kEucSpan * kEucSpan> t{};
+    for (int a = 0xA1; a <= 0xFE; ++a)
+        for (int b = 0xA1; b <= 0xFE; ++b)
+            t[(a - 0xA1) * kEucSpan + (b - 0xA1)] = {
+                kFirst[a], static_cast<unsigned char>((a & 1) ? kSecondOddRow[b] : b - 2)};
+    return t;
+}();
+
 constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
 constexpr std::string_view kEucDeclaration = "charset=euc-jp";
 constexpr std::string_view kSjisDeclaration = "charset=x-sjis";
@@ -69,8 +84,7 @@ std::size_t convert(const unsigned char* in, std::size_t n, char* out) {
             if (i + 1 >= n) return static_cast<std::size_t>(o - out);  // cut off by the end
             const unsigned char a = in[i], b = in[i + 1];
             if (isEucByte(a) && isEucByte(b)) {
-                o[0] = static_cast<char>(kFirst[a]);
-                o[1] = static_cast<char>((a & 1) ? kSecondOddRow[b] : b - 2);
+                std::memcpy(o, kPairs[(a - 0xA1) * kEucSpan + (b - 0xA1)].data(), 2);
                 o += 2;
                 i += 2;
             } else if (a == 0x8E && b >= 0xA1 && b <= 0xDF) {
@@ -100,9 +114,14 @@ std::size_t convert(const unsigned char* in, std::size_t n, char* out) {
 // Exact search that accepts only hits starting a character (counted from the text's start).
 std::size_t findAtCharStart(std::string_view text, std::string_view pattern, std::size_t from,
                             cp932::CharStarts& starts) {
-    for (std::size_t k = text.find(pattern, from); k != std::string_view::npos;
-         k = text.find(pattern, k + 1)) {
+    // memmem rather than find: find stops at every 'c' of the markup to compare.
+    while (from + pattern.size() <= text.size()) {
+        const void* hit =
+            memmem(text.data() + from, text.size() - from, pattern.data(), pattern.size());
+        if (!hit) break;
+        const std::size_t k = static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
         if (starts.at(k)) return k;
+        from = k + 1;
     }
     return std::string_view::npos;
 }

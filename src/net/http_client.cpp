@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "core/site_addresses.h"
+#include "core/text_table.h"
 #include "net/cookie_jar.h"
 #include "net/internet_session.h"
 #include "net/redirect_rules.h"
@@ -21,6 +22,9 @@ using std::chrono::milliseconds;
 constexpr std::string_view kEmptyBodyDump = "response body is empty\r\n";
 // Even with nothing to wait for, the loop looks at the clock this often.
 constexpr milliseconds kLongestPoll{1000};
+// Header lines of one answer; libcurl bounds each line, this bounds them all, below what some
+// libcurl versions allow (the site's answers carry a few kilobytes at most).
+constexpr std::size_t kMaxHeaderBytes = 128 * 1024;
 
 struct SlistDeleter {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
@@ -35,7 +39,8 @@ using Url = std::unique_ptr<CURLU, UrlDeleter>;
 bool append(Slist& list, const std::string& line) {
     curl_slist* grown = curl_slist_append(list.get(), line.c_str());
     if (!grown) return false;
-    list.release();
+    // The grown list owns the old nodes from here on.
+    static_cast<void>(list.release());
     list.reset(grown);
     return true;
 }
@@ -142,7 +147,8 @@ HttpClient::HttpClient(InternetSession& session, std::string userKey)
       m_easy(curl_easy_init()),
       m_multi(curl_multi_init()),
       m_waitTimeout(session.options().waitTimeout),
-      m_exchangeTimeout(session.options().exchangeTimeout) {
+      m_exchangeTimeout(session.options().exchangeTimeout),
+      m_bodyCap(session.options().maxPageBytes) {
     if (!m_easy) return;
     // Options that stay the same for every request of the client. The handle is never reset:
     // a reset would drop the live connection's settings for nothing and, with the shared
@@ -178,6 +184,11 @@ void HttpClient::cancel() {
 void HttpClient::setTimeouts(milliseconds wait, milliseconds exchange) {
     m_waitTimeout = wait;
     m_exchangeTimeout = exchange;
+}
+
+void HttpClient::setBodyLimit(BodyLimit limit) {
+    m_bodyCap = limit == BodyLimit::Picture ? m_session.options().maxPictureBytes
+                                            : m_session.options().maxPageBytes;
 }
 
 void HttpClient::takeBody(std::string& destination) {
@@ -230,6 +241,16 @@ std::optional<HttpClient::Target> resolveRedirection(std::string_view address,
     return target;
 }
 
+// The address a request for the target goes to, as libcurl is given it. Empty when the host
+// cannot be addressed.
+std::string requestUrlOf(const HttpClient::Target& target) {
+    std::optional<std::string> host = hostPart(target.host);
+    if (!host) return {};
+    const bool defaultPort = target.port == (target.secure ? 443 : 80);
+    return (target.secure ? "https://" : "http://") + *host +
+           (defaultPort ? "" : ":" + std::to_string(target.port)) + objectPart(target.object);
+}
+
 }  // namespace
 
 std::optional<HttpClient::Target> HttpClient::targetOf(std::string_view address) {
@@ -263,10 +284,11 @@ bool HttpClient::request(Target target, std::string_view verb,
     for (int followed = 0;; ++followed) {
         if (!ok) return false;
         std::optional<std::string> next;
-        if (m_status == 302)
-            next = locationValue(m_rawHeaders);
-        else
+        const bool refresh = m_status != 302;
+        if (refresh)
             next = metaRefreshAddress(m_body);
+        else
+            next = locationValue(m_rawHeaders);
         if (!next) return true;
         if (followed == kMaxRedirects) {
             m_lastError = makeHttpError(HttpErrorKind::Communication, 0, "too many redirections");
@@ -277,6 +299,9 @@ bool HttpClient::request(Target target, std::string_view verb,
             m_lastError = makeHttpError(HttpErrorKind::Communication, 0, "unusable redirection");
             return false;
         }
+        // A page that refreshes into itself at once is still the page; fetching it again would
+        // only get the same answer until the chain is cut.
+        if (refresh && requestUrlOf(*following) == m_requestUrl) return true;
         target = std::move(*following);
         ok = exchange(target, "GET", std::nullopt, std::nullopt);
     }
@@ -295,8 +320,9 @@ bool HttpClient::exchange(const Target& target, std::string_view verb,
     m_finalAddress.clear();
     m_rawHeaders.clear();
     m_requestUrl.clear();
+    m_tooLarge = false;
 
-    std::string object = objectPart(target.object);
+    const std::string object = objectPart(target.object);
     std::string headers;
     if (extraHeaders) {
         headers.append(*extraHeaders);
@@ -323,9 +349,7 @@ bool HttpClient::exchange(const Target& target, std::string_view verb,
     } else if (!m_easy || !m_multi || !host || target.port <= 0 || target.port > 65535) {
         fail(HttpErrorKind::Connect, 0, "cannot address " + escapeUnsafe(target.host));
     } else {
-        bool defaultPort = target.port == (target.secure ? 443 : 80);
-        m_requestUrl = (target.secure ? "https://" : "http://") + *host +
-                       (defaultPort ? "" : ":" + std::to_string(target.port)) + object;
+        m_requestUrl = requestUrlOf(target);
 
         const SessionOptions& options = m_session.options();
         Slist headerList;
@@ -342,7 +366,7 @@ bool HttpClient::exchange(const Target& target, std::string_view verb,
         listOk = listOk && append(headerList, "Expect:");
         Slist connectTo;
         if (options.route.routes(target.host))
-            listOk = listOk && append(connectTo, "::" + options.route.target);
+            listOk = listOk && append(connectTo, "::" + options.route.targetFor(target.secure));
 
         // Every option that differs between requests is set here, each time; the rest was set
         // once with the handle.
@@ -352,6 +376,9 @@ bool HttpClient::exchange(const Target& target, std::string_view verb,
         curl_easy_setopt(m_easy, CURLOPT_CONNECTTIMEOUT_MS,
                          static_cast<long>(m_waitTimeout.count()));
         curl_easy_setopt(m_easy, CURLOPT_TIMEOUT_MS, static_cast<long>(m_exchangeTimeout.count()));
+        // Refuses an answer whose announced length is past the cap before any of it arrives;
+        // the body callback holds the cap for answers that do not say how long they are.
+        curl_easy_setopt(m_easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(m_bodyCap));
         curl_easy_setopt(m_easy, CURLOPT_CUSTOMREQUEST, nullptr);
         if (verb == "GET") {
             curl_easy_setopt(m_easy, CURLOPT_HTTPGET, 1L);
@@ -437,7 +464,18 @@ bool HttpClient::perform() {
     curl_multi_remove_handle(m_multi, m_easy);
     if (!result) return false;
     if (*result == CURLE_OK) return true;
-    if (isCancelled()) {
+    if (m_tooLarge || *result == CURLE_FILESIZE_EXCEEDED) {
+        // What arrived of it is no page; the memory goes back at once.
+        m_body.clear();
+        m_body.shrink_to_fit();
+        if (!m_lastError.failed()) {
+            m_lastError =
+                makeHttpError(HttpErrorKind::Receive, static_cast<int>(*result),
+                              "answer larger than " + std::to_string(m_bodyCap) + " bytes");
+            m_lastError.message = core::textf(core::TextId::AnswerTooLarge,
+                                              static_cast<int>((m_bodyCap + (1 << 20) - 1) >> 20));
+        }
+    } else if (isCancelled()) {
         fail(HttpErrorKind::Cancelled, 0, {});
     } else {
         fail(kindOf(*result), static_cast<int>(*result), curl_easy_strerror(*result));
@@ -450,14 +488,32 @@ std::size_t HttpClient::onBody(char* data, std::size_t size, std::size_t count, 
     // Returning short ends the transfer at once when the job is cancelled mid-body.
     if (client->isCancelled()) return 0;
     client->m_lastActivity = Clock::now();
-    client->m_body.append(data, size * count);
-    return size * count;
+    const std::size_t bytes = size * count;
+    if (bytes > client->m_bodyCap - std::min(client->m_body.size(), client->m_bodyCap)) {
+        client->m_tooLarge = true;
+        return 0;
+    }
+    std::string& body = client->m_body;
+    const std::size_t needed = body.size() + bytes;
+    if (needed > body.capacity()) {
+        // Grown to the announced length in one step when it is known, else by doubling, but
+        // never past the cap: a body just under the cap must not hold twice the cap.
+        curl_off_t announced = -1;
+        curl_easy_getinfo(client->m_easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+        std::size_t grown = std::max(needed, body.capacity() * 2);
+        if (announced > 0 && static_cast<std::size_t>(announced) >= needed)
+            grown = static_cast<std::size_t>(announced);
+        body.reserve(std::min(grown, client->m_bodyCap));
+    }
+    body.append(data, bytes);
+    return bytes;
 }
 
 std::size_t HttpClient::onHeader(char* data, std::size_t size, std::size_t count, void* self) {
     auto* client = static_cast<HttpClient*>(self);
     client->m_lastActivity = Clock::now();
     std::string_view line(data, size * count);
+    if (client->m_rawHeaders.size() + line.size() > kMaxHeaderBytes) return 0;
     // A status line starts the headers of a new response (after "100 Continue").
     if (line.starts_with("HTTP/")) client->m_rawHeaders.clear();
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);

@@ -6,14 +6,15 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "net/http_error.h"
 
-typedef void CURL;
-typedef void CURLM;
+using CURL = void;
+using CURLM = void;
 
 namespace sorvikan::net {
 
@@ -52,6 +53,11 @@ public:
 
     // Overrides the session's time-outs for this client.
     void setTimeouts(std::chrono::milliseconds wait, std::chrono::milliseconds exchange);
+
+    // Which of the session's body caps the following requests answer under; pages until told.
+    enum class BodyLimit { Page, Picture };
+    void setBodyLimit(BodyLimit limit);
+    std::size_t bodyCap() const { return m_bodyCap; }
 
     const HttpError& lastError() const { return m_lastError; }
     const std::string& errorText() const { return m_lastError.message; }
@@ -94,6 +100,9 @@ private:
     std::chrono::milliseconds m_waitTimeout;
     std::chrono::milliseconds m_exchangeTimeout;
     std::chrono::steady_clock::time_point m_lastActivity;
+    std::size_t m_bodyCap;
+    // Set when the answer passed the cap, to tell that from a failure of the connection.
+    bool m_tooLarge = false;
 
     HttpError m_lastError;
     int m_status = 0;

@@ -56,6 +56,7 @@ ConnectRoute siteRoute(const core::SiteConfig& site) {
     ConnectRoute route;
     if (!site.connectTo) return route;
     route.target = site.connectTo->text();
+    if (site.secureConnectTo) route.secureTarget = site.secureConnectTo->text();
     // The numbered item-page servers have no fixed names; they all lie below the top host.
     route.domains = {site.siteDomain, site.siteTopHost};
     route.hosts = {site.loginHost,  site.myStatusHost, site.sellerListHost,
@@ -68,7 +69,16 @@ SessionOptions readSessionOptions(const core::Settings& settings, const core::Si
     SessionOptions options;
     options.multiLogon = settings.getInt("Option", "MultiLogon", 1) != 0;
     options.debugLogFile = settings.getInt("Option", "DebugLogFile", 0) != 0;
+    auto cap = [&](const char* key, std::size_t defaultMB) -> std::size_t {
+        const int mb = settings.getInt("Option", key, static_cast<int>(defaultMB));
+        const bool usable =
+            mb >= 1 && static_cast<std::size_t>(mb) <= SessionOptions::kLargestCapMB;
+        return (usable ? static_cast<std::size_t>(mb) : defaultMB) << 20;
+    };
+    options.maxPageBytes = cap("MaxPageMB", SessionOptions::kDefaultMaxPageMB);
+    options.maxPictureBytes = cap("MaxPictureMB", SessionOptions::kDefaultMaxPictureMB);
     options.route = siteRoute(site);
+    options.caFile = settings.getString(core::kSiteSection, "CaFile", "");
     return options;
 }
 

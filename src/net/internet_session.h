@@ -5,6 +5,7 @@
 // must outlive them.
 
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -13,7 +14,7 @@
 
 #include "net/traffic_dump.h"
 
-typedef void CURLSH;
+using CURLSH = void;
 
 namespace sorvikan::core {
 class Settings;
@@ -29,12 +30,18 @@ class CookieJar;
 struct ConnectRoute {
     // "host:port", "[v6]:port"; empty for no routing.
     std::string target;
+    // Where https connections go instead, when not empty.
+    std::string secureTarget;
     // A host equal to one of these or ending in "." followed by one is routed.
     std::vector<std::string> domains;
     // Hosts routed by exact name.
     std::vector<std::string> hosts;
 
     bool routes(std::string_view host) const;
+    // The address a routed connection goes to.
+    const std::string& targetFor(bool secure) const {
+        return secure && !secureTarget.empty() ? secureTarget : target;
+    }
 };
 
 struct SessionOptions {
@@ -50,15 +57,27 @@ struct SessionOptions {
     // Dump every exchange to files.
     bool debugLogFile = false;
     ConnectRoute route;
-    // Certificate authorities for https; empty for libcurl's default store.
+    // Certificate authorities for https; empty for libcurl's default store. Read from
+    // "Site"/"CaFile", for tests against a stand-in with a certificate of their own.
     std::string caFile;
+    // Largest answer body kept for a page, and for a picture; a longer answer fails the
+    // exchange, so a server cannot make the program take all the memory there is.
+    std::size_t maxPageBytes = kDefaultMaxPageMB << 20;
+    std::size_t maxPictureBytes = kDefaultMaxPictureMB << 20;
+
+    static constexpr std::size_t kDefaultMaxPageMB = 32;
+    static constexpr std::size_t kDefaultMaxPictureMB = 8;
+    // What the settings may raise either cap to.
+    static constexpr std::size_t kLargestCapMB = 1024;
 };
 
 // Every host of the site's roles, the item-page servers included, goes to the site's
 // "ConnectTo" address when one is set.
 ConnectRoute siteRoute(const core::SiteConfig& site);
 
-// "Option"/"MultiLogon" (on unless stored as 0), "Option"/"DebugLogFile" and the site's route.
+// "Option"/"MultiLogon" (on unless stored as 0), "Option"/"DebugLogFile", the body caps
+// "Option"/"MaxPageMB" and "Option"/"MaxPictureMB" (in MB; a value outside 1 to 1024 keeps the
+// default), the site's route and "Site"/"CaFile".
 SessionOptions readSessionOptions(const core::Settings& settings, const core::SiteConfig& site);
 
 class InternetSession {

@@ -3,6 +3,27 @@
 #include "core/ascii_text.h"
 
 namespace sorvikan::net {
+namespace {
+
+// A refresh's delay, the text before its ";" or ",": only one that takes effect at once sends
+// the browser on; after a delay the page is shown first, so it is the answer.
+bool isImmediate(std::string_view content) {
+    std::string_view delay =
+        core::trimmed(content.substr(0, content.find_first_of(";,")), " \t\r\n\v\f");
+    if (delay.empty() || delay.front() < '0' || delay.front() > '9') return false;
+    bool fraction = false;
+    for (char c : delay) {
+        if (c == '.' && !fraction) {
+            fraction = true;
+        } else if (c != '0') {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 std::string locationValue(std::string_view rawHeaders) {
     constexpr std::string_view kName = "Location:";
     while (!rawHeaders.empty()) {
@@ -41,6 +62,7 @@ std::optional<std::string> metaRefreshAddress(std::string_view body) {
         std::size_t contentEnd = tag.find('"', contentStart);
         if (contentEnd == std::string_view::npos) continue;
         std::string content(tag.substr(contentStart, contentEnd - contentStart));
+        if (!isImmediate(content)) return std::nullopt;
         content += ' ';
         std::size_t url = content.find(kUrl);
         if (url == std::string::npos) return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include "core/cp932_literal.h"
 #include "site/login_page_reader.h"
+#include "site/html_entities.h"
 #include "site/page_cursor.h"
 #include "site/page_text.h"
 #include "site/sjis_search.h"
@@ -55,6 +56,10 @@ std::optional<BidForm> readBidForm(std::string_view itemPage) {
         !cursor.Find("NAME=\"bidType\"", true) || !cursor.Between("VALUE=\"", "\"", form.bidType))
         return std::nullopt;
     if (form.action.empty() || form.challenge.empty() || form.bidType.empty()) return std::nullopt;
+    // A browser submits what the attributes mean, not how the page wrote them.
+    form.action = decodeEntities(form.action);
+    form.challenge = decodeEntities(form.challenge);
+    form.bidType = decodeEntities(form.bidType);
     return form;
 }
 
@@ -71,6 +76,8 @@ std::optional<ConfirmForm> readConfirmForm(std::string_view previewPage) {
     for (std::size_t required : {2, 3, 5, 6, 8})
         if (form.values[required].empty()) return std::nullopt;
     if (form.action.empty()) return std::nullopt;
+    form.action = decodeEntities(form.action);
+    for (std::string& value : form.values) value = decodeEntities(value);
     return form;
 }
 

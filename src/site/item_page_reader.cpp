@@ -5,10 +5,12 @@
 
 #include "core/auc_item.h"
 #include "core/cp932.h"
+#include "core/cp932_char_starts.h"
 #include "core/cp932_literal.h"
 #include "core/text_table.h"
 #include "site/display_page.h"
 #include "site/element_scanner.h"
+#include "site/html_entities.h"
 #include "site/page_cursor.h"
 #include "site/page_text.h"
 #include "site/sjis_search.h"
@@ -36,26 +38,56 @@ std::string withoutCommas(std::string_view text) {
     return out;
 }
 
+// The payment markers all end in the same text and are absent from most pages: one search for
+// that end, with each marker checked where it is found, costs one pass over the page instead of
+// one per marker.
+std::uint32_t readPaymentMethods(std::string_view page) {
+    constexpr std::string_view kCommonEnd = "銀行対応"_sj;
+    static constexpr std::pair<std::string_view, std::uint32_t> kPayments[] = {
+        {"・イーバンク銀行対応"_sj, 2},
+        {"・ジャパンネット銀行対応"_sj, 4},
+        {"・みずほ銀行対応"_sj, 8},
+        {"・三菱東京UFJ銀行対応"_sj, 16},
+    };
+    std::uint32_t bits = 0;
+    // A character start (counted from the page's start) with no hit of the end between it and
+    // the next hit; none of the markers' first parts holds the end, so no marker starts before it.
+    std::size_t known = 0;
+    for (std::ptrdiff_t at = FindExact(page, kCommonEnd, 0); at >= 0;
+         at = FindExact(page, kCommonEnd, at + std::ptrdiff_t(kCommonEnd.size()))) {
+        const std::size_t end = std::size_t(at) + kCommonEnd.size();
+        for (const auto& [marker, bit] : kPayments) {
+            if ((bits & bit) || end < marker.size() || end - marker.size() < known) continue;
+            const std::size_t start = end - marker.size();
+            if (page.compare(start, marker.size(), marker) == 0 &&
+                core::cp932::CharStarts(page, known).at(start))
+                bits |= bit;
+        }
+        known = end;
+    }
+    return bits;
+}
+
 void readCategories(PageCursor& cursor, ItemPageReading& r) {
     std::string run;
     if (!cursor.FindText(">オークション<"_sj, run) || run != "&gt;") return;
     if (!cursor.NextText(run)) return;
-    r.Category1 = run;
+    r.Category1 = decodeEntities(run);
     if (!cursor.NextText(run) || run != "&gt;") return;
-    if (cursor.NextText(run)) r.Category2 = run;
+    if (cursor.NextText(run)) r.Category2 = decodeEntities(run);
 }
 
 void readTitle(PageCursor& cursor, ItemPageReading& r) {
     std::string run;
     if (cursor.Find(">違反商品の申告<"_sj, true) && cursor.FindBack("<TABLE") &&
         cursor.FindBack("<TABLE") && cursor.NextText(run))
-        r.Title = run;
+        r.Title = decodeEntities(run);
 }
 
 void readHighestBidder(PageCursor& cursor, ItemPageReading& r) {
     std::string run;
     if (cursor.FindText(">最高額入札者："_sj, run)) {
-        r.HighestBidder = run;
+        r.HighestBidder = decodeEntities(run);
     } else if (cursor.FindText(">落札者："_sj, run)) {
         r.Ended = 1;
         // An ended auction without a winner shows the next label where the winner's ID would
@@ -64,7 +96,7 @@ void readHighestBidder(PageCursor& cursor, ItemPageReading& r) {
             cursor.Skip(-static_cast<std::int32_t>(run.size() + 4));
             run.clear();
         }
-        r.HighestBidder = run;
+        r.HighestBidder = decodeEntities(run);
     }
     if (r.HighestBidder == "なし"_sj) r.HighestBidder.clear();
 }
@@ -132,7 +164,7 @@ void readDescription(PageCursor& cursor, std::string_view page, ItemPageReading&
         if (tables.NextElement(table)) {
             appendTableText(table, r.Description);
             if (!r.Description.empty()) {
-                r.Description = NormalizeText(r.Description);
+                r.Description = NormalizeText(decodeEntities(r.Description));
                 return;
             }
         }
@@ -153,21 +185,14 @@ ItemPageReading readItemPage(std::string_view page, core::OleDate now) {
     r.kind = ItemPageReading::Kind::Auction;
 
     r.IsStore = contains(page, "\"ストア内商品検索\""_sj) ? 1 : 0;
-    static constexpr std::pair<std::string_view, std::uint32_t> kPayments[] = {
-        {"・イーバンク銀行対応"_sj, 2},
-        {"・ジャパンネット銀行対応"_sj, 4},
-        {"・みずほ銀行対応"_sj, 8},
-        {"・三菱東京UFJ銀行対応"_sj, 16},
-    };
-    for (const auto& [marker, bit] : kPayments)
-        if (contains(page, marker)) r.PaymentMethods |= bit;
+    r.PaymentMethods = readPaymentMethods(page);
 
     PageCursor cursor(page, true);
     std::string run;
     readCategories(cursor, r);
     readTitle(cursor, r);
 
-    if (cursor.FindText(kSellerMarker, run)) r.SellerId = run;
+    if (cursor.FindText(kSellerMarker, run)) r.SellerId = decodeEntities(run);
 
     if (cursor.FindText("（"_sj, run)) {
         std::string rating = withoutCommas(run);
@@ -184,7 +209,7 @@ ItemPageReading readItemPage(std::string_view page, core::OleDate now) {
     if (cursor.FindText(">出品地域："_sj, run)) {
         if (FindExact(run, "公開されていません"_sj, 0) >= 0)
             run = core::text(core::TextId::Private);
-        r.Region = run;
+        r.Region = decodeEntities(run);
     }
     if (cursor.FindText(">終了日時："_sj, run)) ParseSiteDate(run, r.EndTime, now);
 

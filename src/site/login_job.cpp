@@ -24,8 +24,8 @@ constexpr std::string_view kLogoutPath = "/config/login?.lg=jp&.intl=jp&logout=1
 
 }  // namespace
 
-LoginJob::LoginJob(net::ConnectionInfo connection, core::SiteConfig site, std::string_view password,
-                   PreviousSignIn previous, bool renewal)
+LoginJob::LoginJob(const net::ConnectionInfo& connection, core::SiteConfig site,
+                   std::string_view password, PreviousSignIn previous, bool renewal)
     : WorkerJob(net::JobKind::Login, connection, connection.UserId),
       m_site(std::move(site)),
       m_previous(previous),

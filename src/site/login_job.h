@@ -28,8 +28,8 @@ class LoginJob final : public net::WorkerJob {
 public:
     // The job keeps a digest of the password, not the password. A renewal keeps the current
     // sign-in until the site replaces it, so bids under way meanwhile keep their session.
-    LoginJob(net::ConnectionInfo connection, core::SiteConfig site, std::string_view password,
-             PreviousSignIn previous, bool renewal = false);
+    LoginJob(const net::ConnectionInfo& connection, core::SiteConfig site,
+             std::string_view password, PreviousSignIn previous, bool renewal = false);
 
     const std::string& userId() const { return userKey(); }
     bool isRenewal() const { return m_renewal; }

@@ -1,5 +1,6 @@
 #include "site/marked_link.h"
 
+#include "site/html_entities.h"
 #include "site/page_cursor.h"
 #include "site/sjis_search.h"
 
@@ -11,7 +12,7 @@ std::string markedLink(std::string_view page, std::string_view marker) {
     if (!cursor.Find(marker, true) || !cursor.FindBack("<A HREF=\"") ||
         !cursor.Between("<A HREF=\"", "\"", link))
         return {};
-    return link;
+    return decodeEntities(link);
 }
 
 bool pageContains(std::string_view page, std::string_view text) {

@@ -6,6 +6,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define SORVIKAN_SCAN_AVX2 1
+#endif
 
 #include "core/cp932.h"
 #include "core/cp932_char_starts.h"
@@ -132,6 +136,58 @@ std::ptrdiff_t scanCandidates(std::string_view text, std::size_t from, std::size
     return -1;
 }
 
+#if defined(SORVIKAN_SCAN_AVX2)
+// The same scan, thirty-two candidates at once, for processors that have AVX2 (built for every
+// x86-64 and chosen at run time, so the program still runs where it is missing).
+template <typename Accept>
+__attribute__((target("avx2"))) std::ptrdiff_t scanCandidatesWide(
+    std::string_view text, std::size_t from, std::size_t last, const std::array<Anchor, 2>& anchors,
+    Accept accept) {
+    const auto* t = reinterpret_cast<const unsigned char*>(text.data());
+    const Anchor &a = anchors[0], &b = anchors[1];
+    std::size_t c = from;
+    const __m256i aValue = _mm256_set1_epi8(static_cast<char>(a.value));
+    const __m256i aMask = _mm256_set1_epi8(static_cast<char>(a.orMask));
+    const __m256i bValue = _mm256_set1_epi8(static_cast<char>(b.value));
+    const __m256i bMask = _mm256_set1_epi8(static_cast<char>(b.orMask));
+    // Every load stays inside the text: c + 31 + offset <= last + offset < text.size().
+    for (; c + 31 <= last; c += 32) {
+        __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + c + a.offset));
+        __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + c + b.offset));
+        __m256i both = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(x, aMask), aValue),
+                                        _mm256_cmpeq_epi8(_mm256_or_si256(y, bMask), bValue));
+        for (auto bits = static_cast<unsigned>(_mm256_movemask_epi8(both)); bits != 0;
+             bits &= bits - 1) {
+            std::size_t hit = c + static_cast<std::size_t>(__builtin_ctz(bits));
+            if (accept(hit)) return static_cast<std::ptrdiff_t>(hit);
+        }
+    }
+    for (; c <= last; ++c) {
+        if (anchorHolds(t, c, a) && anchorHolds(t, c, b) && accept(c))
+            return static_cast<std::ptrdiff_t>(c);
+    }
+    return -1;
+}
+
+bool haveAvx2() {
+    static const bool have = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return have;
+}
+#endif
+
+// The widest scan the processor offers.
+template <typename Accept>
+std::ptrdiff_t scanFor(std::string_view text, std::size_t from, std::size_t last,
+                       const std::array<Anchor, 2>& anchors, Accept accept) {
+#if defined(SORVIKAN_SCAN_AVX2)
+    if (haveAvx2()) return scanCandidatesWide(text, from, last, anchors, accept);
+#endif
+    return scanCandidates(text, from, last, anchors, accept);
+}
+
 }  // namespace
 
 std::ptrdiff_t FindExact(std::string_view text, std::string_view pattern, std::ptrdiff_t from) {
@@ -140,10 +196,9 @@ std::ptrdiff_t FindExact(std::string_view text, std::string_view pattern, std::p
     if (m == 0) return from;
     if (m > text.size() - start) return -1;
     cp932::CharStarts starts(text, start);
-    return scanCandidates(
-        text, start, text.size() - m, chooseAnchors(pattern, false), [&](std::size_t c) {
-            return std::memcmp(text.data() + c, pattern.data(), m) == 0 && starts.at(c);
-        });
+    return scanFor(text, start, text.size() - m, chooseAnchors(pattern, false), [&](std::size_t c) {
+        return std::memcmp(text.data() + c, pattern.data(), m) == 0 && starts.at(c);
+    });
 }
 
 std::ptrdiff_t FindNoCase(std::string_view text, std::string_view pattern, std::ptrdiff_t from) {
@@ -151,8 +206,8 @@ std::ptrdiff_t FindNoCase(std::string_view text, std::string_view pattern, std::
     const std::size_t start = static_cast<std::size_t>(from), m = pattern.size();
     if (m == 0) return from;
     if (m > text.size() - start) return -1;
-    return scanCandidates(text, start, text.size() - m, chooseAnchors(pattern, true),
-                          [&](std::size_t c) { return equalNoCase(text.data() + c, pattern); });
+    return scanFor(text, start, text.size() - m, chooseAnchors(pattern, true),
+                   [&](std::size_t c) { return equalNoCase(text.data() + c, pattern); });
 }
 
 std::ptrdiff_t FindBackward(std::string_view text, std::string_view pattern, std::ptrdiff_t from,

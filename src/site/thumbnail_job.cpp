@@ -57,7 +57,10 @@ bool ThumbnailJob::Run() {
             break;
         case ThumbnailChoice::Kind::Picture: {
             std::string bytes, error;
-            if (!net::fetchBytesByAddress(*client(), choice.address, bytes, error)) {
+            client()->setBodyLimit(net::HttpClient::BodyLimit::Picture);
+            const bool fetched = net::fetchBytesByAddress(*client(), choice.address, bytes, error);
+            client()->setBodyLimit(net::HttpClient::BodyLimit::Page);
+            if (!fetched) {
                 if (!client()->isCancelled()) return fail();
                 trace.setSucceeded();
                 return true;

@@ -2,6 +2,7 @@
 
 #include "core/cp932_literal.h"
 #include "core/site_addresses.h"
+#include "site/html_entities.h"
 #include "site/link_address.h"
 #include "site/page_cursor.h"
 #include "site/sjis_search.h"
@@ -58,7 +59,7 @@ ThumbnailChoice chooseThumbnail(std::string_view page, std::string_view siteDoma
         break;
     }
 
-    choice.address = absoluteAddress(pageAddress, address);
+    choice.address = absoluteAddress(pageAddress, decodeEntities(address));
     choice.kind = ThumbnailChoice::Kind::Picture;
     if (!outsidePictures) {
         auto parts = core::splitAddress(choice.address);

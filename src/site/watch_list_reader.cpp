@@ -31,7 +31,7 @@ WatchListPage readWatchListPage(std::string_view page) {
     }
     reading.kind = WatchListPage::Kind::Entries;
     std::string id;
-    while (cursor.Between("name=\"aidlist\" value=\"", "\"", id)) {
+    while (cursor.Between(R"(name="aidlist" value=")", "\"", id)) {
         // A row without an auction ID names nothing the list could take.
         if (!id.empty()) reading.auctionIds.push_back(id);
     }

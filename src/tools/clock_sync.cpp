@@ -50,7 +50,7 @@ int SystemZoneBias::biasMinutes(core::Clock::TimePoint at) const {
 
 core::Clock::TimePoint syncedTime(const UtcTimeOfDay& utc, core::Clock::TimePoint now,
                                   int biasMinutes) {
-    constexpr long long kDay = 24 * 60 * 60;
+    constexpr long long kDay = 24LL * 60 * 60;
     int minutes = utc.hour * 60 + utc.minute - biasMinutes;
     minutes %= 1440;
     if (minutes < 0) minutes += 1440;

@@ -80,7 +80,7 @@ CombinedPageFile writeInto(NewFile newFile, const std::vector<const core::AucIte
         result.message = core::text(core::TextId::CannotCreateFile);
         return result;
     }
-    core::AtomicFile file(*path);
+    core::AtomicFile file(*path, core::AtomicFile::Mode::Private);
     if (!file.open() || !file.write(combinedPage(items, site)) || !file.commit()) {
         std::error_code ignored;
         std::filesystem::remove(*path, ignored);

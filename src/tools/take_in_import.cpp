@@ -21,8 +21,8 @@ TakeInImport::TakeInImport(core::CVeltoDoc& doc,
     ids.reserve(entries.size());
     for (const site::SearchResultEntry& entry : entries) ids.push_back(entry.AuctionId);
     for (core::AucItem* item : m_doc.AddAuctions(ids, sender)) m_created.push_back(item->AuctionId);
-    if (m_doc.takeInFilter()) m_total = m_doc.PendingFilterCount;
-    m_acceptedSeen = m_doc.AcceptedCount;
+    if (m_doc.takeInFilter()) m_total = m_doc.pendingFilterCount();
+    m_acceptedSeen = m_doc.acceptedCount();
 }
 
 TakeInImport::~TakeInImport() {
@@ -34,11 +34,11 @@ AuctionFilter* TakeInImport::filter() const {
 }
 
 int TakeInImport::processed() const {
-    return std::clamp(m_total - m_doc.PendingFilterCount, 0, m_total);
+    return std::clamp(m_total - m_doc.pendingFilterCount(), 0, m_total);
 }
 
 int TakeInImport::accepted() const {
-    return m_doc.AcceptedCount;
+    return m_doc.acceptedCount();
 }
 
 std::string TakeInImport::progressText() const {
@@ -50,8 +50,8 @@ void TakeInImport::setShowWhileFiltering(bool on) {
 }
 
 bool TakeInImport::takeAcceptedToShow() {
-    const bool more = m_doc.AcceptedCount > m_acceptedSeen;
-    m_acceptedSeen = m_doc.AcceptedCount;
+    const bool more = m_doc.acceptedCount() > m_acceptedSeen;
+    m_acceptedSeen = m_doc.acceptedCount();
     const AuctionFilter* f = filter();
     return more && f && f->ShowWhileFiltering;
 }

@@ -1,6 +1,7 @@
 #include "ui/auction_list_delegate.h"
 
 #include <QPainter>
+#include <algorithm>
 
 #include "core/auc_item.h"
 #include "site/builtin_pictures.h"
@@ -36,7 +37,7 @@ void AuctionListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
         painter->restore();
         return;
     }
-    QRect area = option.rect.adjusted(3, 2, -3, -2);
+    QRect area = option.rect.adjusted(kPadding, 2, -kPadding, -2);
     if (column == m_model.imageColumn()) {
         paintThumbnail(painter, option.rect, index);
         painter->restore();
@@ -66,8 +67,10 @@ void AuctionListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
         painter->setPen(toQColor(colour));
         // The comment and the description fill the cell's remaining lines, word-wrapped; the
         // description in a smaller font, under the title in bold.
-        const bool wrapped = (multi && ((column == 3 && i == 2) || (column == 4 && i >= 1))) ||
-                             (m_model.linesPerRow() == 2 && column == 5);
+        // The status of the multi-line layouts (a failure's reason can be long) wraps as well.
+        const bool wrapped =
+            (multi && ((column == 3 && i == 2) || (column == 4 && i >= 1) || column == 7)) ||
+            (m_model.linesPerRow() == 2 && column == 5);
         QFont f = option.font;
         f.setBold(m_model.lineBold(row, column, i));
         if (multi && column == 4 && i > 0) f.setPointSizeF(option.font.pointSizeF() * 6 / 7);
@@ -88,6 +91,26 @@ void AuctionListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
         y += metrics.height();
     }
     painter->restore();
+}
+
+QSize AuctionListDelegate::sizeHint(const QStyleOptionViewItem& option,
+                                    const QModelIndex& index) const {
+    const QSize base = QStyledItemDelegate::sizeHint(option, index);
+    const int row = index.row(), column = index.column();
+    const core::AucItem* item = m_model.itemAt(row);
+    if (!item || item->isMarker() || column == m_model.imageColumn()) return base;
+    QFont bold = option.font;
+    bold.setBold(true);
+    const QFontMetrics regular(option.font), heavy(bold);
+    const QStringList lines = index.data(Qt::DisplayRole).toString().split(QLatin1Char('\n'));
+    int width = 0;
+    for (int i = 0; i < lines.size(); ++i) {
+        const QFontMetrics& metrics = m_model.lineBold(row, column, i) ? heavy : regular;
+        width = std::max(width, metrics.horizontalAdvance(lines[i]));
+    }
+    if (m_model.squareColour(row, column)) width += regular.height() - 4 + 4;
+    // One pixel more: the text is elided when it meets the edge exactly.
+    return QSize(std::max(base.width(), width + 2 * kPadding + 1), base.height());
 }
 
 void AuctionListDelegate::paintThumbnail(QPainter* painter, const QRect& cell,

@@ -17,6 +17,11 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
+    // Wide enough for the cell's longest line as painted: bold where the line is bold, after the
+    // colour square, within the cell's padding.
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // The padding between a cell's edge and its text, on each side.
+    static constexpr int kPadding = 3;
 
 private:
     void paintThumbnail(QPainter* painter, const QRect& area, const QModelIndex& index) const;

@@ -700,8 +700,9 @@ std::uint32_t AuctionListModel::rowBackground(int row) const {
 std::optional<std::uint32_t> AuctionListModel::squareColour(int row, int column) const {
     const AucItem* item = itemAt(row);
     if (!item || item->isMarker()) return std::nullopt;
+    // In the multi-line layouts the group cell's second line is the label's.
     const int labelColumn =
-        m_layout == ListLayout::OneLine ? 8 : (m_layout == ListLayout::TwoLines ? 4 : -1);
+        m_layout == ListLayout::OneLine ? 8 : (m_layout == ListLayout::TwoLines ? 4 : 3);
     const int timeColumn =
         m_layout == ListLayout::OneLine ? 19 : (m_layout == ListLayout::TwoLines ? 8 : 5);
     if (column == labelColumn) return labelColour(*item);
@@ -827,6 +828,8 @@ void AuctionListModel::onUpdate(const void* sender, core::UpdateHint hint,
         case UpdateHint::GroupAdded:
         case UpdateHint::GroupLimitsChanged:
         case UpdateHint::SellerUpdated:
+        case UpdateHint::AccountChanged:
+        case UpdateHint::LoginStateChanged:
             return;
         default:
             rebuild();

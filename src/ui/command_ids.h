@@ -80,6 +80,8 @@ inline constexpr int Favourite = 32844;
 inline constexpr int SellerInternal2 = 32845;
 // The help menu's entry that opens the folder of the bid log.
 inline constexpr int OpenBidLogFolder = 32850;
+// Auctions by pasted or typed addresses and IDs.
+inline constexpr int AddAuctions = 32851;
 inline constexpr int LoginStatus = 1141;
 
 }  // namespace sorvikan::ui::cmd

@@ -24,6 +24,7 @@ const std::vector<CommandTable::Definition>& CommandTable::definitions() {
         {cmd::RefreshPictures, "画像を最新状態に更新(&R)", nullptr},
         {cmd::StopAll, "全ての通信を中止(X)", nullptr},
         {cmd::Delete, "一覧から削除(&D)", "Del"},
+        {cmd::AddAuctions, "追加(&A)...", nullptr},
         {cmd::WatchRegister, "ウォッチリストへ登録(&W)...", nullptr},
         {cmd::WatchImport, "ウオッチリストを取得(&Y)...", nullptr},
         {cmd::PurgeBlacklisted, "ブラックリスト入りの商品を全て削除(&L)", nullptr},

@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QPointer>
 
+#include "core/atomic_file.h"
 #include "core/cp932.h"
 #include "core/list_file_reader.h"
 #include "core/list_file_writer.h"
@@ -49,6 +50,7 @@ ListFileCommands::ListFileCommands(CommandTable& table, MainWindow& window, AppC
         m_context.doc.setModified(false);
         m_context.doc.notify(nullptr, core::UpdateHint::General);
         setCurrentPath({});
+        m_ownership.reset();
     });
     table.setHandler(FileOpen, [this] {
         if (!mayDiscard()) return;
@@ -94,7 +96,27 @@ void ListFileCommands::openDropped(const QStringList& paths) {
     open(paths.front());
 }
 
+std::unique_ptr<core::ListOwnership> ListFileCommands::takeList(const QString& path) {
+    const std::filesystem::path list = nativePath(QFileInfo(path).absoluteFilePath());
+    if (m_ownership && m_ownership->list() == list) return std::move(m_ownership);
+    auto claim = core::ListOwnership::claim(list, "sorvikan");
+    switch (claim.outcome) {
+        case core::ListOwnership::Outcome::Owned:
+            return std::move(claim.ownership);
+        case core::ListOwnership::Outcome::OwnedByOther:
+            MessageBox::warn(&m_window, fromEngine(core::textf(core::TextId::ListRunElsewhere,
+                                                               claim.owner.describe().c_str())));
+            return nullptr;
+        case core::ListOwnership::Outcome::Failed:
+            break;
+    }
+    MessageBox::warn(&m_window, fromEngine(claim.error));
+    return nullptr;
+}
+
 bool ListFileCommands::open(const QString& path) {
+    auto ownership = takeList(path);
+    if (!ownership) return false;
     // A file that cannot be read must not cost the list on screen: it is tried on a scratch
     // document first.
     {
@@ -102,6 +124,10 @@ bool ListFileCommands::open(const QString& path) {
         const core::ListFileResult trial =
             core::loadListFile(scratch, nativePath(path), m_context.protector);
         if (!trial.ok) {
+            // The list on screen stays, and stays this program's when it was the one asked for.
+            if (!m_ownership && !m_path.isEmpty() &&
+                ownership->list() == nativePath(QFileInfo(m_path).absoluteFilePath()))
+                m_ownership = std::move(ownership);
             MessageBox::warn(&m_window, failureText(trial));
             return false;
         }
@@ -114,6 +140,8 @@ bool ListFileCommands::open(const QString& path) {
         setCurrentPath({});
         return false;
     }
+    ownership->loaded();
+    m_ownership = std::move(ownership);
     m_context.doc.setModified(false);
     setCurrentPath(QFileInfo(path).absoluteFilePath());
     rememberRecent(m_path);
@@ -122,12 +150,19 @@ bool ListFileCommands::open(const QString& path) {
 
 bool ListFileCommands::saveTo(const QString& path) {
     if (!m_context.protector) return false;
+    auto ownership = takeList(path);
+    if (!ownership) return false;
+    ownership->loaded();
+    core::removeStaleTemporaries(nativePath(path));
     const core::ListFileResult result =
         core::saveListFile(m_context.doc, nativePath(path), *m_context.protector);
     if (!result.ok) {
+        // The list stays in memory, modified, and keeps bidding; the user can save again.
+        if (!m_ownership) m_ownership = std::move(ownership);
         MessageBox::warn(&m_window, failureText(result));
         return false;
     }
+    m_ownership = std::move(ownership);
     m_context.doc.setModified(false);
     setCurrentPath(QFileInfo(path).absoluteFilePath());
     rememberRecent(m_path);

@@ -7,6 +7,9 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
+
+#include "core/list_owner.h"
 
 class QMenu;
 
@@ -47,6 +50,9 @@ private:
     void fillRecentMenu();
     void updateTitle();
     QString choose(bool save);
+    // The ownership of path for this program (the one held when it is already the list),
+    // or null after telling the user who runs it.
+    std::unique_ptr<core::ListOwnership> takeList(const QString& path);
 
     CommandTable& m_table;
     MainWindow& m_window;
@@ -54,6 +60,9 @@ private:
     QString m_path;
     QMenu* m_recentMenu = nullptr;
     FileChooser m_choose;
+    // The open list belongs to this program while it is open: other processes hand no change
+    // to it behind its back and run no second copy of it.
+    std::unique_ptr<core::ListOwnership> m_ownership;
 };
 
 }  // namespace sorvikan::ui

@@ -24,6 +24,8 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <chrono>
@@ -67,6 +69,11 @@ MainWindow::MainWindow(core::CVeltoDoc& doc, std::shared_ptr<const core::Clock> 
 
     auto* central = new QWidget(this);
     auto* column = new QVBoxLayout(central);
+    // The header: a place at the top left for the side browser, then the account, the clock
+    // and the filters. The command buttons live in a tool bar that folds what does not fit
+    // into its overflow menu, so the window narrows to a laptop's screen.
+    m_headerRow = new QHBoxLayout;
+    auto* headerColumn = new QVBoxLayout;
     auto* header = new QHBoxLayout;
     header->addWidget(new QLabel(QStringLiteral("Yahoo! JAPAN ID"), central));
     m_userId = new QLabel(central);
@@ -83,14 +90,22 @@ MainWindow::MainWindow(core::CVeltoDoc& doc, std::shared_ptr<const core::Clock> 
     m_clockLabel = new QLabel(central);
     m_clockLabel->setMinimumWidth(140);
     header->addWidget(m_clockLabel);
-    m_headerButtons = new QHBoxLayout;
     header->addStretch(1);
-    column->addLayout(header);
+    headerColumn->addLayout(header);
     auto* second = new QHBoxLayout;
-    second->addLayout(m_headerButtons);
-    second->addStretch(1);
     buildFilterBoxes(second);
-    column->addLayout(second);
+    second->addStretch(1);
+    headerColumn->addLayout(second);
+    headerColumn->addStretch(1);
+    m_headerRow->addLayout(headerColumn, 1);
+    column->addLayout(m_headerRow);
+    m_toolBar = new QToolBar(QStringLiteral("コマンド"), this);
+    m_toolBar->setObjectName(QStringLiteral("commandBar"));
+    m_toolBar->setMovable(false);
+    m_toolBar->setFloatable(false);
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_toolBar->setContextMenuPolicy(Qt::PreventContextMenu);
+    addToolBar(Qt::TopToolBarArea, m_toolBar);
 
     m_list = new QTableView;
     m_list->setModel(m_model.get());
@@ -127,6 +142,7 @@ MainWindow::MainWindow(core::CVeltoDoc& doc, std::shared_ptr<const core::Clock> 
     connect(m_selectionTimer, &QTimer::timeout, this, [this] { runSelectionStep(); });
     connect(m_model.get(), &QAbstractItemModel::modelReset, this, [this] {
         hideMarkerRows();
+        updateEmptyHint();
         scrollToFirstOpen();
         updateIdleText();
         m_selectionTimer->start();
@@ -134,10 +150,12 @@ MainWindow::MainWindow(core::CVeltoDoc& doc, std::shared_ptr<const core::Clock> 
     connect(m_model.get(), &QAbstractItemModel::layoutChanged, this, [this] { hideMarkerRows(); });
     connect(m_model.get(), &QAbstractItemModel::rowsInserted, this, [this] {
         hideMarkerRows();
+        updateEmptyHint();
         updateIdleText();
     });
     connect(m_model.get(), &QAbstractItemModel::rowsRemoved, this, [this] {
         hideMarkerRows();
+        updateEmptyHint();
         updateIdleText();
         m_selectionTimer->start();
     });
@@ -152,6 +170,19 @@ MainWindow::MainWindow(core::CVeltoDoc& doc, std::shared_ptr<const core::Clock> 
     m_list->viewport()->setMouseTracking(true);
     m_list->viewport()->installEventFilter(this);
     connect(m_list, &QAbstractItemView::doubleClicked, this, [this] { openSelectedPages(); });
+    m_emptyHint = new QLabel(
+        QStringLiteral("オークションを追加するには：\n"
+                       "・オークションのページのアドレス（リンク）をここへドラッグ＆ドロップ\n"
+                       "・アドレスやオークションIDをコピーして、一覧の上で Ctrl+V\n"
+                       "・「編集」メニューの「追加」にアドレスやIDを入力\n"
+                       "・「オークション内容」タブのアドレス欄に入力して Enter"),
+        m_list->viewport());
+    m_emptyHint->setObjectName(QStringLiteral("emptyListHint"));
+    m_emptyHint->setAlignment(Qt::AlignCenter);
+    m_emptyHint->setWordWrap(true);
+    m_emptyHint->setStyleSheet(QStringLiteral("color: #606060; background: transparent;"));
+    // Clicks and drops go to the list beneath.
+    m_emptyHint->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_tabs = new QTabWidget(central);
     m_tabs->addTab(m_list, QStringLiteral("オークション一覧"));
     column->addWidget(m_tabs, 1);
@@ -179,6 +210,7 @@ MainWindow::MainWindow(core::CVeltoDoc& doc, std::shared_ptr<const core::Clock> 
     updateIdleText();
 
     hideMarkerRows();
+    updateEmptyHint();
     scrollToFirstOpen();
     restorePlacement();
 
@@ -214,7 +246,7 @@ void MainWindow::readLayout() {
         static_cast<std::uint32_t>(m_settings.getInt("MainView", "LabelFilter", -1));
     m_model->setStyles(m_settings.getInt("MainList", "DateEndStyle", 0),
                        m_settings.getInt("MainList", "TimeLeftStyle", 0));
-    m_model->setUserId(m_doc.UserId);
+    m_model->setUserId(m_doc.userId());
     m_model->setFilters(filters);
     m_model->setLayout(static_cast<ListLayout>(lines));
 }
@@ -229,8 +261,8 @@ void MainWindow::buildMenus() {
     const TopMenu menus[] = {
         {"ファイル(&F)", {FileNew, FileOpen, FileSave, FileSaveAs, 0, RecentFiles, 0, AppExit}},
         {"編集(&E)",
-         {Refresh, RefreshPictures, StopAll, 0, Delete, PurgeBlacklisted, 0, Comment, -1,
-          ReplacePicture, 0, Search}},
+         {AddAuctions, 0, Refresh, RefreshPictures, StopAll, 0, Delete, PurgeBlacklisted, 0,
+          Comment, -1, ReplacePicture, 0, Search}},
         {"表示(&V)",
          {ShowList, ShowDetail, 0, SevenLines, FiveLines, TwoLines, OneLine, 0, GroupWindow,
           SellerWindow, StatusWindow, StatusBar, 0, SellerInternal1, SellerInternal2, 0, FitColumns,
@@ -264,9 +296,9 @@ void MainWindow::buildMenus() {
         tidyOnShow(menu);
     }
     m_context = new QMenu(this);
-    fill(*m_context,
-         {OpenPages, CompositePage, 0, Refresh, RefreshPictures, 0, Reserve, ReserveMany,
-          CancelReservation, BidNow, 0, Comment, -1, ReplacePicture, 0, -2, 0, Delete});
+    fill(*m_context, {OpenPages, CompositePage, 0, Refresh, RefreshPictures, 0, Reserve,
+                      ReserveMany, CancelReservation, BidNow, 0, Comment, -1, ReplacePicture, 0, -2,
+                      0, AddAuctions, Delete});
     // The context menu calls it "IEで開く(I)..."; the action is shared, so the text is swapped
     // while the menu is open.
     connect(m_context, &QMenu::aboutToShow, this,
@@ -309,7 +341,9 @@ void MainWindow::buildButtons() {
         {VersionCheck, "最新バージョンチェック", std::nullopt},
     };
     for (const Button& b : buttons) {
-        auto* button = new QPushButton(QString::fromUtf8(b.text), this);
+        auto* button = new QToolButton(this);
+        button->setText(QString::fromUtf8(b.text));
+        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
         button->setFocusPolicy(Qt::NoFocus);
         if (b.tip) {
             // Tool tips wrap at 300 pixels.
@@ -317,23 +351,36 @@ void MainWindow::buildButtons() {
                 QStringLiteral("<p style='white-space:pre-wrap; max-width:300px'>%1</p>")
                     .arg(uiText(*b.tip).toHtmlEscaped()));
         }
-        connect(button, &QPushButton::clicked, this,
+        connect(button, &QToolButton::clicked, this,
                 [this, id = b.id] { m_commands->trigger(id); });
-        m_headerButtons->addWidget(button);
+        m_toolBar->addWidget(button);
         m_buttons[b.id] = button;
     }
-    // Present in the form but never offered.
-    auto* bidNow = new QPushButton(QStringLiteral("今入札してしまう"), this);
-    bidNow->setVisible(false);
-    bidNow->setEnabled(false);
-    m_headerButtons->addWidget(bidNow);
+    // "今入札してしまう" is in the form but never offered: it is left out.
     connect(m_loginStatus, &QPushButton::clicked, this,
             [this] { m_commands->trigger(cmd::LoginStatus); });
 }
 
-QPushButton* MainWindow::headerButton(int commandId) const {
+QAbstractButton* MainWindow::headerButton(int commandId) const {
     const auto it = m_buttons.find(commandId);
     return it == m_buttons.end() ? nullptr : it->second;
+}
+
+void MainWindow::setHeaderSideWidget(QWidget* widget) {
+    m_headerSide = widget;
+    m_headerRow->insertWidget(0, widget, 0, Qt::AlignTop | Qt::AlignLeft);
+}
+
+int MainWindow::headerContentRight() const {
+    int right = mapToGlobal(QPoint(0, 0)).x();
+    auto take = [&right](const QWidget* widget, int width) {
+        if (widget && widget->isVisible())
+            right = std::max(right, widget->mapToGlobal(QPoint(width, 0)).x());
+    };
+    // The clock's text, not its label's stretch.
+    take(m_clockLabel, m_clockLabel->sizeHint().width());
+    take(m_labelFilter, m_labelFilter->width());
+    return right;
 }
 
 void MainWindow::tidyOnShow(QMenu* menu) {
@@ -582,6 +629,32 @@ void MainWindow::fitColumns() {
     else if (layout == ListLayout::TwoLines)
         prices = {9, 10};
     for (int c : prices) m_list->setColumnWidth(c, m_list->columnWidth(c) + 4);
+    // The status texts come and go: the column (and in the multi-line layouts the price cell,
+    // whose last line is the bid's) is wide enough for the longest of them, whatever it shows
+    // now.
+    QFont bold = m_list->font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    using core::TextId;
+    const std::string reserved = core::textf(TextId::ReservedMinutes, 59, 59);
+    std::vector<std::string> statuses = {std::string(core::text(TextId::BidWinLimitReached)),
+                                         std::string(core::text(TextId::FetchingData)),
+                                         std::string(core::text(TextId::FetchingPicture)),
+                                         reserved};
+    if (layout == ListLayout::OneLine)
+        statuses.push_back(std::string(core::text(TextId::FetchingData)) + " " + reserved);
+    int needed = 0;
+    for (const std::string& status : statuses)
+        needed = std::max(needed, metrics.horizontalAdvance(fromEngine(status)));
+    needed += 2 * AuctionListDelegate::kPadding + 8;
+    std::vector<int> holders;
+    if (layout == ListLayout::OneLine)
+        holders = {23};
+    else if (layout == ListLayout::TwoLines)
+        holders = {11};
+    else
+        holders = {6, 7};
+    for (int c : holders) m_list->setColumnWidth(c, std::max(m_list->columnWidth(c), needed));
 }
 
 void MainWindow::resetColumnOrder() {
@@ -647,6 +720,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         return;
     }
     QMainWindow::closeEvent(event);
+    if (event->isAccepted() && m_exitHandler) m_exitHandler();
 }
 
 void MainWindow::setFileDropHandler(std::function<void(const QStringList&)> handler) {
@@ -684,6 +758,8 @@ void MainWindow::dropEvent(QDropEvent* event) {
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_list->viewport() && event->type() == QEvent::MouseMove) m_hoverTimer->start();
+    if (watched == m_list->viewport() && event->type() == QEvent::Resize)
+        m_emptyHint->setGeometry(m_list->viewport()->rect().adjusted(16, 16, -16, -16));
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -691,6 +767,12 @@ void MainWindow::hideMarkerRows() {
     // The marker rows keep the model's order; they carry nothing to show.
     const int rows = m_model->rowCount();
     for (int row = 0; row < rows; ++row) m_list->setRowHidden(row, row == 0 || row == rows - 1);
+}
+
+void MainWindow::updateEmptyHint() {
+    // The document's auctions, not the rows: a filter that hides every row is no empty list.
+    m_emptyHint->setVisible(m_doc.auctions().size() == 0);
+    m_emptyHint->setGeometry(m_list->viewport()->rect().adjusted(16, 16, -16, -16));
 }
 
 void MainWindow::scrollToFirstOpen() {
@@ -745,16 +827,28 @@ void MainWindow::restorePlacement() {
     const int right = m_settings.getInt("VeltoMainWindow", "PosRight", INT32_MIN);
     const int bottom = m_settings.getInt("VeltoMainWindow", "PosBottom", INT32_MIN);
     if (left == INT32_MIN || top == INT32_MIN || right <= left || bottom <= top) {
-        // No stored placement: centred and maximised.
-        resize(1100, 600);
+        // No stored placement: centred and maximised; the normal rectangle fits the screen too,
+        // for desktops that do not maximise.
         if (QScreen* screen = QGuiApplication::primaryScreen())
-            move(screen->availableGeometry().center() - rect().center());
+            setGeometry(firstPlacement(screen->availableGeometry()));
+        else
+            resize(1100, 600);
         setWindowState(windowState() | Qt::WindowMaximized);
         return;
     }
     setGeometry(left, top, right - left, bottom - top);
     if (m_settings.getInt("VeltoMainWindow", "Maximized", 0) == 1)
         setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+QRect MainWindow::firstPlacement(const QRect& available) {
+    // Room for the window frame, which the geometry does not count.
+    constexpr int kFrame = 40;
+    const QSize size(std::min(1280, available.width() - kFrame),
+                     std::min(900, available.height() - kFrame));
+    QRect rect(QPoint(0, 0), size.expandedTo(QSize(1, 1)));
+    rect.moveCenter(available.center());
+    return rect;
 }
 
 void MainWindow::savePlacement() {
@@ -825,13 +919,13 @@ void MainWindow::updatePanes() {
 }
 
 void MainWindow::updateLogin() {
-    const bool unset = m_doc.UserId.empty() || m_doc.Password.empty();
+    const bool unset = m_doc.userId().empty() || m_doc.password().empty();
     m_userId->setText(m_screenshotMode ? QStringLiteral("abcdefg")
                                        : (unset ? fromEngine(core::text(core::TextId::NotSet))
-                                                : fromEngine(m_doc.UserId)));
-    m_model->setUserId(m_doc.UserId);
-    const bidding::LoginStatus status = bidding::loginStatus(m_doc.LoginState);
-    const bool failed = m_doc.LoginState == core::LoginPhase::Failed;
+                                                : fromEngine(m_doc.userId())));
+    m_model->setUserId(m_doc.userId());
+    const bidding::LoginStatus status = bidding::loginStatus(m_doc.loginState());
+    const bool failed = m_doc.loginState() == core::LoginPhase::Failed;
     m_loginStatus->setText(fromEngine(status.text));
     QFont font = m_loginStatus->font();
     font.setUnderline(failed);
@@ -869,10 +963,6 @@ void MainWindow::jobCountsChanged(std::size_t running, std::size_t waiting) {
     m_commPane->setStyleSheet(paneStyle(pane));
 }
 
-void MainWindow::loginStateChanged() {
-    updateLogin();
-}
-
 // The document asks for a command (the list after an import) from inside a job's end: it runs
 // once that has returned.
 void MainWindow::frameCommand(int commandId) {
@@ -886,7 +976,9 @@ void MainWindow::onUpdate(const void* sender, core::UpdateHint hint,
     (void)sender;
     using core::UpdateHint;
     updatePanes();
-    if (hint == UpdateHint::General || hint == UpdateHint::ContentsDeleted) updateLogin();
+    if (hint == UpdateHint::General || hint == UpdateHint::ContentsDeleted ||
+        hint == UpdateHint::AccountChanged || hint == UpdateHint::LoginStateChanged)
+        updateLogin();
     if (hint == UpdateHint::AuctionAdded) {
         // The model has taken the change already (it registered first): select the new row alone.
         core::AucItem* const* added = std::get_if<core::AucItem*>(&object);

@@ -11,6 +11,7 @@
 #include "bidding/document_jobs.h"
 #include "ui/auction_list_model.h"
 
+class QAbstractButton;
 class QActionGroup;
 class QComboBox;
 class QHBoxLayout;
@@ -20,6 +21,7 @@ class QPushButton;
 class QTableView;
 class QTabWidget;
 class QTimer;
+class QToolBar;
 class QUrl;
 
 namespace sorvikan::core {
@@ -49,8 +51,15 @@ public:
     QTabWidget& tabs() { return *m_tabs; }
     // The main menu (menu bar) and the list's context menu, as built from the command table.
     QMenu& contextMenu() { return *m_context; }
-    // The header's command button of a command id; nullptr when it has none.
-    QPushButton* headerButton(int commandId) const;
+    // The command button of a command id (in the tool bar); nullptr when it has none.
+    QAbstractButton* headerButton(int commandId) const;
+    QToolBar& commandBar() { return *m_toolBar; }
+    // Puts a widget at the top left of the header, as tall as the header (the side browser).
+    void setHeaderSideWidget(QWidget* widget);
+    QWidget* headerSideWidget() const { return m_headerSide; }
+    // The right edge, in screen coordinates, of what the header below the tool bar shows; the
+    // band right of it down to the list holds nothing.
+    int headerContentRight() const;
     QPushButton& loginStatusButton() { return *m_loginStatus; }
     // Called with the selected auctions 200 ms after the selection last changed, and after every
     // rebuild of the list.
@@ -61,6 +70,9 @@ public:
     void runSelectionStep();
     // Asked before the window closes; false keeps it open (unsaved changes).
     void setCloseGuard(std::function<bool()> guard) { m_closeGuard = std::move(guard); }
+    // Runs once the window has agreed to close: the end of the program, whatever other windows
+    // (floating panels, the status window) are still up.
+    void setExitHandler(std::function<void()> handler) { m_exitHandler = std::move(handler); }
     // Files dropped on the window from the file manager (local paths); called once the drop has
     // returned. Without a handler the window takes no files.
     void setFileDropHandler(std::function<void(const QStringList& paths)> handler);
@@ -94,6 +106,14 @@ public:
     void deleteSelected();
     void setLabelOfSelected(int label);
 
+    // The hint over an empty list of the ways to add auctions; shown while the document holds
+    // none.
+    QLabel& emptyListHint() { return *m_emptyHint; }
+
+    // The normal rectangle of the first start (nothing stored): centred on the screen's
+    // available area and inside it, frame included.
+    static QRect firstPlacement(const QRect& available);
+
     // Fixed sample texts instead of the account and the clock, for pictures of the window.
     void setScreenshotMode(bool on);
 
@@ -115,7 +135,6 @@ public:
 
     // DocumentJobsListener
     void jobCountsChanged(std::size_t running, std::size_t waiting) override;
-    void loginStateChanged() override;
     void frameCommand(int commandId) override;
 
     // DocObserver
@@ -145,6 +164,7 @@ private:
     void buildFilterBoxes(QHBoxLayout* header);
     void filtersChanged();
     void hideMarkerRows();
+    void updateEmptyHint();
     void scrollToFirstOpen();
     void restorePlacement();
     void savePlacement();
@@ -157,15 +177,19 @@ private:
     QTableView* m_list = nullptr;
     QLabel* m_userId = nullptr;
     QPushButton* m_loginStatus = nullptr;
-    QHBoxLayout* m_headerButtons = nullptr;
-    std::map<int, QPushButton*> m_buttons;
+    QHBoxLayout* m_headerRow = nullptr;
+    QToolBar* m_toolBar = nullptr;
+    QWidget* m_headerSide = nullptr;
+    std::map<int, QAbstractButton*> m_buttons;
     std::function<bool()> m_closeGuard;
+    std::function<void()> m_exitHandler;
     std::function<void(const QStringList&)> m_fileDrop;
     bool m_fitOnShow = false;
     std::function<void(const QUrl&)> m_pageOpener;
     QTimer* m_selectionTimer = nullptr;
     std::vector<std::function<void(const std::vector<core::AucItem*>&)>> m_selectionListeners;
     QLabel* m_clockLabel = nullptr;
+    QLabel* m_emptyHint = nullptr;
     QLabel* m_message = nullptr;
     QLabel* m_sellerPane = nullptr;
     QLabel* m_groupPane = nullptr;

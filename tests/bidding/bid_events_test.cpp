@@ -162,15 +162,14 @@ TEST_F(BidEventsTest, OutcomesKnownBeforeStartAreNotToldAgain) {
 }
 
 TEST_F(BidEventsTest, AFailingLoginIsToldOncePerReason) {
-    doc.LoginState = core::LoginPhase::Failed;
-    doc.LoginMessage = "bad password";
+    doc.setLoginState(core::LoginPhase::Failed, "bad password");
     tracker->loginEnded(false);
     tracker->loginEnded(false);  // the retry a minute later
-    doc.LoginMessage = "no answer";
+    doc.setLoginState(core::LoginPhase::Failed, "no answer");
     tracker->loginEnded(false);
-    doc.LoginState = core::LoginPhase::LoggedIn;
+    doc.setLoginState(core::LoginPhase::LoggedIn);
     tracker->loginEnded(false);
-    doc.LoginState = core::LoginPhase::Failed;
+    doc.setLoginState(core::LoginPhase::Failed);
     tracker->loginEnded(false);
     ASSERT_EQ(sink.kinds(), (std::vector<K>{K::LoginFailed, K::LoginFailed, K::LoginFailed}));
     EXPECT_EQ(sink.events[0].reason, "bad password");
@@ -191,8 +190,7 @@ TEST_F(BidEventsTest, NotificationsForWonOutbidFailedAndLoginOnlyAndOnlyWhenSwit
     refreshShows("hanako", false, 5100);
     refreshShows("taro", false, 5200);
     refreshShows("taro", true, 5200);
-    doc.LoginState = core::LoginPhase::Failed;
-    doc.LoginMessage = "bad password";
+    doc.setLoginState(core::LoginPhase::Failed, "bad password");
     tracker->loginEnded(false);
 
     std::vector<std::string> titles;

@@ -38,7 +38,7 @@ TEST_F(BidTickTest, FiresAtTheFirstTickInsideTheWindowAndNeverAfterTheEnd) {
         signIn();
         core::AucItem& item = addItem("a1", today(12, 0, 0), 30, 5000);
         at(c.h, c.m, c.s);
-        doc.LoginTime = clock.nowLocal();
+        doc.setLoginState(core::LoginPhase::LoggedIn, std::nullopt, clock.nowLocal());
         scheduler.BidTick();
         ASSERT_EQ(jobs.count(JobKind::BidForItem), c.fires ? 1u : 0u)
             << c.h << ":" << c.m << ":" << c.s;
@@ -72,7 +72,7 @@ TEST_F(BidTickTest, WinLimitIsJudgedPerItemWithinOneTick) {
     core::AucItem& second = addItem("a2", today(12, 0, 0), 30, 5000, 1000, "g");
     doc.setGroupLimits("g", 1, false);
     at(11, 59, 45);
-    doc.LoginTime = clock.nowLocal();
+    doc.setLoginState(core::LoginPhase::LoggedIn, std::nullopt, clock.nowLocal());
     scheduler.BidTick();
     // A bid started in this tick does not count: both go.
     EXPECT_EQ(jobs.keys(JobKind::BidForItem), (std::vector<std::string>{"a1", "a2"}));
@@ -88,7 +88,7 @@ TEST_F(BidTickTest, AWonAuctionStopsLaterReservationsOfTheGroup) {
     core::AucItem& item = addItem("a1", today(12, 0, 0), 30, 5000, 1000, "g");
     doc.setGroupLimits("g", 1, false);
     at(11, 59, 45);
-    doc.LoginTime = clock.nowLocal();
+    doc.setLoginState(core::LoginPhase::LoggedIn, std::nullopt, clock.nowLocal());
     scheduler.BidTick();
     EXPECT_EQ(jobs.count(JobKind::BidForItem), 0u);
     EXPECT_EQ(item.BidValue, core::BidStatus::WinLimitReached);
@@ -96,12 +96,9 @@ TEST_F(BidTickTest, AWonAuctionStopsLaterReservationsOfTheGroup) {
 }
 
 TEST_F(BidTickTest, FailedLoginIsRetriedAfterAMinuteUnlessABidIsNear) {
-    doc.UserId = "taro";
-    doc.Password = "pass";
-    doc.LoginState = core::LoginPhase::Failed;
-    doc.LoginMessage = "bad";
+    doc.restoreAccount("taro", "pass");
     at(11, 0, 0);
-    doc.LoginTime = clock.nowLocal();
+    doc.setLoginState(core::LoginPhase::Failed, "bad", clock.nowLocal());
     // A window an hour away: the ordinary pause.
     addItem("far", today(12, 0, 30), 90, 5000);
     at(11, 0, 59);
@@ -113,12 +110,9 @@ TEST_F(BidTickTest, FailedLoginIsRetriedAfterAMinuteUnlessABidIsNear) {
 }
 
 TEST_F(BidTickTest, FailedLoginWithABidDueMarksItAndIsRetriedOnTheNextTick) {
-    doc.UserId = "taro";
-    doc.Password = "pass";
-    doc.LoginState = core::LoginPhase::Failed;
-    doc.LoginMessage = "bad";
+    doc.restoreAccount("taro", "pass");
     at(11, 59, 29);
-    doc.LoginTime = clock.nowLocal();
+    doc.setLoginState(core::LoginPhase::Failed, "bad", clock.nowLocal());
     core::AucItem& item = addItem("a1", today(12, 0, 0), 90, 5000);
 
     // Same second as the failure: the due bid is marked with the login's reason.
@@ -130,20 +124,23 @@ TEST_F(BidTickTest, FailedLoginWithABidDueMarksItAndIsRetriedOnTheNextTick) {
     at(11, 59, 30);
     scheduler.BidTick();
     EXPECT_EQ(jobs.count(JobKind::Login), 1u);
-    EXPECT_EQ(doc.LoginState, core::LoginPhase::LoggingIn);
+    EXPECT_EQ(doc.loginState(), core::LoginPhase::LoggingIn);
     // While the login runs, due bids wait with an empty reason.
     EXPECT_EQ(item.BidMsg, loginFailureText(""));
     EXPECT_EQ(jobs.count(JobKind::BidForItem), 0u);
 }
 
 TEST_F(BidTickTest, WithoutPasswordNoLoginIsEverStarted) {
-    doc.UserId = "taro";
+    doc.restoreAccount("taro", {});
     core::AucItem& item = addItem("a1", today(12, 0, 0), 30, 5000);
+    testing::HintCounter loginNotices(doc, core::UpdateHint::LoginStateChanged);
     for (int s = 30; s < 60; ++s) {
         at(11, 59, s);
         scheduler.BidTick();
     }
     EXPECT_TRUE(jobs.submitted.empty());
+    // The views hear the reason once, not on every tick.
+    EXPECT_EQ(loginNotices.count, 1);
     EXPECT_EQ(item.BidValue, core::BidStatus::Failed);
     EXPECT_EQ(item.BidMsg, loginFailureText(std::string(core::text(core::TextId::NoAccount))));
 }
@@ -169,7 +166,7 @@ TEST_F(BidTickTest, LoginIsRenewedInTheBackgroundBeforeItsTwentyThreeHoursRunOut
     renewal.Cancel();
     testing::runToEnd(renewal);
     scheduler.onLoginEnded(renewal, idle.get());
-    EXPECT_EQ(doc.LoginState, core::LoginPhase::Failed);
+    EXPECT_EQ(doc.loginState(), core::LoginPhase::Failed);
     clock.set(localTime(2024, 5, 2, 9, 50, 0));
     scheduler.BidTick();
     EXPECT_EQ(jobs.count(JobKind::BidForItem), 1u);
@@ -227,14 +224,13 @@ TEST_F(BidTickTest, UnknownEndTimeIsRefreshedInsteadOfBid) {
 }
 
 TEST_F(BidTickTest, NothingHappensWhileEveryJobIsBeingCancelled) {
-    doc.UserId = "taro";
-    doc.Password = "pass";
+    doc.restoreAccount("taro", "pass");
     addItem("a1", today(12, 0, 0), 30, 5000);
     at(11, 59, 45);
     scheduler.setCancellingAll(true);
     scheduler.BidTick();
     EXPECT_TRUE(jobs.submitted.empty());
-    EXPECT_EQ(doc.LoginState, core::LoginPhase::LoggedOut);
+    EXPECT_EQ(doc.loginState(), core::LoginPhase::LoggedOut);
     scheduler.setCancellingAll(false);
     scheduler.BidTick();
     EXPECT_EQ(jobs.count(JobKind::Login), 1u);
@@ -305,10 +301,7 @@ TEST_F(BidTickTest, BidEndsForRemovedOrCancelledItems) {
 
 class LoginPolicyTest : public SchedulerFixture {
 protected:
-    void SetUp() override {
-        doc.UserId = "taro";
-        doc.Password = "pass";
-    }
+    void SetUp() override { doc.restoreAccount("taro", "pass"); }
     // A login job of the account, run to its (failed: no connection) end.
     std::unique_ptr<site::LoginJob> endedLogin(const std::string& user, bool cancel) {
         auto job = std::make_unique<site::LoginJob>(JobSetup{}.connection(user), core::SiteConfig{},
@@ -320,16 +313,16 @@ protected:
 };
 
 TEST_F(LoginPolicyTest, RetryPauseAndForcedLogin) {
-    doc.LoginState = core::LoginPhase::Failed;
-    doc.LoginTime = clock.nowLocal();
+    doc.setLoginState(core::LoginPhase::Failed, std::nullopt, clock.nowLocal());
+    testing::HintCounter loginNotices(doc, core::UpdateHint::LoginStateChanged);
     clock.advance(30s);
     EXPECT_FALSE(scheduler.EnsureLogin(false));
     EXPECT_FALSE(scheduler.EnsureLogin(false));
     EXPECT_EQ(jobs.count(JobKind::Login), 0u);
     EXPECT_FALSE(scheduler.EnsureLogin(true));
     EXPECT_EQ(jobs.count(JobKind::Login), 1u);
-    EXPECT_EQ(doc.LoginState, core::LoginPhase::LoggingIn);
-    EXPECT_EQ(jobs.loginChanges, 1);
+    EXPECT_EQ(doc.loginState(), core::LoginPhase::LoggingIn);
+    EXPECT_EQ(loginNotices.count, 1);
     // Running: neither an unforced call nor the next tick starts another.
     EXPECT_FALSE(scheduler.EnsureLogin(false));
     EXPECT_EQ(jobs.count(JobKind::Login), 1u);
@@ -352,19 +345,20 @@ TEST_F(LoginPolicyTest, WhenALoginIsStillTrusted) {
     };
     for (const Case& c : cases) {
         jobs.clear();
-        doc.LoginState = c.state;
-        doc.LoginTime = core::OleDate::fromTimeT(std::chrono::system_clock::to_time_t(c.loginTime));
+        doc.setLoginState(
+            c.state, std::nullopt,
+            core::OleDate::fromTimeT(std::chrono::system_clock::to_time_t(c.loginTime)));
         EXPECT_EQ(scheduler.EnsureLogin(false), c.usable) << c.name;
         EXPECT_EQ(jobs.count(JobKind::Login), c.usable ? 0u : 1u) << c.name;
     }
 }
 
 TEST_F(LoginPolicyTest, NoAccountNoJob) {
-    doc.Password.clear();
+    doc.restoreAccount("taro", {});
     EXPECT_FALSE(scheduler.EnsureLogin(true));
     EXPECT_TRUE(jobs.submitted.empty());
-    EXPECT_EQ(doc.LoginMessage, core::text(core::TextId::NoAccount));
-    EXPECT_EQ(doc.LoginState, core::LoginPhase::LoggedOut);
+    EXPECT_EQ(doc.loginMessage(), core::text(core::TextId::NoAccount));
+    EXPECT_EQ(doc.loginState(), core::LoginPhase::LoggedOut);
 }
 
 TEST_F(LoginPolicyTest, LoginEndsInTheDocument) {
@@ -374,17 +368,17 @@ TEST_F(LoginPolicyTest, LoginEndsInTheDocument) {
 
     auto failed = endedLogin("taro", false);
     scheduler.onLoginEnded(*failed, idle.get());
-    EXPECT_EQ(doc.LoginState, core::LoginPhase::Failed);
-    EXPECT_EQ(doc.LoginMessage, core::text(core::TextId::NoInternet));
-    EXPECT_EQ(doc.LoginTime, clock.nowLocal());
-    EXPECT_EQ(loginStatus(doc.LoginState).text, core::text(core::TextId::LoginFailed));
-    EXPECT_TRUE(loginStatus(doc.LoginState).alert);
+    EXPECT_EQ(doc.loginState(), core::LoginPhase::Failed);
+    EXPECT_EQ(doc.loginMessage(), core::text(core::TextId::NoInternet));
+    EXPECT_EQ(doc.loginTime(), clock.nowLocal());
+    EXPECT_EQ(loginStatus(doc.loginState()).text, core::text(core::TextId::LoginFailed));
+    EXPECT_TRUE(loginStatus(doc.loginState()).alert);
 
     scheduler.EnsureLogin(true);
     auto cancelled = endedLogin("taro", true);
     scheduler.onLoginEnded(*cancelled, idle.get());
-    EXPECT_EQ(doc.LoginState, core::LoginPhase::Failed);
-    EXPECT_EQ(doc.LoginMessage, "");
+    EXPECT_EQ(doc.loginState(), core::LoginPhase::Failed);
+    EXPECT_EQ(doc.loginMessage(), "");
 }
 
 TEST_F(LoginPolicyTest, EndsThatNoLongerSpeakForTheDocumentAreDropped) {
@@ -395,15 +389,15 @@ TEST_F(LoginPolicyTest, EndsThatNoLongerSpeakForTheDocumentAreDropped) {
     busy.get().Submit(std::make_unique<site::LoginJob>(
         JobSetup{}.connection("taro"), core::SiteConfig{}, "pass", site::PreviousSignIn{}));
     ASSERT_TRUE(busy.get().isWaiting(JobKind::Login, "taro"));
-    doc.LoginState = core::LoginPhase::LoggingIn;
+    doc.setLoginState(core::LoginPhase::LoggingIn);
 
     auto superseded = endedLogin("taro", true);
     scheduler.onLoginEnded(*superseded, busy.get());
-    EXPECT_EQ(doc.LoginState, core::LoginPhase::LoggingIn);
+    EXPECT_EQ(doc.loginState(), core::LoginPhase::LoggingIn);
 
     auto otherAccount = endedLogin("jiro", false);
     scheduler.onLoginEnded(*otherAccount, busy.get());
-    EXPECT_EQ(doc.LoginState, core::LoginPhase::LoggingIn);
+    EXPECT_EQ(doc.loginState(), core::LoginPhase::LoggingIn);
 }
 
 }  // namespace
@@ -426,7 +420,7 @@ TEST_F(LoginRecoveryTest, RetryPauseWithABidNearDoublesFromTheNextTick) {
 
 TEST_F(LoginRecoveryTest, APasswordThisMachineCannotOpenIsNeverSent) {
     signIn();
-    doc.PasswordUnreadable = true;
+    doc.markPasswordUnreadable();
     core::AucItem& item = addItem("a1", today(11, 0, 20), 30, 5000);
     for (int i = 0; i < 3; ++i) {
         scheduler.BidTick();
@@ -434,13 +428,13 @@ TEST_F(LoginRecoveryTest, APasswordThisMachineCannotOpenIsNeverSent) {
     }
     EXPECT_FALSE(scheduler.EnsureLogin(true));
     EXPECT_TRUE(jobs.submitted.empty()) << "neither a login nor a bid carries the stored text";
-    EXPECT_EQ(doc.LoginState, core::LoginPhase::Failed);
-    EXPECT_EQ(doc.LoginMessage, core::text(core::TextId::PasswordUnreadable));
+    EXPECT_EQ(doc.loginState(), core::LoginPhase::Failed);
+    EXPECT_EQ(doc.loginMessage(), core::text(core::TextId::PasswordUnreadable));
     EXPECT_EQ(item.BidValue, core::BidStatus::Failed);
     EXPECT_NE(item.BidMsg.find(core::text(core::TextId::PasswordUnreadable)), std::string::npos);
     // Setting the account again lifts it.
     doc.SetAccount("taro", "pass");
-    EXPECT_FALSE(doc.PasswordUnreadable);
+    EXPECT_FALSE(doc.passwordUnreadable());
     scheduler.EnsureLogin(true);
     EXPECT_EQ(jobs.count(JobKind::Login), 1u);
 }
@@ -449,7 +443,7 @@ TEST_F(LoginRecoveryTest, ALostSessionSignsInAgainAtOnce) {
     signIn();
     EXPECT_TRUE(scheduler.EnsureLogin(false));
     scheduler.login().markSessionLost();
-    EXPECT_EQ(doc.LoginState, core::LoginPhase::LoggedOut);
+    EXPECT_EQ(doc.loginState(), core::LoginPhase::LoggedOut);
     EXPECT_FALSE(scheduler.EnsureLogin(false));
     ASSERT_EQ(jobs.count(JobKind::Login), 1u);
     EXPECT_FALSE(static_cast<const site::LoginJob&>(*jobs.submitted.back()).isRenewal())

@@ -34,7 +34,6 @@ public:
     void submit(std::unique_ptr<net::WorkerJob> job) override {
         submitted.push_back(std::move(job));
     }
-    void loginStateChanged() override { ++loginChanges; }
 
     void startItemInfo(core::AucItem& item) override { refreshed.push_back(item.AuctionId); }
     void startThumbnail(core::AucItem&, int) override {}
@@ -63,7 +62,25 @@ public:
 
     std::vector<std::unique_ptr<net::WorkerJob>> submitted;
     std::vector<std::string> refreshed;
-    int loginChanges = 0;
+};
+
+// Counts the document's notices of one kind while it lives.
+class HintCounter : public core::DocObserver {
+public:
+    HintCounter(core::CVeltoDoc& doc, core::UpdateHint hint) : m_doc(doc), m_hint(hint) {
+        m_doc.addObserver(this);
+    }
+    ~HintCounter() override { m_doc.removeObserver(this); }
+    HintCounter(const HintCounter&) = delete;
+    HintCounter& operator=(const HintCounter&) = delete;
+    void onUpdate(const void*, core::UpdateHint hint, const core::UpdateObject&) override {
+        count += hint == m_hint;
+    }
+    int count = 0;
+
+private:
+    core::CVeltoDoc& m_doc;
+    core::UpdateHint m_hint;
 };
 
 // A scheduler that runs nothing: the job-end handlers ask it what waits.
@@ -103,10 +120,8 @@ protected:
     }
 
     void signIn() {
-        doc.UserId = "taro";
-        doc.Password = "pass";
-        doc.LoginState = core::LoginPhase::LoggedIn;
-        doc.LoginTime = clock.nowLocal();
+        doc.restoreAccount("taro", "pass");
+        doc.setLoginState(core::LoginPhase::LoggedIn, std::nullopt, clock.nowLocal());
     }
 
     void at(int hour, int minute, int second) {

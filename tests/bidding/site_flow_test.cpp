@@ -50,7 +50,7 @@ public:
     void startItemInfo(core::AucItem& item) override {
         RecordingJobs::startItemInfo(item);
         const JobSetup& setup = bidding.jobSetup();
-        submit(std::make_unique<site::ItemInfoJob>(setup.connection(doc.UserId), setup.site,
+        submit(std::make_unique<site::ItemInfoJob>(setup.connection(doc.userId()), setup.site,
                                                    item.AuctionId, item.ServerNumber));
     }
     // Delivers job ends until nothing runs or waits.
@@ -141,8 +141,7 @@ protected:
     };
     std::unique_ptr<Account> account(const std::string& user, const std::string& password) {
         auto a = std::make_unique<Account>();
-        a->doc.UserId = user;
-        a->doc.Password = password;
+        a->doc.restoreAccount(user, password);
         a->engine = std::make_unique<Engine>(a->doc, clock, setup);
         return a;
     }
@@ -150,8 +149,8 @@ protected:
         auto a = account(user, password);
         a->engine->bidding.EnsureLogin(true);
         a->engine->settle();
-        EXPECT_EQ(a->doc.LoginState, core::LoginPhase::LoggedIn)
-            << core::cp932::toUtf8(a->doc.LoginMessage);
+        EXPECT_EQ(a->doc.loginState(), core::LoginPhase::LoggedIn)
+            << core::cp932::toUtf8(a->doc.loginMessage());
         return a;
     }
 
@@ -222,12 +221,12 @@ TEST_F(SiteFlowTest, LoginOutcomes) {
     for (const Case& c : cases) {
         auto taro = account("taro", c.password);
         taro->engine->bidding.EnsureLogin(true);
-        EXPECT_EQ(taro->doc.LoginState, core::LoginPhase::LoggingIn);
+        EXPECT_EQ(taro->doc.loginState(), core::LoginPhase::LoggingIn);
         taro->engine->settle();
-        EXPECT_EQ(taro->doc.LoginState, c.state) << c.password;
-        EXPECT_EQ(taro->doc.LoginMessage, c.message ? core::text(*c.message) : std::string_view())
+        EXPECT_EQ(taro->doc.loginState(), c.state) << c.password;
+        EXPECT_EQ(taro->doc.loginMessage(), c.message ? core::text(*c.message) : std::string_view())
             << c.password;
-        EXPECT_EQ(taro->doc.LoginTime, clock.nowLocal());
+        EXPECT_EQ(taro->doc.loginTime(), clock.nowLocal());
     }
 }
 
@@ -237,11 +236,11 @@ TEST_F(SiteFlowTest, ImageCodeRequestIsAFailure) {
         taro->engine->bidding.EnsureLogin(true);
         taro->engine->settle();
     }
-    taro->doc.Password = "tar0-pass";
+    taro->doc.restoreAccount("taro", "tar0-pass");
     taro->engine->bidding.EnsureLogin(true);
     taro->engine->settle();
-    EXPECT_EQ(taro->doc.LoginState, core::LoginPhase::Failed);
-    EXPECT_EQ(taro->doc.LoginMessage, core::text(core::TextId::LoginServerBusy));
+    EXPECT_EQ(taro->doc.loginState(), core::LoginPhase::Failed);
+    EXPECT_EQ(taro->doc.loginMessage(), core::text(core::TextId::LoginServerBusy));
 }
 
 TEST_F(SiteFlowTest, WithoutMultiLogonAFailingLogoutEndsTheLogin) {
@@ -250,12 +249,12 @@ TEST_F(SiteFlowTest, WithoutMultiLogonAFailingLogoutEndsTheLogin) {
     auto taro = account("taro", "tar0-pass");
     taro->engine->bidding.EnsureLogin(true);
     taro->engine->settle();
-    EXPECT_EQ(taro->doc.LoginState, core::LoginPhase::Failed);
-    EXPECT_FALSE(taro->doc.LoginMessage.empty());
+    EXPECT_EQ(taro->doc.loginState(), core::LoginPhase::Failed);
+    EXPECT_FALSE(taro->doc.loginMessage().empty());
     // Once the logout answers, the login goes through.
     taro->engine->bidding.EnsureLogin(true);
     taro->engine->settle();
-    EXPECT_EQ(taro->doc.LoginState, core::LoginPhase::LoggedIn);
+    EXPECT_EQ(taro->doc.loginState(), core::LoginPhase::LoggedIn);
 }
 
 TEST_F(SiteFlowTest, TwoAccountsKeepTheirOwnCookies) {
@@ -285,7 +284,7 @@ TEST_F(SiteFlowTest, ReservationFiresThroughBothForms) {
     auto taro = signedIn("taro", "tar0-pass");
     core::AucItem& item = reserve(taro->doc, "x1001", 1500);
     beforeEnd(item, 31);
-    taro->doc.LoginTime = clock.nowLocal();
+    taro->doc.setLoginState(taro->doc.loginState(), std::nullopt, clock.nowLocal());
     taro->engine->bidding.BidTick();
     EXPECT_EQ(bidsReceived(), 0u);
     clock.advance(1s);
@@ -393,14 +392,14 @@ TEST_F(SiteFlowTest, FaultsInsideTheWindow) {
         core::AucItem& item = reserve(taro->doc, "x1001", 1500);
         c.arm(server);
         beforeEnd(item, 30);
-        taro->doc.LoginTime = clock.nowLocal();
+        taro->doc.setLoginState(core::LoginPhase::LoggedIn, std::nullopt, clock.nowLocal());
         tickAndSettle(*taro, 8);
         const auto [sent, taken] = placeSteps();
         EXPECT_EQ(sent, c.placesSent) << c.what;
         EXPECT_EQ(taken, c.placesTaken) << c.what;
         EXPECT_EQ(item.BidValue, c.final) << c.what << ": " << core::cp932::toUtf8(item.BidMsg);
         EXPECT_EQ(siteAuction("x1001").highestBidder, "taro") << c.what;
-        EXPECT_EQ(taro->doc.LoginState, core::LoginPhase::LoggedIn) << c.what;
+        EXPECT_EQ(taro->doc.loginState(), core::LoginPhase::LoggedIn) << c.what;
     }
 }
 
@@ -411,18 +410,18 @@ TEST_F(SiteFlowTest, RefusedCredentialsAreNotTriedAgainUntilTheAccountChanges) {
     int loginsSent = 0;
     for (int i = 0; i < 20; ++i) {
         taro->engine->bidding.BidTick();
-        if (taro->doc.LoginState == core::LoginPhase::LoggingIn) ++loginsSent;
+        if (taro->doc.loginState() == core::LoginPhase::LoggingIn) ++loginsSent;
         taro->engine->settle();
         clock.advance(1s);
     }
     EXPECT_EQ(loginsSent, 1);
-    EXPECT_EQ(taro->doc.LoginMessage, core::text(core::TextId::WrongIdOrPassword));
+    EXPECT_EQ(taro->doc.loginMessage(), core::text(core::TextId::WrongIdOrPassword));
     EXPECT_EQ(item.BidValue, core::BidStatus::Failed);
     EXPECT_EQ(bidsReceived(), 0u);
     // The account set again: the next tick signs in and the bid goes out.
-    taro->doc.Password = "tar0-pass";
+    taro->doc.restoreAccount("taro", "tar0-pass");
     tickAndSettle(*taro, 3);
-    EXPECT_EQ(taro->doc.LoginState, core::LoginPhase::LoggedIn);
+    EXPECT_EQ(taro->doc.loginState(), core::LoginPhase::LoggedIn);
     EXPECT_EQ(item.BidValue, core::BidStatus::Placed) << core::cp932::toUtf8(item.BidMsg);
 }
 
@@ -432,7 +431,7 @@ TEST_F(SiteFlowTest, LoginCommunicationFailuresAreRetriedWithinSecondsWhenABidIs
     core::AucItem& item = reserve(taro->doc, "x1001", 1500);
     beforeEnd(item, 25);
     tickAndSettle(*taro, 8);
-    EXPECT_EQ(taro->doc.LoginState, core::LoginPhase::LoggedIn);
+    EXPECT_EQ(taro->doc.loginState(), core::LoginPhase::LoggedIn);
     EXPECT_EQ(item.BidValue, core::BidStatus::Placed) << core::cp932::toUtf8(item.BidMsg);
     EXPECT_EQ(placeSteps(), std::make_pair(1, 1));
 }

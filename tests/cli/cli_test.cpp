@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "../core/legacy_list_file.h"
 #include "cli/cli_app.h"
 #include "cli/edit_commands.h"
 #include "cli/list_file_access.h"
@@ -127,7 +128,7 @@ TEST_F(CliTest, BuildsAListFromTheCommandLine) {
 
 TEST_F(CliTest, ShowPrintsEveryStoredField) {
     core::CVeltoDoc doc;
-    doc.UserId = "jiro";
+    doc.restoreAccount("jiro", {});
     doc.addGroup("group1")->MaxWins = 2;
     doc.setCurrentGroup("group1");  // new auctions join it
     core::AucItem* a = doc.AddAuction("e1");
@@ -206,7 +207,7 @@ TEST_F(CliTest, ShowPrintsEveryStoredField) {
 // Every refusal names its reason and leaves the file exactly as it was.
 TEST_F(CliTest, RefusalsLeaveTheFileAlone) {
     core::CVeltoDoc doc;
-    doc.UserId = "taro";
+    doc.restoreAccount("taro", {});
     doc.AddAuction("p1000")->CurrentPrice = 1000;
     core::AucItem* over = doc.AddAuction("old1");
     over->EndTime = core::OleDate::fromTimeT(std::time(nullptr) - 3600);
@@ -277,6 +278,58 @@ TEST_F(CliTest, ShowReportsTheSchemaOfOldFiles) {
     // Saving writes the current schema.
     ASSERT_EQ(run({"add", m_list, "a1"}).status, 0);
     EXPECT_EQ(show()["schema"], 700);
+}
+
+// A list kept for another site points its auctions at that site's item pages, for new auctions
+// and for records written before the page address was stored.
+TEST_F(CliTest, PageAddressesComeFromTheConfiguredSite) {
+    const std::string prefix = "http://page.auctions.example.org/jp/auction/";
+    writeFile(m_config, "[Option]\nSecretKeyFolder=" + m_keys.string() +
+                            "\n\n[Site]\nSiteTopHost=auctions.example.org\n");
+    core::CVeltoDoc old;
+    old.AddAuction("o1");
+    old.findAuction("o1")->PageUrl = "not written by schema 900";
+    writeFile(m_list, core::legacy::file(old, {.auction = 900}, ""));
+
+    ASSERT_EQ(run({"add", m_list, "n1"}).status, 0);
+    Json auctions = show()["auctions"];
+    ASSERT_EQ(auctions.size(), 2u);
+    for (const Json& a : auctions) {
+        SCOPED_TRACE(a["AuctionId"].get<std::string>());
+        EXPECT_EQ(a["PageUrl"], prefix);
+    }
+}
+
+// A password key others could read is not used; the user hears how to mend it, the list
+// still opens and its stored password is written back untouched.
+TEST_F(CliTest, KeyFileOpenToOthersIsRefusedWithTheFix) {
+    ASSERT_EQ(run({"new", m_list, "--user", "taro", "--password-stdin"}, "secret\n").status, 0);
+    const fs::path key = m_keys / "secret.key";
+    fs::permissions(key, fs::perms(0644));
+
+    Outcome shown = run({"show", m_list});
+    EXPECT_EQ(shown.status, 0);
+    EXPECT_NE(shown.err.find("chmod 600 " + key.string()), std::string::npos) << shown.err;
+    Outcome added = run({"add", m_list, "a1"});
+    EXPECT_EQ(added.status, 0) << added.err;
+    EXPECT_NE(added.err.find("chmod 600"), std::string::npos) << added.err;
+    Outcome account = run({"account", m_list, "--user", "taro", "--password-stdin"}, "new\n");
+    EXPECT_EQ(account.status, 1);
+    EXPECT_NE(account.err.find("chmod 600"), std::string::npos) << account.err;
+
+    fs::permissions(key, fs::perms(0600));
+    Outcome mended = run({"show", m_list});
+    EXPECT_EQ(mended.status, 0);
+    EXPECT_EQ(mended.err, "");
+    // The password saved while the key was refused opens again.
+    core::IniSettings settings(m_config);
+    std::istringstream in;
+    std::ostringstream out, err;
+    CliContext context{in, out, err, settings, m_keys};
+    core::CVeltoDoc doc;
+    loadList(context, m_list, doc);
+    EXPECT_EQ(doc.password(), "secret");
+    EXPECT_NE(doc.findAuction("a1"), nullptr);
 }
 
 TEST_F(CliTest, UnreadableFilesAreReportedAndKept) {

@@ -245,21 +245,23 @@ TEST_F(AucItemTest, BadSellerTest) {
     EXPECT_EQ(item.seller(), nullptr);
     item.SellerId.reResolve();
     ASSERT_EQ(item.seller(), p);
+    // The total is written out: with an unknown count there is no sum to take.
+    const int unknown = Person::kUnknownRatings;
     struct Case {
-        int rating, good, bad;
+        int rating, good, bad, total;
         bool bad_seller;
     };
     const Case cases[] = {
-        {10, 9901, 99, false},  // 0.99 %
-        {10, 9900, 100, true},  // 1.00 %
-        {AucItem::kNewSellerRating, 0, 100, false},
-        {10, Person::kUnknownRatings, 5, false},
+        {10, 9901, 99, 10000, false},  // 0.99 %
+        {10, 9900, 100, 10000, true},  // 1.00 %
+        {AucItem::kNewSellerRating, 0, 100, 100, false},
+        {10, unknown, 5, unknown, false},
     };
     for (const Case& c : cases) {
         item.SellerRating = c.rating;
         p->GoodRatings = c.good;
         p->BadRatings = c.bad;
-        p->TotalRatings = c.good + c.bad;
+        p->TotalRatings = c.total;
         EXPECT_EQ(item.hasBadSeller(), c.bad_seller) << c.good << "/" << c.bad;
     }
 }

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "core/auc_item.h"
 #include "core/group_list.h"
@@ -49,6 +53,45 @@ TEST_F(EntryRefTest, ReferrersAreKeptInAuctionIdOrder) {
     Person* alice = sellers.findOrCreate("alice");
     auto c = item("c", "alice"), a = item("a", "alice"), b = item("b", "alice");
     EXPECT_EQ(alice->referrers(), (std::vector<AucItem*>{a.get(), b.get(), c.get()}));
+}
+
+TEST_F(EntryRefTest, ReferrersStayInOrderThroughAnyMixOfJoiningAndLeaving) {
+    // Joining and leaving are cheap and the order is restored when the referrers are read:
+    // reads between changes, after runs of changes, after the last one leaves or the first
+    // one in the middle, must all see the auctions of the entry in AuctionId order.
+    Person* alice = sellers.findOrCreate("alice");
+    sellers.findOrCreate("bob");
+    std::vector<std::unique_ptr<AucItem>> items;
+    for (int i = 0; i < 40; ++i)
+        items.push_back(item("a" + std::to_string(100 + (i * 17) % 40), "bob"));
+    std::mt19937 random(16);
+    for (int step = 0; step < 2000; ++step) {
+        AucItem& moved = *items[random() % items.size()];
+        moved.SellerId.setKey(random() % 2 ? "alice" : "bob");
+        if (random() % 7 == 0 || step % 100 == 99) {
+            std::vector<AucItem*> expected;
+            for (const auto& it : items)
+                if (it->SellerId.target() == alice) expected.push_back(it.get());
+            std::sort(expected.begin(), expected.end(), [](const AucItem* a, const AucItem* b) {
+                return a->AuctionId < b->AuctionId;
+            });
+            ASSERT_EQ(alice->referrerCount(), expected.size()) << "step " << step;
+            ASSERT_EQ(alice->referrers(), expected) << "step " << step;
+            if (!expected.empty()) {
+                ASSERT_EQ(alice->referrer(0), expected.front());
+                ASSERT_EQ(alice->referrer(expected.size() - 1), expected.back());
+            }
+        }
+    }
+    // Items dying in any order leave nothing behind.
+    std::shuffle(items.begin(), items.end(), random);
+    while (!items.empty()) {
+        items.pop_back();
+        std::size_t linked = 0;
+        for (const auto& it : items) linked += it->SellerId.target() == alice ? 1 : 0;
+        ASSERT_EQ(alice->referrerCount(), linked);
+        ASSERT_EQ(alice->referrers().size(), linked);
+    }
 }
 
 TEST_F(EntryRefTest, DestroyedEntryMovesReferrersToTheEmptyKey) {

@@ -87,11 +87,44 @@ TEST_F(KeyFileSecretProtectorTest, NoKeyNoProtection) {
 
     // A damaged key file is left alone rather than replaced.
     std::ofstream(m_dir / "secret.key") << "short";
+    fs::permissions(m_dir / "secret.key", fs::perms::owner_read | fs::perms::owner_write);
     KeyFileSecretProtector damaged(m_dir);
     EXPECT_EQ(damaged.protect("secret"), std::nullopt);
     std::ifstream in(m_dir / "secret.key");
     std::string content((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(content, "short");
+}
+
+// As ssh does with a private key: a key file the group or others may read or write is not used,
+// and the user is told how to make it private. The key itself is kept, so that the passwords
+// stored under it open again once the mode is mended.
+TEST_F(KeyFileSecretProtectorTest, KeyFileOpenToOthersIsRefusedWithTheFix) {
+    KeyFileSecretProtector maker(m_dir);
+    const auto stored = maker.protect("secret");
+    ASSERT_TRUE(stored);
+    const fs::path key = m_dir / "secret.key";
+    EXPECT_EQ(fs::status(key).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(maker.keyFileRefusal(), "");
+
+    for (unsigned mode : {0640u, 0604u, 0620u, 0602u, 0660u, 0644u, 0666u}) {
+        SCOPED_TRACE(mode);
+        fs::permissions(key, fs::perms(mode));
+        KeyFileSecretProtector p(m_dir);
+        EXPECT_EQ(p.unprotect(*stored), std::nullopt);
+        EXPECT_EQ(p.protect("other"), std::nullopt);
+        const std::string refusal = p.keyFileRefusal();
+        EXPECT_NE(refusal.find("chmod 600 " + key.string()), std::string::npos) << refusal;
+        EXPECT_NE(p.error().find("chmod 600"), std::string::npos) << p.error();
+        EXPECT_EQ(fs::file_size(key), 32u);
+    }
+    for (unsigned mode : {0600u, 0400u}) {
+        SCOPED_TRACE(mode);
+        fs::permissions(key, fs::perms(mode));
+        KeyFileSecretProtector p(m_dir);
+        EXPECT_EQ(p.unprotect(*stored), "secret");
+        EXPECT_EQ(p.keyFileRefusal(), "");
+    }
 }
 
 }  // namespace

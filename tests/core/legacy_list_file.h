@@ -180,7 +180,7 @@ inline void tail(ArchiveWriter& w, const CVeltoDoc& doc, const Schemas& s) {
 inline std::string file(const CVeltoDoc& doc, const Schemas& s, std::string_view storedPassword) {
     std::string out;
     ArchiveWriter w(out);
-    head(w, s.document, doc.UserId, storedPassword);
+    head(w, s.document, doc.userId(), storedPassword);
     auctions(w, {doc.auctions().begin(), doc.auctions().end()}, s.auction);
     tail(w, doc, s);
     return out;

@@ -54,8 +54,7 @@ AucItem* addAuction(CVeltoDoc& doc, std::string id, std::string seller, std::str
 
 // A document in which every stored field differs from its default somewhere.
 void fillSample(CVeltoDoc& doc) {
-    doc.UserId = "buyer_01";
-    doc.Password = sj("pw秘密"_sj);
+    doc.restoreAccount("buyer_01", sj("pw秘密"_sj));
     Person* alice = doc.sellers().findOrCreate("alice");
     alice->TotalRatings = 10;
     alice->GoodRatings = 9;
@@ -240,7 +239,7 @@ std::string describeLabels(const LabelTable& labels) {
 // Every stored value of a document, in a form that shows what differs.
 std::string describe(const CVeltoDoc& doc) {
     std::ostringstream s;
-    s << "account " << doc.UserId << ' ' << doc.Password << '\n';
+    s << "account " << doc.userId() << ' ' << doc.password() << '\n';
     for (const AucItem* a : doc.auctions()) {
         for (const auto& f : auctionFields()) s << f.name << '=' << f.get(*a) << ';';
         s << " seller resolves=" << (a->seller() != nullptr)
@@ -285,14 +284,13 @@ protected:
         EXPECT_EQ(describeGroups(doc.groups()),
                   "[ 0 0][__DEF_IGNORE__ 0 0] current=none takeIn=none")
             << context;
-        EXPECT_EQ(doc.UserId, "keep") << context;
-        EXPECT_EQ(doc.Password, "keep-pw") << context;
+        EXPECT_EQ(doc.userId(), "keep") << context;
+        EXPECT_EQ(doc.password(), "keep-pw") << context;
     }
 
     static void prepareForFailure(CVeltoDoc& doc) {
         fillSample(doc);
-        doc.UserId = "keep";
-        doc.Password = "keep-pw";
+        doc.restoreAccount("keep", "keep-pw");
     }
 
     std::vector<std::string> folderEntries() const {
@@ -311,7 +309,7 @@ protected:
 TEST_F(ListFileTest, WritesTheLayoutOfEveryRecord) {
     // The production writer and the record tables, written out independently, agree to the byte.
     std::string written = writeToString(m_sample, m_marking);
-    EXPECT_EQ(written, legacy::file(m_sample, Schemas{}, "enc:" + m_sample.Password));
+    EXPECT_EQ(written, legacy::file(m_sample, Schemas{}, "enc:" + m_sample.password()));
     EXPECT_EQ(written.substr(0, 26), "!Quorvanti!-Sorvi-kan\0\xBC\x02\0\0"s);
 }
 
@@ -328,13 +326,12 @@ TEST_F(ListFileTest, SaveAndLoadKeepStoredFieldsOnly) {
     EXPECT_EQ(bytes.find("pw"), std::string::npos) << "the password is stored in clear";
 
     CVeltoDoc loaded;
-    loaded.LoginState = LoginPhase::LoggedIn;
-    loaded.LoginMessage = "old";
+    loaded.setLoginState(LoginPhase::LoggedIn, "old");
     ListFileResult r = loadListFile(loaded, path, &protector);
     ASSERT_TRUE(r.ok) << r.detail;
     EXPECT_EQ(describe(loaded), describe(m_sample));
-    EXPECT_EQ(loaded.LoginState, LoginPhase::LoggedOut);
-    EXPECT_EQ(loaded.LoginMessage, "");
+    EXPECT_EQ(loaded.loginState(), LoginPhase::LoggedOut);
+    EXPECT_EQ(loaded.loginMessage(), "");
     EXPECT_FALSE(loaded.isModified());
 
     const AucItem* b = loaded.findAuction("b100");
@@ -378,14 +375,14 @@ TEST_F(ListFileTest, ReadsEveryDocumentSchema) {
         SCOPED_TRACE("document schema " + std::to_string(s));
         Schemas schemas;
         schemas.document = s;
-        std::string data = legacy::file(m_sample, schemas, "enc:" + m_sample.Password);
+        std::string data = legacy::file(m_sample, schemas, "enc:" + m_sample.password());
         CVeltoDoc doc;
         ListFileResult r = readListFile(doc, data, &m_marking);
         ASSERT_TRUE(r.ok) << r.detail;
 
         CVeltoDoc defaults;
         EXPECT_EQ(doc.auctions().size(), 3u);
-        EXPECT_EQ(doc.Password, m_sample.Password);
+        EXPECT_EQ(doc.password(), m_sample.password());
         // Sellers as a bare list from 200, as a list record with its selection from 400.
         if (s >= 400)
             EXPECT_EQ(describe(doc.sellers()), describe(m_sample.sellers()));
@@ -625,14 +622,14 @@ TEST_F(ListFileTest, PasswordsOfOlderWritersAndOtherKeys) {
     for (std::string stored : {std::string("hunter2"), foreign, std::string("")}) {
         CVeltoDoc doc;
         ASSERT_TRUE(readListFile(doc, legacy::file(m_sample, Schemas{}, stored), &mine).ok);
-        EXPECT_EQ(doc.Password, stored);
+        EXPECT_EQ(doc.password(), stored);
         // Only a protected text this machine cannot open is marked: it must never be sent.
-        EXPECT_EQ(doc.PasswordUnreadable, stored == foreign);
+        EXPECT_EQ(doc.passwordUnreadable(), stored == foreign);
     }
     CVeltoDoc doc;
     ASSERT_TRUE(
         readListFile(doc, legacy::file(m_sample, Schemas{}, *mine.protect("mine")), &mine).ok);
-    EXPECT_EQ(doc.Password, "mine");
+    EXPECT_EQ(doc.password(), "mine");
 
     // Saved here, a password this machine cannot open goes back unchanged, so the machine
     // that protected it still can.
@@ -642,7 +639,7 @@ TEST_F(ListFileTest, PasswordsOfOlderWritersAndOtherKeys) {
     ASSERT_TRUE(saveListFile(other, path, mine).ok);
     CVeltoDoc back;
     ASSERT_TRUE(loadListFile(back, path, &theirs).ok);
-    EXPECT_EQ(back.Password, "their secret");
+    EXPECT_EQ(back.password(), "their secret");
 }
 
 TEST_F(ListFileTest, BidStatusesOfNewerAndInterruptedProgramsLoadInert) {

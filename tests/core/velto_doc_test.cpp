@@ -127,7 +127,7 @@ TEST_F(DocTest, ImportWithTakeInFilterMarksOnlyNewItems) {
     ASSERT_EQ(created.size(), 2u);
     EXPECT_EQ(created[0]->AuctionId, "n2");
     EXPECT_EQ(jobs.itemInfo, (std::vector<std::string>{"n2", "n1"}));
-    EXPECT_EQ(doc.PendingFilterCount, 2);
+    EXPECT_EQ(doc.pendingFilterCount(), 2);
     EXPECT_EQ(doc.findAuction("old")->PendingFilter, 0);
     EXPECT_EQ(doc.findAuction("old")->group(), g);  // re-placed in the take-in group
     EXPECT_EQ(g->referrerCount(), 3u);
@@ -136,9 +136,9 @@ TEST_F(DocTest, ImportWithTakeInFilterMarksOnlyNewItems) {
 
     // A pending auction deleted before its verdict no longer holds the import up.
     doc.DeleteAuctions({created[0]});
-    EXPECT_EQ(doc.PendingFilterCount, 1);
+    EXPECT_EQ(doc.pendingFilterCount(), 1);
     doc.deleteContents();
-    EXPECT_EQ(doc.PendingFilterCount, 0);
+    EXPECT_EQ(doc.pendingFilterCount(), 0);
     EXPECT_EQ(doc.takeInFilter(), nullptr);
 }
 
@@ -160,12 +160,12 @@ TEST_F(DocTest, TakeInVerdictKeepsWantedRemovesUnwantedAndWaitsForCancelled) {
     ASSERT_EQ(created.size(), 3u);
     created[0]->Title = "camera";
     created[1]->Title = "junk";
-    ASSERT_EQ(doc.PendingFilterCount, 3);
+    ASSERT_EQ(doc.pendingFilterCount(), 3);
     doc.setModified(false);
 
     EXPECT_TRUE(doc.applyTakeInVerdict(*created[0], false));
     EXPECT_EQ(created[0]->PendingFilter, 0);
-    EXPECT_EQ(doc.AcceptedCount, 1);
+    EXPECT_EQ(doc.acceptedCount(), 1);
 
     observer.notices.clear();
     AucItem* rejected = created[1];
@@ -179,9 +179,9 @@ TEST_F(DocTest, TakeInVerdictKeepsWantedRemovesUnwantedAndWaitsForCancelled) {
     // A cancelled job leaves the auction pending; an auction not pending passes untouched.
     EXPECT_TRUE(doc.applyTakeInVerdict(*created[2], true));
     EXPECT_EQ(created[2]->PendingFilter, 1);
-    EXPECT_EQ(doc.PendingFilterCount, 1);
+    EXPECT_EQ(doc.pendingFilterCount(), 1);
     EXPECT_TRUE(doc.applyTakeInVerdict(*created[0], false));
-    EXPECT_EQ(doc.AcceptedCount, 1);
+    EXPECT_EQ(doc.acceptedCount(), 1);
 }
 
 TEST_F(DocTest, ExcludedAuctionStaysExcludedWhenAddedAgain) {
@@ -460,7 +460,7 @@ TEST_F(DocTest, StatusPanes) {
 TEST_F(DocTest, DeleteContentsKeepsTheAccount) {
     doc.SetAccount("me", "secret");
     EXPECT_EQ(jobs.logins.back(), true);
-    doc.LoginState = LoginPhase::LoggedIn;
+    doc.setLoginState(LoginPhase::LoggedIn);
     doc.addGroup("g");
     doc.setCurrentGroup("g");
     add("a", "alice");
@@ -471,9 +471,9 @@ TEST_F(DocTest, DeleteContentsKeepsTheAccount) {
     EXPECT_TRUE(doc.labels().empty());
 
     doc.deleteContents();
-    EXPECT_EQ(doc.UserId, "me");
-    EXPECT_EQ(doc.Password, "secret");
-    EXPECT_EQ(doc.LoginState, LoginPhase::LoggedIn);
+    EXPECT_EQ(doc.userId(), "me");
+    EXPECT_EQ(doc.password(), "secret");
+    EXPECT_EQ(doc.loginState(), LoginPhase::LoggedIn);
     EXPECT_TRUE(doc.auctions().empty());
     EXPECT_TRUE(doc.sellers().empty());
     EXPECT_TRUE(doc.favourites().empty());
@@ -485,6 +485,35 @@ TEST_F(DocTest, DeleteContentsKeepsTheAccount) {
     EXPECT_EQ(doc.labels()[2].Colour, 0x000099FF);
     EXPECT_EQ(observer.hints().back(), UpdateHint::ContentsDeleted);
     EXPECT_FALSE(doc.isClearing());
+}
+
+// Views learn of account and login changes from the document itself; a partial login change
+// keeps what it does not name.
+TEST_F(DocTest, AccountAndLoginChangesAreTold) {
+    doc.restoreAccount("me", "pw");
+    EXPECT_FALSE(doc.isModified());
+    EXPECT_TRUE(jobs.logins.empty());
+
+    const OleDate failedAt(45000.5);
+    doc.setLoginState(LoginPhase::Failed, "refused", failedAt);
+    doc.setLoginState(LoginPhase::LoggingIn);
+    EXPECT_EQ(doc.loginState(), LoginPhase::LoggingIn);
+    EXPECT_EQ(doc.loginMessage(), "refused");
+    EXPECT_EQ(doc.loginTime(), failedAt);
+    doc.setLoginState(LoginPhase::LoggingIn, std::string());
+    EXPECT_EQ(doc.loginMessage(), "");
+    // Nothing new: nobody is told (the bid tick repeats the no-account message every second).
+    doc.setLoginState(LoginPhase::LoggingIn, std::string(), failedAt);
+
+    doc.SetAccount("you", "pw2");
+    EXPECT_EQ(doc.userId(), "you");
+    EXPECT_EQ(doc.password(), "pw2");
+    EXPECT_TRUE(doc.isModified());
+    EXPECT_EQ(jobs.logins, std::vector<bool>{true});
+    EXPECT_EQ(observer.hints(),
+              (std::vector<UpdateHint>{UpdateHint::AccountChanged, UpdateHint::LoginStateChanged,
+                                       UpdateHint::LoginStateChanged, UpdateHint::LoginStateChanged,
+                                       UpdateHint::AccountChanged}));
 }
 
 TEST_F(DocTest, AfterReadResolvesReferencesAndResetsLogin) {
@@ -499,14 +528,13 @@ TEST_F(DocTest, AfterReadResolvesReferencesAndResetsLogin) {
     auto duplicate = doc.createAuction({"r1"});
     EXPECT_EQ(doc.insertAuction(std::move(duplicate)), nullptr);
 
-    doc.LoginState = LoginPhase::LoggedIn;
-    doc.LoginMessage = "old";
+    doc.setLoginState(LoginPhase::LoggedIn, "old");
     doc.afterRead();
     EXPECT_EQ(kept->seller(), doc.sellers().find("alice"));
     EXPECT_EQ(kept->GroupName.key(), "");
     EXPECT_EQ(kept->group(), doc.groups().mainGroup());
-    EXPECT_EQ(doc.LoginState, LoginPhase::LoggedOut);
-    EXPECT_EQ(doc.LoginMessage, "");
+    EXPECT_EQ(doc.loginState(), LoginPhase::LoggedOut);
+    EXPECT_EQ(doc.loginMessage(), "");
     EXPECT_EQ(doc.sellers().find("alice")->referrerCount(), 1u);
 }
 

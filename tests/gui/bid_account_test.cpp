@@ -29,7 +29,7 @@ protected:
 };
 
 TEST_F(BidAccountTest, LoginWithoutPasswordShowsTheReason) {
-    m_doc.UserId = "buyer";
+    m_doc.restoreAccount("buyer", {});
     open(true);
     EXPECT_EQ(m_window->userIdText(), QStringLiteral("(未設定)"));
     EXPECT_EQ(m_window->loginStatusText(), QStringLiteral("未ログイン"));
@@ -37,7 +37,7 @@ TEST_F(BidAccountTest, LoginWithoutPasswordShowsTheReason) {
     trigger(ui::cmd::Login);
     EXPECT_EQ(DialogRunner::opened(), QStringList{QStringLiteral("DlgLoginFailed")});
     EXPECT_EQ(m_reason, kNoAccount);
-    EXPECT_EQ(m_doc.LoginState, core::LoginPhase::LoggedOut);
+    EXPECT_EQ(m_doc.loginState(), core::LoginPhase::LoggedOut);
     EXPECT_EQ(m_jobs->activeJobs(), 0u);
 }
 
@@ -53,9 +53,9 @@ TEST_F(BidAccountTest, LoginStatusButtonExplainsOnlyAFailure) {
         SCOPED_TRACE(static_cast<int>(c.state));
         DialogRunner::clearOpened();
         DialogRunner::clearActions();
-        m_doc.LoginState = c.state;
-        m_doc.LoginMessage =
-            ui::toEngine(QStringLiteral("Yahoo!JAPAN ID又はパスワードが正しくありません。\nID"));
+        m_doc.setLoginState(
+            c.state,
+            ui::toEngine(QStringLiteral("Yahoo!JAPAN ID又はパスワードが正しくありません。\nID")));
         captureLoginFailure();
         m_reason.clear();
         trigger(ui::cmd::LoginStatus);
@@ -111,7 +111,7 @@ TEST_F(BidAccountTest, AccountDialogRefusesCharactersTheListCannotKeep) {
 }
 
 TEST_F(BidAccountTest, SettingTheAccountStoresItAndSignsIn) {
-    m_doc.UserId = "old";
+    m_doc.restoreAccount("old", {});
     open(true);
     DialogRunner::setNextAction([](QDialog& dialog) {
         auto& account = static_cast<ui::DlgEditUserId&>(dialog);
@@ -122,32 +122,31 @@ TEST_F(BidAccountTest, SettingTheAccountStoresItAndSignsIn) {
         dialog.accept();
     });
     trigger(ui::cmd::EditAccount);
-    EXPECT_EQ(m_doc.UserId, "buyer");
-    EXPECT_EQ(m_doc.Password, "secret");
+    EXPECT_EQ(m_doc.userId(), "buyer");
+    EXPECT_EQ(m_doc.password(), "secret");
     EXPECT_TRUE(m_doc.isModified());
     // A login is under way, so there is no failure to explain yet.
-    EXPECT_EQ(m_doc.LoginState, core::LoginPhase::LoggingIn);
+    EXPECT_EQ(m_doc.loginState(), core::LoginPhase::LoggingIn);
     EXPECT_EQ(m_window->loginStatusText(), QStringLiteral("ログイン中・・・"));
     EXPECT_EQ(m_window->userIdText(), QStringLiteral("buyer"));
     EXPECT_EQ(DialogRunner::opened(), QStringList{QStringLiteral("DlgEditUserId")});
 
     // The site cannot be reached (a closed loopback port): the login ends as failed.
     ASSERT_TRUE(test::waitUntil([&] { return m_jobs->activeJobs() == 0; }));
-    EXPECT_EQ(m_doc.LoginState, core::LoginPhase::Failed);
+    EXPECT_EQ(m_doc.loginState(), core::LoginPhase::Failed);
     EXPECT_EQ(m_window->loginStatusText(), QStringLiteral("ログイン失敗"));
 }
 
 TEST_F(BidAccountTest, CancellingTheAccountDialogChangesNothing) {
-    m_doc.UserId = "old";
-    m_doc.Password = "pw";
+    m_doc.restoreAccount("old", "pw");
     open(true);
     DialogRunner::setNextAction([](QDialog& dialog) {
         static_cast<ui::DlgEditUserId&>(dialog).userIdField().setText(QStringLiteral("new"));
         dialog.reject();
     });
     trigger(ui::cmd::EditAccount);
-    EXPECT_EQ(m_doc.UserId, "old");
-    EXPECT_EQ(m_doc.Password, "pw");
+    EXPECT_EQ(m_doc.userId(), "old");
+    EXPECT_EQ(m_doc.password(), "pw");
     EXPECT_FALSE(m_doc.isModified());
     EXPECT_EQ(DialogRunner::opened(), QStringList{QStringLiteral("DlgEditUserId")});
 }

@@ -46,8 +46,7 @@ class BidNotificationsTest : public guitest::BidWindowFixture {
 protected:
     void start() {
         open(true);  // jobs go to a closed loopback port: every exchange fails at once
-        m_doc.UserId = "taro";
-        m_doc.Password = "secret";
+        m_doc.restoreAccount("taro", "secret");
         m_watch = std::make_unique<app::DesktopBidWatch>(
             *m_window, m_doc, *m_clock, m_settings, m_jobs.get(),
             app::DesktopBidWatchParts{logFile(), std::make_unique<RecordingNotifier>(m_recorded),
@@ -117,8 +116,8 @@ TEST_F(BidNotificationsTest, TheTrayNamesTheNextBidAndTheMachineStaysAwakeForIt)
     EXPECT_EQ(m_watch->toolTip(), ui::fromEngine(core::text(core::TextId::TrayNoBid)));
     core::AucItem* later = add("x300", core::OleDate::fromParts(2026, 12, 17, 15, 0, 0));
     later->setReservation(60, 7000);
-    m_doc.LoginState = core::LoginPhase::LoggedIn;  // no login job for this test
-    m_doc.LoginTime = m_clock->nowLocal();
+    // No login job for this test.
+    m_doc.setLoginState(core::LoginPhase::LoggedIn, std::nullopt, m_clock->nowLocal());
     m_window->tick();
     EXPECT_FALSE(m_recorded.held);  // three hours away
     EXPECT_TRUE(m_watch->toolTip().contains(QStringLiteral("12/17 14:59:00")));

@@ -136,7 +136,7 @@ TEST_F(BidReservationTest, MultiDialogNeedsTheHighestCurrentPrice) {
 }
 
 TEST_F(BidReservationTest, ReserveCommandRefusesEndedAuctionsButNotThisSecond) {
-    m_doc.UserId = "buyer";
+    m_doc.restoreAccount("buyer", {});
     core::AucItem* endedSecondAgo = add("e1", kNow.addSeconds(-1));
     core::AucItem* endingNow = add("e2", kNow);
     core::AucItem* unknownEnd = add("e3", OleDate::invalid());
@@ -171,7 +171,7 @@ TEST_F(BidReservationTest, ReserveCommandRefusesEndedAuctionsButNotThisSecond) {
 }
 
 TEST_F(BidReservationTest, ReserveCommandNeedsExactlyOneAuction) {
-    m_doc.UserId = "buyer";
+    m_doc.restoreAccount("buyer", {});
     core::AucItem* a = add("s1", kNow.addSeconds(3600));
     core::AucItem* b = add("s2", kNow.addSeconds(3600));
     open(false);
@@ -192,7 +192,7 @@ TEST_F(BidReservationTest, ReserveCommandNeedsExactlyOneAuction) {
 }
 
 TEST_F(BidReservationTest, ReservingSetsTheItemAndReArmsIt) {
-    m_doc.UserId = "buyer";
+    m_doc.restoreAccount("buyer", {});
     core::AucItem* item = add("o1", kNow.addSeconds(3600), 2000);
     item->BidValue = core::BidStatus::Failed;
     item->BidMsg = "old failure";
@@ -331,7 +331,7 @@ TEST_F(BidReservationTest, ClockTurnsRedOnceTheMomentIsNoLongerAhead) {
 
 // Job ends run while a dialog is open; one may remove the auction (an import's filter does).
 TEST_F(BidReservationTest, AuctionRemovedWhileTheDialogIsOpenIsLeftAlone) {
-    m_doc.UserId = "buyer";
+    m_doc.restoreAccount("buyer", {});
     core::AucItem* gone = add("g1", kNow.addSeconds(3600));
     core::AucItem* kept = add("g2", kNow.addSeconds(3600));
     open(false);

@@ -155,12 +155,11 @@ TEST_F(BidTestRunTest, CancelInTheSecondOfFiveShowsTheFirstPageAndStopsTheRest) 
     }
     ASSERT_EQ(items.size(), 5u);
 
-    m_doc.UserId = kUser;
-    m_doc.Password = kPassword;
+    m_doc.restoreAccount(kUser, kPassword);
     open(true, site.config());
     trigger(ui::cmd::Login);
-    ASSERT_TRUE(test::waitUntil([&] { return m_doc.LoginState != core::LoginPhase::LoggingIn; }));
-    ASSERT_EQ(m_doc.LoginState, core::LoginPhase::LoggedIn);
+    ASSERT_TRUE(test::waitUntil([&] { return m_doc.loginState() != core::LoginPhase::LoggingIn; }));
+    ASSERT_EQ(m_doc.loginState(), core::LoginPhase::LoggedIn);
 
     // The second auction's page is held by the site, so the cancel lands while its test runs.
     const json armed = site.post(

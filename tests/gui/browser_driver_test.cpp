@@ -33,8 +33,8 @@ protected:
             "type=submit>"
             "<input name=\"aid2\"></form><p>Yahoo Japan Corporation. All Rights "
             "Reserved</p></body></html>";
-        const std::string page =
-            "data:text/html;charset=utf-8," + QUrl::toPercentEncoding(html).toStdString();
+        const std::string page = "data:text/html;charset=utf-8," +
+                                 QUrl::toPercentEncoding(QString::fromUtf8(html)).toStdString();
         return m_automation.create() && m_automation.navigate(page) &&
                m_automation.waitFor({site::pageCompleteMarker()});
     }

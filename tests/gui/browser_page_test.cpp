@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QTabWidget>
 #include <QTableView>
 #include <QWebEngineView>
@@ -85,6 +86,9 @@ TEST_F(PageChoiceTest, StoredPageIsWrittenAfreshUnderTheAuctionId) {
     EXPECT_EQ(choice.file, m_temp->path() / "x123.html");
     const std::string declaration = "<meta charset=\"Shift_JIS\">\n";
     EXPECT_EQ(readFile(choice.file), declaration + shown->PageHtml);
+    // A page fetched while signed in carries the account's form keys.
+    EXPECT_EQ(std::filesystem::status(choice.file).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     EXPECT_TRUE(choice.url().isLocalFile());
     EXPECT_EQ(choice.url().toLocalFile().toStdString(), choice.file.string());
 
@@ -299,6 +303,26 @@ TEST_F(BrowserPaneTest, AddingAStoredPageSaysItIsListedAlready) {
     EXPECT_TRUE(showing(fileUrl("a1")));
     m_pane->forward();
     EXPECT_EQ(m_pane->beepCount(), 2);
+}
+
+TEST_F(BrowserPaneTest, AddressBoxAddsTypedAuctionsAndKeepsJunkToMend) {
+    open();
+    QLineEdit& box = m_pane->addressBox();
+    box.setText(QStringLiteral("x500000001　http://page.") +
+                QString::fromStdString(m_context.site.siteTopHost) +
+                QStringLiteral("/jp/auction/x500000002"));
+    Q_EMIT box.returnPressed();
+    EXPECT_NE(m_doc.findAuction("x500000001"), nullptr);
+    EXPECT_NE(m_doc.findAuction("x500000002"), nullptr);
+    EXPECT_TRUE(box.text().isEmpty());
+    EXPECT_TRUE(ui::MessageBox::shown().isEmpty());
+
+    const std::size_t before = m_doc.auctions().size();
+    box.setText(QStringLiteral("こんにちは"));
+    Q_EMIT box.returnPressed();
+    EXPECT_EQ(m_doc.auctions().size(), before);
+    EXPECT_EQ(ui::MessageBox::shown().size(), 1);
+    EXPECT_EQ(box.text(), QStringLiteral("こんにちは"));
 }
 
 TEST_F(BrowserPaneTest, DeletingTheShownAuctionClearsThePageAndItsFile) {

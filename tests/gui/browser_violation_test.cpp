@@ -212,8 +212,7 @@ TEST_F(ViolationCommandTest, NothingSelectedAsksForASelection) {
 
 TEST_F(ViolationCommandTest, GuidelineRunFillsTwoFormsForTwelveAuctionsAndSendsNone) {
     ASSERT_TRUE(m_started);
-    m_doc.UserId = "taro";
-    m_doc.Password = "tar0-pass";
+    m_doc.restoreAccount("taro", "tar0-pass");
     selectAll();
     ui::DialogRunner::setNextAction([](QDialog& dialog) {
         auto& form = dynamic_cast<DlgViolationReportForm&>(dialog);
@@ -261,7 +260,7 @@ TEST_F(ViolationCommandTest, GuidelineRunFillsTwoFormsForTwelveAuctionsAndSendsN
 }
 
 TEST_F(ViolationCommandTest, GuidelineRunWithoutPasswordOpensNoWindow) {
-    m_doc.UserId = "taro";
+    m_doc.restoreAccount("taro", {});
     selectAll();
     ui::DialogRunner::setNextAction([](QDialog& dialog) { dialog.accept(); });
     m_window->commands().trigger(ui::cmd::ViolationForm);
@@ -331,7 +330,7 @@ protected:
 TEST_F(PiracyCommandTest, ChosenAuctionsAreReportedInIdOrderAndAFailureStopsOnlyItsOwn) {
     auto answer = m_program->login("taro", "tar0-pass");
     ASSERT_TRUE(answer);
-    m_doc.UserId = "taro";
+    m_doc.restoreAccount("taro", {});
     m_window->listView().selectAll();
     ui::DialogRunner::setNextAction(
         [](QDialog& dialog) { dynamic_cast<DlgViolationSingle&>(dialog).accept(); });

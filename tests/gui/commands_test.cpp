@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
@@ -12,6 +13,7 @@
 
 #include "core/clock.h"
 #include "core/key_file_secret_protector.h"
+#include "core/list_owner.h"
 #include "core/memory_settings.h"
 #include "core/velto_doc.h"
 #include "list_window_fixture.h"
@@ -116,7 +118,7 @@ TEST_F(CommandsTest, LabelEntriesFollowSelectionAndNames) {
 }
 
 TEST_F(CommandsTest, HeaderButtonsRunTheirCommands) {
-    QPushButton* remove = m_window->headerButton(cmd::Delete);
+    QAbstractButton* remove = m_window->headerButton(cmd::Delete);
     ASSERT_NE(remove, nullptr);
     EXPECT_FALSE(remove->toolTip().isEmpty());
     m_window->listView().selectRow(m_window->model().rowOf(m_doc.findAuction("b2")));
@@ -159,6 +161,64 @@ TEST_F(CommandsTest, SaveOpenAndNewKeepTheListSafe) {
     EXPECT_TRUE(files.open(chosen));
     EXPECT_EQ(m_doc.auctions().size(), 2u);
     EXPECT_FALSE(m_doc.isModified());
+}
+
+TEST_F(CommandsTest, TitleNamesTheProgramAndAnOpenedFileIsRecentAtOnce) {
+    ui::ListFileCommands files(m_window->commands(), *m_window, m_context);
+    EXPECT_EQ(m_window->windowTitle(), QStringLiteral("!!クォルバ!!ソルビカン"));
+    QString chosen = path("mine.qvl");
+    files.setFileChooser([&chosen](bool) { return chosen; });
+    m_window->commands().trigger(cmd::FileSave);
+    chosen = path("other.qvl");
+    m_window->commands().trigger(cmd::FileSaveAs);
+    EXPECT_EQ(m_window->windowTitle(), QStringLiteral("other.qvl - !!クォルバ!!ソルビカン"));
+
+    ASSERT_TRUE(files.open(path("mine.qvl")));
+    // The file menu as the user opens it, then its recent files.
+    QMenu* fileMenu = nullptr;
+    for (QAction* top : m_window->menuBar()->actions())
+        if (top->menu() &&
+            top->menu()->actions().contains(m_window->commands().action(cmd::AppExit)))
+            fileMenu = top->menu();
+    ASSERT_NE(fileMenu, nullptr);
+    Q_EMIT fileMenu->aboutToShow();
+    QAction* recent = m_window->commands().action(cmd::RecentFiles);
+    EXPECT_TRUE(recent->isEnabled());
+    ASSERT_NE(recent->menu(), nullptr);
+    Q_EMIT recent->menu()->aboutToShow();
+    const QList<QAction*> entries = recent->menu()->actions();
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_TRUE(entries[0]->text().endsWith(QStringLiteral("mine.qvl")));
+    EXPECT_TRUE(entries[1]->text().endsWith(QStringLiteral("other.qvl")));
+}
+
+// A list another process runs is neither opened nor saved over; the list this window has open
+// is refused to other processes until it is closed.
+TEST_F(CommandsTest, AListRunByAnotherProcessIsRefusedNamingIt) {
+    ui::ListFileCommands files(m_window->commands(), *m_window, m_context);
+    const QString mine = path("mine.qvl"), theirs = path("theirs.qvl");
+    ASSERT_TRUE(files.saveTo(mine));
+    ASSERT_TRUE(files.saveTo(theirs));
+    ASSERT_TRUE(files.open(mine));
+    EXPECT_EQ(core::ListOwnership::claim(mine.toStdString(), "x").outcome,
+              core::ListOwnership::Outcome::OwnedByOther);
+
+    auto run = core::ListOwnership::claim(theirs.toStdString(), "sorvikan-cli run");
+    ASSERT_EQ(run.outcome, core::ListOwnership::Outcome::Owned);
+    run.ownership->loaded();
+    m_doc.setModified(true);
+    ui::MessageBox::clearShown();
+    EXPECT_FALSE(files.saveTo(theirs));
+    EXPECT_FALSE(files.open(theirs));
+    ASSERT_EQ(ui::MessageBox::shown().size(), 2);
+    EXPECT_TRUE(ui::MessageBox::shown()[0].contains(QStringLiteral("sorvikan-cli run (pid ")));
+    EXPECT_EQ(files.currentPath(), mine);
+    EXPECT_TRUE(m_doc.isModified());
+
+    m_doc.setModified(false);
+    m_window->commands().trigger(cmd::FileNew);
+    EXPECT_EQ(core::ListOwnership::claim(mine.toStdString(), "x").outcome,
+              core::ListOwnership::Outcome::Owned);
 }
 
 TEST_F(CommandsTest, CloseGuardKeepsWindowOpenOnCancel) {

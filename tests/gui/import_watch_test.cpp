@@ -33,15 +33,14 @@ class ImportWatchTest : public ::testing::Test, public importtest::SiteWindow {
 protected:
     ImportWatchTest() : SiteWindow(withAccount()) {
         ui::MessageBox::clearShown();
-        m_doc.UserId = "taro";
-        m_doc.Password = "tar0-pass";
+        m_doc.restoreAccount("taro", "tar0-pass");
     }
     ~ImportWatchTest() override { ui::DialogRunner::clearActions(); }
 
     bool signIn() {
         m_doc.EnsureLogin(true);
-        return waitUntil([this] { return m_doc.LoginState != core::LoginPhase::LoggingIn; }) &&
-               m_doc.LoginState == core::LoginPhase::LoggedIn;
+        return waitUntil([this] { return m_doc.loginState() != core::LoginPhase::LoggingIn; }) &&
+               m_doc.loginState() == core::LoginPhase::LoggedIn;
     }
     void setWatchList(std::vector<std::string> ids) {
         m_site.server().state().access(
@@ -73,7 +72,7 @@ TEST_F(ImportWatchTest, ImportTakesTheWatchedAuctionsNotYetInTheList) {
                              "サーバーからのレスポンスが不正です"));
     EXPECT_TRUE(m_window->isEnabled());
 
-    ASSERT_TRUE(signIn()) << core::cp932::toUtf8(m_doc.LoginMessage);
+    ASSERT_TRUE(signIn()) << core::cp932::toUtf8(m_doc.loginMessage());
     ui::MessageBox::clearShown();
     m_window->commands().trigger(ui::cmd::WatchImport);
     EXPECT_EQ(ui::MessageBox::shown().value(0),
@@ -126,7 +125,7 @@ TEST_F(ImportWatchTest, RegistrationSignsInFirstAndReportsEachAuction) {
 
     select({1, 2});
     m_window->commands().trigger(ui::cmd::WatchRegister);
-    EXPECT_EQ(m_doc.LoginState, core::LoginPhase::LoggedIn);
+    EXPECT_EQ(m_doc.loginState(), core::LoginPhase::LoggedIn);
     EXPECT_EQ(watchList(), (std::vector<std::string>{importAuctionId(1), importAuctionId(2)}));
     ASSERT_EQ(reports.size(), 1);
     EXPECT_TRUE(reports[0].contains(QStringLiteral("ウォッチリストに登録されました")));

@@ -236,6 +236,12 @@ TEST_F(ImportWizardTest, FilterPageEnablingAndPriceFormatting) {
     for (QWidget* control : page.dependentControls()) EXPECT_FALSE(control->isEnabled());
     page.applyBox().click();
     for (QWidget* control : page.dependentControls()) EXPECT_TRUE(control->isEnabled());
+    // However the box changes, the price boxes follow it.
+    page.applyBox().setChecked(false);
+    EXPECT_FALSE(page.priceFromBox().isEnabled());
+    EXPECT_FALSE(page.priceToBox().isEnabled());
+    page.applyBox().setChecked(true);
+    EXPECT_TRUE(page.priceFromBox().isEnabled());
 
     const std::pair<const char*, const char*> typed[] = {{"1234567", "1,234,567"},
                                                          {"12a34", "12"},
@@ -286,7 +292,7 @@ TEST_F(ImportWizardTest, FinishingOnTheStartPageImportsEverythingWithoutTheFilte
     ui::openImportWizard(*m_window, m_context, {search(10)});
     EXPECT_EQ(docIds(), range(1, 25));
     EXPECT_EQ(m_doc.takeInFilter(), nullptr);
-    EXPECT_EQ(m_doc.PendingFilterCount, 0);
+    EXPECT_EQ(m_doc.pendingFilterCount(), 0);
     EXPECT_TRUE(waitUntil([&] { return m_jobs.activeJobs() == 0; }));
 }
 
@@ -326,7 +332,7 @@ TEST_F(ImportWizardTest, FinishingOnTheFilterPageWithoutTheFilterImportsTheChoic
     });
     ui::openImportWizard(*m_window, m_context, {search(5)});
     EXPECT_EQ(docIds(), range(1, 5));
-    EXPECT_EQ(m_doc.PendingFilterCount, 0);
+    EXPECT_EQ(m_doc.pendingFilterCount(), 0);
     EXPECT_EQ(m_doc.takeInFilter(), nullptr);
 }
 
@@ -359,7 +365,7 @@ TEST_F(ImportWizardTest, TakeInFilterDropsAuctionsOutsideThePriceRange) {
     EXPECT_EQ(docIds(), expected);
     EXPECT_EQ(m_doc.findAuction(importAuctionId(1))->AucItemValue, core::JobStatus::None);
     EXPECT_EQ(m_doc.takeInFilter(), nullptr);
-    EXPECT_EQ(m_doc.PendingFilterCount, 0);
+    EXPECT_EQ(m_doc.pendingFilterCount(), 0);
     ASSERT_FALSE(texts.isEmpty());
     EXPECT_EQ(texts.front(), QStringLiteral("新たに取得したオークション数：0\n\n処理中：0/24"));
     EXPECT_EQ(texts.back(), QStringLiteral("新たに取得したオークション数：5\n\n処理中：24/24"));
@@ -404,7 +410,7 @@ TEST_F(ImportWizardTest, StopRemovesTheAuctionsStillWaitingAndKeepsTheAccepted) 
     // x001 was below the range, x004 never arrived; x002, x003 and x005 were accepted.
     EXPECT_EQ(docIds(), (std::vector<std::string>{importAuctionId(2), importAuctionId(3),
                                                   importAuctionId(5)}));
-    EXPECT_EQ(m_doc.PendingFilterCount, 0);
+    EXPECT_EQ(m_doc.pendingFilterCount(), 0);
     EXPECT_EQ(m_doc.takeInFilter(), nullptr);
 }
 

@@ -40,7 +40,7 @@ protected:
 };
 
 TEST_F(MainWindowTest, HeaderAndStatusPanes) {
-    m_doc.UserId = "buyer";
+    m_doc.restoreAccount("buyer", {});
     auto window = open();
     EXPECT_EQ(window->userIdText(), QStringLiteral("(未設定)"));
     EXPECT_EQ(window->loginStatusText(), QStringLiteral("未ログイン"));
@@ -51,16 +51,16 @@ TEST_F(MainWindowTest, HeaderAndStatusPanes) {
     EXPECT_EQ(window->sellerPaneText(), QStringLiteral("全ての出品者　　　"));
     window->jobCountsChanged(2, 3);
     EXPECT_EQ(window->communicationPaneText(), QStringLiteral("通信中データ： 5 件"));
-    m_doc.Password = "secret";
-    m_doc.LoginState = core::LoginPhase::LoggedIn;
-    window->loginStateChanged();
+    // The document tells the window of both changes.
+    m_doc.restoreAccount("buyer", "secret");
     EXPECT_EQ(window->userIdText(), QStringLiteral("buyer"));
+    EXPECT_EQ(window->loginStatusText(), QStringLiteral("未ログイン"));
+    m_doc.setLoginState(core::LoginPhase::LoggedIn);
     EXPECT_EQ(window->loginStatusText(), QStringLiteral("ログイン済み"));
 }
 
 TEST_F(MainWindowTest, ScreenshotModeHidesAccountAndClock) {
-    m_doc.UserId = "buyer";
-    m_doc.Password = "secret";
+    m_doc.restoreAccount("buyer", "secret");
     auto window = open();
     window->setScreenshotMode(true);
     EXPECT_EQ(window->userIdText(), QStringLiteral("abcdefg"));

@@ -12,6 +12,7 @@
 
 #include "gui_test_support.h"
 #include "panel_test_fixture.h"
+#include "ui/browser/side_browser.h"
 #include "ui/command_ids.h"
 #include "ui/panels/floating_panel.h"
 #include "ui/panels/group_view.h"
@@ -40,22 +41,66 @@ protected:
 };
 
 TEST_F(FloatingPanelTest, FirstStartTakesTheDefaultPlaces) {
-    show();
+    ui::Panels& panels = open();
+    // The program's header carries the side browser at its top left.
+    auto* side = new QWidget;
+    side->setFixedSize(ui::kSideBrowserWidth, ui::kSideBrowserHeight);
+    m_window->setHeaderSideWidget(side);
+    m_window->setGeometry(ui::MainWindow::firstPlacement(ui::screenArea(m_window.get())));
+    m_window->show();
+    (void)panels;
     EXPECT_TRUE(group().isVisible());
     EXPECT_TRUE(seller().isVisible());
-    const QRect main = m_window->geometry();
-    // The right third of the main window's top, the seller panel a step lower, both kept
-    // reachable on the screen (the main window may be wider than the test's screen).
-    const QRect spot(main.left() + main.width() * 2 / 3, main.top(), main.width() / 3,
-                     main.height() / 3);
+    // Their first spots, kept reachable on the screen.
     const QRect area = ui::screenArea(m_window.get());
-    EXPECT_EQ(group().normalRect(), ui::keepOnScreen(spot, area, ui::screenMargin()));
+    EXPECT_EQ(group().normalRect(),
+              ui::keepOnScreen(ui::firstPanelSpot(*m_window, 0), area, ui::screenMargin()));
     EXPECT_EQ(seller().normalRect(),
-              ui::keepOnScreen(spot.translated(20, 20), area, ui::screenMargin()));
+              ui::keepOnScreen(ui::firstPanelSpot(*m_window, 1), area, ui::screenMargin()));
     EXPECT_EQ(group().windowTitle(), QStringLiteral("グループ"));
     EXPECT_EQ(seller().windowTitle(), QStringLiteral("出品者"));
     EXPECT_TRUE(checked(ui::cmd::GroupWindow));
     EXPECT_TRUE(checked(ui::cmd::SellerWindow));
+}
+
+// The list's price and status columns stay uncovered in every layout, on a wide and on a
+// laptop-sized window: the panels go into the empty band right of the header when it has room,
+// else to the list's bottom left.
+TEST_F(FloatingPanelTest, FirstSpotsLeaveThePriceAndStatusColumnsFree) {
+    open();
+    auto* side = new QWidget;
+    side->setFixedSize(ui::kSideBrowserWidth, ui::kSideBrowserHeight);
+    m_window->setHeaderSideWidget(side);
+    m_window->show();
+    struct Layout {
+        ui::ListLayout layout;
+        std::vector<int> columns;  // prices and status
+    };
+    const Layout layouts[] = {{ui::ListLayout::OneLine, {12, 13, 14, 22, 23}},
+                              {ui::ListLayout::TwoLines, {9, 10, 11}},
+                              {ui::ListLayout::FiveLines, {6, 7}},
+                              {ui::ListLayout::SevenLines, {6, 7}}};
+    for (const int width : {1326, 984}) {
+        m_window->resize(width, 690);
+        for (const Layout& l : layouts) {
+            m_window->setListLayout(l.layout);
+            QApplication::processEvents();
+            const QRect group = ui::firstPanelSpot(*m_window, 0);
+            const QRect seller = ui::firstPanelSpot(*m_window, 1);
+            EXPECT_FALSE(group.intersects(seller)) << width;
+            EXPECT_GE(group.width(), FloatingPanel::kMinWidth);
+            EXPECT_GE(group.height(), FloatingPanel::kMinHeight);
+            QTableView& list = m_window->listView();
+            for (const int column : l.columns) {
+                const int x = list.columnViewportPosition(column);
+                if (x < 0 || x >= list.viewport()->width()) continue;
+                const QRect cells(list.viewport()->mapToGlobal(QPoint(x, 0)),
+                                  QSize(list.columnWidth(column), list.viewport()->height()));
+                EXPECT_FALSE(cells.intersects(group)) << width << " column " << column;
+                EXPECT_FALSE(cells.intersects(seller)) << width << " column " << column;
+            }
+        }
+    }
 }
 
 TEST_F(FloatingPanelTest, ToggleHidesAndShowsAndUnfoldsAFoldedPanel) {

@@ -5,10 +5,13 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include "core/item_filter.h"
 #include "panel_test_fixture.h"
 #include "ui/command_ids.h"
 #include "ui/panels/dlg_log_window.h"
 #include "ui/panels/floating_panel.h"
+#include "ui/panels/group_view.h"
+#include "ui/panels/seller_view.h"
 
 using namespace sorvikan;
 using ui::FloatingPanel;
@@ -33,6 +36,36 @@ protected:
         QApplication::processEvents();
     }
 };
+
+// Rejects the auctions of one seller.
+class RejectSeller : public core::ItemFilter {
+public:
+    bool excludes(const core::AucItem& item, const core::PersonList*) const override {
+        return item.SellerId.key() == "spam";
+    }
+};
+
+TEST_F(PanelFollowTest, GroupAndSellerCountsFollowAFilteredImport) {
+    add("old", "", "bob");
+    m_doc.sellers().findOrCreate("spam");
+    open();
+    m_doc.setTakeInFilter(std::make_unique<RejectSeller>());
+    const std::vector<core::AucItem*> created = m_doc.AddAuctions({"n1", "n2", "n3"});
+    ASSERT_EQ(created.size(), 3u);
+    created[0]->SellerId.setKey("bob");
+    created[1]->SellerId.setKey("spam");
+    created[2]->SellerId.setKey("spam");
+    for (core::AucItem* item : created) m_doc.applyTakeInVerdict(*item, false);
+    QApplication::processEvents();
+    EXPECT_EQ(m_panels->groupView().labelOf(std::nullopt), QStringLiteral("全てのグループ (2)"));
+    EXPECT_EQ(m_panels->groupView().labelOf(std::string()), QStringLiteral("メイングループ (2)"));
+    ui::SellerList& sellers = m_panels->sellerView().list(0);
+    QStringList rows;
+    for (int row = 0; row < sellers.topLevelItemCount(); ++row)
+        rows << sellers.topLevelItem(row)->text(0);
+    EXPECT_TRUE(rows.contains(QStringLiteral("bob(2)"))) << rows.join(u',').toStdString();
+    EXPECT_TRUE(rows.contains(QStringLiteral("spam(0)"))) << rows.join(u',').toStdString();
+}
 
 TEST_F(PanelFollowTest, DetailPageHidesThePanelsAndTheListBringsBackThoseThatWereUp) {
     m_settings.setInt("VeltoPersonWindow", "Visible", 0);

@@ -72,7 +72,7 @@ TEST_F(SideBrowserTest, FollowsTheSelectionBesideTheTabs) {
     m_context.site.productServerHost = "product.test";
     open();
     ui::SideBrowser& side = ui::installSideBrowser(*m_window, m_context, false);
-    EXPECT_EQ(m_window->tabs().cornerWidget(Qt::TopLeftCorner), &side);
+    EXPECT_EQ(m_window->headerSideWidget(), &side);
     std::vector<std::pair<QString, bool>> loads;
     side.setNavigator([&](const QUrl& url, bool bypassCache) {
         loads.emplace_back(url.toString(), bypassCache);

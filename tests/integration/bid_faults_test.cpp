@@ -249,7 +249,12 @@ TEST_P(BidFaultTest, Case) {
     EXPECT_EQ(r.placesSent, c.placesSent) << printed;
     EXPECT_TRUE(inWindow);
     EXPECT_EQ(value, c.bidValue) << message << "\n" << printed;
-    EXPECT_NE(message.find(c.messagePart), std::string::npos) << message;
+    // A bid the login kept from starting is told, not stored: the list keeps the reservation
+    // armed (0) and the run's output says why.
+    EXPECT_TRUE(message.find(c.messagePart) != std::string::npos ||
+                printed.find(c.messagePart) != std::string::npos)
+        << message << "\n"
+        << printed;
     EXPECT_FALSE(misreported) << printed;
     EXPECT_EQ(wrongPasswords(), c.wrongLogins);
     if (c.previews >= 0) EXPECT_EQ(r.previews, c.previews) << printed;
@@ -284,7 +289,7 @@ const FaultCase kCases[] = {
                          t.control("sessions/drop", Json::object());
                          return true;
                      },
-                     nullptr, 16, 1, 1, 2, "", 0, 2}),
+                     nullptr, 24, 1, 1, 2, "", 0, 2}),
     leadsAndSettles(
         {"login answer truncated once, bid due", 3,
          [](BidFaultTest& t) {
@@ -332,9 +337,9 @@ const FaultCase kCases[] = {
              t.cli({"account", t.m_list, "--user", sim::kDemoUser1, "--password-stdin"}, "wrong\n"),
              0);
      },
-     nullptr, nullptr, 9, 0, 0, 3, "ログイン失敗", 1},
+     nullptr, nullptr, 9, 0, 0, 0, "ログイン失敗", 1},
     {"key file lost: the stored password is never sent", 3,
-     [](BidFaultTest& t) { fs::remove_all(t.m_dir / "keys"); }, nullptr, nullptr, 7, 0, 0, 3,
+     [](BidFaultTest& t) { fs::remove_all(t.m_dir / "keys"); }, nullptr, nullptr, 7, 0, 0, 0,
      "アカウントを設定し直してください"},
     {"user stop while the bid runs", 3,
      [](BidFaultTest& t) {

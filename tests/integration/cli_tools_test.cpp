@@ -130,7 +130,12 @@ TEST_F(CliToolsTest, ReportsOnlyWithYes) {
 
 TEST_F(CliToolsTest, CombinedPage) {
     const std::string output = (m_dir / "out.html").string();
+    // Built from pages fetched while signed in: private, even over a file open to others.
+    std::ofstream(output) << "old";
+    std::filesystem::permissions(output, std::filesystem::perms(0644));
     ASSERT_EQ(run({"combine", m_list, "x1001", "x1002", "-o", output}), 0) << m_err;
+    EXPECT_EQ(std::filesystem::status(output).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     std::string page, error;
     ASSERT_TRUE(core::readWholeFile(output, page, error)) << error;
     EXPECT_TRUE(has(page, "<tr><td class=\"myclass1\">\r\n"));

@@ -104,6 +104,19 @@ TEST_F(DocumentJobsTest, AddingAnAuctionFetchesItsPagePictureAndSeller) {
     EXPECT_TRUE(m_doc.isModified());
 }
 
+// The stand-in writes its titles as real HTML does; the list shows what the page means.
+TEST_F(DocumentJobsTest, TitlesWrittenWithEntitiesReadAsTheyAreMeant) {
+    ASSERT_TRUE(m_site.started());
+    const std::string id = redirectedAuction();
+    const std::string title = "Tom & Jerry <DVD> \"新品\" 'ｾｯﾄ'";
+    m_site.server().state().access(
+        [&](sim::SiteData& data) { data.findAuction(id)->title = title; });
+    core::AucItem* item = m_doc.AddAuction(id);
+    ASSERT_TRUE(runJobs());
+    EXPECT_EQ(item->AucItemValue, core::JobStatus::Done) << item->AucItemMsg;
+    EXPECT_EQ(core::cp932::toUtf8(item->Title), title);
+}
+
 TEST_F(DocumentJobsTest, OneSellerJobUpdatesTheSellerInEveryList) {
     ASSERT_TRUE(m_site.started());
     std::string id = redirectedAuction(), sellerId;

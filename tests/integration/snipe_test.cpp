@@ -155,8 +155,16 @@ TEST_F(SnipeTest, ReservationFiresInItsSecondAndRunEndsWhenNothingCanFire) {
 
 TEST_F(SnipeTest, BidTestChangesNothingAndAWrongPasswordIsReported) {
     reserveIn(10);
+    // The report carries the account's live form keys: a file that was open to others before
+    // is private after.
+    {
+        std::ofstream(m_dir / "result.html") << "old";
+        fs::permissions(m_dir / "result.html", fs::perms(0644));
+    }
     ASSERT_EQ(run({"bid", m_list, m_id, "--test", "--output", (m_dir / "result.html").string()}), 0)
         << m_out;
+    EXPECT_EQ(fs::status(m_dir / "result.html").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
     std::vector<sim::RecordedBid> recorded = bids();
     ASSERT_EQ(recorded.size(), 1u);
     EXPECT_EQ(recorded[0].stage, "preview");

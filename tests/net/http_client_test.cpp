@@ -96,12 +96,33 @@ protected:
         s.Get("/meta-spaced", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(
                 "<HTML><HEAD><meta name=\"x\"><meta http-equiv=\"refresh\" "
-                "content=\"1; url=/target?m=1\"></HEAD></HTML>",
+                "content=\" 0 ; url=/target?m=1\"></HEAD></HTML>",
                 "text/html");
         });
         s.Get("/meta-reload", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(
                 "<html><head><meta http-equiv=\"refresh\" content=\"30\"></head></html>",
+                "text/html");
+        });
+        // A page that keeps itself current by refreshing after a while, and one that sends the
+        // reader on only after a pause: both are the answer, not a redirection.
+        s.Get("/meta-self-later", [this](const httplib::Request&, httplib::Response& res) {
+            ++selfHits;
+            res.set_content("<html><head><meta http-equiv=\"refresh\" content=\"300;url=" +
+                                site.url("/meta-self-later") + "\"></head><body>live</body></html>",
+                            "text/html");
+        });
+        s.Get("/meta-later", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(
+                "<html><head><meta http-equiv=\"refresh\" "
+                "content=\"5;url=/target\"></head><body>soon</body></html>",
+                "text/html");
+        });
+        s.Get("/meta-self-now", [this](const httplib::Request&, httplib::Response& res) {
+            ++selfHits;
+            res.set_content(
+                "<html><head><meta http-equiv=\"refresh\" "
+                "content=\"0;url=/meta-self-now\"></head><body>now</body></html>",
                 "text/html");
         });
         s.Get("/chain", [this](const httplib::Request& req, httplib::Response& res) {
@@ -176,6 +197,7 @@ protected:
     LoopbackServer site;
     Gate gate;
     std::atomic<int> chainHits{0};
+    std::atomic<int> selfHits{0};
 };
 
 TEST_F(HttpClientTest, FollowsOnly302AndMetaRefresh) {
@@ -196,6 +218,9 @@ TEST_F(HttpClientTest, FollowsOnly302AndMetaRefresh) {
         {"GET", "/meta-tight", true, 200, "/target", "target /target"},
         {"GET", "/meta-spaced", true, 200, "/target?m=1", "target /target?m=1"},
         {"GET", "/meta-reload", true, 200, "/meta-reload", nullptr},
+        {"GET", "/meta-self-later", true, 200, "/meta-self-later", nullptr},
+        {"GET", "/meta-later", true, 200, "/meta-later", nullptr},
+        {"GET", "/meta-self-now", true, 200, "/meta-self-now", nullptr},
     };
     auto session = makeSession();
     for (const Case& c : cases) {
@@ -212,6 +237,8 @@ TEST_F(HttpClientTest, FollowsOnly302AndMetaRefresh) {
         }
         EXPECT_FALSE(client.lastError().failed());
     }
+    // Each self-refreshing page was asked once, not until the chain was cut.
+    EXPECT_EQ(selfHits.load(), 2);
 }
 
 TEST_F(HttpClientTest, UnusableRedirectionFailsAsCommunicationError) {

@@ -9,6 +9,7 @@
 #include "list_test_support.h"
 #include "sim/page_parts.h"
 #include "sim/site_page.h"
+#include "site/html_entities.h"
 
 namespace sorvikan::sim::testing::lists {
 namespace {
@@ -89,6 +90,8 @@ std::optional<ListRead> readList(ProgramSide& program, std::string address) {
             next.Between("<A HREF=\"", "\"", address);
         if (address.empty()) break;
         out.nextLinks.push_back(address);
+        // "&amp;" in a link is how real HTML writes "&".
+        address = site::decodeEntities(address);
         if (!address.starts_with("http")) address = "http://" + host + address;
     }
     return out;
@@ -156,8 +159,12 @@ TEST_F(ListPagesTest, ListsArePagedThroughTheirNextLinks) {
             EXPECT_EQ(entry.server, auction.serverNumber);
         }
         EXPECT_EQ(ids, c.ids);
-        for (const auto& link : read->nextLinks)
+        // Search results write their links as real HTML does, seller listings with a bare "&":
+        // the program must follow both.
+        for (const auto& link : read->nextLinks) {
             EXPECT_EQ(link.starts_with("http"), !c.relativeLinks) << link;
+            EXPECT_EQ(link.find("&amp;") != std::string::npos, !c.relativeLinks) << link;
+        }
     }
 }
 

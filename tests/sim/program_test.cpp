@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "sim/test_certificates.h"
+
 extern char** environ;
 
 namespace {
@@ -116,6 +118,40 @@ TEST(ProgramTest, TakesTheSiteHostsFromTheSettingsFile) {
     std::filesystem::remove_all(folder);
 }
 
+TEST(ProgramTest, ServesHttpsBesideHttpWithTheGivenCertificate) {
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("sim_program_tls_" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    sorvikan::sim::TestCertificates certificates;
+    std::string error;
+    ASSERT_TRUE(sorvikan::sim::writeTestCertificates(
+        folder, sorvikan::sim::standInHostNames("sorvikan.test"), certificates, error))
+        << error;
+    Program program({"--port", "0", "--latency", "5", "--tls", certificates.certificate.string(),
+                     certificates.key.string()});
+    const int port = portOf(program.firstLine());
+    const std::string secureLine = program.firstLine();
+    const std::string prefix = "listening for https on 127.0.0.1:";
+    ASSERT_EQ(secureLine.rfind(prefix, 0), 0u) << secureLine;
+    const int securePort = std::atoi(secureLine.c_str() + prefix.size());
+    ASSERT_GT(port, 0);
+    ASSERT_GT(securePort, 0);
+    const httplib::Headers time{{"Host", "time.sorvikan.test"}};
+    httplib::Client plain("127.0.0.1", port);
+    auto answer = plain.Get("/cgi-bin/timer.pl", time);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 200);
+    // The name check against the site's hosts is the program's session's (NetworkTest); here
+    // only that the port speaks TLS with this certificate.
+    httplib::SSLClient secure("127.0.0.1", securePort);
+    secure.enable_server_certificate_verification(false);
+    answer = secure.Get("/cgi-bin/timer.pl", time);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 200);
+    EXPECT_EQ(program.stop(SIGTERM), 0);
+    std::filesystem::remove_all(folder);
+}
+
 TEST(ProgramTest, BadArgumentsAreRefused) {
     const std::vector<std::vector<std::string>> cases = {
         {},
@@ -125,6 +161,11 @@ TEST(ProgramTest, BadArgumentsAreRefused) {
         {"--port", "0", "--frobnicate"},
         {"--port", "0", "--catalogue", "/nonexistent/catalogue.json"},
         {"--port", "0", "--bind", "not-an-address"},
+        {"--port", "0", "--latency", "x"},
+        {"--port", "0", "--latency", "20000"},
+        {"--port", "0", "--tls", "/nonexistent/cert.pem"},
+        {"--port", "0", "--tls", "/nonexistent/cert.pem", "/nonexistent/key.pem"},
+        {"--port", "0", "--tls-port", "70000"},
     };
     for (const auto& arguments : cases) {
         Program program(arguments);

@@ -106,6 +106,33 @@ TEST(ItemPageReader, RowVariants) {
     }
 }
 
+TEST(ItemPageReader, PaymentMarkersAnywhereOnThePage) {
+    // A marker counts wherever it starts a character, before or after the auction table, once
+    // or many times, next to another or to a lone ending.
+    struct Case {
+        const char* name;
+        std::string before, after;
+        std::uint32_t bits;
+    } cases[] = {
+        {"none", "", sj("<p>銀行対応 みずほ銀行対応</p>"_sj), 0},
+        {"before the table", sj("・みずほ銀行対応"_sj), "", 8},
+        {"after the table", "", sj("<p>・三菱東京UFJ銀行対応</p>"_sj), 16},
+        {"side by side", sj("・イーバンク銀行対応・ジャパンネット銀行対応"_sj),
+         sj("・みずほ銀行対応・三菱東京UFJ銀行対応・みずほ銀行対応"_sj), 2 | 4 | 8 | 16},
+        {"after a lone ending", sj("銀行対応銀行対応"_sj), sj("x・ジャパンネット銀行対応"_sj), 4},
+        // 0x81 pairs with the first byte of "・", so the marker starts inside a character.
+        {"inside a character", "", "\x81" + sj("・イーバンク銀行対応"_sj), 0},
+        {"inside, then whole", "\x81" + sj("・みずほ銀行対応"_sj), sj("<p>・みずほ銀行対応</p>"_sj),
+         8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ItemPageReading r = readItemPage(c.before + auctionPage("") + c.after, december());
+        ASSERT_EQ(r.kind, ItemPageReading::Kind::Auction);
+        EXPECT_EQ(r.PaymentMethods, c.bits);
+    }
+}
+
 TEST(ItemPageReader, PagesThatAreNoAuction) {
     EXPECT_EQ(readItemPage(loadPage("item_deleted.html"), december()).kind,
               ItemPageReading::Kind::Deleted);

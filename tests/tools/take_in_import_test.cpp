@@ -58,13 +58,13 @@ TEST(TakeInImport, FilterDropsAuctionsOutsideTheRangeAndCountsTheAccepted) {
         EXPECT_FALSE(import.done());
         // A cancelled job leaves the auction waiting.
         EXPECT_TRUE(doc.applyTakeInVerdict(*doc.findAuction("c"), true));
-        EXPECT_EQ(doc.PendingFilterCount, 1);
+        EXPECT_EQ(doc.pendingFilterCount(), 1);
 
         // Stopping removes what still waits and keeps the accepted ones.
         EXPECT_EQ(import.stopRemaining(), 1u);
         EXPECT_EQ(doc.findAuction("c"), nullptr);
         EXPECT_NE(doc.findAuction("a"), nullptr);
-        EXPECT_EQ(doc.PendingFilterCount, 0);
+        EXPECT_EQ(doc.pendingFilterCount(), 0);
         EXPECT_TRUE(import.done());
     }
     EXPECT_EQ(doc.takeInFilter(), nullptr);
@@ -81,7 +81,7 @@ TEST(TakeInImport, WithoutFilterOrEntriesNothingWaits) {
     TakeInImport plain(doc, entries({"a", "b"}), nullptr);
     EXPECT_FALSE(plain.filtering());
     EXPECT_TRUE(plain.done());
-    EXPECT_EQ(doc.PendingFilterCount, 0);
+    EXPECT_EQ(doc.pendingFilterCount(), 0);
     EXPECT_TRUE(pageArrived(doc, "a", 999999));
 }
 

@@ -47,6 +47,8 @@ int main(int argc, char** argv) {
     }
     iconv_t toUcs = iconv_open("UCS-4LE", "CP932");
     iconv_t fromUcs = iconv_open("CP932", "UCS-4LE");
+    // iconv_open reports failure as (iconv_t)-1.
+    // NOLINTNEXTLINE(performance-no-int-to-ptr)
     if (toUcs == reinterpret_cast<iconv_t>(-1) || fromUcs == reinterpret_cast<iconv_t>(-1)) {
         std::perror("iconv_open CP932");
         return 1;

@@ -74,7 +74,7 @@ private:
     // Without a site ID the reservation still goes on; the ID dialog follows once this command
     // has finished.
     void askForIdFirst() {
-        if (!m_doc.UserId.empty()) return;
+        if (!m_doc.userId().empty()) return;
         MessageBox::inform(&m_window, fromEngine(bidding::setIdFirstNote()));
         QTimer::singleShot(0, &m_window, [this] { m_table.trigger(cmd::EditAccount); });
     }
@@ -161,16 +161,14 @@ private:
     void login() {
         if (!m_context.jobs) return;
         m_doc.EnsureLogin(true);
-        m_window.loginStateChanged();
         applyLoginFailureRule(m_window, m_context);
     }
 
     void editAccount() {
-        DlgEditUserId dialog(fromEngine(m_doc.UserId), fromEngine(m_doc.Password),
+        DlgEditUserId dialog(fromEngine(m_doc.userId()), fromEngine(m_doc.password()),
                              m_context.settings, &m_window);
         if (DialogRunner::exec(dialog) != QDialog::Accepted) return;
         m_doc.SetAccount(dialog.userId(), dialog.password());
-        m_window.loginStateChanged();
         // Without network no sign-in was tried, so there is no failure to explain.
         if (m_context.jobs) applyLoginFailureRule(m_window, m_context);
     }
@@ -188,9 +186,9 @@ void installBidCommands(CommandTable& table, MainWindow& window, AppContext& con
 }
 
 void applyLoginFailureRule(MainWindow& window, AppContext& context) {
-    const core::LoginPhase state = context.doc.LoginState;
+    const core::LoginPhase state = context.doc.loginState();
     if (state == core::LoginPhase::LoggingIn || state == core::LoginPhase::LoggedIn) return;
-    DlgLoginFailed dialog(fromEngine(context.doc.LoginMessage), &window);
+    DlgLoginFailed dialog(fromEngine(context.doc.loginMessage()), &window);
     DialogRunner::exec(dialog);
 }
 

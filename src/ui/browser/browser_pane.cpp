@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -16,6 +17,7 @@
 #include "core/auc_item.h"
 #include "core/velto_doc.h"
 #include "ui/browser/web_settings.h"
+#include "ui/dnd/paste_add.h"
 #include "ui/message_box.h"
 #include "ui/qt_text.h"
 
@@ -72,13 +74,21 @@ BrowserPane::BrowserPane(core::CVeltoDoc& doc, core::SiteConfig site,
     buttons->addWidget(m_zoomIn);
     buttons->addWidget(m_zoomOut);
     buttons->addWidget(m_zoomLabel);
-    buttons->addStretch(1);
+    buttons->addSpacing(12);
+    m_address = new QLineEdit(this);
+    m_address->setObjectName(QStringLiteral("addressBox"));
+    m_address->setPlaceholderText(
+        QStringLiteral("追加するオークションのアドレスまたはID（Enterで追加）"));
+    m_address->setClearButtonEnabled(true);
+    m_address->setMinimumWidth(160);
+    buttons->addWidget(m_address, 1);
     column->addLayout(buttons);
     m_view = new QWebEngineView(this);
     applyPageSettings(*m_view->page());
     column->addWidget(m_view, 1);
 
     connect(m_add, &QPushButton::clicked, this, [this] { addShownAuction(); });
+    connect(m_address, &QLineEdit::returnPressed, this, [this] { addTypedAddresses(); });
     connect(m_back, &QPushButton::clicked, this, [this] { back(); });
     connect(m_forward, &QPushButton::clicked, this, [this] { forward(); });
     connect(m_zoomIn, &QPushButton::clicked, this, [this] { zoomBy(kZoomStep); });
@@ -190,7 +200,7 @@ void BrowserPane::addShownAuction() {
         case core::AddressDropResult::Kind::Added:
             break;
         case core::AddressDropResult::Kind::OpenImportWizard:
-            if (m_openImportWizard) m_openImportWizard(result.startAddress);
+            if (m_openImportWizard) m_openImportWizard({result.startAddress});
             break;
         case core::AddressDropResult::Kind::Refused:
             if (!result.message.empty()) MessageBox::inform(this, fromEngine(result.message));
@@ -201,6 +211,16 @@ void BrowserPane::addShownAuction() {
 void BrowserPane::beep() {
     ++m_beeps;
     QApplication::beep();
+}
+
+void BrowserPane::addTypedAddresses() {
+    const QString text = m_address->text();
+    if (text.trimmed().isEmpty()) return;
+    // What was taken leaves the box; text that named nothing stays there to be mended.
+    if (PasteAdd::addFromText(m_doc, m_site, text, this, m_openImportWizard) > 0)
+        m_address->clear();
+    else
+        m_address->selectAll();
 }
 
 }  // namespace sorvikan::ui

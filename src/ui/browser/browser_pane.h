@@ -8,12 +8,14 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/doc_observer.h"
 #include "core/site_config.h"
 #include "ui/browser/page_choice.h"
 
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QWebEngineView;
 
@@ -49,10 +51,13 @@ public:
 
     // "このオークションを一覧に追加".
     void addShownAuction();
-    // A site page that names no auction (a listing or a search) goes to the import wizard.
-    void setImportWizardOpener(std::function<void(const std::string& address)> open) {
+    // Site pages that name no auction (a listing or a search) go to the import wizard.
+    void setImportWizardOpener(std::function<void(const std::vector<std::string>& pages)> open) {
         m_openImportWizard = std::move(open);
     }
+    // The address box: one or many auction addresses or IDs typed or pasted, added on Enter.
+    QLineEdit& addressBox() { return *m_address; }
+    void addTypedAddresses();
 
     // The keys held while the tab is switched (Ctrl keeps the page shown before); tests
     // replace where they come from.
@@ -82,9 +87,10 @@ private:
     QPushButton* m_zoomIn = nullptr;
     QPushButton* m_zoomOut = nullptr;
     QLabel* m_zoomLabel = nullptr;
+    QLineEdit* m_address = nullptr;
     PageChoice m_choice;
     std::string m_shownId;
-    std::function<void(const std::string&)> m_openImportWizard;
+    std::function<void(const std::vector<std::string>&)> m_openImportWizard;
     std::function<Qt::KeyboardModifiers()> m_modifiers;
     int m_beeps = 0;
 };

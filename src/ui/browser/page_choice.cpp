@@ -46,12 +46,15 @@ PageChoice startPage() {
 }
 
 // The old file goes first; the new one is created afresh (never through something that was
-// already there) and removed again when it cannot be written whole.
+// already there), private to the user (an item page fetched while signed in carries the
+// account's bid form keys), and removed again when it cannot be written whole.
 bool writeItemPage(const std::filesystem::path& file, const std::string& html) {
     const QString name = QString::fromStdString(file.string());
     if (QFile::exists(name) && !QFile::remove(name)) return false;
     QFile out(name);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return false;
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                  QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return false;
     const qint64 written =
         out.write(kPageEncoding.data(), static_cast<qint64>(kPageEncoding.size())) +
         out.write(html.data(), static_cast<qint64>(html.size()));

@@ -83,10 +83,9 @@ void SideBrowser::navigate(const SidePage& page) {
 
 SideBrowser& installSideBrowser(MainWindow& window, AppContext& context, bool screenshotMode) {
     auto* side = new SideBrowser(context.settings, context.site, screenshotMode);
-    // A strip as high as the tabs: the corner does not push the pages down, so anything
-    // higher would lie over them.
-    side->setFixedSize(kSideBrowserWidth, window.tabs().tabBar()->sizeHint().height());
-    window.tabs().setCornerWidget(side, Qt::TopLeftCorner);
+    // At the top left of the header, tall enough for a few lines of its page.
+    side->setFixedSize(kSideBrowserWidth, kSideBrowserHeight);
+    window.setHeaderSideWidget(side);
     window.addSelectionListener([side](const std::vector<core::AucItem*>& selected) {
         side->showFor(selected.size() == 1 ? selected.front() : nullptr);
     });

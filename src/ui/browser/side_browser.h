@@ -25,6 +25,7 @@ class MainWindow;
 struct AppContext;
 
 inline constexpr int kSideBrowserWidth = 234;
+inline constexpr int kSideBrowserHeight = 120;
 
 struct SidePage {
     QUrl url;

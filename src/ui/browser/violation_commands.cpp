@@ -56,7 +56,7 @@ void runGuidelineCommand(MainWindow& window, AppContext& context) {
     WebBrowserDriver driver;
     EventPumpingClock clock;
     const tools::GuidelineReportOutcome outcome = tools::runGuidelineReport(
-        driver, clock, context.site, context.doc.UserId, context.doc.Password, ids, reason);
+        driver, clock, context.site, context.doc.userId(), context.doc.password(), ids, reason);
     if (outcome.stopped) MessageBox::warn(&window, fromEngine(outcome.error));
 }
 
@@ -82,10 +82,10 @@ void runPiracyCommand(MainWindow& window, AppContext& context) {
         // outcome does not matter here, the site answers each report for itself).
         doc.EnsureLogin(false);
         const auto loginLimit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (doc.LoginState == core::LoginPhase::LoggingIn &&
+        while (doc.loginState() == core::LoginPhase::LoggingIn &&
                std::chrono::steady_clock::now() < loginLimit && !progress.isCancelRequested())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        const net::ConnectionInfo connection{context.clients, doc.UserId, nullptr};
+        const net::ConnectionInfo connection{context.clients, doc.userId(), nullptr};
         tools::BatchReportResults results(report);
         tools::runPirateReports(tools::batchSubjects(chosen), connection, context.site, progress,
                                 results);

@@ -35,6 +35,7 @@ ListDragDrop::ListDragDrop(MainWindow& window, AppContext& context)
     : QObject(&window.listView()),
       m_window(window),
       m_view(window.listView()),
+      m_viewport(m_view.viewport()),
       m_doc(context.doc),
       m_site(context.site) {
     setObjectName(QString::fromLatin1(kObjectName));
@@ -94,7 +95,9 @@ Qt::DropAction ListDragDrop::runDrag(std::unique_ptr<QMimeData> data, Qt::DropAc
 }
 
 bool ListDragDrop::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != m_view.viewport() || m_replaying) return false;
+    // The viewport's last events come while the view is being destroyed, when the view may
+    // no longer be asked for it.
+    if (watched != m_viewport || m_replaying) return false;
     switch (event->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseMove:

@@ -19,6 +19,7 @@
 
 class QMimeData;
 class QTableView;
+class QWidget;
 
 namespace sorvikan::core {
 class AucItem;
@@ -73,6 +74,8 @@ private:
 
     MainWindow& m_window;
     QTableView& m_view;
+    // The view's viewport, which this filters.
+    QWidget* const m_viewport;
     core::CVeltoDoc& m_doc;
     core::SiteConfig m_site;
     DropTarget m_target;

@@ -498,7 +498,8 @@ DlgTakeInWizFilter::DlgTakeInWizFilter(core::Settings& settings, QWidget* parent
     if (m_filter.PriceTo() > 0) m_priceTo->setText(withCommas(m_filter.PriceTo()));
     updateEnabling();
 
-    connect(m_apply, &QCheckBox::clicked, this, [this] { updateEnabling(); });
+    // Every change of the box, by mouse, key or program, so the boxes never disagree with it.
+    connect(m_apply, &QCheckBox::toggled, this, [this] { updateEnabling(); });
     connect(help, &QPushButton::clicked, this, [this] {
         DlgKeywordHelp dialog(this);
         DialogRunner::exec(dialog);

@@ -69,7 +69,7 @@ void searchInside(MainWindow& window, AppContext& context) {
 
 // The tool jobs go out on the program's session, so they carry the cookies of its login.
 net::ConnectionInfo connection(const AppContext& context) {
-    return net::ConnectionInfo{context.clients, context.doc.UserId, nullptr};
+    return net::ConnectionInfo{context.clients, context.doc.userId(), nullptr};
 }
 
 // "出品商品を全て取り込む": the listing of every seller of the selected auctions, each seller
@@ -115,7 +115,7 @@ void importWatchList(MainWindow& window, AppContext& context) {
 // for under the window before they go out. False when the user cancelled meanwhile.
 bool waitForLogin(AppContext& context, ProgressWindow& progress) {
     context.doc.EnsureLogin(false);
-    while (context.doc.LoginState == core::LoginPhase::LoggingIn) {
+    while (context.doc.loginState() == core::LoginPhase::LoggingIn) {
         if (progress.isCancelRequested()) return false;
         QEventLoop loop;
         QTimer::singleShot(100, &loop, &QEventLoop::quit);

@@ -70,7 +70,7 @@ public:
 
 private:
     net::ConnectionInfo connection() const {
-        return {m_context.clients, m_context.doc.UserId, nullptr};
+        return {m_context.clients, m_context.doc.userId(), nullptr};
     }
     QUrl homePage() const { return engineUrl(core::productHomeUrl(m_context.site)); }
     std::function<void(const QUrl&)> opener() {

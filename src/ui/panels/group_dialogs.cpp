@@ -14,6 +14,7 @@
 #include "ui/message_box.h"
 #include "ui/qt_text.h"
 #include "ui/window_placement.h"
+#include "ui/wrapped_check_box.h"
 
 namespace sorvikan::ui {
 
@@ -75,11 +76,16 @@ DlgMaxBuyItems::DlgMaxBuyItems(core::Settings& settings, std::int32_t maxWins,
     : QDialog(parent), m_settings(settings), m_maxWins(maxWins) {
     setWindowTitle(QStringLiteral("落札数上限"));
     auto* column = new QVBoxLayout(this);
-    column->addWidget(new QLabel(
-        QStringLiteral("同一グループ内で落札するオークション件数の上限を指定します。"), this));
-    column->addWidget(new QLabel(
-        QStringLiteral("例えば「１個落札できたらそれ以上入札しない」という指定を行います。"),
-        this));
+    // Every text wraps at the dialog's width, so none is cut off or drawn over another.
+    auto wrapped = [this](const QString& text) {
+        auto* label = new QLabel(text, this);
+        label->setWordWrap(true);
+        return label;
+    };
+    column->addWidget(
+        wrapped(QStringLiteral("同一グループ内で落札するオークション件数の上限を指定します。")));
+    column->addWidget(wrapped(
+        QStringLiteral("例えば「１個落札できたらそれ以上入札しない」という指定を行います。")));
     auto* row = new QHBoxLayout;
     auto* label = new QLabel(QStringLiteral("最大落札個数(&N)："), this);
     m_field = new QLineEdit(QString::number(maxWins), this);
@@ -87,18 +93,17 @@ DlgMaxBuyItems::DlgMaxBuyItems(core::Settings& settings, std::int32_t maxWins,
     label->setBuddy(m_field);
     row->addWidget(label);
     row->addWidget(m_field);
-    row->addWidget(new QLabel(QStringLiteral("※0ならば特に上限なし、を意味します。"), this));
-    row->addStretch(1);
+    row->addWidget(wrapped(QStringLiteral("※0ならば特に上限なし、を意味します。")), 1);
     column->addLayout(row);
-    m_countLeading = new QCheckBox(
+    auto* countLeading = new WrappedCheckBox(
         QStringLiteral("前のオークションで最高額入札者になったがまだ確定していない場合（オークショ"
                        "ンが終了していない場合）、落札できたものとみなす。"),
         this);
+    m_countLeading = &countLeading->box();
+    column->addWidget(countLeading);
     m_countLeading->setChecked(countLeadingAsWon);
-    column->addWidget(m_countLeading);
-    auto* note = new QLabel(
-        QStringLiteral("※この設定は、入札時に重なりが生じてしまった場合のみ意味を持ちます。"),
-        this);
+    QLabel* note = wrapped(
+        QStringLiteral("※この設定は、入札時に重なりが生じてしまった場合のみ意味を持ちます。"));
     note->setIndent(20);
     column->addWidget(note);
     auto* overlap = new QLabel(
@@ -118,7 +123,7 @@ DlgMaxBuyItems::DlgMaxBuyItems(core::Settings& settings, std::int32_t maxWins,
     bottom->addStretch(1);
     bottom->addWidget(okCancelButtons(*this));
     column->addLayout(bottom);
-    setFixedWidth(520);
+    fixDialogSize(*this, 520);
     loadPlacement(*this, m_settings, kMaxBuySection, false);
 }
 

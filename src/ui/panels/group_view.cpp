@@ -520,8 +520,12 @@ void GroupView::onUpdate(const void* sender, core::UpdateHint hint,
         case UpdateHint::AuctionAdded:
         case UpdateHint::AuctionsAdded:
         case UpdateHint::AuctionsDeleted:
-        case UpdateHint::AuctionRejected:
             refreshLabels();
+            break;
+        case UpdateHint::AuctionRejected:
+            // Told while the rejected auction still counts: the counts are taken once the
+            // document has let it go.
+            QTimer::singleShot(0, this, [this] { refreshLabels(); });
             break;
         default:
             break;

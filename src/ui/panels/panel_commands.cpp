@@ -4,7 +4,9 @@
 #include <QApplication>
 #include <QEvent>
 #include <QTabWidget>
+#include <QToolBar>
 #include <QWindowStateChangeEvent>
+#include <algorithm>
 
 #include "core/velto_doc.h"
 #include "ui/app_context.h"
@@ -31,6 +33,34 @@ Panels*& modalOwner() {
 
 }  // namespace
 
+QRect firstPanelSpot(MainWindow& window, int index) {
+    // The list's right-hand columns carry the prices and the status: the panels stay off them.
+    // They go side by side (the group panel at the edge) into the empty band right of the
+    // header, below the tool bar and above the list; where the band is too narrow, over the
+    // list's left edge.
+    constexpr int kGap = 4;
+    // Narrower than the columns every layout starts with, before its prices.
+    constexpr int kLeftColumnsWidth = 240;
+    const QRect client(window.mapToGlobal(QPoint(0, 0)), window.size());
+    const QToolBar& bar = window.commandBar();
+    const int top = bar.mapToGlobal(QPoint(0, bar.isVisible() ? bar.height() : 0)).y();
+    // The tab strip's right part is empty too; the list proper starts below it.
+    const QWidget* page = window.tabs().currentWidget() ? window.tabs().currentWidget()
+                                                        : static_cast<QWidget*>(&window.tabs());
+    const int listTop = page->mapToGlobal(QPoint(0, 0)).y();
+    const int height = std::max(FloatingPanel::kMinHeight, listTop - top);
+    const int free = client.left() + client.width() - window.headerContentRight() - 3 * kGap;
+    const int width = std::min(300, free / 2);
+    if (width >= 2 * FloatingPanel::kMinWidth) {
+        const int right = client.left() + client.width() - kGap - index * (width + kGap);
+        return QRect(right - width, top, width, height);
+    }
+    // Over the list's left-hand columns (the ID, the seller, the picture), one above the other.
+    const QRect area(page->mapToGlobal(QPoint(0, 0)), page->size());
+    const int half = std::max(FloatingPanel::kMinHeight, (area.height() - kGap) / 2);
+    return QRect(area.left() + kGap, area.top() + index * (half + kGap), kLeftColumnsWidth, half);
+}
+
 Panels::Panels(CommandTable& table, MainWindow& window, AppContext& context,
                std::shared_ptr<StatusLog> log)
     : QObject(&window), m_window(window), m_context(context), m_log(std::move(log)) {
@@ -44,11 +74,7 @@ Panels::Panels(CommandTable& table, MainWindow& window, AppContext& context,
         QColor(0, 0, 128),
         QColor(0, 128, 255),
         [&doc] { return fromEngine(doc.groupPane().text); },
-        // The right third of the main window, its top third.
-        [](const QRect& main) {
-            return QRect(main.left() + main.width() * 2 / 3, main.top(), main.width() / 3,
-                         main.height() / 3);
-        },
+        [&window](const QRect&) { return firstPanelSpot(window, 0); },
     };
     FloatingPanel::Style sellerStyle{
         "VeltoPersonWindow",
@@ -56,11 +82,7 @@ Panels::Panels(CommandTable& table, MainWindow& window, AppContext& context,
         QColor(0, 64, 0),
         QColor(192, 255, 129),
         [&doc] { return fromEngine(doc.sellerPane().text); },
-        [](const QRect& main) {
-            return QRect(main.left() + main.width() * 2 / 3, main.top(), main.width() / 3,
-                         main.height() / 3)
-                .translated(20, 20);
-        },
+        [&window](const QRect&) { return firstPanelSpot(window, 1); },
     };
     m_groupPanel = new FloatingPanel(context.settings, std::move(groupStyle), m_groupView, &window);
     m_sellerPanel =

@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 #include <QWidget>
 #include <cstdint>
 #include <memory>
@@ -24,6 +25,11 @@ class FloatingPanel;
 class GroupView;
 class MainWindow;
 class StatusLog;
+
+// Where a panel goes when it has no stored place (index 0 the group panel, 1 the seller panel),
+// in screen coordinates: beside the header at the top right of the window, above the list, or
+// over the list's left edge when that band has no room; never over the prices and the status.
+QRect firstPanelSpot(MainWindow& window, int index);
 
 class Panels : public QObject, public core::DocObserver {
 public:

@@ -802,8 +802,12 @@ void SellerView::onUpdate(const void* sender, core::UpdateHint hint,
         case UpdateHint::AuctionAdded:
         case UpdateHint::AuctionsAdded:
         case UpdateHint::AuctionsDeleted:
-        case UpdateHint::AuctionRejected:
             rewriteAll();
+            break;
+        case UpdateHint::AuctionRejected:
+            // Told while the rejected auction still counts: the counts are taken once the
+            // document has let it go.
+            QTimer::singleShot(0, this, [this] { rewriteAll(); });
             break;
         case UpdateHint::SellerUpdated:
             if (core::Person* const* person = std::get_if<core::Person*>(&object);

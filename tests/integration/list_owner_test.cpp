@@ -1,0 +1,282 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+#include "../sim/sim_test_support.h"
+#include "cli/cli_app.h"
+#include "sim/demo_catalogue.h"
+
+extern char** environ;
+
+namespace sorvikan::cli {
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+using namespace std::chrono_literals;
+constexpr const char* kPassword = "test-password";
+
+pid_t spawn(const std::vector<std::string>& args, const fs::path& output) {
+    std::vector<std::string> copy = args;
+    std::vector<char*> argv;
+    for (auto& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = 0;
+    int rc = posix_spawn(&pid, copy[0].c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return rc == 0 ? pid : -1;
+}
+
+std::string readText(const fs::path& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+int waitExit(pid_t pid) {
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+// The real companion running a list while other processes change it, against the stand-in
+// site on the real clock.
+class ListOwnerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_site.started());
+        std::string pattern = (fs::temp_directory_path() / "list_owner_test.XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        m_dir = pattern;
+        m_config = m_dir / "settings.ini";
+        std::ofstream(m_config) << "[Site]\nConnectTo=127.0.0.1:" << m_site.port()
+                                << "\n[Option]\nSecretKeyFolder=" << (m_dir / "keys").string()
+                                << "\n";
+        fs::create_directory(m_dir / "lists");
+        m_list = (m_dir / "lists" / "list.qvl").string();
+        m_site.server().state().access([&](sim::SiteData& data) {
+            for (auto& [id, a] : data.auctions)
+                if (!a.deleted && !a.closedEarly && a.reservePrice == 0 && m_id.empty()) m_id = id;
+            const sim::WallMicros minute = 60 * sim::kMicrosPerSecond;
+            m_end = ((m_site.server().state().clock().now() + 20 * sim::kMicrosPerSecond) / minute +
+                     1) *
+                    minute;
+            data.findAuction(m_id)->endTime = m_end;
+        });
+        ASSERT_EQ(cli({"new", m_list, "--user", sim::kDemoUser1, "--password-stdin"},
+                      std::string(kPassword) + "\n"),
+                  0)
+            << m_out;
+        ASSERT_EQ(cli({"add", m_list, m_id, "--fetch"}), 0) << m_out;
+    }
+    void TearDown() override {
+        if (m_runPid > 0) {
+            ::kill(m_runPid, SIGKILL);
+            ::waitpid(m_runPid, nullptr, 0);
+        }
+        fs::remove_all(m_dir);
+    }
+
+    // A command run in this process, which is another process than the running one.
+    int cli(std::vector<std::string> args, const std::string& input = "") {
+        args.insert(args.begin(), {"--config", m_config.string()});
+        std::istringstream in(input);
+        std::ostringstream o, e;
+        int status = runCli(args, in, o, e);
+        m_out = o.str() + e.str();
+        return status;
+    }
+    std::vector<std::string> binary(std::vector<std::string> args) const {
+        args.insert(args.begin(), {SORVIKAN_CLI_BINARY, "--config", m_config.string()});
+        return args;
+    }
+    // Starts `run` and waits until it has signed in and takes changes.
+    void startRun() {
+        m_runLog = m_dir / "run.out";
+        m_runPid = spawn(binary({"run", m_list, "--no-refresh"}), m_runLog);
+        ASSERT_GT(m_runPid, 0);
+        ASSERT_TRUE(waitForLog("login ok", 10s)) << readText(m_runLog);
+        ASSERT_TRUE(fs::exists(fs::path(m_dir / "lists" / ".list.qvl.sock")));
+    }
+    bool waitForLog(const std::string& text, std::chrono::seconds limit) {
+        auto deadline = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (readText(m_runLog).find(text) != std::string::npos) return true;
+            std::this_thread::sleep_for(20ms);
+        }
+        return false;
+    }
+    int stopRun() {
+        ::kill(m_runPid, SIGTERM);
+        int status = waitExit(m_runPid);
+        m_runPid = -1;
+        return status;
+    }
+    sim::WallMicros dueIn(int lead) const {
+        sim::WallMicros now = std::chrono::duration_cast<std::chrono::microseconds>(
+                                  std::chrono::system_clock::now().time_since_epoch())
+                                  .count();
+        return (now / sim::kMicrosPerSecond + lead) * sim::kMicrosPerSecond;
+    }
+    std::vector<std::string> reserveArgs(sim::WallMicros due) const {
+        return {"reserve",
+                m_list,
+                m_id,
+                "--amount",
+                "90000",
+                "--seconds",
+                std::to_string((m_end - due) / sim::kMicrosPerSecond)};
+    }
+    std::vector<sim::RecordedBid> bids() {
+        std::vector<sim::RecordedBid> out;
+        m_site.server().state().access([&](sim::SiteData& data) {
+            for (const auto& b : data.bids)
+                if (b.auctionId == m_id) out.push_back(b);
+        });
+        return out;
+    }
+    bool waitForPlacedBid(std::chrono::seconds limit) {
+        auto deadline = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < deadline) {
+            for (const auto& b : bids())
+                if (b.stage == "place") return true;
+            std::this_thread::sleep_for(20ms);
+        }
+        return false;
+    }
+    Json listJson() {
+        EXPECT_EQ(cli({"show", m_list}), 0) << m_out;
+        return Json::parse(m_out);
+    }
+    Json auction() {
+        const Json list = listJson();
+        for (const Json& a : list["auctions"])
+            if (a["AuctionId"].get<std::string>() == m_id) return a;
+        ADD_FAILURE() << "no auction " << m_id;
+        return {};
+    }
+    // Temporary files of saves of the list in its folder.
+    std::vector<std::string> temporaries() const {
+        std::vector<std::string> names;
+        std::regex pattern(R"(\.list\.qvl\.[A-Za-z0-9]{6})");
+        for (const auto& entry : fs::directory_iterator(m_dir / "lists")) {
+            std::string name = entry.path().filename().string();
+            if (std::regex_match(name, pattern)) names.push_back(name);
+        }
+        return names;
+    }
+    void expectOneAcceptedBidIn(sim::WallMicros due) {
+        std::vector<sim::RecordedBid> recorded = bids();
+        ASSERT_EQ(recorded.size(), 2u);
+        EXPECT_EQ(recorded[0].stage, "preview");
+        EXPECT_EQ(recorded[1].stage, "place");
+        EXPECT_TRUE(recorded[1].accepted);
+        EXPECT_GE(recorded[0].arrivalWall, due);
+        EXPECT_LT(recorded[1].arrivalWall, due + sim::kMicrosPerSecond);
+    }
+
+    sim::testing::RunningSite m_site{
+        sim::demoCatalogue(sim::SiteClock().now(), {{sim::kDemoUser1, kPassword}})};
+    fs::path m_dir, m_config, m_runLog;
+    std::string m_list, m_id, m_out;
+    sim::WallMicros m_end = 0;
+    pid_t m_runPid = -1;
+};
+
+// A reservation made while `run` runs reaches it and fires in its second; what cannot run
+// beside the owner is refused naming it and changes nothing.
+TEST_F(ListOwnerTest, ReservationMadeWhileRunRunsFiresAndSecondWritersAreRefused) {
+    startRun();
+    const std::string owner = "sorvikan-cli run (pid " + std::to_string(m_runPid) + ")";
+    for (const std::vector<std::string>& refused : {std::vector<std::string>{"run", m_list},
+                                                    {"refresh", m_list},
+                                                    {"bid", m_list, m_id},
+                                                    {"new", m_list, "--force"}}) {
+        EXPECT_EQ(cli(refused), 1) << refused[0];
+        EXPECT_NE(m_out.find(owner), std::string::npos) << refused[0] << ": " << m_out;
+    }
+    EXPECT_EQ(auction()["BidPrice"], 0);
+
+    sim::WallMicros due = dueIn(3);
+    ASSERT_EQ(cli(reserveArgs(due)), 0) << m_out;
+    ASSERT_TRUE(waitForPlacedBid(10s)) << readText(m_runLog);
+    EXPECT_TRUE(waitForLog("bid placed: 90000 yen", 5s)) << readText(m_runLog);
+    EXPECT_EQ(stopRun(), 0);
+    std::string log = readText(m_runLog);
+    EXPECT_NE(log.find("change from another process: reserve"), std::string::npos) << log;
+    expectOneAcceptedBidIn(due);
+    Json a = auction();
+    EXPECT_EQ(a["BidValue"], 2);
+    EXPECT_EQ(a["BidPrice"], 90000);
+}
+
+// Twenty editing commands at once, as separate processes, with and without a running owner:
+// every one of them is kept.
+TEST_F(ListOwnerTest, ParallelEditsAreAllKept) {
+    std::vector<std::string> ids;
+    for (int i = 1; i <= 20; ++i) ids.push_back("x" + std::to_string(i));
+    std::vector<std::string> add{"add", m_list};
+    add.insert(add.end(), ids.begin(), ids.end());
+    ASSERT_EQ(cli(add), 0) << m_out;
+    for (bool withOwner : {false, true}) {
+        SCOPED_TRACE(withOwner ? "run owns the list" : "no owner");
+        if (withOwner) startRun();
+        std::string tag = withOwner ? "owned-" : "free-";
+        std::vector<pid_t> pids;
+        for (std::size_t i = 0; i < ids.size(); ++i)
+            pids.push_back(spawn(binary({"comment", m_list, tag + ids[i], ids[i]}),
+                                 m_dir / ("comment" + std::to_string(i) + ".out")));
+        for (std::size_t i = 0; i < pids.size(); ++i)
+            EXPECT_EQ(waitExit(pids[i]), 0)
+                << readText(m_dir / ("comment" + std::to_string(i) + ".out"));
+        if (withOwner) EXPECT_EQ(stopRun(), 0);
+        int kept = 0;
+        const Json list = listJson();
+        for (const Json& a : list["auctions"]) {
+            std::string id = a["AuctionId"];
+            if (id.starts_with("x") && a["Comment"] == tag + id) ++kept;
+        }
+        EXPECT_EQ(kept, 20);
+    }
+}
+
+// The list's folder disappears while `run` runs (saves fail): the bid still fires, the
+// failure is reported, and the list is saved once the folder is back, leaving no temporary
+// file (also none of an interrupted save before the run).
+TEST_F(ListOwnerTest, FailedSavesDoNotStopBiddingAndAreMadeUpForLater) {
+    std::ofstream(m_dir / "lists" / ".list.qvl.Ab12Cd") << "half a save";
+    startRun();
+    sim::WallMicros due = dueIn(4);
+    ASSERT_EQ(cli(reserveArgs(due)), 0) << m_out;
+    fs::rename(m_dir / "lists", m_dir / "gone");
+    ASSERT_TRUE(waitForPlacedBid(10s)) << readText(m_runLog);
+    EXPECT_TRUE(waitForLog("SAVE FAILED", 5s)) << readText(m_runLog);
+    fs::rename(m_dir / "gone", m_dir / "lists");
+    EXPECT_TRUE(waitForLog("saved again", 10s)) << readText(m_runLog);
+    std::string log = readText(m_runLog);
+    EXPECT_NE(log.find("bid placed: 90000 yen"), std::string::npos) << log;
+    // Saved while still running: the file already shows the placed bid.
+    Json a = auction();
+    EXPECT_EQ(a["BidValue"], 2);
+    EXPECT_EQ(stopRun(), 0);
+    expectOneAcceptedBidIn(due);
+    EXPECT_TRUE(temporaries().empty());
+}
+
+}  // namespace
+}  // namespace sorvikan::cli
