@@ -88,7 +88,7 @@ protected:
         ini.close();
         core::CVeltoDoc doc;
         // An ID without a password: no question at start and no login attempt.
-        doc.UserId = "buyer";
+        doc.restoreAccount("buyer", "");
         doc.insertAuction(doc.createAuction(core::AucItemCreation("x100")));
         core::KeyFileSecretProtector protector(QFile::encodeName(path("keys")).toStdString());
         ASSERT_TRUE(
