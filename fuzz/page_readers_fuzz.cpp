@@ -6,11 +6,11 @@
 #include <string_view>
 
 #include "core/auc_item.h"
+#include "core/html_entities.h"
 #include "core/ole_date.h"
 #include "core/site_config.h"
 #include "net/euc_to_sjis.h"
 #include "site/display_page.h"
-#include "site/html_entities.h"
 #include "site/item_page_reader.h"
 #include "site/listing_page_reader.h"
 #include "site/seller_rating_reader.h"
@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         site::readSellerRatingPage(page);
         site::readListingPage(core::SiteConfig{}, page,
                               "http://search.auctions.sorvikan.test/jp/search?p=x");
-        site::decodeEntities(page);
+        core::decodeEntities(page);
     }
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "net/redirect_rules.h"
 
 #include "core/ascii_text.h"
+#include "core/html_entities.h"
 
 namespace sorvikan::net {
 namespace {
@@ -69,7 +70,8 @@ std::optional<std::string> metaRefreshAddress(std::string_view body) {
         url += kUrl.size();
         std::string address = content.substr(url, content.find(' ', url) - url);
         if (address.empty()) return std::nullopt;
-        return address;
+        // The attribute is HTML: "&amp;" in it is the page's way of writing "&".
+        return core::decodeEntities(address);
     }
 }
 

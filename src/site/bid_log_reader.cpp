@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/cp932_literal.h"
-#include "site/html_entities.h"
+#include "core/html_entities.h"
 #include "site/marked_link.h"
 #include "site/page_cursor.h"
 #include "site/page_text.h"
@@ -41,12 +41,12 @@ bool readBidLogLine(std::string_view text, core::OleDate now, BidHistoryEntry& e
     if (bidder.find(kStartAction) != std::string::npos) {
         action = kStartAction;
     } else {
-        entry.bidder = decodeEntities(bidder);
+        entry.bidder = core::decodeEntities(bidder);
         cursor.Skip(-1);
         if (!cursor.Between(" ", "。"_sj, action)) cursor.Between(" ", "@", action);
     }
     entry.type = typeOf(action);
-    if (entry.type == BidHistoryEntry::Other) entry.text = decodeEntities(action);
+    if (entry.type == BidHistoryEntry::Other) entry.text = core::decodeEntities(action);
 
     std::string amount;
     if (!cursor.Between("で "_sj, "@", amount)) cursor.Between(" ", "@", amount);

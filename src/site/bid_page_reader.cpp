@@ -1,8 +1,8 @@
 #include "site/bid_page_reader.h"
 
 #include "core/cp932_literal.h"
+#include "core/html_entities.h"
 #include "site/login_page_reader.h"
-#include "site/html_entities.h"
 #include "site/page_cursor.h"
 #include "site/page_text.h"
 #include "site/sjis_search.h"
@@ -57,9 +57,9 @@ std::optional<BidForm> readBidForm(std::string_view itemPage) {
         return std::nullopt;
     if (form.action.empty() || form.challenge.empty() || form.bidType.empty()) return std::nullopt;
     // A browser submits what the attributes mean, not how the page wrote them.
-    form.action = decodeEntities(form.action);
-    form.challenge = decodeEntities(form.challenge);
-    form.bidType = decodeEntities(form.bidType);
+    form.action = core::decodeEntities(form.action);
+    form.challenge = core::decodeEntities(form.challenge);
+    form.bidType = core::decodeEntities(form.bidType);
     return form;
 }
 
@@ -76,8 +76,8 @@ std::optional<ConfirmForm> readConfirmForm(std::string_view previewPage) {
     for (std::size_t required : {2, 3, 5, 6, 8})
         if (form.values[required].empty()) return std::nullopt;
     if (form.action.empty()) return std::nullopt;
-    form.action = decodeEntities(form.action);
-    for (std::string& value : form.values) value = decodeEntities(value);
+    form.action = core::decodeEntities(form.action);
+    for (std::string& value : form.values) value = core::decodeEntities(value);
     return form;
 }
 

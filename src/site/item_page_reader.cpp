@@ -7,10 +7,10 @@
 #include "core/cp932.h"
 #include "core/cp932_char_starts.h"
 #include "core/cp932_literal.h"
+#include "core/html_entities.h"
 #include "core/text_table.h"
 #include "site/display_page.h"
 #include "site/element_scanner.h"
-#include "site/html_entities.h"
 #include "site/page_cursor.h"
 #include "site/page_text.h"
 #include "site/sjis_search.h"
@@ -72,22 +72,22 @@ void readCategories(PageCursor& cursor, ItemPageReading& r) {
     std::string run;
     if (!cursor.FindText(">オークション<"_sj, run) || run != "&gt;") return;
     if (!cursor.NextText(run)) return;
-    r.Category1 = decodeEntities(run);
+    r.Category1 = core::decodeEntities(run);
     if (!cursor.NextText(run) || run != "&gt;") return;
-    if (cursor.NextText(run)) r.Category2 = decodeEntities(run);
+    if (cursor.NextText(run)) r.Category2 = core::decodeEntities(run);
 }
 
 void readTitle(PageCursor& cursor, ItemPageReading& r) {
     std::string run;
     if (cursor.Find(">違反商品の申告<"_sj, true) && cursor.FindBack("<TABLE") &&
         cursor.FindBack("<TABLE") && cursor.NextText(run))
-        r.Title = decodeEntities(run);
+        r.Title = core::decodeEntities(run);
 }
 
 void readHighestBidder(PageCursor& cursor, ItemPageReading& r) {
     std::string run;
     if (cursor.FindText(">最高額入札者："_sj, run)) {
-        r.HighestBidder = decodeEntities(run);
+        r.HighestBidder = core::decodeEntities(run);
     } else if (cursor.FindText(">落札者："_sj, run)) {
         r.Ended = 1;
         // An ended auction without a winner shows the next label where the winner's ID would
@@ -96,7 +96,7 @@ void readHighestBidder(PageCursor& cursor, ItemPageReading& r) {
             cursor.Skip(-static_cast<std::int32_t>(run.size() + 4));
             run.clear();
         }
-        r.HighestBidder = decodeEntities(run);
+        r.HighestBidder = core::decodeEntities(run);
     }
     if (r.HighestBidder == "なし"_sj) r.HighestBidder.clear();
 }
@@ -164,7 +164,7 @@ void readDescription(PageCursor& cursor, std::string_view page, ItemPageReading&
         if (tables.NextElement(table)) {
             appendTableText(table, r.Description);
             if (!r.Description.empty()) {
-                r.Description = NormalizeText(decodeEntities(r.Description));
+                r.Description = NormalizeText(core::decodeEntities(r.Description));
                 return;
             }
         }
@@ -192,7 +192,7 @@ ItemPageReading readItemPage(std::string_view page, core::OleDate now) {
     readCategories(cursor, r);
     readTitle(cursor, r);
 
-    if (cursor.FindText(kSellerMarker, run)) r.SellerId = decodeEntities(run);
+    if (cursor.FindText(kSellerMarker, run)) r.SellerId = core::decodeEntities(run);
 
     if (cursor.FindText("（"_sj, run)) {
         std::string rating = withoutCommas(run);
@@ -209,7 +209,7 @@ ItemPageReading readItemPage(std::string_view page, core::OleDate now) {
     if (cursor.FindText(">出品地域："_sj, run)) {
         if (FindExact(run, "公開されていません"_sj, 0) >= 0)
             run = core::text(core::TextId::Private);
-        r.Region = decodeEntities(run);
+        r.Region = core::decodeEntities(run);
     }
     if (cursor.FindText(">終了日時："_sj, run)) ParseSiteDate(run, r.EndTime, now);
 

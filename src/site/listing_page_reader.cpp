@@ -6,8 +6,8 @@
 
 #include "core/ascii_text.h"
 #include "core/cp932_literal.h"
+#include "core/html_entities.h"
 #include "core/site_addresses.h"
-#include "site/html_entities.h"
 #include "site/link_address.h"
 #include "site/page_cursor.h"
 #include "site/sjis_search.h"
@@ -98,7 +98,7 @@ std::string nextPageAddress(std::string_view page, std::string_view pageAddress)
     const std::int32_t anchor = cursor.pos();
     if (FindNoCase(page.substr(0, static_cast<std::size_t>(marker)), "</a", anchor) >= 0) return {};
     if (!cursor.Between("<A HREF=\"", "\"", link)) return {};
-    link = decodeEntities(link);
+    link = core::decodeEntities(link);
     if (link.empty() || startsWithHttp(link) || pageAddress.empty()) return link;
     return absoluteAddress(pageAddress, link);
 }
@@ -173,8 +173,8 @@ ListingPageReading readListingPage(const core::SiteConfig& site, std::string_vie
             std::int32_t sellerPos = static_cast<std::int32_t>(marker);
             angleText(page, gt, lt, sellerPos, entry.SellerId);
         }
-        entry.Title = decodeEntities(entry.Title);
-        entry.SellerId = decodeEntities(entry.SellerId);
+        entry.Title = core::decodeEntities(entry.Title);
+        entry.SellerId = core::decodeEntities(entry.SellerId);
         cursor.SetPos(afterTitle);
         reading.entries.push_back(std::move(entry));
     }

@@ -1,7 +1,7 @@
 #include "site/login_page_reader.h"
 
 #include "core/cp932_literal.h"
-#include "site/html_entities.h"
+#include "core/html_entities.h"
 #include "site/sjis_search.h"
 
 namespace sorvikan::site {
@@ -28,7 +28,7 @@ std::string fieldValue(std::string_view page, std::string_view nameMarker) {
     const std::ptrdiff_t start = at + static_cast<std::ptrdiff_t>(kValue.size());
     const std::ptrdiff_t end = FindAnyOf(page, "\" \n", start);
     if (end < 0) return {};
-    return decodeEntities(
+    return core::decodeEntities(
         page.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)));
 }
 
@@ -40,8 +40,8 @@ LoginForm readLoginForm(std::string_view page) {
     if (std::ptrdiff_t at = FindExact(page, kAction, 0); at >= 0) {
         const std::ptrdiff_t start = at + static_cast<std::ptrdiff_t>(kAction.size());
         if (std::ptrdiff_t end = FindChar(page, '"', start); end >= 0)
-            form.action = decodeEntities(page.substr(static_cast<std::size_t>(start),
-                                                     static_cast<std::size_t>(end - start)));
+            form.action = core::decodeEntities(page.substr(static_cast<std::size_t>(start),
+                                                           static_cast<std::size_t>(end - start)));
     }
     form.formId = fieldValue(page, "name=\".u\"");
     form.challenge = fieldValue(page, "name=\".challenge\"");

@@ -1,6 +1,6 @@
 #include "site/marked_link.h"
 
-#include "site/html_entities.h"
+#include "core/html_entities.h"
 #include "site/page_cursor.h"
 #include "site/sjis_search.h"
 
@@ -12,7 +12,7 @@ std::string markedLink(std::string_view page, std::string_view marker) {
     if (!cursor.Find(marker, true) || !cursor.FindBack("<A HREF=\"") ||
         !cursor.Between("<A HREF=\"", "\"", link))
         return {};
-    return decodeEntities(link);
+    return core::decodeEntities(link);
 }
 
 bool pageContains(std::string_view page, std::string_view text) {

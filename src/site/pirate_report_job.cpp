@@ -3,12 +3,12 @@
 #include <utility>
 
 #include "core/cp932_literal.h"
+#include "core/html_entities.h"
 #include "core/site_addresses.h"
 #include "core/text_table.h"
 #include "net/activity_log.h"
 #include "net/http_client.h"
 #include "net/page_fetch.h"
-#include "site/html_entities.h"
 #include "site/page_cursor.h"
 #include "site/page_text.h"
 
@@ -21,7 +21,7 @@ std::string readReportFormAction(std::string_view reviewPage) {
     std::string action;
     if (cursor.Find(">違反商品として申告する<"_sj, true))
         cursor.Between("<form method=post action=\"", "\"", action);
-    return decodeEntities(action);
+    return core::decodeEntities(action);
 }
 
 std::string pirateReportBody(std::string_view auctionId) {

@@ -4,8 +4,8 @@
 #include <limits>
 
 #include "core/cp932_literal.h"
+#include "core/html_entities.h"
 #include "core/person.h"
-#include "site/html_entities.h"
 #include "site/page_cursor.h"
 #include "site/page_text.h"
 #include "site/sjis_search.h"
@@ -24,7 +24,7 @@ std::string findRatingLink(std::string_view profilePage) {
     // The link is the anchor around the word; without one before it, the next one.
     cursor.FindBack("<A HREF=\"");
     cursor.Between("<A HREF=\"", "\"", link);
-    return decodeEntities(link);
+    return core::decodeEntities(link);
 }
 
 bool isRatingPageWithoutRatings(std::string_view ratingPage) {

@@ -1,8 +1,8 @@
 #include "site/thumbnail_picker.h"
 
 #include "core/cp932_literal.h"
+#include "core/html_entities.h"
 #include "core/site_addresses.h"
-#include "site/html_entities.h"
 #include "site/link_address.h"
 #include "site/page_cursor.h"
 #include "site/sjis_search.h"
@@ -59,7 +59,7 @@ ThumbnailChoice chooseThumbnail(std::string_view page, std::string_view siteDoma
         break;
     }
 
-    choice.address = absoluteAddress(pageAddress, decodeEntities(address));
+    choice.address = absoluteAddress(pageAddress, core::decodeEntities(address));
     choice.kind = ThumbnailChoice::Kind::Picture;
     if (!outsidePictures) {
         auto parts = core::splitAddress(choice.address);

@@ -96,7 +96,7 @@ protected:
         s.Get("/meta-spaced", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(
                 "<HTML><HEAD><meta name=\"x\"><meta http-equiv=\"refresh\" "
-                "content=\" 0 ; url=/target?m=1\"></HEAD></HTML>",
+                "content=\" 0 ; url=/target?m=1&amp;k=2\"></HEAD></HTML>",
                 "text/html");
         });
         s.Get("/meta-reload", [](const httplib::Request&, httplib::Response& res) {
@@ -216,7 +216,7 @@ TEST_F(HttpClientTest, FollowsOnly302AndMetaRefresh) {
         {"GET", "/moved301", true, 301, "/moved301", "moved"},
         {"GET", "/see303", true, 303, "/see303", "see other"},
         {"GET", "/meta-tight", true, 200, "/target", "target /target"},
-        {"GET", "/meta-spaced", true, 200, "/target?m=1", "target /target?m=1"},
+        {"GET", "/meta-spaced", true, 200, "/target?m=1&k=2", "target /target?m=1&k=2"},
         {"GET", "/meta-reload", true, 200, "/meta-reload", nullptr},
         {"GET", "/meta-self-later", true, 200, "/meta-self-later", nullptr},
         {"GET", "/meta-later", true, 200, "/meta-later", nullptr},

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "core/html_entities.h"
 #include "list_test_support.h"
 #include "sim/page_parts.h"
 #include "sim/site_page.h"
-#include "site/html_entities.h"
 
 namespace sorvikan::sim::testing::lists {
 namespace {
@@ -91,7 +91,7 @@ std::optional<ListRead> readList(ProgramSide& program, std::string address) {
         if (address.empty()) break;
         out.nextLinks.push_back(address);
         // "&amp;" in a link is how real HTML writes "&".
-        address = site::decodeEntities(address);
+        address = core::decodeEntities(address);
         if (!address.starts_with("http")) address = "http://" + host + address;
     }
     return out;

@@ -1,4 +1,4 @@
-#include "site/html_entities.h"
+#include "core/html_entities.h"
 
 #include <gtest/gtest.h>
 
@@ -52,10 +52,10 @@ TEST(HtmlEntities, DecodesReferencesIntoCp932) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.written);
-        EXPECT_EQ(decodeEntities(c.written), sj(c.meant));
+        EXPECT_EQ(core::decodeEntities(c.written), sj(c.meant));
     }
     // A double-byte character whose second byte is a letter stays whole.
-    EXPECT_EQ(decodeEntities(sj("ソ&amp;表")), sj("ソ&表"));
+    EXPECT_EQ(core::decodeEntities(sj("ソ&amp;表")), sj("ソ&表"));
 }
 
 // Every reader takes addresses and shown texts as the page means them, whether the page wrote

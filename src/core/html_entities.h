@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace sorvikan::site {
+namespace sorvikan::core {
 
 // A page's text or attribute value as the page means it: "&amp;", "&lt;", "&gt;", "&quot;",
 // "&apos;", "&nbsp;" and decimal ("&#39;") and hexadecimal ("&#x3042;") character references
@@ -13,4 +13,4 @@ namespace sorvikan::site {
 // is kept as written, as browsers do with a stray ampersand.
 std::string decodeEntities(std::string_view text);
 
-}  // namespace sorvikan::site
+}  // namespace sorvikan::core

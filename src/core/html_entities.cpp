@@ -1,11 +1,11 @@
-#include "site/html_entities.h"
+#include "core/html_entities.h"
 
 #include <cstdint>
 
 #include "core/cp932.h"
 #include "core/cp932_literal.h"
 
-namespace sorvikan::site {
+namespace sorvikan::core {
 namespace {
 
 using namespace core::literals;
@@ -101,4 +101,4 @@ std::string decodeEntities(std::string_view text) {
     return out;
 }
 
-}  // namespace sorvikan::site
+}  // namespace sorvikan::core
