@@ -68,9 +68,9 @@ std::optional<std::int64_t> LoginPolicy::sessionLeft() const {
 
 void LoginPolicy::startLogin(bool renewal) {
     m_doc.setLoginState(core::LoginPhase::LoggingIn, std::string());
-    m_jobs.submit(std::make_unique<site::LoginJob>(m_setup.connection(m_doc.userId()),
-                                                   m_setup.site, m_doc.password(),
-                                                   m_setup.previousSignIn, renewal));
+    m_jobs.submit(std::make_unique<site::LoginJob>(m_setup.connection(m_doc.userId()), m_setup.site,
+                                                   m_doc.password(), m_setup.previousSignIn,
+                                                   renewal));
 }
 
 bool LoginPolicy::EnsureLogin(bool force, const LoginOutlook& outlook) {

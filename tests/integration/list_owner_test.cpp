@@ -241,10 +241,13 @@ TEST_F(ListOwnerTest, ParallelEditsAreAllKept) {
         for (std::size_t i = 0; i < ids.size(); ++i)
             pids.push_back(spawn(binary({"comment", m_list, tag + ids[i], ids[i]}),
                                  m_dir / ("comment" + std::to_string(i) + ".out")));
-        for (std::size_t i = 0; i < pids.size(); ++i)
+        for (std::size_t i = 0; i < pids.size(); ++i) {
             EXPECT_EQ(waitExit(pids[i]), 0)
                 << readText(m_dir / ("comment" + std::to_string(i) + ".out"));
-        if (withOwner) EXPECT_EQ(stopRun(), 0);
+        }
+        if (withOwner) {
+            EXPECT_EQ(stopRun(), 0);
+        }
         int kept = 0;
         const Json list = listJson();
         for (const Json& a : list["auctions"]) {
