@@ -257,7 +257,9 @@ TEST_P(BidFaultTest, Case) {
         << printed;
     EXPECT_FALSE(misreported) << printed;
     EXPECT_EQ(wrongPasswords(), c.wrongLogins);
-    if (c.previews >= 0) EXPECT_EQ(r.previews, c.previews) << printed;
+    if (c.previews >= 0) {
+        EXPECT_EQ(r.previews, c.previews) << printed;
+    }
 
     if (value == 6) {
         // Stopped by the user: a new run inside the window leaves it alone.

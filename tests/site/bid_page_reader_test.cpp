@@ -204,8 +204,9 @@ TEST(BidReview, TheRefreshAfterABidDecidesIt) {
         item.Ended = c.ended;
         reviewBidAfterRefresh(item, "taro");
         EXPECT_EQ(item.BidValue, c.after) << c.what;
-        if (c.after == S::Failed)
+        if (c.after == S::Failed) {
             EXPECT_EQ(item.BidMsg, core::text(core::TextId::BidNotTaken)) << c.what;
+        }
     }
 }
 
