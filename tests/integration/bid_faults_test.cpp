@@ -39,12 +39,12 @@ struct FaultCase {
     // Seconds from now to the moment the window opens.
     int lead = 4;
     // Before the run starts (after the list was made): the site, the list's folder.
-    std::function<void(class BidFaultTest&)> before;
+    std::function<void(class BidFaultTest&)> before{};
     // While the run runs, polled every 50 ms until it returns true (or the case's time runs
     // out); nullptr to do nothing.
-    std::function<bool(class BidFaultTest&)> during;
+    std::function<bool(class BidFaultTest&)> during{};
     // The run is stopped (SIGTERM) once this holds, or when the time runs out.
-    std::function<bool(class BidFaultTest&)> done;
+    std::function<bool(class BidFaultTest&)> done{};
     int seconds = 12;
     // What must hold at the end.
     int placesTaken = 1;
@@ -357,9 +357,9 @@ void PrintTo(const FaultCase& c, std::ostream* out) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, BidFaultTest, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<FaultCase>& info) {
+                         [](const ::testing::TestParamInfo<FaultCase>& testInfo) {
                              std::string name;
-                             for (const char* p = info.param.name; *p; ++p)
+                             for (const char* p = testInfo.param.name; *p; ++p)
                                  if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
                              return name;
                          });
