@@ -38,12 +38,13 @@ void expectLaidOutWithoutClipping(QWidget& dialog) {
         if (auto* label = qobject_cast<QLabel*>(leaf)) {
             // The mnemonic's marker is not drawn.
             const QString text = QString(label->text()).remove(QLatin1Char('&'));
-            if (label->wordWrap())
+            if (label->wordWrap()) {
                 EXPECT_GE(label->height(), label->heightForWidth(label->width()))
                     << text.toStdString();
-            else
+            } else {
                 EXPECT_LE(label->fontMetrics().horizontalAdvance(text), label->width())
                     << text.toStdString();
+            }
         }
         if (auto* button = qobject_cast<QAbstractButton*>(leaf);
             button && !button->text().isEmpty())
