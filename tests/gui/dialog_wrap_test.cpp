@@ -47,9 +47,10 @@ void expectLaidOutWithoutClipping(QWidget& dialog) {
             }
         }
         if (auto* button = qobject_cast<QAbstractButton*>(leaf);
-            button && !button->text().isEmpty())
+            button && !button->text().isEmpty()) {
             EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()), button->width())
                 << button->text().toStdString();
+        }
         for (QWidget* other : leaves) {
             if (other == leaf) continue;
             const QRect there(other->mapTo(&dialog, QPoint(0, 0)), other->size());
