@@ -283,7 +283,8 @@ FaultCase leadsAndSettles(FaultCase c) {
 
 const FaultCase kCases[] = {
     leadsAndSettles({"no fault", 4, nullptr, nullptr}),
-    // The first preview meets the dropped session, the second goes through.
+    // The dropped session is met by the first preview, or by a renewal before it when the
+    // machine is slow; either way one bid is sent and taken.
     leadsAndSettles({"session dropped inside the window", 8, nullptr,
                      // Once signed in, the site forgets every session before the window.
                      [](BidFaultTest& t) {
@@ -291,7 +292,7 @@ const FaultCase kCases[] = {
                          t.control("sessions/drop", Json::object());
                          return true;
                      },
-                     nullptr, 24, 1, 1, 2, "", 0, 2}),
+                     nullptr, 24, 1, 1, 2, "", 0, -1}),
     leadsAndSettles(
         {"login answer truncated once, bid due", 3,
          [](BidFaultTest& t) {

@@ -83,6 +83,10 @@ protected:
 };
 
 TEST_F(BodyCapTest, EndlessAnswersFailAtTheCapWithBoundedMemory) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "AddressSanitizer keeps freed memory in quarantine; the bound is measured "
+                    "in the plain build";
+#endif
     const std::size_t before = residentBytes();
     auto s = session();
     const std::size_t cap = s->options().maxPageBytes;
