@@ -21,7 +21,7 @@ echo "Running the tests under AddressSanitizer and UBSan"
 # libraries are suppressed (tests/sanitizers/lsan.supp says why for each).
 asan="detect_leaks=1:check_initialization_order=1:strict_init_order=1"
 export LSAN_OPTIONS="suppressions=$root/tests/sanitizers/lsan.supp:print_suppressions=0"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export UBSAN_OPTIONS="suppressions=$root/tests/sanitizers/ubsan.supp:print_stacktrace=1:halt_on_error=1"
 cd "$sanitize_build"
 ASAN_OPTIONS="$asan" TZ=Asia/Tokyo ctest --output-on-failure --parallel "$(nproc)" \
   --timeout 600 -LE gui
