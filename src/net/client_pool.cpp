@@ -128,13 +128,17 @@ struct ClientPool::State {
     void giveBack(std::unique_ptr<HttpClient> client) {
         if (!client->prepareForReuse()) return;
         std::vector<std::unique_ptr<HttpClient>> dropped;
+        bool wake = false;
         {
             std::lock_guard lock(mutex);
             if (closed) return;
+            // The keeper sleeps until the oldest idle client is due; only a first idle client
+            // brings that moment forward. Waking it for every job would cost a thread switch each.
+            wake = idleTotal == 0;
             keepIdle(std::move(client), dropped);
             startKeeper();
         }
-        changed.notify_all();
+        if (wake) changed.notify_all();
     }
 
     std::shared_ptr<HttpClient> lend(std::unique_ptr<HttpClient> client,

@@ -365,9 +365,10 @@ bool HttpClient::exchange(const Target& target, std::string_view verb,
     }
     TrafficDump& dump = m_session.dump();
     // The body is never dumped: login and bid forms carry the password.
-    dump.dumpText(
-        std::string(verb) + " " + object + "\r\n" + headers + "host:" + target.host + "\r\n",
-        "send.txt");
+    if (dump.enabled())
+        dump.dumpText(
+            std::string(verb) + " " + object + "\r\n" + headers + "host:" + target.host + "\r\n",
+            "send.txt");
 
     bool ok = false;
     std::optional<std::string> host = hostPart(target.host);

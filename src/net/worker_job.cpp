@@ -55,10 +55,6 @@ bool WorkerJob::endAfterFetchFailure(ActivityTrace& trace, std::string error) {
 bool WorkerJob::Start() {
     if (m_started) return false;
     m_started = true;
-    // Borrowed only now, so that the hundreds of jobs an import queues hold no clients while
-    // they wait.
-    if (m_connection.session)
-        m_client = m_connection.session->createClient(m_connection.UserId, m_cancel);
     try {
         if (m_pool) {
             if (m_pool->post([this] { threadMain(); })) return true;
@@ -73,7 +69,6 @@ bool WorkerJob::Start() {
     }
     setError(std::string(core::text(core::TextId::CannotStartJob)));
     m_exitCode = kExitFailed;
-    m_client.reset();
     const std::shared_ptr<Completion> done = m_done;
     const bool cancelled = m_cancel.isRaised();
     if (m_endNotice) m_endNotice();
@@ -82,8 +77,13 @@ bool WorkerJob::Start() {
 }
 
 void WorkerJob::threadMain() {
+    // Borrowed only now, so that the hundreds of jobs an import queues hold no clients while
+    // they wait; and here rather than on the owner thread, which every job's start and end
+    // pass through.
     bool ok = false;
     try {
+        if (m_connection.session)
+            m_client = m_connection.session->createClient(m_connection.UserId, m_cancel);
         ok = Run();
     } catch (...) {
         // A job that throws is a failed job; the exception must not end the program.
