@@ -6,15 +6,18 @@
 // transfers at once stands in for it ("reference_is_curl_program" says which ran).
 // "refresh=0" is the first fetch of a new list (item pages, then pictures and sellers);
 // "refresh=1" the refresh of a list that has its pictures, which asks the page servers the
-// auctions were last seen on, as curl is asked.
+// auctions were last seen on, as curl is asked. Each side runs three times, taking turns, and
+// the best run of each counts.
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -46,6 +49,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kAuctions = 10000;
 constexpr int kParallel = 10;
+constexpr int kRounds = 3;
 
 // The demo catalogue's running auctions, copied until there are enough.
 sim::SiteData manyAuctions() {
@@ -109,10 +113,17 @@ double curlProgramSeconds(const Site& site, const std::vector<std::string>& urls
     const auto start = Clock::now();
     pid_t pid = 0;
     int status = -1;
-    if (::posix_spawnp(&pid, "curl", nullptr, nullptr, const_cast<char* const*>(argv.data()),
+    // Its progress meter (drawn even with --silent in parallel mode on some versions) goes to
+    // /dev/null with the rest of its output.
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    if (::posix_spawnp(&pid, "curl", &quiet, nullptr, const_cast<char* const*>(argv.data()),
                        environ) != 0 ||
         ::waitpid(pid, &status, 0) != pid)
         status = -1;
+    posix_spawn_file_actions_destroy(&quiet);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     std::filesystem::remove(config);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
@@ -200,17 +211,26 @@ void RefreshList(benchmark::State& state) {
     }
     const bool curlProgram = curlProgramInstalled();
     double scheduled = 0, bare = 0;
+    // On a shared machine one run of either side can fall into a busy moment: the two take
+    // turns, and the best run of each is compared. A first fetch can only happen once.
+    const int rounds = firstFetch ? 1 : kRounds;
     for (auto _ : state) {
-        bare = curlProgram ? curlProgramSeconds(site, urls) : curlMultiSeconds(site, urls);
-        auto start = Clock::now();
-        if (firstFetch) {
-            doc.AddAuctions(ids);
-        } else {
-            std::vector<core::AucItem*> items(doc.auctions().begin(), doc.auctions().end());
-            doc.RefreshAuctions(items, false);
+        for (int round = 0; round < rounds; ++round) {
+            const double reference =
+                curlProgram ? curlProgramSeconds(site, urls) : curlMultiSeconds(site, urls);
+            if (reference <= 0) return state.SkipWithError("the reference fetch failed");
+            bare = round == 0 ? reference : std::min(bare, reference);
+            auto start = Clock::now();
+            if (firstFetch) {
+                doc.AddAuctions(ids);
+            } else {
+                std::vector<core::AucItem*> items(doc.auctions().begin(), doc.auctions().end());
+                doc.RefreshAuctions(items, false);
+            }
+            if (!runAll()) return state.SkipWithError("jobs did not end");
+            const double took = std::chrono::duration<double>(Clock::now() - start).count();
+            scheduled = round == 0 ? took : std::min(scheduled, took);
         }
-        if (!runAll()) return state.SkipWithError("jobs did not end");
-        scheduled = std::chrono::duration<double>(Clock::now() - start).count();
     }
     int failed = 0, pictures = 0;
     for (const core::AucItem* item : doc.auctions()) {
