@@ -36,10 +36,15 @@ WorkerPool::~WorkerPool() {
 }
 
 bool WorkerPool::post(std::function<void()> task) {
+    bool wake = false;
     {
         std::lock_guard lock(m_mutex);
         m_tasks.push_back(std::move(task));
-        if (m_idle < m_tasks.size() && m_threads.size() < m_limit) {
+        // A thread that has just finished a task looks for the next one for a moment before
+        // it sleeps; the owner's next job usually arrives within it, and then nobody needs
+        // waking.
+        const std::size_t ready = m_idle + m_looking;
+        if (ready < m_tasks.size() && m_threads.size() < m_limit) {
             try {
                 m_threads.emplace_back([this] { work(); });
             } catch (const std::system_error&) {
@@ -49,8 +54,9 @@ bool WorkerPool::post(std::function<void()> task) {
                 }
             }
         }
+        wake = m_idle > 0 && m_looking < m_tasks.size();
     }
-    m_wake.notify_one();
+    if (wake) m_wake.notify_one();
     return true;
 }
 
@@ -62,7 +68,16 @@ std::size_t WorkerPool::threadCount() const {
 void WorkerPool::work() {
     lowerThreadPriority();
     std::unique_lock lock(m_mutex);
-    for (;;) {
+    for (bool justWorked = false;;) {
+        if (justWorked && m_tasks.empty() && !m_stopping) {
+            ++m_looking;
+            for (int i = 0; i < kLooks && m_tasks.empty() && !m_stopping; ++i) {
+                lock.unlock();
+                std::this_thread::yield();
+                lock.lock();
+            }
+            --m_looking;
+        }
         ++m_idle;
         m_wake.wait(lock, [this] { return m_stopping || !m_tasks.empty(); });
         --m_idle;
@@ -72,6 +87,7 @@ void WorkerPool::work() {
         lock.unlock();
         task();
         task = nullptr;
+        justWorked = true;
         lock.lock();
     }
 }

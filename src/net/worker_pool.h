@@ -39,7 +39,10 @@ private:
     std::condition_variable m_wake;
     std::deque<std::function<void()>> m_tasks;
     std::vector<std::thread> m_threads;
+    // How often a thread that finished a task yields and looks again before it sleeps.
+    static constexpr int kLooks = 64;
     std::size_t m_idle = 0;
+    std::size_t m_looking = 0;
     bool m_stopping = false;
 };
 
