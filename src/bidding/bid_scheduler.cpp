@@ -1,12 +1,11 @@
 #include "bidding/bid_scheduler.h"
 
 #include <algorithm>
-#include <map>
 
 #include "bidding/bid_rules.h"
 #include "bidding/bid_test_batch.h"
+#include "bidding/warm_up_plan.h"
 #include "core/clock.h"
-#include "core/site_addresses.h"
 #include "core/text_table.h"
 #include "core/velto_doc.h"
 #include "net/comm_scheduler.h"
@@ -47,7 +46,9 @@ void BidScheduler::BidTick(std::vector<BidChange>* changes) {
     const bool loginUsable = m_login.EnsureLogin(false, loginOutlook(nowLocal));
     // The present second once for the whole walk: it runs every second over every auction.
     const std::optional<std::int64_t> now = wholeSeconds(nowLocal);
-    if (now) warmAhead(*now);
+    std::optional<WarmUpPlan> warm;
+    if (now && WarmUpPlan::due(*now, m_lastWarm ? &*m_lastWarm : nullptr))
+        warm.emplace(m_setup.site, *now);
     core::AuctionList& auctions = m_doc.auctions();
     for (std::size_t i = 0; i < auctions.size(); ++i) {
         core::AucItem& item = *auctions[i];
@@ -63,7 +64,10 @@ void BidScheduler::BidTick(std::vector<BidChange>* changes) {
         }
         if (now) {
             const std::optional<std::int64_t> end = wholeSeconds(item.EndTime);
-            if (end && *now < *end - std::max(item.BidTime, 0)) continue;
+            if (end && *now < *end - std::max(item.BidTime, 0)) {
+                if (warm) warm->consider(item, *end - std::max(item.BidTime, 0));
+                continue;
+            }
         }
         if (item.isMarker()) continue;
         if (NeedsPostEndRefreshAt(item, now)) {
@@ -82,37 +86,11 @@ void BidScheduler::BidTick(std::vector<BidChange>* changes) {
             m_doc.redrawItem(item);
         }
     }
-}
-
-void BidScheduler::warmAhead(std::int64_t now) {
-    if (m_lastWarm && now - *m_lastWarm < kRewarmSeconds && now >= *m_lastWarm) return;
-    // One address per host: the plain item host, whose answer sends the bid on, and each
-    // numbered page server the auctions were last seen on.
-    std::map<std::int32_t, std::string> addresses;
-    std::map<std::int64_t, std::size_t> bidsAt;
-    for (const core::AucItem* item : m_doc.auctions()) {
-        if (item->BidPrice == 0 || item->isMarker() || !core::bidMayFire(item->BidValue)) continue;
-        const std::optional<std::int64_t> end = wholeSeconds(item->EndTime);
-        if (!end) continue;
-        const std::int64_t fireAt = *end - std::max(item->BidTime, 0);
-        if (fireAt - now < kWarmQuietSeconds || fireAt - now > kWarmAheadSeconds) continue;
-        ++bidsAt[fireAt];
-        addresses.try_emplace(0, core::itemPageUrl(m_setup.site, item->AuctionId, 0));
-        if (item->ServerNumber != 0)
-            addresses.try_emplace(
-                item->ServerNumber,
-                core::itemPageUrl(m_setup.site, item->AuctionId, item->ServerNumber));
+    if (warm && !warm->empty()) {
+        m_lastWarm = now;
+        m_jobs.warmUp(m_doc.userId(), warm->addresses(),
+                      warm->clients(net::CommScheduler::kDefaultLimit));
     }
-    if (addresses.empty()) return;
-    m_lastWarm = now;
-    std::size_t together = 0;
-    for (const auto& [second, count] : bidsAt) together = std::max(together, count);
-    std::vector<std::string> list;
-    for (auto& [server, address] : addresses) list.push_back(std::move(address));
-    // As many clients as bids may run at once: those due the same second, up to the
-    // scheduler's limit.
-    m_jobs.warmUp(m_doc.userId(), std::move(list),
-                  std::min(together, net::CommScheduler::kDefaultLimit));
 }
 
 std::unique_ptr<site::BidJob> BidScheduler::makeBidJob(const core::AucItem& item, bool test) const {

@@ -93,23 +93,14 @@ public:
     // A bid job for the item as it stands now.
     std::unique_ptr<site::BidJob> makeBidJob(const core::AucItem& item, bool test) const;
 
-    // Bids due within this many seconds get their connections opened ahead; renewed this
-    // often, since servers close idle connections after a few seconds; none in the last
-    // seconds, when the bid itself needs the clients.
-    static constexpr std::int64_t kWarmAheadSeconds = 30;
-    static constexpr std::int64_t kRewarmSeconds = 3;
-    static constexpr std::int64_t kWarmQuietSeconds = 3;
-
 private:
-    // Opens the connections of the reservations whose moment is near (see kWarmAheadSeconds).
-    void warmAhead(std::int64_t now);
-
     core::CVeltoDoc& m_doc;
     const core::Clock& m_clock;
     BidJobs& m_jobs;
     JobSetup m_setup;
     LoginPolicy m_login;
     bool m_cancellingAll = false;
+    // When connections were last opened ahead of bids due soon (WarmUpPlan).
     std::optional<std::int64_t> m_lastWarm;
 };
 
