@@ -44,7 +44,6 @@ struct ClientPool::State {
     std::map<std::string, std::deque<IdleClient>> idle;
     std::size_t idleTotal = 0;
     std::size_t made = 0;
-    std::size_t warmed = 0;
     std::deque<WarmRequest> warmQueue;
     bool closed = false;
     // Started with the first idle client or warm-up: most sessions of tests never need it.
@@ -169,8 +168,6 @@ struct ClientPool::State {
                 lock.unlock();
                 warm(request);
                 lock.lock();
-                ++warmed;
-                changed.notify_all();
                 continue;
             }
             if (auto next = nextExpiry())
@@ -260,11 +257,6 @@ std::size_t ClientPool::idleCount() const {
 std::size_t ClientPool::clientsMade() const {
     std::lock_guard lock(m_state->mutex);
     return m_state->made;
-}
-
-std::size_t ClientPool::warmUpsDone() const {
-    std::lock_guard lock(m_state->mutex);
-    return m_state->warmed;
 }
 
 }  // namespace sorvikan::net

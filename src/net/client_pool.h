@@ -49,11 +49,9 @@ public:
     void warmUp(const std::string& userKey, std::vector<std::string> addresses,
                 std::size_t clients = 1);
 
-    // Counts, for tests and the status of the pool.
+    // Clients kept idle now, and made since the start.
     std::size_t idleCount() const;
     std::size_t clientsMade() const;
-    // Warm-up requests finished since the start (each may cover several clients).
-    std::size_t warmUpsDone() const;
 
 private:
     struct State;
