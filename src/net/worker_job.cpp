@@ -16,6 +16,7 @@
 #include "core/text_table.h"
 #include "net/activity_log.h"
 #include "net/http_client.h"
+#include "net/job_watch.h"
 
 namespace sorvikan::net {
 namespace {
@@ -78,6 +79,7 @@ bool WorkerJob::Start() {
         m_exitCode = kExitFailed;
         markFinished(m_cancel.isRaised());
         if (m_endNotice) m_endNotice();
+        if (m_watch) m_watch->ended();
         return false;
     }
 }
@@ -96,6 +98,8 @@ void WorkerJob::threadMain() {
     m_exitCode = ok ? kExitSucceeded : kExitFailed;
     if (m_endNotice) m_endNotice();
     markFinished(cancelled);
+    // After the results are final: a watcher that hears of the end may read them at once.
+    if (m_watch) m_watch->ended();
 }
 
 void WorkerJob::markFinished(bool cancelled) {
@@ -141,6 +145,11 @@ bool WorkerJob::IsCancelled() const {
         if (m_finished) return m_cancelledAtEnd;
     }
     return m_cancel.isRaised();
+}
+
+void WorkerJob::addPage() {
+    m_pageCount.fetch_add(1, std::memory_order_relaxed);
+    if (m_watch) m_watch->pageDone();
 }
 
 void WorkerJob::setError(std::string message) {
