@@ -297,4 +297,60 @@ TEST_F(BidTestRunTest, AReservationDueWhileTheBatchWaitsIsBidInItsSecond) {
     std::printf("bid arrived %lld ms into its due second\n", (placed - dueMicros) / 1000);
 }
 
+// While the batch waits in its loop, the program stays modal: another batch does not start, and
+// the main window's close box stops the batch instead of ending the program under a running job.
+TEST_F(BidTestRunTest, WhileTheBatchWaitsNoCommandRunsAndCloseStopsTheBatch) {
+    StandInSite site(m_temp.path());
+    ASSERT_TRUE(site.error().isEmpty()) << site.error().toStdString();
+    const std::vector<core::AucItem*> items = biddableAuctions(site, m_doc, *m_clock, 2);
+    ASSERT_EQ(items.size(), 2u);
+    m_doc.restoreAccount(kUser, kPassword);
+    open(true, site.config());
+    m_window->show();
+    trigger(ui::cmd::Login);
+    ASSERT_TRUE(test::waitUntil([&] { return m_doc.loginState() != core::LoginPhase::LoggingIn; }));
+    ASSERT_EQ(m_doc.loginState(), core::LoginPhase::LoggedIn);
+    const json armed = site.post(
+        "fault", {{"path", "/jp/auction/" + items[0]->AuctionId}, {"kind", "hang"}, {"count", 1}});
+    ASSERT_TRUE(armed.value("ok", false)) << armed.dump();
+
+    int progressWindows = -1;
+    bool closed = true;
+    bool visibleAfterClose = false;
+    QTimer inside;
+    inside.setInterval(50);
+    QObject::connect(&inside, &QTimer::timeout, &inside, [&] {
+        const json faults = site.get("faults");
+        bool held = faults.contains("faults");
+        for (const json& rule : faults.value("faults", json::array()))
+            held = held && rule.value("count", 0) == 0;
+        if (!held) return;
+        inside.stop();
+        trigger(ui::cmd::BidTest);  // refused: a second window would be counted here
+        progressWindows = 0;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (dynamic_cast<ui::ProgressWindow*>(widget) && widget->isVisible()) ++progressWindows;
+        closed = m_window->close();
+        visibleAfterClose = m_window->isVisible();
+    });
+    inside.start();
+    QString shown;
+    DialogRunner::setNextAction([&](QDialog& dialog) {
+        shown = static_cast<ui::DlgHtmlResult&>(dialog).shownText();
+        dialog.accept();
+    });
+    select(items);
+    trigger(ui::cmd::BidTest);
+    inside.stop();
+    site.post("faults/clear", json::object());
+
+    EXPECT_EQ(progressWindows, 1);
+    EXPECT_FALSE(closed);
+    EXPECT_TRUE(visibleAfterClose);
+    EXPECT_TRUE(m_window->isEnabled());
+    // The close stopped the batch at the held auction: both are reported stopped.
+    ASSERT_EQ(DialogRunner::opened(), QStringList{QStringLiteral("DlgHtmlResult")});
+    EXPECT_EQ(occurrences(shown, QStringLiteral("処理中断")), 2) << shown.toStdString();
+}
+
 }  // namespace
