@@ -153,7 +153,9 @@ TEST(RunWithProgress, AFrontEndWithALoopRunsItsOwnWorkMeanwhileAndHearsTheEnd) {
         EXPECT_EQ(progress.cursor, c.cursor);
         ASSERT_FALSE(progress.texts.empty());
         EXPECT_EQ(progress.texts.front(), "0 ページ目を処理中");
-        if (!c.cancelFromTheLoop) EXPECT_EQ(progress.texts.back(), "2 ページ目を処理中");
+        if (!c.cancelFromTheLoop) {
+            EXPECT_EQ(progress.texts.back(), "2 ページ目を処理中");
+        }
     }
 }
 
