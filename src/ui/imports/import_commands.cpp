@@ -3,10 +3,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QItemSelectionModel>
 #include <QTableView>
-#include <QTimer>
+#include <chrono>
 #include <set>
 
 #include "core/site_addresses.h"
