@@ -22,7 +22,7 @@ RunOutcome startAndWait(WorkerJob& job, JobProgress& progress, bool showPages) {
     job.Start();  // a job whose thread could not start counts as ended with its error
     showPage();
     if (progress.waitForJob(watch, true, showPage)) {
-        job.Wait();  // the thread is past its work: this only joins it
+        job.Wait();  // the job has told its end: only its thread's last steps are left
         return job.IsCancelled() ? RunOutcome::Stopped : RunOutcome::Finished;
     }
     // The window must not close while the job still runs: its results and client die with it.

@@ -79,7 +79,7 @@ bool WorkerJob::Start() {
         m_exitCode = kExitFailed;
         markFinished(m_cancel.isRaised());
         if (m_endNotice) m_endNotice();
-        if (m_watch) m_watch->ended();
+        if (m_watch) m_watch->ended();  // on the owner thread: no thread could take the job
         return false;
     }
 }
@@ -97,9 +97,10 @@ void WorkerJob::threadMain() {
     const bool cancelled = m_cancel.isRaised();
     m_exitCode = ok ? kExitSucceeded : kExitFailed;
     if (m_endNotice) m_endNotice();
-    markFinished(cancelled);
-    // After the results are final: a watcher that hears of the end may read them at once.
+    // Before the end is marked: once it is, the owner may let the job and its watch go. The
+    // watcher still waits for the thread (Wait) before it reads the results.
     if (m_watch) m_watch->ended();
+    markFinished(cancelled);
 }
 
 void WorkerJob::markFinished(bool cancelled) {

@@ -54,7 +54,8 @@ public:
 
     // Owner thread, before Start: the watch hears of each page the job finishes and of its end
     // (a dialog runner waits on it instead of asking the job again and again). It must outlive
-    // the job's thread: the owner waits for the thread before letting it go.
+    // the job's work: the owner waits for the job (Wait) before letting the watch go, and reads
+    // the results only after that wait.
     void watchWith(JobWatch* watch) { m_watch = watch; }
 
     // Any thread. The job stops at its client's next wait or its next check between requests.
