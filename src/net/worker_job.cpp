@@ -8,6 +8,7 @@
 #include "core/text_table.h"
 #include "net/activity_log.h"
 #include "net/http_client.h"
+#include "net/job_watch.h"
 #include "net/worker_pool.h"
 
 namespace sorvikan::net {
@@ -72,6 +73,7 @@ bool WorkerJob::Start() {
     const std::shared_ptr<Completion> done = m_done;
     const bool cancelled = m_cancel.isRaised();
     if (m_endNotice) m_endNotice();
+    if (m_watch) m_watch->ended();  // on the owner thread: no thread could take the job
     done->finish(cancelled);
     return false;
 }
@@ -96,6 +98,9 @@ void WorkerJob::threadMain() {
     m_client.reset();
     const std::shared_ptr<Completion> done = m_done;
     if (m_endNotice) m_endNotice();
+    // Before the end is marked: once it is, the owner may let the job and its watch go. The
+    // watcher still waits for the work (Wait) before it reads the results.
+    if (m_watch) m_watch->ended();
     // The last touch of the job on this thread.
     done->finish(cancelled);
 }
@@ -136,6 +141,11 @@ bool WorkerJob::IsCancelled() const {
         if (m_done->finished) return m_done->cancelledAtEnd;
     }
     return m_cancel.isRaised();
+}
+
+void WorkerJob::addPage() {
+    m_pageCount.fetch_add(1, std::memory_order_relaxed);
+    if (m_watch) m_watch->pageDone();
 }
 
 void WorkerJob::setError(std::string message) {
