@@ -49,8 +49,12 @@ void DocumentJobs::cancelAll() {
             }
             return;
         }
-        if (core::AucItem* item = m_doc.auctions().find(dropped.key()))
+        if (core::AucItem* item = m_doc.auctions().find(dropped.key())) {
+            const core::BidStatus before = item->BidValue;
             net::resetForDroppedJob(*item, dropped.kind());
+            // A stopped reservation stays stopped after a restart.
+            if (item->BidValue != before) m_doc.setModified();
+        }
     });
     if (m_scheduler->runningCount() == 0) m_bids->setCancellingAll(false);
 }

@@ -384,7 +384,7 @@ void runRun(CliContext& context, const ParsedArgs& args) {
         watch.watch().beforeBidTick();
         session.jobs().bids().BidTick(&changes);
         events.reportTick(changes);
-        watch.watch().afterBidTick();
+        watch.watch().afterBidTick(changes);
         saver.tick();
         if (untilDone && session.jobs().activeJobs() == 0) {
             core::OleDate now = clock.nowLocal();

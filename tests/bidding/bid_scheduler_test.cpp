@@ -95,6 +95,48 @@ TEST_F(BidTickTest, AWonAuctionStopsLaterReservationsOfTheGroup) {
     EXPECT_EQ(item.BidStatusText(), core::text(core::TextId::BidWinLimitReached));
 }
 
+// Whatever status the tick gives a due reservation is noted for the front ends and marks the
+// list modified, so that the next save keeps it (a restart shows why a bid did not go out,
+// and a bid cut off while running is not sent again before a refresh).
+TEST_F(BidTickTest, EveryStatusTheTickSetsIsNotedAndMarksTheListModified) {
+    struct Case {
+        const char* name;
+        bool loggedIn;
+        bool limitReached;
+        core::BidStatus status;
+    } cases[] = {
+        {"started", true, false, core::BidStatus::Running},
+        {"login failed", false, false, core::BidStatus::Failed},
+        {"win limit", true, true, core::BidStatus::WinLimitReached},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc.restoreAccount("taro", "pass");
+        at(11, 59, 45);
+        doc.setLoginState(c.loggedIn ? core::LoginPhase::LoggedIn : core::LoginPhase::Failed, "bad",
+                          clock.nowLocal());
+        core::AucItem& won = addItem("a0", today(10, 0, 0), 0, 0, 3000, "g");
+        won.HighestBidder = "taro";
+        won.Ended = 1;
+        core::AucItem& item = addItem("a1", today(12, 0, 0), 30, 5000, 1000, "g");
+        addItem("a2", today(13, 0, 0), 30, 5000, 1000, "g");  // not due: not noted
+        doc.setGroupLimits("g", c.limitReached ? 1 : 0, false);
+        doc.setModified(false);
+
+        std::vector<BidScheduler::BidChange> changes;
+        scheduler.BidTick(&changes);
+        EXPECT_EQ(item.BidValue, c.status);
+        ASSERT_EQ(changes.size(), 1u);
+        EXPECT_EQ(changes[0].item, &item);
+        EXPECT_EQ(changes[0].before, core::BidStatus::None);
+        EXPECT_TRUE(doc.isModified());
+
+        doc.DeleteAuctions(
+            std::vector<core::AucItem*>(doc.auctions().begin(), doc.auctions().end()));
+        jobs.clear();
+    }
+}
+
 TEST_F(BidTickTest, FailedLoginIsRetriedAfterAMinuteUnlessABidIsNear) {
     doc.restoreAccount("taro", "pass");
     at(11, 0, 0);

@@ -249,8 +249,8 @@ TEST_P(BidFaultTest, Case) {
     EXPECT_EQ(r.placesSent, c.placesSent) << printed;
     EXPECT_TRUE(inWindow);
     EXPECT_EQ(value, c.bidValue) << message << "\n" << printed;
-    // A bid the login kept from starting is told, not stored: the list keeps the reservation
-    // armed (0) and the run's output says why.
+    // A bid the login kept from starting is stored as failed (3) with the reason, and the run's
+    // output says it too.
     EXPECT_TRUE(message.find(c.messagePart) != std::string::npos ||
                 printed.find(c.messagePart) != std::string::npos)
         << message << "\n"
@@ -340,9 +340,9 @@ const FaultCase kCases[] = {
              t.cli({"account", t.m_list, "--user", sim::kDemoUser1, "--password-stdin"}, "wrong\n"),
              0);
      },
-     nullptr, nullptr, 9, 0, 0, 0, "ログイン失敗", 1},
+     nullptr, nullptr, 9, 0, 0, 3, "ログイン失敗", 1},
     {"key file lost: the stored password is never sent", 3,
-     [](BidFaultTest& t) { fs::remove_all(t.m_dir / "keys"); }, nullptr, nullptr, 7, 0, 0, 0,
+     [](BidFaultTest& t) { fs::remove_all(t.m_dir / "keys"); }, nullptr, nullptr, 7, 0, 0, 3,
      "アカウントを設定し直してください"},
     {"user stop while the bid runs", 3,
      [](BidFaultTest& t) {
