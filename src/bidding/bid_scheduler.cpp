@@ -38,6 +38,23 @@ void addToOutlook(LoginOutlook& outlook, const core::AucItem& item, std::int64_t
         outlook.latestNearWindowEnd = std::max(outlook.latestNearWindowEnd.value_or(*end), *end);
 }
 
+// How far ahead a window may open and still matter to a tick (the login outlook's reach), with
+// room for the rounding of end times to whole seconds.
+constexpr double kFarSeconds =
+    static_cast<double>(std::max(LoginPolicy::kRenewAheadSeconds, LoginPolicy::kBidSoonSeconds)) +
+    2.0;
+
+// A reservation whose window opens so far ahead that the tick has nothing to do for it, judged
+// on the end time in days: for a date after the format's origin, its days times the seconds of
+// a day lie within half a second of its whole seconds, so the rounding is left to the few
+// reservations that are near.
+bool farAhead(const core::AucItem& item, std::int64_t now) {
+    if (item.BidValue == core::BidStatus::OutcomeUnknown || !item.EndTime.isValid()) return false;
+    const double days = item.EndTime.value();
+    if (!(days > 0.0 && days < 1e6)) return false;
+    return days * 86400.0 - std::max(item.BidTime, 0) - static_cast<double>(now) > kFarSeconds;
+}
+
 }  // namespace
 
 LoginOutlook BidScheduler::loginOutlook(core::OleDate now) const {
@@ -61,7 +78,7 @@ void BidScheduler::BidTick(std::vector<BidChange>* changes) {
     LoginOutlook outlook;
     m_nearAuctions.clear();
     for (core::AucItem* item : m_doc.auctions()) {
-        if (item->BidPrice == 0) continue;
+        if (item->BidPrice == 0 || (now && farAhead(*item, *now))) continue;
         const std::optional<std::int64_t> end = wholeSeconds(item->EndTime);
         if (now) addToOutlook(outlook, *item, *now, end);
         if (item->BidValue == core::BidStatus::OutcomeUnknown || !now || !end ||

@@ -227,6 +227,31 @@ TEST_F(BidTickTest, AWindowThatWouldOutlastTheSessionRenewsItFirst) {
     EXPECT_EQ(jobs.count(JobKind::Login), 1u);
 }
 
+// The reach of the renewal to the second, with end times that are not whole seconds (a refresh
+// writes them as days): a window 15 minutes ahead counts, one a second further does not.
+TEST_F(BidTickTest, TheRenewalReachesWindowsFifteenMinutesAheadToTheSecond) {
+    struct Case {
+        int secondsAhead;
+        double endFraction;  // of a second, added to the end time
+        bool renews;
+    } cases[] = {{900, 0.0, true},  {900, 0.4, true},   {900, -0.4, true}, {901, 0.0, false},
+                 {901, 0.4, false}, {901, -0.4, false}, {1, 0.4, true},    {5000, 0.0, false}};
+    for (const Case& c : cases) {
+        signIn();  // at 11:00:00; the session runs out at 10:00:00 the next day
+        // The window opens at 09:40:00 the next day and lasts past the session.
+        const core::OleDate end = today(11, 0, 0).addSeconds(23 * 3600 + 600);
+        core::AucItem& item =
+            addItem("a1", core::OleDate(end.value() + c.endFraction / 86400.0), 30 * 60, 5000);
+        clock.set(localTime(2024, 5, 2, 9, 40, 0) - std::chrono::seconds(c.secondsAhead));
+        scheduler.BidTick();
+        EXPECT_EQ(jobs.count(JobKind::Login), c.renews ? 1u : 0u)
+            << c.secondsAhead << " s ahead, end " << c.endFraction;
+        doc.DeleteAuctions({&item});
+        jobs.clear();
+        clock.set(localTime(2024, 5, 1, 11, 0, 0));
+    }
+}
+
 TEST_F(BidTickTest, BidFailingBeforeTheEndIsRetriedOnTheNextTick) {
     signIn();
     core::AucItem& item = addItem("a1", today(12, 0, 0), 60, 5000);
