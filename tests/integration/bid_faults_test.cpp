@@ -1,9 +1,6 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <filesystem>
@@ -15,10 +12,9 @@
 #include <thread>
 
 #include "../sim/sim_test_support.h"
+#include "../support/child_process.h"
 #include "cli/cli_app.h"
 #include "sim/demo_catalogue.h"
-
-extern char** environ;
 
 namespace sorvikan::cli {
 namespace {
@@ -172,22 +168,10 @@ public:
     // Runs the real program on the list until `done` holds or `seconds` pass, then stops it as
     // a user would (SIGTERM) and returns what it printed.
     std::string runProgram(const FaultCase& c) {
-        std::string binary = SORVIKAN_CLI_BINARY;
-        std::vector<std::string> args{binary, "--config", m_config.string(), "run", m_list};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        const fs::path log = m_dir / "run.out";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        pid_t pid = 0;
-        const int spawned =
-            posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0) {
-            ADD_FAILURE() << "cannot start " << binary;
+        test::ChildProcess run({SORVIKAN_CLI_BINARY, "--config", m_config.string(), "run", m_list},
+                               test::ChildProcessOptions::intoFile(m_dir / "run.out"));
+        if (!run.started()) {
+            ADD_FAILURE() << "cannot start " << SORVIKAN_CLI_BINARY;
             return {};
         }
         m_runStart = Clock::now();
@@ -198,12 +182,8 @@ public:
             if (!duringDone) duringDone = c.during(*this);
             if (duringDone && c.done && c.done(*this)) break;
         }
-        ::kill(pid, SIGTERM);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-        std::ifstream in(log);
-        return std::string(std::istreambuf_iterator<char>(in), {});
+        EXPECT_EQ(run.stop(SIGTERM, 2min), 0);
+        return run.output();
     }
     std::string output() {
         std::ifstream in(m_dir / "run.out");
