@@ -106,9 +106,12 @@ void BidScheduler::BidTick(std::vector<BidChange>* changes) {
         if (!IsBidDueAt(item, now)) continue;
         if (changes) changes->push_back({&item, item.BidValue});
         if (!loginUsable) {
-            // Kept with the list: a restart must show why this bid did not go out.
+            // Kept with the list: a restart must show why this bid did not go out. The same
+            // reason again on the next tick (the login still failing) is no change.
+            const core::BidStatus was = item.BidValue;
+            const std::string wasMessage = item.BidMsg;
             item.setBidError(m_doc.loginMessage());
-            m_doc.setModified();
+            if (item.BidValue != was || item.BidMsg != wasMessage) m_doc.setModified();
             m_doc.redrawItem(item);
         } else if (GroupAllowsBid(item, m_doc.userId())) {
             StartBid(item, false);
