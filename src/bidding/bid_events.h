@@ -2,9 +2,9 @@
 
 // What happened to the user's bids, as one stream of events that the bid log, the desktop
 // notifications and the companion's output all read. The events are worked out from the
-// auctions' own fields whenever a job ends or a tick passes (status changes, and after a
-// refresh the highest bidder against the user's ID and the ended flag), so they hold whichever
-// way the outcome of a bid comes to be written into the auction.
+// auctions' own fields whenever a job ends, a tick sets a status or the list is edited (status
+// changes, and after a refresh the highest bidder against the user's ID and the ended flag), so
+// they hold whichever way the outcome of a bid comes to be written into the auction.
 
 #include <cstdint>
 #include <map>
