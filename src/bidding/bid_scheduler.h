@@ -102,6 +102,8 @@ private:
     bool m_cancellingAll = false;
     // When connections were last opened ahead of bids due soon (WarmUpPlan).
     std::optional<std::int64_t> m_lastWarm;
+    // The tick's auctions whose window has opened; kept so that a tick allocates nothing.
+    std::vector<core::AucItem*> m_nearAuctions;
 };
 
 }  // namespace sorvikan::bidding

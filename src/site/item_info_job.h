@@ -31,6 +31,9 @@ public:
     const ItemPageReading& reading() const { return m_reading; }
     // The display page rewritten beside the reading, for the owner thread to finish.
     DisplayPageDraft& displayDraft() { return m_display; }
+    // Once the thread has ended: the site answered with its sign-in page instead of the item
+    // page, so the session has gone (the job failed and nothing is read into the auction).
+    bool signedOut() const { return m_signedOut; }
 
 protected:
     bool Run() override;
@@ -41,6 +44,7 @@ private:
     const std::shared_ptr<const core::Clock> m_clock;
     ItemPageReading m_reading;
     DisplayPageDraft m_display;
+    bool m_signedOut = false;
 };
 
 // Owner thread, after the job's thread has ended: the status pair always, the page's fields
