@@ -21,11 +21,19 @@ SecondTicker::TimePoint SecondTicker::nextSecondTick(TimePoint now,
 
 void SecondTicker::run(const std::function<bool()>& tick) {
     while (!m_stopped.load()) {
-        const TimePoint deadline = nextTick(m_clock.now(), m_margin);
-        do {
+        TimePoint deadline = nextTick(m_clock.now(), m_margin);
+        for (;;) {
             m_wait(deadline);
             if (m_stopped.load()) return;
-        } while (m_clock.now() < deadline);
+            const TimePoint now = m_clock.now();
+            if (now >= deadline) break;
+            // A clock moved back by more than a second (site time measured anew) is followed
+            // to its next second rather than waited out: the tick of those seconds decides the
+            // same again, and a reservation that fired then does not fire twice. A smaller step
+            // back is waited out, so no second is ticked twice for it.
+            const TimePoint sooner = nextTick(now, m_margin);
+            if (sooner + std::chrono::seconds(1) < deadline) deadline = sooner;
+        }
         if (!tick()) return;
     }
 }
