@@ -15,8 +15,9 @@ namespace {
 // How often the reservations are looked through for the next window: a reservation made
 // meanwhile is still measured for well before its window opens.
 constexpr std::int64_t kRescanSeconds = 5;
-// A measurement this much earlier than the usual lead still counts for a window.
-constexpr std::int64_t kCoverSlackSeconds = 15;
+// A measurement this much earlier than the usual lead still counts for a window: windows close
+// together share one.
+constexpr std::int64_t kCoverSlackSeconds = 30;
 
 }  // namespace
 

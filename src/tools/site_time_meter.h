@@ -24,10 +24,11 @@ std::optional<core::Clock::TimePoint> parseHttpDate(std::string_view text);
 core::Clock::TimePoint pageMoment(const UtcTimeOfDay& utc, core::Clock::TimePoint near);
 
 struct SiteTimeMeterOptions {
-    // Readings at most, the first included.
-    int maxReadings = 6;
+    // Readings at most, the first included: each after the first halves what is left to know,
+    // down to about a round trip, and waits for the site's next second to do it.
+    int maxReadings = 7;
     // Enough once the offset is known to within this either way.
-    std::chrono::milliseconds enough{15};
+    std::chrono::milliseconds enough{10};
     // A page further off than this is not describing the site's clock.
     std::chrono::minutes wild{60};
     // How far the offset may lie outside what an answer's Date header allows; the header only

@@ -2,9 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <ctime>
-
 #include "core/text_table.h"
+#include "fake_site_time_page.h"
 
 namespace sorvikan::tools {
 namespace {
@@ -12,50 +11,7 @@ namespace {
 using namespace std::chrono;
 using namespace std::chrono_literals;
 using TimePoint = core::Clock::TimePoint;
-
-std::string utcText(TimePoint at, const char* format) {
-    const std::time_t t = system_clock::to_time_t(floor<seconds>(at));
-    std::tm tm{};
-    ::gmtime_r(&t, &tm);
-    char text[64];
-    std::strftime(text, sizeof text, format, &tm);
-    return text;
-}
-
-// A time page on a site whose clock runs `offset` from the fake machine's: each answer is made
-// half a round trip after the question and arrives half a round trip later, and shows the whole
-// second the site's clock was in (its Date header too, unless told to say otherwise).
-class SiteTimePage : public TimePageSource {
-public:
-    SiteTimePage(core::FakeClock& machine, nanoseconds offset, nanoseconds roundTrip)
-        : m_machine(machine), m_offset(offset), m_roundTrip(roundTrip) {}
-
-    std::optional<std::string> fetch(std::string& error) override {
-        ++fetches;
-        m_machine.advance(m_roundTrip / 2);
-        if (fetches == failAt) {
-            error = "no answer";
-            return std::nullopt;
-        }
-        const TimePoint site = m_machine.now() + m_offset;
-        m_date = sendDate ? utcText(site + dateSkew, "%a, %d %b %Y %H:%M:%S GMT") : "";
-        m_machine.advance(m_roundTrip - m_roundTrip / 2);
-        return "<HTML><BODY><PRE>" + utcText(site, "%Y-%m-%d %H:%M:%S") +
-               " UTC</PRE></BODY></HTML>";
-    }
-    std::string answerDate() const override { return m_date; }
-
-    int fetches = 0;
-    int failAt = 0;
-    bool sendDate = true;
-    seconds dateSkew{0};
-
-private:
-    core::FakeClock& m_machine;
-    nanoseconds m_offset;
-    nanoseconds m_roundTrip;
-    std::string m_date;
-};
+using testing::SiteTimePage;
 
 TEST(SiteTimeMeter, FindsTheOffsetToWithinItsStatedUncertainty) {
     struct Case {
