@@ -365,18 +365,6 @@ void runRun(CliContext& context, const ParsedArgs& args) {
     net::QueueDispatcher& dispatcher = session.dispatcher();
     // A measurement that moved the site's time wakes the wait, which then aims anew.
     bool siteTimeMoved = false;
-    tools::SiteTimeKeeper::Options keeping;
-    keeping.onMeasured = [&dispatcher, &siteTimeMoved] {
-        dispatcher.post([&siteTimeMoved] { siteTimeMoved = true; });
-    };
-    tools::SiteTimeKeeper siteTime(
-        clock, std::make_unique<tools::HttpTimePage>(session.site(), kTimePageTimeout),
-        std::make_shared<core::SystemClock>(), std::move(keeping));
-    SiteTimeLines siteTimeLines;
-    const auto reportSiteTime = [&] {
-        for (const tools::SiteTimeKeeper::Report& report : siteTime.tick(doc))
-            for (const std::string& line : siteTimeLines.lines(report)) events.line({}, line);
-    };
     // Job ends are delivered while the loop waits for the next second.
     bidding::SecondTicker ticker(
         clock, bidding::SecondTicker::kDefaultMargin, [&](core::Clock::TimePoint deadline) {
@@ -392,6 +380,19 @@ void runRun(CliContext& context, const ParsedArgs& args) {
             ticker.stop();
         });
     });
+    // After the signals are taken: the keeper's thread must not be the one a SIGTERM ends.
+    tools::SiteTimeKeeper::Options keeping;
+    keeping.onMeasured = [&dispatcher, &siteTimeMoved] {
+        dispatcher.post([&siteTimeMoved] { siteTimeMoved = true; });
+    };
+    tools::SiteTimeKeeper siteTime(
+        clock, std::make_unique<tools::HttpTimePage>(session.site(), kTimePageTimeout),
+        std::make_shared<core::SystemClock>(), std::move(keeping));
+    SiteTimeLines siteTimeLines;
+    const auto reportSiteTime = [&] {
+        for (const tools::SiteTimeKeeper::Report& report : siteTime.tick(doc))
+            for (const std::string& line : siteTimeLines.lines(report)) events.line({}, line);
+    };
     RunSaver saver(context, path, doc, events);
     OwnedList owned{doc, [&] { return saver.saveNow(); }};
     std::string serveError;

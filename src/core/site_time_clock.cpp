@@ -27,4 +27,9 @@ void SiteTimeClock::setOffset(Offset offset) {
     m_trusted.store(true, std::memory_order_release);
 }
 
+void SiteTimeClock::forgetOffset() {
+    m_trusted.store(false, std::memory_order_release);
+    m_offset.store(0, std::memory_order_release);
+}
+
 }  // namespace sorvikan::core

@@ -35,8 +35,9 @@ public:
     Offset offset() const { return Offset(m_offset.load(std::memory_order_acquire)); }
     // The offset in use, or nullopt while site time is still the machine's (nothing trusted yet).
     std::optional<Offset> trustedOffset() const;
-    // Any thread.
+    // Any thread. Forgetting it makes site time the machine's again.
     void setOffset(Offset offset);
+    void forgetOffset();
 
     Clock& machine() { return *m_machine; }
     const Clock& machine() const { return *m_machine; }

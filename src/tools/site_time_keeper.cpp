@@ -140,9 +140,26 @@ void SiteTimeKeeper::serve() {
 void SiteTimeKeeper::measure(Occasion occasion) {
     Report report;
     report.occasion = occasion;
-    report.reading = measureSiteTime(*m_page, *m_waitClock, m_options.meter);
     report.before = m_clock.trustedOffset();
-    if (report.reading.trusted()) m_clock.setOffset(report.reading.offset);
+    // The first reading already puts site time within a second or so: used at once (the first
+    // tick waits for it), replaced by the measurement's result or taken back when that is not
+    // trusted.
+    bool provisional = false;
+    const auto firstEstimate = [&](Offset estimate) {
+        if (report.before) return;
+        m_clock.setOffset(estimate);
+        provisional = true;
+        {
+            std::lock_guard lock(m_mutex);
+            m_settled = true;
+        }
+        if (m_options.onMeasured) m_options.onMeasured();
+    };
+    report.reading = measureSiteTime(*m_page, *m_waitClock, m_options.meter, firstEstimate);
+    if (report.reading.trusted())
+        m_clock.setOffset(report.reading.offset);
+    else if (provisional)
+        m_clock.forgetOffset();
     report.after = m_clock.trustedOffset();
     {
         std::lock_guard lock(m_mutex);

@@ -62,7 +62,8 @@ public:
     // Owner thread, once a tick: starts the measurement that is due (the first one at the first
     // tick) unless one runs, and hands over those that ended since, oldest first.
     std::vector<Report> tick(const core::CVeltoDoc& doc);
-    // The first measurement has ended, trusted or not.
+    // Site time is as well known as it will be for a while: the first measurement has given its
+    // first estimate (the tick may go by it), or has ended, trusted or not.
     bool settled() const;
     // Any thread: measure at the next tick (the machine's clock was set).
     void measureSoon();

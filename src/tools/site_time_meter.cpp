@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <vector>
 
 #include "core/text_table.h"
@@ -74,74 +75,98 @@ TimePoint pageMoment(const UtcTimeOfDay& utc, TimePoint near) {
     return moment;
 }
 
-SiteTimeReading measureSiteTime(TimePageSource& page, core::Clock& machine,
-                                const SiteTimeMeterOptions& options) {
+SiteTimeReading measureSiteTime(
+    TimePageSource& page, core::Clock& machine, const SiteTimeMeterOptions& options,
+    const std::function<void(std::chrono::microseconds)>& firstEstimate) {
     SiteTimeReading out;
-    std::optional<Bounds> known;
+    Bounds known{};
     std::vector<Bounds> dates;
     nanoseconds roundTrip{0};
-    for (int i = 0; i < std::max(options.maxReadings, 1); ++i) {
-        if (known) {
-            // Ask so that the answer is made where the estimate says the site's second turns:
-            // which side of it the page lands on halves what is known.
-            const nanoseconds estimate = (known->low + known->high) / 2;
-            const TimePoint earliest = machine.now() + roundTrip / 2 + milliseconds(1);
-            const TimePoint turn = ceil<seconds>(earliest + estimate) - estimate;
-            if (!machine.sleepUntil(turn - roundTrip / 2)) {
-                out.verdict = SiteTimeReading::Verdict::Cancelled;
-                return out;
-            }
-        }
+    TimePoint lastShown{};
+
+    // One reading; false (with out saying why) when it failed. A reading that fails spoils the
+    // measurement: half an answer is no answer.
+    const auto take = [&]() {
         std::string error;
         const TimePoint sent = machine.now();
         const std::optional<std::string> text = page.fetch(error);
         const TimePoint received = machine.now();
-        // A reading that fails spoils the measurement: half an answer is no answer.
         if (!text) {
             out.verdict = SiteTimeReading::Verdict::Failed;
             out.message = std::move(error);
-            return out;
+            return false;
         }
         const std::optional<UtcTimeOfDay> utc = readTimePage(*text);
         if (!utc) {
             out.verdict = SiteTimeReading::Verdict::Failed;
             out.message = core::text(core::TextId::ClockServerChanged);
-            return out;
+            return false;
         }
-        ++out.readings;
         roundTrip = received - sent;
         const TimePoint middle = sent + roundTrip / 2;
-        const Bounds reading = boundsOf(pageMoment(*utc, middle), sent, received);
+        lastShown = pageMoment(*utc, middle);
+        const Bounds reading = boundsOf(lastShown, sent, received);
         // A reading outside what the earlier ones allow means the site's clock was set
         // meanwhile: start again from it.
-        if (!known || reading.low > known->high || reading.high < known->low)
+        if (out.readings == 0 || reading.low > known.high || reading.high < known.low)
             known = reading;
         else
-            known = Bounds{std::max(known->low, reading.low), std::min(known->high, reading.high)};
+            known = Bounds{std::max(known.low, reading.low), std::min(known.high, reading.high)};
+        ++out.readings;
         if (auto date = parseHttpDate(page.answerDate())) {
             dates.push_back(boundsOf(*date, sent, received));
             out.dateOffset = duration_cast<microseconds>(*date + milliseconds(500) - middle);
         }
-        const nanoseconds estimate = (known->low + known->high) / 2;
-        // A page that far off is believed no further: no need to pin it down.
-        if (estimate > options.wild + seconds(1) || -estimate > options.wild + seconds(1)) break;
-        if (known->high - known->low <= 2 * options.enough) break;
-    }
-    const nanoseconds offset = (known->low + known->high) / 2;
-    out.offset = duration_cast<microseconds>(offset);
-    out.uncertainty = duration_cast<microseconds>((known->high - known->low) / 2);
-    if (offset > options.wild || -offset > options.wild) {
-        out.verdict = SiteTimeReading::Verdict::Wild;
-        return out;
-    }
-    for (const Bounds& date : dates) {
-        if (offset < date.low - options.dateTolerance ||
-            offset > date.high + options.dateTolerance) {
-            out.verdict = SiteTimeReading::Verdict::DateDisagrees;
-            return out;
+        return true;
+    };
+    const auto estimate = [&] { return (known.low + known.high) / 2; };
+    // Of what the readings allow, the least correction: a machine clock that agrees with the
+    // site's as far as the readings can tell is taken as right, rather than moved by their
+    // noise (most machines and sites keep good time; a bid then keeps to it exactly).
+    const auto least = [&] { return std::clamp(nanoseconds(0), known.low, known.high); };
+    const auto judge = [&](nanoseconds offset) {
+        if (offset > options.wild || -offset > options.wild) return SiteTimeReading::Verdict::Wild;
+        for (const Bounds& date : dates)
+            if (offset < date.low - options.dateTolerance ||
+                offset > date.high + options.dateTolerance)
+                return SiteTimeReading::Verdict::DateDisagrees;
+        return SiteTimeReading::Verdict::Trusted;
+    };
+
+    if (!take()) return out;
+    const bool believable = judge(estimate()) == SiteTimeReading::Verdict::Trusted;
+    if (believable && firstEstimate) firstEstimate(duration_cast<microseconds>(least()));
+    // A page that far off is believed no further: no need to pin it down.
+    for (int round = 0;
+         believable && round < options.rounds && known.high - known.low > 2 * options.enough;
+         ++round) {
+        // Readings spread over what is still unknown, timed so that their answers are made
+        // around the moment the estimate says the site's next second begins: the last one
+        // before it and the first one after pin it down to their spacing. A reading takes a
+        // round trip, so they are no closer than that.
+        const nanoseconds width = known.high - known.low;
+        const nanoseconds spacing =
+            std::max(width / (options.perRound + 1), roundTrip + milliseconds(1));
+        const int count =
+            std::clamp(static_cast<int>(width / spacing) - 1, 1, std::max(options.perRound, 1));
+        const nanoseconds step = width / (count + 1);
+        const nanoseconds aim = estimate();
+        const TimePoint earliest = machine.now() + width / 2 + roundTrip / 2 + milliseconds(1);
+        const auto turnSecond = ceil<seconds>(earliest + aim);
+        const TimePoint turn = turnSecond - aim;
+        for (int j = 1; j <= count; ++j) {
+            if (!machine.sleepUntil(turn - width / 2 + j * step - roundTrip / 2)) {
+                out.verdict = SiteTimeReading::Verdict::Cancelled;
+                return out;
+            }
+            if (!take()) return out;
+            // Past the turn the rest of the round can tell nothing more.
+            if (lastShown >= turnSecond) break;
         }
     }
-    out.verdict = SiteTimeReading::Verdict::Trusted;
+    out.offset = duration_cast<microseconds>(least());
+    out.uncertainty = duration_cast<microseconds>((known.high - known.low) / 2);
+    out.verdict = judge(least());
     return out;
 }
 

@@ -7,6 +7,7 @@
 // is a coarse second witness: a page that disagrees grossly with it is not believed.
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,9 +25,11 @@ std::optional<core::Clock::TimePoint> parseHttpDate(std::string_view text);
 core::Clock::TimePoint pageMoment(const UtcTimeOfDay& utc, core::Clock::TimePoint near);
 
 struct SiteTimeMeterOptions {
-    // Readings at most, the first included: each after the first halves what is left to know,
-    // down to about a round trip, and waits for the site's next second to do it.
-    int maxReadings = 7;
+    // After the first reading, rounds of readings at most, each at a change of the site's
+    // second, and readings in a round at most: a round narrows what is known to the spacing
+    // of its readings (down to about a round trip).
+    int rounds = 3;
+    int perRound = 7;
     // Enough once the offset is known to within this either way.
     std::chrono::milliseconds enough{10};
     // A page further off than this is not describing the site's clock.
@@ -45,8 +48,10 @@ struct SiteTimeReading {
         Cancelled,
     };
     Verdict verdict = Verdict::Failed;
-    // Site time minus machine time, and how far either way it may be off; meaningful for every
-    // verdict but Failed and Cancelled.
+    // Site time minus machine time: of what the readings allow, the value nearest none (so a
+    // machine clock that agrees with the site's as far as they can tell is left as it is).
+    // What they allow is a span twice the uncertainty wide. Meaningful for every verdict but
+    // Failed and Cancelled.
     std::chrono::microseconds offset{0};
     std::chrono::microseconds uncertainty{0};
     // What the last Date header said of the offset (second resolution).
@@ -59,8 +64,12 @@ struct SiteTimeReading {
 };
 
 // Reads the page a few times, waiting on the machine's clock between readings. A wait that the
-// clock's interrupt ends gives Cancelled.
-SiteTimeReading measureSiteTime(TimePageSource& page, core::Clock& machine,
-                                const SiteTimeMeterOptions& options = {});
+// clock's interrupt ends gives Cancelled. When the first reading is believable (not wild, in
+// agreement with its Date header), firstEstimate hears at once the smallest offset it allows
+// (none, when the machine's clock may be right): to within a second, well before the readings
+// that pin it down.
+SiteTimeReading measureSiteTime(
+    TimePageSource& page, core::Clock& machine, const SiteTimeMeterOptions& options = {},
+    const std::function<void(std::chrono::microseconds)>& firstEstimate = {});
 
 }  // namespace sorvikan::tools

@@ -27,9 +27,9 @@ inline std::string utcText(core::Clock::TimePoint at, const char* format) {
 // second the site's clock was in (its Date header too, unless told to say otherwise).
 class SiteTimePage : public TimePageSource {
 public:
-    SiteTimePage(core::FakeClock& machine, std::chrono::nanoseconds offset,
+    SiteTimePage(core::FakeClock& machine, std::chrono::nanoseconds siteOffset,
                  std::chrono::nanoseconds roundTrip)
-        : offset(offset), m_machine(machine), m_roundTrip(roundTrip) {}
+        : offset(siteOffset), m_machine(machine), m_roundTrip(roundTrip) {}
 
     std::optional<std::string> fetch(std::string& error) override {
         ++fetches;

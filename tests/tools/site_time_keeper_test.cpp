@@ -152,13 +152,26 @@ TEST_F(SiteTimeKeeperTest, AnUntrustedMeasurementKeepsTheLastTrustedOffset) {
 }
 
 TEST_F(SiteTimeKeeperTest, WithNothingEverTrustedSiteTimeStaysTheMachines) {
-    page->failing = true;
-    tickFor(2s);
-    EXPECT_TRUE(keeper->settled());
-    ASSERT_EQ(reports.size(), 1u);
-    EXPECT_EQ(reports[0].reading.verdict, Verdict::Failed);
-    EXPECT_FALSE(reports[0].after.has_value());
-    EXPECT_EQ(site.now(), machine->now());
+    // The first reading fails, or a later one after the first had already been put to use.
+    for (const int failAt : {1, 3}) {
+        SCOPED_TRACE(failAt);
+        auto owned = std::make_unique<testing::SiteTimePage>(*machine, 30s, 4ms);
+        owned->failAt = failAt;
+        SiteTimeKeeper::Options options;
+        options.measureOnCaller = true;
+        keeper.reset();
+        // The keeper's end interrupts its waiting clock, the shared fake here: taken back.
+        machine->sleepUntil(machine->now());
+        keeper = std::make_unique<SiteTimeKeeper>(site, std::move(owned), machine, options);
+        reports.clear();
+        tickFor(2s);
+        EXPECT_TRUE(keeper->settled());
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_EQ(reports[0].reading.verdict, Verdict::Failed);
+        EXPECT_FALSE(reports[0].after.has_value());
+        EXPECT_FALSE(site.trustedOffset().has_value());
+        EXPECT_EQ(site.now(), machine->now());
+    }
 }
 
 }  // namespace
