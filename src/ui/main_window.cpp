@@ -90,6 +90,11 @@ MainWindow::MainWindow(core::CVeltoDoc& doc, std::shared_ptr<const core::Clock> 
     m_clockLabel = new QLabel(central);
     m_clockLabel->setMinimumWidth(140);
     header->addWidget(m_clockLabel);
+    // The clock shows the site's time; this says how far the machine's is from it.
+    m_siteTimeLabel = new QLabel(central);
+    m_siteTimeLabel->setObjectName(QStringLiteral("siteTime"));
+    m_siteTimeLabel->hide();
+    header->addWidget(m_siteTimeLabel);
     header->addStretch(1);
     headerColumn->addLayout(header);
     auto* second = new QHBoxLayout;
@@ -379,6 +384,7 @@ int MainWindow::headerContentRight() const {
     };
     // The clock's text, not its label's stretch.
     take(m_clockLabel, m_clockLabel->sizeHint().width());
+    take(m_siteTimeLabel, m_siteTimeLabel->sizeHint().width());
     take(m_labelFilter, m_labelFilter->width());
     return right;
 }
@@ -874,9 +880,10 @@ void MainWindow::scheduleTick() {
 }
 
 void MainWindow::tick() {
+    const bool bidding = !m_tickGate || m_tickGate();
     m_clockLabel->setText(clockText());
     if (m_beforeBidTick) m_beforeBidTick();
-    if (m_jobs) m_jobs->bids().BidTick();
+    if (m_jobs && bidding) m_jobs->bids().BidTick();
     if (m_afterBidTick) m_afterBidTick();
     if (++m_tickCount % 10 == 0) m_model->refreshTimeLeft();
 }
@@ -885,6 +892,18 @@ void MainWindow::setScreenshotMode(bool on) {
     m_screenshotMode = on;
     updateLogin();
     m_clockLabel->setText(clockText());
+}
+
+void MainWindow::showSiteTime(const QString& text, const QString& tip, bool warning) {
+    m_siteTimeLabel->setText(text);
+    m_siteTimeLabel->setToolTip(tip);
+    m_siteTimeLabel->setStyleSheet(warning ? QStringLiteral("color: #ff0000; font-weight: bold")
+                                           : QString());
+    m_siteTimeLabel->show();
+}
+
+QString MainWindow::siteTimeText() const {
+    return m_siteTimeLabel->isVisibleTo(this) ? m_siteTimeLabel->text() : QString();
 }
 
 QString MainWindow::clockText() const {

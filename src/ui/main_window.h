@@ -124,8 +124,15 @@ public:
         m_beforeBidTick = std::move(before);
         m_afterBidTick = std::move(after);
     }
+    // Run first on each tick; while it answers false the bid scheduler's step is left out
+    // (the site's time is not yet known well enough to bid by).
+    void setTickGate(std::function<bool()> gate) { m_tickGate = std::move(gate); }
+    // The site's time beside the clock: the offset, with a warning look and tip when the
+    // machine's clock is far off. Hidden until first shown.
+    void showSiteTime(const QString& text, const QString& tip, bool warning);
     // Texts of the header and the status panes, as shown.
     QString clockText() const;
+    QString siteTimeText() const;
     QString messagePaneText() const;
     QString communicationPaneText() const;
     QString groupPaneText() const;
@@ -177,6 +184,7 @@ private:
     QTableView* m_list = nullptr;
     QLabel* m_userId = nullptr;
     QPushButton* m_loginStatus = nullptr;
+    QLabel* m_siteTimeLabel = nullptr;
     QHBoxLayout* m_headerRow = nullptr;
     QToolBar* m_toolBar = nullptr;
     QWidget* m_headerSide = nullptr;
@@ -202,6 +210,7 @@ private:
     QTabWidget* m_tabs = nullptr;
     QMenu* m_context = nullptr;
     int m_tickCount = 0;
+    std::function<bool()> m_tickGate;
     std::function<void()> m_beforeBidTick;
     std::function<void()> m_afterBidTick;
     bool m_screenshotMode = false;
