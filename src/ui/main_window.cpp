@@ -874,9 +874,14 @@ void MainWindow::scheduleTick() {
     // On the same second boundaries as the companion's loop, so the bids keep to their second.
     using bidding::SecondTicker;
     const auto now = m_clock->now();
-    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(
-        SecondTicker::nextSecondTick(now, SecondTicker::kDefaultMargin) - now);
-    m_timer->start(static_cast<int>(wait.count()));
+    auto next = SecondTicker::nextSecondTick(now, SecondTicker::kDefaultMargin);
+    // The site's time measured anew may step back a little: the second just ticked is not
+    // brought again (a longer step back is followed, as the companion's loop does).
+    if (m_nextTick && next <= *m_nextTick && *m_nextTick - next < std::chrono::seconds(2))
+        next = *m_nextTick + std::chrono::seconds(1);
+    m_nextTick = next;
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next - now);
+    m_timer->start(static_cast<int>(std::max<long long>(wait.count(), 0)));
 }
 
 void MainWindow::tick() {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "bidding/document_jobs.h"
 #include "ui/auction_list_model.h"
@@ -211,6 +212,8 @@ private:
     QMenu* m_context = nullptr;
     int m_tickCount = 0;
     std::function<bool()> m_tickGate;
+    // The moment the one-second timer was last set for.
+    std::optional<core::Clock::TimePoint> m_nextTick;
     std::function<void()> m_beforeBidTick;
     std::function<void()> m_afterBidTick;
     bool m_screenshotMode = false;
