@@ -39,8 +39,13 @@ void DesktopSiteTime::machineClockMoved(std::chrono::milliseconds moved) {
 
 bool DesktopSiteTime::tick() {
     for (const tools::SiteTimeKeeper::Report& report : m_keeper->tick(m_doc)) {
-        if (!m_log) continue;
         const std::string text = tools::siteTimeReportText(report);
+        // The header's tip keeps saying why the last measurement was not believed.
+        if (report.reading.trusted())
+            m_problem.clear();
+        else if (!text.empty())
+            m_problem = text;
+        if (!m_log) continue;
         if (!text.empty()) m_log->append(net::activityLine(m_log->localNow(), {}, text, false));
         const std::string warning = tools::siteTimeWarningText(report.after);
         if (report.reading.trusted() && !warning.empty())
@@ -53,8 +58,8 @@ bool DesktopSiteTime::tick() {
 void DesktopSiteTime::show() {
     const std::optional<tools::SiteTimeKeeper::Offset> offset = m_clock.trustedOffset();
     const std::string warning = tools::siteTimeWarningText(offset);
-    const std::string tip =
-        warning.empty() ? std::string(core::text(core::TextId::SiteTimeExplanation)) : warning;
+    std::string tip = m_problem.empty() ? std::string() : m_problem + "\n";
+    tip += warning.empty() ? std::string(core::text(core::TextId::SiteTimeExplanation)) : warning;
     m_window.showSiteTime(ui::fromEngine(tools::siteTimeHeaderText(offset)), ui::fromEngine(tip),
                           !warning.empty());
 }

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <memory>
+#include <string>
 
 #include "core/site_config.h"
 #include "tools/site_time_keeper.h"
@@ -52,6 +53,8 @@ private:
     std::shared_ptr<ui::StatusLog> m_log;
     std::unique_ptr<tools::SiteTimeKeeper> m_keeper;
     std::chrono::steady_clock::time_point m_began;
+    // Why the last measurement was not believed (CP932); empty after a believed one.
+    std::string m_problem;
 };
 
 }  // namespace sorvikan::app

@@ -96,6 +96,11 @@ TEST(SiteTimeHeader, ShowsTheSitesOffsetAndWarnsWhenTheMachineIsFarOff) {
             }
             EXPECT_EQ(window.siteTimeText(), unknown);
             EXPECT_FALSE(clock->trustedOffset().has_value());
+            // The tip says why, and that the machine's clock is bid by.
+            EXPECT_TRUE(label->toolTip().startsWith(ui::fromEngine(core::textf(
+                core::TextId::SiteTimeNotTrustedPc,
+                std::string(core::text(core::TextId::ClockServerUnreachable)).c_str()))))
+                << label->toolTip().toStdString();
             continue;
         }
         // Ticks until the measurement has pinned the offset down (the first reading shows
