@@ -98,6 +98,8 @@ private:
     JobSetup m_setup;
     LoginPolicy m_login;
     bool m_cancellingAll = false;
+    // The tick's auctions whose window has opened; kept so that a tick allocates nothing.
+    std::vector<core::AucItem*> m_nearAuctions;
 };
 
 }  // namespace sorvikan::bidding

@@ -28,6 +28,9 @@ public:
     const std::string& auctionId() const { return key(); }
     // Once the thread has ended, when the page was fetched.
     const ItemPageReading& reading() const { return m_reading; }
+    // Once the thread has ended: the site answered with its sign-in page instead of the item
+    // page, so the session has gone (the job failed and nothing is read into the auction).
+    bool signedOut() const { return m_signedOut; }
 
 protected:
     bool Run() override;
@@ -37,6 +40,7 @@ private:
     const std::int32_t m_knownServer;
     const std::shared_ptr<const core::Clock> m_clock;
     ItemPageReading m_reading;
+    bool m_signedOut = false;
 };
 
 // Owner thread, after the job's thread has ended: the status pair always, the page's fields

@@ -885,11 +885,12 @@ void MainWindow::scheduleTick() {
 }
 
 void MainWindow::tick() {
-    const bool bidding = !m_tickGate || m_tickGate();
+    const bool mayBid = !m_tickGate || m_tickGate();
     m_clockLabel->setText(clockText());
     if (m_beforeBidTick) m_beforeBidTick();
-    if (m_jobs && bidding) m_jobs->bids().BidTick();
-    if (m_afterBidTick) m_afterBidTick();
+    m_tickChanges.clear();
+    if (m_jobs && mayBid) m_jobs->bids().BidTick(&m_tickChanges);
+    if (m_afterBidTick) m_afterBidTick(m_tickChanges);
     if (++m_tickCount % 10 == 0) m_model->refreshTimeLeft();
 }
 

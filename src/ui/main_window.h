@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "bidding/document_jobs.h"
 #include "ui/auction_list_model.h"
@@ -120,8 +121,11 @@ public:
 
     // One tick of the one-second timer; public so that tests drive it without waiting.
     void tick();
-    // Run on each tick just before and just after the bid scheduler's step (the bid watch).
-    void setBidTickHooks(std::function<void()> before, std::function<void()> after) {
+    // Run on each tick just before and just after the bid scheduler's step (the bid watch);
+    // the second hears the bid statuses the step set.
+    using BidTickChanges = std::vector<bidding::BidScheduler::BidChange>;
+    void setBidTickHooks(std::function<void()> before,
+                         std::function<void(const BidTickChanges&)> after) {
         m_beforeBidTick = std::move(before);
         m_afterBidTick = std::move(after);
     }
@@ -215,7 +219,9 @@ private:
     // The moment the one-second timer was last set for.
     std::optional<core::Clock::TimePoint> m_nextTick;
     std::function<void()> m_beforeBidTick;
-    std::function<void()> m_afterBidTick;
+    std::function<void(const BidTickChanges&)> m_afterBidTick;
+    // Kept between ticks so that a tick allocates nothing.
+    BidTickChanges m_tickChanges;
     bool m_screenshotMode = false;
 };
 
