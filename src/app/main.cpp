@@ -207,7 +207,7 @@ int main(int argc, char** argv) {
         app::DesktopBidWatch bidWatch(
             window, doc, *clock, *settings, jobs.get(),
             {app::defaultBidLogFile(), nullptr,
-             std::make_unique<dbus::Login1Inhibitor>("Sorvi-kan"), statusLog});
+             std::make_unique<dbus::Login1Inhibitor>("Sorvi-kan", dispatcher), statusLog});
 
         if (!args.file.isEmpty()) {
             // A named file that cannot be opened ends the start (the box has said why).
