@@ -13,6 +13,7 @@
 #include "net/dispatcher.h"
 #include "net/job_kind.h"
 #include "net/worker_job.h"
+#include "net/worker_pool.h"
 
 namespace sorvikan::net {
 
@@ -30,7 +31,9 @@ public:
 };
 
 // Runs the auction list's jobs: at most `limit` at once, the rest waiting in priority order,
-// one job per kind and key. Every member is called on the owner thread.
+// one job per kind and key. Every member is called on the owner thread. The jobs run on a pool
+// of `limit` threads, except bids: a bid's thread waits for its moment, and must never hold up
+// (or be held up by) the list's refreshes.
 class CommScheduler {
 public:
     static constexpr std::size_t kDefaultLimit = 10;
@@ -80,6 +83,8 @@ private:
     Dispatcher& m_dispatcher;
     JobEndHandler& m_handler;
     const std::size_t m_limit;
+    // Before the lists: destroyed last, once every job on it has ended.
+    WorkerPool m_workers;
     std::vector<std::unique_ptr<WorkerJob>> m_running;  // in start order
     Queue m_waiting;
     std::map<const WorkerJob*, Queue::iterator, ByCompare> m_waitingIndex;

@@ -10,6 +10,7 @@
 #include "core/clock.h"
 #include "core/site_config.h"
 #include "net/worker_job.h"
+#include "site/display_page.h"
 #include "site/item_page_reader.h"
 
 namespace sorvikan::core {
@@ -28,6 +29,8 @@ public:
     const std::string& auctionId() const { return key(); }
     // Once the thread has ended, when the page was fetched.
     const ItemPageReading& reading() const { return m_reading; }
+    // The display page rewritten beside the reading, for the owner thread to finish.
+    DisplayPageDraft& displayDraft() { return m_display; }
     // Once the thread has ended: the site answered with its sign-in page instead of the item
     // page, so the session has gone (the job failed and nothing is read into the auction).
     bool signedOut() const { return m_signedOut; }
@@ -40,11 +43,14 @@ private:
     const std::int32_t m_knownServer;
     const std::shared_ptr<const core::Clock> m_clock;
     ItemPageReading m_reading;
+    DisplayPageDraft m_display;
     bool m_signedOut = false;
 };
 
 // Owner thread, after the job's thread has ended: the status pair always, the page's fields
 // and the learned page address only when the fetch succeeded and was not cancelled.
 void applyItemInfo(core::AucItem& item, const ItemInfoJob& job);
+// The same, taking the job's display page rather than making it again.
+void applyItemInfo(core::AucItem& item, ItemInfoJob& job);
 
 }  // namespace sorvikan::site
