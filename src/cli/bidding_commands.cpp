@@ -324,7 +324,7 @@ void runBid(CliContext& context, const ParsedArgs& args) {
         return;
     }
     // Immediate bids go into the bid log too.
-    CliBidWatch watch(doc, *session.clock(), session.jobs(), events,
+    CliBidWatch watch(doc, *session.clock(), session.jobs(), session.dispatcher(), events,
                       [&](const std::string& n) { events.line({}, n); });
     session.jobs().bids().BidNow(items);
     if (!session.waitForJobs(10min)) fail("bid: the site did not answer in time");
@@ -354,7 +354,7 @@ void runRun(CliContext& context, const ParsedArgs& args) {
     core::SiteTimeClock& clock = session.siteClock();
     EventPrinter events(context.out, clock, doc);
     // The bid log and the sleep guard run beside the printer.
-    CliBidWatch watch(doc, clock, session.jobs(), events,
+    CliBidWatch watch(doc, clock, session.jobs(), session.dispatcher(), events,
                       [&](const std::string& note) { events.line({}, note); });
     if (doc.userId().empty() || doc.password().empty())
         events.line({}, "no account in the list: reservations cannot be bid");
