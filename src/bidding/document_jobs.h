@@ -62,7 +62,8 @@ public:
 struct DocumentJobsServices {
     core::SiteConfig site;
     std::shared_ptr<net::HttpClientFactory> clients;
-    std::shared_ptr<const core::Clock> clock;
+    // The bid scheduler's clock; bid jobs wait on it for their moments.
+    std::shared_ptr<core::Clock> clock;
     std::shared_ptr<const site::ImageCodec> codec;
     std::shared_ptr<net::ActivityLog> activityLog;
     // The "Option" switches are read when a job is made, so the options dialog takes effect at

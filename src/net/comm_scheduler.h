@@ -30,7 +30,9 @@ public:
 };
 
 // Runs the auction list's jobs: at most `limit` at once, the rest waiting in priority order,
-// one job per kind and key. Every member is called on the owner thread.
+// one job per kind and key. A job that announces it only waits for its moment (a bid holding
+// its final request) stops counting towards the limit: it sends nothing meanwhile, and many
+// bids due together can then all be ready. Every member is called on the owner thread.
 class CommScheduler {
 public:
     static constexpr std::size_t kDefaultLimit = 10;
@@ -57,7 +59,10 @@ public:
     void CancelFor(const std::vector<std::string>& auctionIds);
     void CancelFor(const std::vector<core::AucItem*>& auctions);
 
-    std::size_t runningCount() const { return m_running.size(); }
+    // The started jobs that have not ended, those that only wait for their moment included.
+    std::size_t runningCount() const { return m_running.size() + m_holding.size(); }
+    // Of those, the ones that only wait for their moment.
+    std::size_t holdingCount() const { return m_holding.size(); }
     std::size_t waitingCount() const { return m_waiting.size(); }
     // The waiting jobs in the order they will start.
     std::vector<const WorkerJob*> waitingJobs() const;
@@ -73,6 +78,7 @@ private:
     std::unique_ptr<WorkerJob> dequeue(Queue::iterator it);
     WorkerJob* findRunning(const WorkerJob& like) const;
     void startRunning(std::unique_ptr<WorkerJob> job);
+    void holdJob(WorkerJob* job);
     void deliver(WorkerJob* job);
     void JobEnded(WorkerJob* job);
     void startWaiting();
@@ -81,6 +87,8 @@ private:
     JobEndHandler& m_handler;
     const std::size_t m_limit;
     std::vector<std::unique_ptr<WorkerJob>> m_running;  // in start order
+    // Started jobs that announced they only wait for their moment; outside the limit.
+    std::vector<std::unique_ptr<WorkerJob>> m_holding;
     Queue m_waiting;
     std::map<const WorkerJob*, Queue::iterator, ByCompare> m_waitingIndex;
     // Ends posted before the scheduler was destroyed find it gone through this.

@@ -143,6 +143,10 @@ bool WorkerJob::IsCancelled() const {
     return m_cancel.isRaised();
 }
 
+void WorkerJob::announceWaiting() {
+    if (m_waitNotice) m_waitNotice();
+}
+
 void WorkerJob::setError(std::string message) {
     m_failed = true;
     m_errorMessage = std::move(message);

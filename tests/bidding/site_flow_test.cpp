@@ -39,7 +39,7 @@ public:
         std::string message;
     };
 
-    Engine(CVeltoDoc& document, const core::Clock& clock, JobSetup setup)
+    Engine(CVeltoDoc& document, core::Clock& clock, JobSetup setup)
         : doc(document),
           scheduler(dispatcher, *this),
           bidding(document, clock, *this, std::move(setup)) {
