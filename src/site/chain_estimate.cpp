@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/text_table.h"
+
 namespace sorvikan::site {
 namespace {
 
@@ -71,6 +73,12 @@ ChainEstimate::Figures ChainEstimate::figuresLocked(const Host* host) const {
     return figures;
 }
 
+bool ChainEstimate::measured(std::string_view host) const {
+    std::lock_guard lock(m_mutex);
+    auto it = m_hosts.find(host);
+    return it != m_hosts.end() && (it->second.chain.samples > 0 || it->second.page.samples > 0);
+}
+
 ChainEstimate::Figures ChainEstimate::figures(std::string_view host) const {
     std::lock_guard lock(m_mutex);
     auto it = m_hosts.find(host);
@@ -112,6 +120,13 @@ std::string leadText(ChainEstimate::Duration lead) {
     const auto ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(lead + ChainEstimate::Duration(500));
     return std::to_string(ms.count()) + " ms";
+}
+
+std::string estimateLine(const ChainEstimate& estimate, std::string_view host) {
+    if (!estimate.measured(host)) return std::string(core::text(core::TextId::ChainEstimateNone));
+    const std::string lead = leadText(estimate.chainLead(host));
+    const std::string name(host);
+    return core::textf(core::TextId::ChainEstimateLine, lead.c_str(), name.c_str());
 }
 
 }  // namespace sorvikan::site

@@ -44,6 +44,8 @@ public:
         int chainSamples = 0;
     };
     Figures figures(std::string_view host) const;
+    // Whether a chain or a page of the host was measured: else the figures are the seed.
+    bool measured(std::string_view host) const;
     // How long before the moment the chain should start: the mean plus its margin.
     Duration chainLead(std::string_view host) const;
     std::optional<Duration> sendLead(std::string_view host) const;
@@ -79,5 +81,7 @@ private:
 
 // "240 ms" style text of a lead, for the front ends.
 std::string leadText(ChainEstimate::Duration lead);
+// The status window's line for a host (CP932): its lead, or that nothing was measured yet.
+std::string estimateLine(const ChainEstimate& estimate, std::string_view host);
 
 }  // namespace sorvikan::site
