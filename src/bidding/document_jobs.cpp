@@ -97,6 +97,14 @@ void DocumentJobs::ensureLogin(bool force) {
     m_bids->EnsureLogin(force);
 }
 
+void DocumentJobs::withdrawBids(const std::vector<core::AucItem*>& items) {
+    std::vector<std::string> ids;
+    for (const core::AucItem* item : items)
+        if (item) ids.push_back(item->AuctionId);
+    // A stopped job's end finds the new reservation's status and leaves it as it is.
+    m_scheduler->CancelFor(ids, net::JobKind::BidForItem);
+}
+
 void DocumentJobs::cancelJobsOf(const std::vector<core::AucItem*>& items) {
     m_scheduler->CancelFor(items);
 }

@@ -101,6 +101,7 @@ public:
     void startPersonInfo(core::Person& person) override;
     void ensureLogin(bool force) override;
     void cancelJobsOf(const std::vector<core::AucItem*>& items) override;
+    void withdrawBids(const std::vector<core::AucItem*>& items) override;
     // The list is being replaced (new, open, close): everything stops, and the ends of the
     // old list's jobs are dropped rather than written into the new list's auctions.
     void contentsReplaced() override;

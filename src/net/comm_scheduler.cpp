@@ -86,10 +86,11 @@ void CommScheduler::CancelFor(const std::vector<core::AucItem*>& auctions) {
     CancelFor(ids);
 }
 
-void CommScheduler::CancelFor(const std::vector<std::string>& auctionIds) {
+void CommScheduler::CancelFor(const std::vector<std::string>& auctionIds,
+                              std::optional<JobKind> only) {
     const std::unordered_set<std::string> ids(auctionIds.begin(), auctionIds.end());
     auto names = [&](const WorkerJob& job) {
-        return !job.key().empty() && ids.count(job.key()) != 0;
+        return !job.key().empty() && ids.count(job.key()) != 0 && (!only || job.kind() == *only);
     };
     for (auto* jobs : {&m_running, &m_holding})
         for (auto& job : *jobs)

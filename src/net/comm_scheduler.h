@@ -5,6 +5,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,8 +56,10 @@ public:
     // The same for the document: the auctions that dropped jobs name get their statuses reset
     // (resetForDroppedJob).
     void CancelAll(const core::AuctionList& auctions);
-    // Cancels the running jobs and drops the waiting jobs whose key is one of the ids.
-    void CancelFor(const std::vector<std::string>& auctionIds);
+    // Cancels the running jobs and drops the waiting jobs whose key is one of the ids (of the
+    // one kind only, when given).
+    void CancelFor(const std::vector<std::string>& auctionIds,
+                   std::optional<JobKind> only = std::nullopt);
     void CancelFor(const std::vector<core::AucItem*>& auctions);
 
     // The started jobs that have not ended, those that only wait for their moment included.
