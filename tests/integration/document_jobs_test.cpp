@@ -18,6 +18,7 @@
 #include "net/session_client_factory.h"
 #include "qtimage/qt_image_codec.h"
 #include "sim/demo_catalogue.h"
+#include "site/chain_estimate.h"
 
 namespace sorvikan::bidding {
 namespace {
@@ -105,6 +106,8 @@ TEST_F(DocumentJobsTest, AddingAnAuctionFetchesItsPagePictureAndSeller) {
         << core::cp932::toUtf8(seller->PersonInfoMsg);
     EXPECT_NE(seller->TotalRatings, 0x7FFFFFFF);
     EXPECT_TRUE(m_doc.isModified());
+    // The page read tells the bids how the site answers before any bid was measured.
+    EXPECT_TRUE(m_jobs.bids().chainEstimate().measured(m_config.itemPageHost()));
 }
 
 // The stand-in writes its titles as real HTML does; the list shows what the page means.
