@@ -2,7 +2,7 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QDBusInterface>
+#include <QDBusMessage>
 #include <QStringList>
 #include <QSystemTrayIcon>
 #include <QVariantMap>
@@ -27,17 +27,20 @@ void DesktopNotifier::notify(const bidding::Notification& notification) {
     const QString title = ui::fromEngine(notification.title);
     const QString body = ui::fromEngine(notification.body);
     if (serviceAvailable()) {
-        QDBusInterface service(kService, QStringLiteral("/org/freedesktop/Notifications"), kService,
-                               QDBusConnection::sessionBus());
         QVariantMap hints;
         // 1 normal, 2 critical: a failure stays until the user has seen it.
         hints.insert(QStringLiteral("urgency"),
                      QVariant::fromValue(static_cast<uchar>(notification.urgent ? 2 : 1)));
         hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("sorvikan"));
-        // Not waited for: the tick that raised it must not be held up.
-        service.asyncCall(QStringLiteral("Notify"), QStringLiteral("Sorvi-kan"), 0u,
-                          QStringLiteral("sorvikan"), title, body, QStringList(), hints,
-                          notification.urgent ? 0 : kShownMs);
+        // Not waited for: the tick that raised it must not be held up. A plain message rather
+        // than an interface object, whose making would ask the service for its description and
+        // wait for the answer.
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            kService, QStringLiteral("/org/freedesktop/Notifications"), kService,
+            QStringLiteral("Notify"));
+        call << QStringLiteral("Sorvi-kan") << 0u << QStringLiteral("sorvikan") << title << body
+             << QStringList() << hints << (notification.urgent ? 0 : kShownMs);
+        QDBusConnection::sessionBus().asyncCall(call);
         return;
     }
     if (m_tray && m_tray->isVisible())

@@ -5,16 +5,30 @@
 namespace sorvikan::net {
 namespace {
 
-RunOutcome poll(WorkerJob& job, JobProgress& progress, bool showPages) {
-    for (;;) {
+// Starts the job and waits for it through the window; the window hears of the job's pages and
+// end from the job's thread, it never asks in steps.
+RunOutcome startAndWait(WorkerJob& job, JobProgress& progress, bool showPages) {
+    const auto showPage = [&] {
         if (showPages) progress.setText(core::textf(core::TextId::ProcessingPage, job.pageCount()));
-        if (progress.isCancelRequested()) break;
-        if (job.Wait(kProgressPoll))
-            return job.IsCancelled() ? RunOutcome::Stopped : RunOutcome::Finished;
+    };
+    if (job.IsStarted()) {
+        // Nothing would report this one's end: it was started without the watch.
+        showPage();
+        job.Wait();
+        return job.IsCancelled() ? RunOutcome::Stopped : RunOutcome::Finished;
+    }
+    JobWatch watch;
+    job.watchWith(&watch);
+    job.Start();  // a job whose thread could not start counts as ended with its error
+    showPage();
+    if (progress.waitForJob(watch, true, showPage)) {
+        job.Wait();  // the job has told its end: only its thread's last steps are left
+        return job.IsCancelled() ? RunOutcome::Stopped : RunOutcome::Finished;
     }
     // The window must not close while the job still runs: its results and client die with it.
     job.Cancel();
     progress.setWaitCursor(true);
+    progress.waitForJob(watch, false, {});
     job.Wait();
     progress.setWaitCursor(false);
     return RunOutcome::Stopped;
@@ -22,13 +36,24 @@ RunOutcome poll(WorkerJob& job, JobProgress& progress, bool showPages) {
 
 }  // namespace
 
+bool JobProgress::waitForJob(JobWatch& watch, bool cancellable,
+                             const std::function<void()>& onReport) {
+    std::uint64_t seen = 0;
+    for (;;) {
+        if (cancellable && isCancelRequested()) return false;
+        if (watch.hasEnded()) return true;
+        seen = watch.waitForReport(seen);
+        if (onReport) onReport();
+    }
+}
+
 RunOutcome RunWithProgress(WorkerJob& job, JobProgress* progress, bool showPages) {
-    job.Start();  // a job whose thread could not start counts as ended with its error
     if (!progress) {
+        job.Start();  // a job whose thread could not start counts as ended with its error
         job.Wait();
         return job.IsCancelled() ? RunOutcome::Stopped : RunOutcome::Finished;
     }
-    return poll(job, *progress, showPages);
+    return startAndWait(job, *progress, showPages);
 }
 
 RunOutcome RunList(std::size_t count, JobList& list, JobProgress& progress) {
@@ -44,8 +69,7 @@ RunOutcome RunList(std::size_t count, JobList& list, JobProgress& progress) {
             outcomes.push_back(1);
             continue;
         }
-        job->Start();
-        outcome = poll(*job, progress, false);
+        outcome = startAndWait(*job, progress, false);
         progress.setText(core::textf(core::TextId::ProgressCount, static_cast<int>(i), total));
         progress.setPosition(static_cast<int>(i));
         if (outcome == RunOutcome::Stopped) break;

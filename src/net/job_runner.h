@@ -3,12 +3,13 @@
 // Dialog jobs run one at a time under a modal progress window instead of the scheduler; the
 // front end supplies the window, the CLI prints.
 
-#include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "net/job_watch.h"
 #include "net/worker_job.h"
 
 namespace sorvikan::net {
@@ -20,18 +21,22 @@ public:
     virtual void setText(std::string text) = 0;  // CP932
     virtual void setRange(int count) = 0;
     virtual void setPosition(int position) = 0;
-    // Asked between waits on the job; a GUI processes its pending events here so that its
-    // cancel button is heard.
+    // Asked by the blocking waitForJob below, before it waits and at each report of the job.
     virtual bool isCancelRequested() = 0;
     // Shown while a cancelled job winds down.
     virtual void setWaitCursor(bool on) { (void)on; }
+
+    // Waits on the owner thread until the watched job has ended (true) or, when cancellable,
+    // until the user asks to cancel (false, the job still running). onReport runs on the owner
+    // thread after reports of the job (pages done); it may be empty. This default blocks the
+    // thread: it suits a front end with nothing else to run meanwhile. A front end whose thread
+    // also runs timers (the bid tick) waits in its own event loop instead, woken by the watch.
+    virtual bool waitForJob(JobWatch& watch, bool cancellable,
+                            const std::function<void()>& onReport);
 };
 
 // Stopped: the job was cancelled, or the user cancelled the window.
 enum class RunOutcome { Finished, Stopped };
-
-// How long one wait on the job lasts before the window is asked again.
-inline constexpr std::chrono::milliseconds kProgressPoll{300};
 
 // Starts a job that was never started and returns once its thread has ended, whatever the user
 // does. Without a window it simply waits. With one it shows "%d ページ目を処理中" with the job's

@@ -16,6 +16,7 @@
 #include "core/text_table.h"
 #include "net/activity_log.h"
 #include "net/http_client.h"
+#include "net/job_watch.h"
 
 namespace sorvikan::net {
 namespace {
@@ -78,6 +79,7 @@ bool WorkerJob::Start() {
         m_exitCode = kExitFailed;
         markFinished(m_cancel.isRaised());
         if (m_endNotice) m_endNotice();
+        if (m_watch) m_watch->ended();  // on the owner thread: no thread could take the job
         return false;
     }
 }
@@ -95,6 +97,9 @@ void WorkerJob::threadMain() {
     const bool cancelled = m_cancel.isRaised();
     m_exitCode = ok ? kExitSucceeded : kExitFailed;
     if (m_endNotice) m_endNotice();
+    // Before the end is marked: once it is, the owner may let the job and its watch go. The
+    // watcher still waits for the thread (Wait) before it reads the results.
+    if (m_watch) m_watch->ended();
     markFinished(cancelled);
 }
 
@@ -145,6 +150,11 @@ bool WorkerJob::IsCancelled() const {
 
 void WorkerJob::announceWaiting() {
     if (m_waitNotice) m_waitNotice();
+}
+
+void WorkerJob::addPage() {
+    m_pageCount.fetch_add(1, std::memory_order_relaxed);
+    if (m_watch) m_watch->pageDone();
 }
 
 void WorkerJob::setError(std::string message) {

@@ -19,6 +19,7 @@ namespace sorvikan::net {
 class ActivityTrace;
 
 class CommScheduler;
+class JobWatch;
 
 // One exchange with the site, run once on a thread of its own. The job keeps its inputs and
 // results in itself; the owner thread reads the results only after the thread has ended (Wait),
@@ -51,6 +52,12 @@ public:
     // Owner thread: waits without limit. Returns at once for a job never started.
     void Wait();
 
+    // Owner thread, before Start: the watch hears of each page the job finishes and of its end
+    // (a dialog runner waits on it instead of asking the job again and again). It must outlive
+    // the job's work: the owner waits for the job (Wait) before letting the watch go, and reads
+    // the results only after that wait.
+    void watchWith(JobWatch* watch) { m_watch = watch; }
+
     // Any thread. The job stops at its client's next wait or its next check between requests.
     void Cancel();
     // While the job runs: whether a cancel was asked. Once it has ended: whether a cancel had
@@ -78,7 +85,7 @@ protected:
     virtual bool Run() = 0;
 
     void setError(std::string message);
-    void addPage() { m_pageCount.fetch_add(1, std::memory_order_relaxed); }
+    void addPage();
     HttpClient* client() const { return m_client.get(); }
     // The job's client; without one the job fails with the no-connection text and gets nullptr.
     HttpClient* requireClient();
@@ -127,6 +134,7 @@ private:
     std::function<void()> m_endNotice;
     // Set with m_endNotice: how the owner thread hears that the job only waits.
     std::function<void()> m_waitNotice;
+    JobWatch* m_watch = nullptr;
 };
 
 }  // namespace sorvikan::net

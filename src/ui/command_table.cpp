@@ -1,11 +1,13 @@
 #include "ui/command_table.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QKeySequence>
 #include <QMenu>
 #include <QWidget>
 
 #include "core/text_table.h"
+#include "ui/bidding/progress_window.h"
 #include "ui/command_ids.h"
 #include "ui/message_box.h"
 #include "ui/qt_text.h"
@@ -130,6 +132,12 @@ bool CommandTable::trigger(int id) {
 }
 
 void CommandTable::run(int id) {
+    // A modal batch runs in a local loop under its progress window: no command starts beside
+    // it, whatever reaches the table meanwhile (a posted command, a shortcut of another window).
+    if (ProgressWindow::batchRunning()) {
+        QApplication::beep();
+        return;
+    }
     const auto it = m_run.find(id);
     if (it == m_run.end() || !it->second) {
         MessageBox::inform(m_owner, uiText(core::TextId::NotAvailableYet));

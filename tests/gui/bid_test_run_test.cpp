@@ -10,6 +10,9 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTimer>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -124,18 +127,14 @@ protected:
     BidTestRunTest() { m_clock = std::make_shared<core::SystemClock>(); }
 };
 
-int occurrences(const QString& text, const QString& part) {
-    return static_cast<int>(text.count(part));
-}
-
-TEST_F(BidTestRunTest, CancelInTheSecondOfFiveShowsTheFirstPageAndStopsTheRest) {
-    StandInSite site(m_temp.path());
-    ASSERT_TRUE(site.error().isEmpty()) << site.error().toStdString();
-
-    // Five running auctions the buyer may bid on, with an amount the site accepts for a preview.
-    const json auctions = site.get("auctions");
-    ASSERT_TRUE(auctions.contains("auctions")) << auctions.dump();
+// Running auctions (an hour or more left) that the buyer may bid on, with an amount the site
+// accepts and a known end ahead, so the scheduler's tick leaves them alone until a reservation
+// says otherwise.
+std::vector<core::AucItem*> biddableAuctions(StandInSite& site, core::CVeltoDoc& doc,
+                                             const core::Clock& clock, std::size_t count) {
     std::vector<core::AucItem*> items;
+    const json auctions = site.get("auctions");
+    if (!auctions.contains("auctions")) return items;
     for (const json& a : auctions["auctions"]) {
         const int price = a.value("currentPrice", 0);
         const int amount = std::max(price, a.value("startPrice", 0)) + 2000;
@@ -144,15 +143,26 @@ TEST_F(BidTestRunTest, CancelInTheSecondOfFiveShowsTheFirstPageAndStopsTheRest) 
             a.value("seller", "") == kUser || (buyNow > 0 && buyNow <= amount))
             continue;
         const std::string id = a["id"].get<std::string>();
-        auto item = m_doc.createAuction(
+        auto item = doc.createAuction(
             core::AucItemCreation(id, 0, core::cp932::fromUtf8(a.value("title", ""))));
         item->CurrentPrice = price;
         item->BidPrice = amount;
-        // Known and ahead, so the scheduler's tick leaves the auctions alone.
-        item->EndTime = m_clock->nowLocal().addSeconds(a.value("secondsLeft", 0));
-        items.push_back(m_doc.insertAuction(std::move(item)));
-        if (items.size() == 5) break;
+        item->EndTime = clock.nowLocal().addSeconds(a.value("secondsLeft", 0));
+        items.push_back(doc.insertAuction(std::move(item)));
+        if (items.size() == count) break;
     }
+    return items;
+}
+
+int occurrences(const QString& text, const QString& part) {
+    return static_cast<int>(text.count(part));
+}
+
+TEST_F(BidTestRunTest, CancelInTheSecondOfFiveShowsTheFirstPageAndStopsTheRest) {
+    StandInSite site(m_temp.path());
+    ASSERT_TRUE(site.error().isEmpty()) << site.error().toStdString();
+
+    std::vector<core::AucItem*> items = biddableAuctions(site, m_doc, *m_clock, 5);
     ASSERT_EQ(items.size(), 5u);
 
     m_doc.restoreAccount(kUser, kPassword);
@@ -233,6 +243,114 @@ TEST_F(BidTestRunTest, CancelInTheSecondOfFiveShowsTheFirstPageAndStopsTheRest) 
     for (const core::AucItem* item : items) EXPECT_EQ(item->BidValue, core::BidStatus::None);
     // The progress window left its position for the next one.
     EXPECT_NE(m_settings.getInt(ui::ProgressWindow::kSection, "PosLeft", -99999), -99999);
+}
+
+// A reservation falls due while the bid test waits for a page the site holds back: the tick runs
+// in the batch's wait, and the bid reaches the site within its second.
+TEST_F(BidTestRunTest, AReservationDueWhileTheBatchWaitsIsBidInItsSecond) {
+    StandInSite site(m_temp.path());
+    ASSERT_TRUE(site.error().isEmpty()) << site.error().toStdString();
+    const std::vector<core::AucItem*> items = biddableAuctions(site, m_doc, *m_clock, 2);
+    ASSERT_EQ(items.size(), 2u);
+    core::AucItem& reserved = *items[0];
+    core::AucItem& tested = *items[1];
+
+    m_doc.restoreAccount(kUser, kPassword);
+    open(true, site.config());
+    trigger(ui::cmd::Login);
+    ASSERT_TRUE(test::waitUntil([&] { return m_doc.loginState() != core::LoginPhase::LoggingIn; }));
+    ASSERT_EQ(m_doc.loginState(), core::LoginPhase::LoggedIn);
+
+    // The tested auction's page comes 5 s late; the reservation is due 3 s from now.
+    const json armed = site.post("fault", {{"path", "/jp/auction/" + tested.AuctionId},
+                                           {"kind", "delay"},
+                                           {"delayMs", 5000},
+                                           {"count", 1}});
+    ASSERT_TRUE(armed.value("ok", false)) << armed.dump();
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    const std::time_t due = now + 3;
+    const std::time_t end = *reserved.EndTime.toTimeT();
+    reserved.EndTime = core::OleDate::fromTimeT(end);
+    reserved.BidTime = static_cast<std::int32_t>(end - due);
+
+    DialogRunner::setNextAction([](QDialog& dialog) { dialog.accept(); });
+    select({&tested});
+    trigger(ui::cmd::BidTest);
+    ASSERT_EQ(DialogRunner::opened(), QStringList{QStringLiteral("DlgHtmlResult")});
+    ASSERT_TRUE(test::waitUntil([&] { return reserved.BidValue != core::BidStatus::Running; }));
+    EXPECT_EQ(reserved.BidValue, core::BidStatus::Placed) << core::cp932::toUtf8(reserved.BidMsg);
+
+    const long long dueMicros = static_cast<long long>(due) * 1000000;
+    long long placed = -1;
+    for (const json& bid : site.get("bids?auction=" + reserved.AuctionId).value("bids", json()))
+        if (bid.value("stage", "") == "place" && bid.value("accepted", false))
+            placed = bid.value("arrivalWallMicros", 0LL);
+    long long preview = -1;
+    for (const json& bid : site.get("bids?auction=" + tested.AuctionId).value("bids", json()))
+        if (bid.value("stage", "") == "preview") preview = bid.value("arrivalWallMicros", 0LL);
+    // The batch was still waiting when the due second had passed.
+    EXPECT_GE(preview, dueMicros + 1000000);
+    ASSERT_GE(placed, 0) << "the site took no bid";
+    EXPECT_GE(placed, dueMicros);
+    EXPECT_LT(placed, dueMicros + 1000000)
+        << "the bid came " << (placed - dueMicros) / 1000 << " ms into its second or later";
+    std::printf("bid arrived %lld ms into its due second\n", (placed - dueMicros) / 1000);
+}
+
+// While the batch waits in its loop, the program stays modal: another batch does not start, and
+// the main window's close box stops the batch instead of ending the program under a running job.
+TEST_F(BidTestRunTest, WhileTheBatchWaitsNoCommandRunsAndCloseStopsTheBatch) {
+    StandInSite site(m_temp.path());
+    ASSERT_TRUE(site.error().isEmpty()) << site.error().toStdString();
+    const std::vector<core::AucItem*> items = biddableAuctions(site, m_doc, *m_clock, 2);
+    ASSERT_EQ(items.size(), 2u);
+    m_doc.restoreAccount(kUser, kPassword);
+    open(true, site.config());
+    m_window->show();
+    trigger(ui::cmd::Login);
+    ASSERT_TRUE(test::waitUntil([&] { return m_doc.loginState() != core::LoginPhase::LoggingIn; }));
+    ASSERT_EQ(m_doc.loginState(), core::LoginPhase::LoggedIn);
+    const json armed = site.post(
+        "fault", {{"path", "/jp/auction/" + items[0]->AuctionId}, {"kind", "hang"}, {"count", 1}});
+    ASSERT_TRUE(armed.value("ok", false)) << armed.dump();
+
+    int progressWindows = -1;
+    bool closed = true;
+    bool visibleAfterClose = false;
+    QTimer inside;
+    inside.setInterval(50);
+    QObject::connect(&inside, &QTimer::timeout, &inside, [&] {
+        const json faults = site.get("faults");
+        bool held = faults.contains("faults");
+        for (const json& rule : faults.value("faults", json::array()))
+            held = held && rule.value("count", 0) == 0;
+        if (!held) return;
+        inside.stop();
+        trigger(ui::cmd::BidTest);  // refused: a second window would be counted here
+        progressWindows = 0;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (dynamic_cast<ui::ProgressWindow*>(widget) && widget->isVisible()) ++progressWindows;
+        closed = m_window->close();
+        visibleAfterClose = m_window->isVisible();
+    });
+    inside.start();
+    QString shown;
+    DialogRunner::setNextAction([&](QDialog& dialog) {
+        shown = static_cast<ui::DlgHtmlResult&>(dialog).shownText();
+        dialog.accept();
+    });
+    select(items);
+    trigger(ui::cmd::BidTest);
+    inside.stop();
+    site.post("faults/clear", json::object());
+
+    EXPECT_EQ(progressWindows, 1);
+    EXPECT_FALSE(closed);
+    EXPECT_TRUE(visibleAfterClose);
+    EXPECT_TRUE(m_window->isEnabled());
+    // The close stopped the batch at the held auction: both are reported stopped.
+    ASSERT_EQ(DialogRunner::opened(), QStringList{QStringLiteral("DlgHtmlResult")});
+    EXPECT_EQ(occurrences(shown, QStringLiteral("処理中断")), 2) << shown.toStdString();
 }
 
 }  // namespace

@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/cp932.h"
 #include "fake_job.h"
+#include "net/queue_dispatcher.h"
 
 namespace sorvikan::net {
 namespace {
@@ -16,6 +19,7 @@ namespace {
 using testing::Board;
 using testing::FakeJob;
 using testing::FakeResult;
+using testing::kHang;
 
 class FakeProgress : public JobProgress {
 public:
@@ -67,6 +71,112 @@ TEST(RunWithProgress, CancelFromTheWindowStopsTheJobAndWaitsForIt) {
     EXPECT_TRUE(job.IsCancelled());
     EXPECT_TRUE(progress.texts.empty());
     EXPECT_EQ(progress.cursor, (std::vector<bool>{true, false}));
+}
+
+// A front end that waits in an event loop of its own (the owner thread's queue), as the desktop
+// window does: the job's reports must wake it, since it never asks the job in steps.
+class LoopProgress : public JobProgress {
+public:
+    explicit LoopProgress(QueueDispatcher& loop) : m_loop(loop) {}
+
+    void setText(std::string text) override { texts.push_back(core::cp932::toUtf8(text)); }
+    void setRange(int) override {}
+    void setPosition(int) override {}
+    bool isCancelRequested() override {
+        ADD_FAILURE() << "a front end with a loop is never asked in steps";
+        return false;
+    }
+    void setWaitCursor(bool on) override { cursor.push_back(on); }
+    bool waitForJob(JobWatch& watch, bool cancellable,
+                    const std::function<void()>& onReport) override {
+        ++waits;
+        watch.setWake([this, onReport] {
+            m_loop.post([onReport] {
+                if (onReport) onReport();
+            });
+        });
+        const bool ended =
+            m_loop.runUntil([&] { return watch.hasEnded() || (cancellable && cancel); }, kHang);
+        watch.setWake(nullptr);
+        return ended && watch.hasEnded();
+    }
+
+    bool cancel = false;
+    int waits = 0;
+    std::vector<std::string> texts;
+    std::vector<bool> cursor;
+
+private:
+    QueueDispatcher& m_loop;
+};
+
+TEST(RunWithProgress, AFrontEndWithALoopRunsItsOwnWorkMeanwhileAndHearsTheEnd) {
+    struct Case {
+        const char* name;
+        bool cancelFromTheLoop;
+        RunOutcome outcome;
+        int waits;
+        std::vector<bool> cursor;
+    };
+    const std::vector<Case> cases = {
+        {"the job ends", false, RunOutcome::Finished, 1, {}},
+        {"the user cancels", true, RunOutcome::Stopped, 2, {true, false}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Board board;
+        FakeResult result;
+        result.pages = 2;
+        FakeJob job(board, JobKind::WatchListGet, "", "w", result);
+        QueueDispatcher loop;
+        LoopProgress progress(loop);
+        // Another thread's timer: its task must run on this thread while the runner waits, and
+        // only then does the job go on (or the user cancel).
+        std::thread::id tickRanOn;
+        std::thread timer([&] {
+            board.waitStarted(1);
+            loop.post([&] {
+                tickRanOn = std::this_thread::get_id();
+                if (c.cancelFromTheLoop)
+                    progress.cancel = true;
+                else
+                    board.release("w");
+            });
+        });
+        const RunOutcome outcome = RunWithProgress(job, &progress);
+        timer.join();
+        EXPECT_EQ(outcome, c.outcome);
+        EXPECT_EQ(tickRanOn, std::this_thread::get_id());
+        EXPECT_TRUE(job.IsFinished());
+        EXPECT_EQ(job.IsCancelled(), c.cancelFromTheLoop);
+        EXPECT_EQ(progress.waits, c.waits);
+        EXPECT_EQ(progress.cursor, c.cursor);
+        ASSERT_FALSE(progress.texts.empty());
+        EXPECT_EQ(progress.texts.front(), "0 ページ目を処理中");
+        if (!c.cancelFromTheLoop) {
+            EXPECT_EQ(progress.texts.back(), "2 ページ目を処理中");
+        }
+    }
+}
+
+TEST(RunWithProgress, WithoutALoopTheWindowIsAskedOnlyAtTheJobsReports) {
+    Board board;
+    FakeJob job(board, JobKind::VersionCheck, "", "v");
+    FakeProgress progress;
+    int asked = 0;
+    progress.cancel = [&] {
+        ++asked;
+        return false;
+    };
+    // Held long enough for a wait in steps to ask several times.
+    std::thread release([&] {
+        board.waitStarted(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        board.release("v");
+    });
+    EXPECT_EQ(RunWithProgress(job, &progress, false), RunOutcome::Finished);
+    release.join();
+    EXPECT_EQ(asked, 2);  // before the wait, and at the end
 }
 
 class FakeList : public JobList {

@@ -1,9 +1,11 @@
 #include "ui/bidding/progress_window.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QEventLoop>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMetaObject>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -16,6 +18,19 @@
 #include "ui/window_placement.h"
 
 namespace sorvikan::ui {
+namespace {
+
+// Progress windows open on the GUI thread right now.
+int& openWindows() {
+    static int count = 0;
+    return count;
+}
+
+}  // namespace
+
+bool ProgressWindow::batchRunning() {
+    return openWindows() > 0;
+}
 
 ProgressWindow::ProgressWindow(QWidget* mainWindow, core::Settings& settings, Kind kind)
     // Not a child of the main window: disabling the main window would disable this one too.
@@ -55,9 +70,12 @@ void ProgressWindow::open() {
     m_open = true;
     m_cancelled = false;
     m_cancel->setEnabled(true);
+    ++openWindows();
     if (m_mainWindow) {
         m_mainWasEnabled = m_mainWindow->isEnabled();
         m_mainWindow->setEnabled(false);
+        // A disabled window still hears its close box.
+        m_mainWindow->installEventFilter(this);
         const QRect owner = m_mainWindow->frameGeometry();
         move(owner.center() - rect().center());
     }
@@ -76,10 +94,25 @@ void ProgressWindow::open() {
 void ProgressWindow::close() {
     if (!m_open) return;
     m_open = false;
+    --openWindows();
     setWaitCursor(false);
     storePosition();
     hide();
-    if (m_mainWindow) m_mainWindow->setEnabled(m_mainWasEnabled);
+    if (m_mainWindow) {
+        m_mainWindow->removeEventFilter(this);
+        m_mainWindow->setEnabled(m_mainWasEnabled);
+    }
+}
+
+bool ProgressWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_mainWindow && event->type() == QEvent::Close) {
+        // The program must not end under a running job, nor leave it unseen: the close asks the
+        // batch to stop, as the window's own button does.
+        event->ignore();
+        if (m_kind == Kind::Progress) cancel();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void ProgressWindow::setSteps(int steps) {
@@ -113,6 +146,59 @@ bool ProgressWindow::isCancelled() {
 void ProgressWindow::cancel() {
     m_cancelled = true;
     m_cancel->setEnabled(false);
+    if (m_waitLoop && m_waitCancellable) m_waitLoop->quit();
+}
+
+bool ProgressWindow::waitForJob(net::JobWatch& watch, bool cancellable,
+                                const std::function<void()>& onReport) {
+    if (cancellable && m_cancelled) return false;
+    QEventLoop loop;
+    // Each report crosses to this thread as a queued call on the loop; one still queued when
+    // the loop goes is dropped with it.
+    watch.setWake([&loop, &watch, onReport] {
+        QMetaObject::invokeMethod(
+            &loop,
+            [&loop, &watch, onReport] {
+                if (onReport) onReport();
+                if (watch.hasEnded()) loop.quit();
+            },
+            Qt::QueuedConnection);
+    });
+    QEventLoop* const outer = m_waitLoop;
+    const bool outerCancellable = m_waitCancellable;
+    m_waitLoop = &loop;
+    m_waitCancellable = cancellable;
+    if (!watch.hasEnded()) loop.exec();
+    m_waitLoop = outer;
+    m_waitCancellable = outerCancellable;
+    watch.setWake(nullptr);
+    if (watch.hasEnded()) return true;
+    if (cancellable) return false;  // the user's cancel, or the application ending
+    // The application is ending and no loop runs any more: the job was cancelled already and
+    // ends soon.
+    std::uint64_t seen = 0;
+    while (!watch.hasEnded()) seen = watch.waitForReport(seen);
+    return true;
+}
+
+bool ProgressWindow::waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    if (done()) return true;
+    QEventLoop loop;
+    QTimer check;
+    check.setInterval(100);
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (done()) loop.quit();
+    });
+    QTimer::singleShot(limit, &loop, &QEventLoop::quit);
+    QEventLoop* const outer = m_waitLoop;
+    const bool outerCancellable = m_waitCancellable;
+    m_waitLoop = &loop;
+    m_waitCancellable = true;
+    check.start();
+    if (!m_cancelled) loop.exec();
+    m_waitLoop = outer;
+    m_waitCancellable = outerCancellable;
+    return done();
 }
 
 void ProgressWindow::setText(std::string text) {

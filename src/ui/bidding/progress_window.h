@@ -3,7 +3,13 @@
 // The modeless progress window of long operations: a bar, a text line and a "キャンセル"
 // button. While it is open the main window is disabled, so the user can only watch or cancel;
 // other windows and timers keep running. It also serves as the JobProgress of the job runners
-// (RunWithProgress, RunList).
+// (RunWithProgress, RunList): it waits for each job in a local event loop that the job's end
+// ends, so the one-second tick and every other event keep their time meanwhile.
+//
+// While a job is waited for, the main window stays closed to the user: a close request of the
+// main window (its close box) is taken as "キャンセル" and the window stays open; the user sees
+// the batch stop and may close it then. When the application itself is ending (its event loops
+// are all told to end), the job is cancelled and waited for without a loop.
 //
 // Use:
 //     ProgressWindow progress(&mainWindow, settings);
@@ -18,11 +24,13 @@
 #include <QDialog>
 #include <QString>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include "net/job_runner.h"
 
+class QEventLoop;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -73,6 +81,20 @@ public:
     void setPosition(int position) override { setStep(position); }
     bool isCancelRequested() override { return isCancelled(); }
     void setWaitCursor(bool on) override;
+    bool waitForJob(net::JobWatch& watch, bool cancellable,
+                    const std::function<void()>& onReport) override;
+
+    // Whether some progress window is waiting for a job right now (in this thread's loops): a
+    // modal batch runs, and no other may start.
+    static bool batchRunning();
+
+    // Waits in a local loop, as for a job, until done() holds (checked whenever the document
+    // tells of a change and once a second), the user cancels, or the time runs out. False when
+    // it did not hold.
+    bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void restorePosition();
@@ -88,6 +110,9 @@ private:
     bool m_open = false;
     bool m_mainWasEnabled = true;
     bool m_waitCursor = false;
+    // The loop of the job wait under way, quit by a cancel when the wait is cancellable.
+    QEventLoop* m_waitLoop = nullptr;
+    bool m_waitCancellable = false;
 };
 
 }  // namespace sorvikan::ui

@@ -81,10 +81,8 @@ void runPiracyCommand(MainWindow& window, AppContext& context) {
         // The reports go out with the account's session: a login under way ends first (its
         // outcome does not matter here, the site answers each report for itself).
         doc.EnsureLogin(false);
-        const auto loginLimit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (doc.loginState() == core::LoginPhase::LoggingIn &&
-               std::chrono::steady_clock::now() < loginLimit && !progress.isCancelRequested())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        progress.waitUntil([&doc] { return doc.loginState() != core::LoginPhase::LoggingIn; },
+                           std::chrono::seconds(60));
         const net::ConnectionInfo connection{context.clients, doc.userId(), nullptr};
         tools::BatchReportResults results(report);
         tools::runPirateReports(tools::batchSubjects(chosen), connection, context.site, progress,

@@ -3,10 +3,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QItemSelectionModel>
 #include <QTableView>
-#include <QTimer>
+#include <chrono>
 #include <set>
 
 #include "core/site_addresses.h"
@@ -115,13 +114,11 @@ void importWatchList(MainWindow& window, AppContext& context) {
 // for under the window before they go out. False when the user cancelled meanwhile.
 bool waitForLogin(AppContext& context, ProgressWindow& progress) {
     context.doc.EnsureLogin(false);
-    while (context.doc.loginState() == core::LoginPhase::LoggingIn) {
-        if (progress.isCancelRequested()) return false;
-        QEventLoop loop;
-        QTimer::singleShot(100, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
+    core::CVeltoDoc& doc = context.doc;
+    // No limit of its own: the login job ends by its own time-outs.
+    progress.waitUntil([&doc] { return doc.loginState() != core::LoginPhase::LoggingIn; },
+                       std::chrono::hours(24));
+    return !progress.isCancelled();
 }
 
 void registerWatchList(MainWindow& window, AppContext& context) {
