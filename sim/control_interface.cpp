@@ -279,7 +279,8 @@ void addFault(Context& c) {
     auto parsed = faultKindFromName(kind);
     if (!parsed)
         return refuse(c.response,
-                      "\"kind\" must be one of delay, status500, status503, drop, truncate, hang");
+                      "\"kind\" must be one of delay, status500, status503, drop, truncate, hang, "
+                      "signin");
     rule.kind = *parsed;
     auto integer = [&](const char* name, int& into, long long low, long long high) {
         if (!c.body.contains(name)) return true;

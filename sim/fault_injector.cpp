@@ -7,13 +7,14 @@ namespace sorvikan::sim {
 
 namespace {
 
-constexpr std::array<std::pair<FaultKind, std::string_view>, 6> kNames{{
+constexpr std::array<std::pair<FaultKind, std::string_view>, 7> kNames{{
     {FaultKind::Delay, "delay"},
     {FaultKind::Status500, "status500"},
     {FaultKind::Status503, "status503"},
     {FaultKind::Drop, "drop"},
     {FaultKind::Truncate, "truncate"},
     {FaultKind::NeverAnswer, "hang"},
+    {FaultKind::SignIn, "signin"},
 }};
 
 bool equalsNoCase(std::string_view a, std::string_view b) {

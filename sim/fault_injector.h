@@ -20,6 +20,7 @@ enum class FaultKind {
     Drop,         // close the connection without a byte
     Truncate,     // promise the whole body, send half of it, close
     NeverAnswer,  // hold the connection until the fault is cleared or the server stops
+    SignIn,       // the site's request to sign in instead of the page (a session it dropped)
 };
 
 std::optional<FaultKind> faultKindFromName(std::string_view name);

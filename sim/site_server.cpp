@@ -423,7 +423,7 @@ void SiteServer::serve(Method method, const httplib::Request& original, httplib:
         faulty = false;
     }
     if (faulty && (fault.kind == FaultKind::Drop || fault.kind == FaultKind::NeverAnswer ||
-                   fault.kind == FaultKind::Status500)) {
+                   fault.kind == FaultKind::Status500 || fault.kind == FaultKind::SignIn)) {
         applyFault(fault, request, response);
         return;
     }
@@ -447,6 +447,10 @@ bool SiteServer::applyFault(const FaultRule& rule, const httplib::Request& reque
             return false;
         case FaultKind::Status500:
             sendPage(response, "<HTML><BODY>Internal Server Error</BODY></HTML>", 500);
+            return true;
+        case FaultKind::SignIn:
+            sendPage(response,
+                     "<HTML><BODY><P>この操作を行うにはログインしてください。</P></BODY></HTML>");
             return true;
         case FaultKind::Status503:
             // The page itself stays: the program reads a 503 page like any other.

@@ -3,10 +3,12 @@
 #include <QAction>
 #include <QDesktopServices>
 #include <QSystemTrayIcon>
+#include <limits>
 
 #include "app/app_icon.h"
 #include "app/desktop_notifier.h"
 #include "bidding/bid_event_log.h"
+#include "bidding/bid_rules.h"
 #include "core/auc_item.h"
 #include "core/text_table.h"
 #include "core/user_paths.h"
@@ -25,8 +27,9 @@ std::filesystem::path defaultBidLogFile() {
                                     : paths.dataFolder / bidding::BidEventLog::kFileName;
 }
 
-QString DesktopBidWatch::nextBidText(const core::CVeltoDoc& doc, core::OleDate now) {
-    const core::AucItem* next = bidding::nextDueReservation(doc, now);
+namespace {
+
+QString trayText(const core::AucItem* next) {
     if (!next) return ui::fromEngine(core::text(core::TextId::TrayNoBid));
     const auto opens = bidding::windowOpens(*next).toTm();
     char moment[32] = "";
@@ -36,6 +39,12 @@ QString DesktopBidWatch::nextBidText(const core::CVeltoDoc& doc, core::OleDate n
     return ui::fromEngine(core::textf(core::TextId::TrayNextBid, moment,
                                       bidding::yenText(next->BidPrice).c_str(),
                                       next->Title.c_str()));
+}
+
+}  // namespace
+
+QString DesktopBidWatch::nextBidText(const core::CVeltoDoc& doc, core::OleDate now) {
+    return trayText(bidding::nextDueReservation(doc, now));
 }
 
 DesktopBidWatch::DesktopBidWatch(ui::MainWindow& window, core::CVeltoDoc& doc,
@@ -70,11 +79,12 @@ DesktopBidWatch::DesktopBidWatch(ui::MainWindow& window, core::CVeltoDoc& doc,
         m_listeners.add(&window);
         m_listeners.add(m_watch.get());
         m_jobs->setListener(&m_listeners);
-        window.setBidTickHooks([this] { m_watch->beforeBidTick(); }, [this] { afterTick(); });
+        window.setBidTickHooks([this] { m_watch->beforeBidTick(); },
+                               [this](const auto& changes) { afterTick(changes); });
     } else {
-        window.setBidTickHooks({}, [this] { afterTick(); });
+        window.setBidTickHooks({}, [this](const auto& changes) { afterTick(changes); });
     }
-    afterTick();
+    afterTick({});
 }
 
 DesktopBidWatch::~DesktopBidWatch() {
@@ -86,9 +96,29 @@ QString DesktopBidWatch::toolTip() const {
     return m_tray ? m_tray->toolTip() : nextBidText(m_doc, m_clock.nowLocal());
 }
 
-void DesktopBidWatch::afterTick() {
-    if (m_jobs) m_watch->afterBidTick();
-    if (m_tray) m_tray->setToolTip(nextBidText(m_doc, m_clock.nowLocal()));
+void DesktopBidWatch::afterTick(const std::vector<bidding::BidScheduler::BidChange>& changes) {
+    if (m_jobs) m_watch->afterBidTick(changes);
+    if (m_tray) updateTray();
+}
+
+void DesktopBidWatch::updateTray() {
+    const core::OleDate now = m_clock.nowLocal();
+    const auto at = bidding::wholeSeconds(now);
+    // The next bid stays the same until the list is edited (statuses set by ticks and job ends
+    // included) or the clock passes the end of the auction it names: until then the list is
+    // not walked again.
+    if (at && m_trayLook && m_trayLook->changeCount == m_doc.changeCount() &&
+        *at >= m_trayLook->lookedAt && *at <= m_trayLook->until)
+        return;
+    const core::AucItem* next = bidding::nextDueReservation(m_doc, now);
+    if (at) {
+        const auto end = next ? bidding::wholeSeconds(next->EndTime) : std::nullopt;
+        m_trayLook = TrayLook{m_doc.changeCount(), *at,
+                              end.value_or(std::numeric_limits<std::int64_t>::max())};
+    }
+    // The tray tells its desktop of every new tool tip: only a changed text is sent.
+    const QString tip = trayText(next);
+    if (tip != m_tray->toolTip()) m_tray->setToolTip(tip);
 }
 
 void installBidLogCommand(ui::CommandTable& table, std::filesystem::path logFile,

@@ -6,9 +6,11 @@
 
 #include <QString>
 #include <QUrl>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "bidding/bid_watch.h"
 #include "bidding/listener_fanout.h"
@@ -60,7 +62,16 @@ public:
     static QString nextBidText(const core::CVeltoDoc& doc, core::OleDate now);
 
 private:
-    void afterTick();
+    void afterTick(const std::vector<bidding::BidScheduler::BidChange>& changes);
+    void updateTray();
+
+    // What the tray's text was worked out from: the document's change count, the second, and
+    // the end of the auction it names (or the largest second when it names none).
+    struct TrayLook {
+        std::uint64_t changeCount;
+        std::int64_t lookedAt;
+        std::int64_t until;
+    };
 
     ui::MainWindow& m_window;
     core::CVeltoDoc& m_doc;
@@ -70,6 +81,7 @@ private:
     std::unique_ptr<QSystemTrayIcon> m_tray;
     std::unique_ptr<bidding::BidWatch> m_watch;
     bidding::ListenerFanout m_listeners;
+    std::optional<TrayLook> m_trayLook;
 };
 
 // The bid log in the user's data folder; empty when there is none.

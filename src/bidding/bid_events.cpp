@@ -1,7 +1,5 @@
 #include "bidding/bid_events.h"
 
-#include <set>
-
 #include "core/auc_item.h"
 #include "core/text_table.h"
 #include "core/velto_doc.h"
@@ -87,8 +85,7 @@ void BidEventTracker::tell(const BidEvent& event) {
     for (BidEventSink* sink : m_sinks) sink->onBidEvent(event);
 }
 
-void BidEventTracker::observe(const core::AucItem& item) {
-    Seen& s = seen(item);
+void BidEventTracker::observe(const core::AucItem& item, Seen& s) {
     const core::BidStatus was = s.status;
     const core::BidStatus now = item.BidValue;
     if (now != was) {
@@ -145,14 +142,26 @@ void BidEventTracker::observe(const core::AucItem& item) {
     }
 }
 
-void BidEventTracker::afterTick() {
-    std::set<std::string> present;
+void BidEventTracker::afterTick(const std::vector<BidScheduler::BidChange>& changes) {
+    // Every status the tick sets is among its changes; reservations, the auctions themselves
+    // and statuses written by the user's commands come with an edit of the document.
+    if (m_lookedAtChange != m_doc.changeCount()) {
+        lookAtAll();
+        return;
+    }
+    for (const BidScheduler::BidChange& change : changes) observe(*change.item);
+}
+
+void BidEventTracker::lookAtAll() {
+    ++m_looks;
     for (const core::AucItem* item : m_doc.auctions()) {
-        observe(*item);
-        present.insert(item->AuctionId);
+        Seen& s = seen(*item);
+        s.lookedAt = m_looks;
+        observe(*item, s);
     }
     // Auctions taken out of the list (or a list opened in its place) are forgotten.
-    std::erase_if(m_seen, [&](const auto& entry) { return !present.contains(entry.first); });
+    std::erase_if(m_seen, [&](const auto& entry) { return entry.second.lookedAt != m_looks; });
+    m_lookedAtChange = m_doc.changeCount();
 }
 
 void BidEventTracker::bidEnded(const std::string& auctionId, core::AucItem* item, bool cancelled) {

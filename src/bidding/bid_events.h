@@ -2,9 +2,9 @@
 
 // What happened to the user's bids, as one stream of events that the bid log, the desktop
 // notifications and the companion's output all read. The events are worked out from the
-// auctions' own fields whenever a job ends or a tick passes (status changes, and after a
-// refresh the highest bidder against the user's ID and the ended flag), so they hold whichever
-// way the outcome of a bid comes to be written into the auction.
+// auctions' own fields whenever a job ends, a tick sets a status or the list is edited (status
+// changes, and after a refresh the highest bidder against the user's ID and the ended flag), so
+// they hold whichever way the outcome of a bid comes to be written into the auction.
 
 #include <cstdint>
 #include <map>
@@ -53,7 +53,7 @@ public:
 };
 
 // Turns job ends and ticks into events. Forward the document's job ends to it (it is a
-// DocumentJobsListener) and call afterTick() once a tick has run.
+// DocumentJobsListener) and call afterTick() with what the tick changed once it has run.
 class BidEventTracker : public DocumentJobsListener {
 public:
     // The auctions as they are now are taken as known: outcomes of auctions that had ended
@@ -62,8 +62,11 @@ public:
 
     void addSink(BidEventSink* sink) { m_sinks.push_back(sink); }
 
-    // Reservations set, bids started, stopped or refused by the tick.
-    void afterTick();
+    // Bids started, stopped or refused by the tick (its changes), and reservations set or
+    // changed since the last tick. A tick that changed nothing while the document was not
+    // edited costs nothing however long the list: every auction is looked at again only after
+    // an edit (the document's change count moved).
+    void afterTick(const std::vector<BidScheduler::BidChange>& changes);
     // An event that the tracker does not find by itself (a missed window).
     void tell(const BidEvent& event);
 
@@ -81,13 +84,17 @@ private:
         bool tookPart = false;         // the user bid on it (seen running or placed, or leading)
         bool awaitingRefresh = false;  // a bid was placed and no refresh has told since
         bool userLeads = false;
-        bool outcomeTold = false;  // won or lost was told, or it had ended before we knew it
+        bool outcomeTold = false;    // won or lost was told, or it had ended before we knew it
+        std::uint64_t lookedAt = 0;  // the last look at every auction that found it
     };
 
     Seen& seen(const core::AucItem& item);
     static Seen firstSight(const core::AucItem& item, bool userLeads);
     // Status changes of one auction since it was last seen.
-    void observe(const core::AucItem& item);
+    void observe(const core::AucItem& item) { observe(item, seen(item)); }
+    void observe(const core::AucItem& item, Seen& s);
+    // Every auction, after an edit; auctions taken out of the list are forgotten.
+    void lookAtAll();
     bool userLeads(const core::AucItem& item) const;
     BidEvent eventOf(BidEventKind kind, const core::AucItem& item, std::string reason = {}) const;
 
@@ -95,6 +102,9 @@ private:
     std::vector<BidEventSink*> m_sinks;
     std::map<std::string, Seen> m_seen;
     std::optional<std::string> m_loginFailureTold;
+    // The document's change count at the last look at every auction; none before the first.
+    std::optional<std::uint64_t> m_lookedAtChange;
+    std::uint64_t m_looks = 0;
 };
 
 }  // namespace sorvikan::bidding

@@ -37,37 +37,75 @@ int BidScheduler::earlySeconds(std::size_t together) const {
     return static_cast<int>(std::clamp<std::int64_t>(seconds, 1, kMaxEarlySeconds));
 }
 
+namespace {
+
+// What one reservation asks of the login at the second `at`; end is its end time in seconds.
+void addToOutlook(LoginOutlook& outlook, const core::AucItem& item, std::int64_t at,
+                  std::optional<std::int64_t> end) {
+    if (item.BidPrice == 0 || !core::bidMayFire(item.BidValue) || !end || at > *end) return;
+    const std::int64_t opens = *end - item.BidTime;
+    // The marker test last: it reads another part of the item, and most reservations of a long
+    // run are far off.
+    if (opens - at > LoginPolicy::kRenewAheadSeconds && opens - at > LoginPolicy::kBidSoonSeconds)
+        return;
+    if (item.isMarker()) return;
+    if (opens - at <= LoginPolicy::kBidSoonSeconds) outlook.bidSoon = true;
+    if (opens - at <= LoginPolicy::kRenewAheadSeconds)
+        outlook.latestNearWindowEnd = std::max(outlook.latestNearWindowEnd.value_or(*end), *end);
+}
+
+// How far ahead a window may open and still matter to a tick (the login outlook's reach), with
+// room for the rounding of end times to whole seconds.
+constexpr double kFarSeconds =
+    static_cast<double>(std::max(LoginPolicy::kRenewAheadSeconds, LoginPolicy::kBidSoonSeconds)) +
+    2.0;
+
+// A reservation whose window opens so far ahead that the tick has nothing to do for it, judged
+// on the end time in days: for a date after the format's origin, its days times the seconds of
+// a day lie within half a second of its whole seconds, so the rounding is left to the few
+// reservations that are near.
+bool farAhead(const core::AucItem& item, std::int64_t now) {
+    if (item.BidValue == core::BidStatus::OutcomeUnknown || !item.EndTime.isValid()) return false;
+    const double days = item.EndTime.value();
+    if (!(days > 0.0 && days < 1e6)) return false;
+    return days * 86400.0 - std::max(item.BidTime, 0) - static_cast<double>(now) > kFarSeconds;
+}
+
+}  // namespace
+
 LoginOutlook BidScheduler::loginOutlook(core::OleDate now) const {
     LoginOutlook outlook;
     const auto at = wholeSeconds(now);
     if (!at) return outlook;
-    for (const core::AucItem* item : m_doc.auctions()) {
-        if (item->isMarker() || item->BidPrice == 0 || !core::bidMayFire(item->BidValue)) continue;
-        const auto end = wholeSeconds(item->EndTime);
-        if (!end || *at > *end) continue;
-        const std::int64_t opens = *end - item->BidTime;
-        if (opens - *at <= LoginPolicy::kBidSoonSeconds) outlook.bidSoon = true;
-        if (opens - *at <= LoginPolicy::kRenewAheadSeconds)
-            outlook.latestNearWindowEnd =
-                std::max(outlook.latestNearWindowEnd.value_or(*end), *end);
-    }
+    for (const core::AucItem* item : m_doc.auctions())
+        addToOutlook(outlook, *item, *at, wholeSeconds(item->EndTime));
     return outlook;
 }
 
 void BidScheduler::BidTick(std::vector<BidChange>* changes) {
     if (m_cancellingAll) return;
-    const core::OleDate nowLocal = m_clock.nowLocal();
-    const bool loginUsable = m_login.EnsureLogin(false, loginOutlook(nowLocal));
     // The present second once for the whole walk: it runs every second over every auction.
-    const std::optional<std::int64_t> now = wholeSeconds(nowLocal);
-    core::AuctionList& auctions = m_doc.auctions();
+    const std::optional<std::int64_t> now = wholeSeconds(m_clock.nowLocal());
+    // One walk over the list gathers what the login must provide and the few auctions the step
+    // has to look at closer: those whose window has opened or opens within an early start (or
+    // whose times are unknown), and bids whose outcome a refresh has yet to decide. Without a
+    // reservation, or with its window still ahead, an auction needs neither a bid nor a refresh
+    // after its end; most auctions of a long run are one or the other, and this reads the fewest of
+    // their fields.
+    LoginOutlook outlook;
+    m_nearAuctions.clear();
+    for (core::AucItem* item : m_doc.auctions()) {
+        if (item->BidPrice == 0 || (now && farAhead(*item, *now))) continue;
+        const std::optional<std::int64_t> end = wholeSeconds(item->EndTime);
+        if (now) addToOutlook(outlook, *item, *now, end);
+        if (item->BidValue == core::BidStatus::OutcomeUnknown || !now || !end ||
+            *now >= *end - std::max(item->BidTime, 0) - kMaxEarlySeconds)
+            m_nearAuctions.push_back(item);
+    }
+    const bool loginUsable = m_login.EnsureLogin(false, outlook);
     std::vector<EarlyCandidate> early;
-    for (std::size_t i = 0; i < auctions.size(); ++i) {
-        core::AucItem& item = *auctions[i];
-        // Without a reservation, or with its window still ahead, an auction needs neither a bid
-        // nor a refresh after its end; most auctions of a long run are one or the other, and
-        // this reads the fewest of their fields.
-        if (item.BidPrice == 0) continue;
+    for (core::AucItem* near : m_nearAuctions) {
+        core::AucItem& item = *near;
         // Nothing is sent again for a bid the site may have taken until a refresh tells.
         if (item.BidValue == core::BidStatus::OutcomeUnknown && !item.isMarker() &&
             item.AucItemValue != core::JobStatus::Running) {
@@ -93,12 +131,18 @@ void BidScheduler::BidTick(std::vector<BidChange>* changes) {
         if (!IsBidDueAt(item, now)) continue;
         if (changes) changes->push_back({&item, item.BidValue});
         if (!loginUsable) {
+            // Kept with the list: a restart must show why this bid did not go out. The same
+            // reason again on the next tick (the login still failing) is no change.
+            const core::BidStatus was = item.BidValue;
+            const std::string wasMessage = item.BidMsg;
             item.setBidError(m_doc.loginMessage());
+            if (item.BidValue != was || item.BidMsg != wasMessage) m_doc.setModified();
             m_doc.redrawItem(item);
         } else if (GroupAllowsBid(item, m_doc.userId())) {
             startReservedBid(item);
         } else {
             item.markWinLimitReached();
+            m_doc.setModified();
             m_doc.redrawItem(item);
         }
     }
@@ -146,13 +190,19 @@ void BidScheduler::submitBid(core::AucItem& item, bool test,
         // The protected text must never go out as the password.
         if (!test) {
             item.setBidError(core::text(core::TextId::PasswordUnreadable));
+            m_doc.setModified();
             m_doc.redrawItem(item);
         }
         return;
     }
     std::unique_ptr<site::BidJob> job = makeBidJob(item, test);
     if (moment) job->setMoment(*moment);
-    if (!test) item.BidValue = core::BidStatus::Running;
+    if (!test) {
+        // Saved as running: a program cut off now must not send this bid again after a restart
+        // before a refresh has told whether the site took it.
+        item.BidValue = core::BidStatus::Running;
+        m_doc.setModified();
+    }
     m_jobs.submit(std::move(job));
     m_doc.redrawItem(item);
 }

@@ -128,6 +128,8 @@ private:
     LoginPolicy m_login;
     std::shared_ptr<site::ChainEstimate> m_estimate;
     bool m_cancellingAll = false;
+    // The tick's auctions whose window has opened; kept so that a tick allocates nothing.
+    std::vector<core::AucItem*> m_nearAuctions;
 };
 
 }  // namespace sorvikan::bidding

@@ -39,8 +39,10 @@ public:
 
     // The sleep guard: holds the inhibitor, and after a resume reports the missed reservations.
     void beforeBidTick();
-    // Reservations set, bids started or stopped by the tick.
-    void afterBidTick() { m_events.afterTick(); }
+    // Reservations set, bids started or stopped by the tick (the changes BidTick noted).
+    void afterBidTick(const std::vector<BidScheduler::BidChange>& changes) {
+        m_events.afterTick(changes);
+    }
 
     BidEventTracker& events() { return m_events; }
     SleepGuard& sleepGuard() { return m_guard; }

@@ -50,8 +50,12 @@ void DocumentJobs::cancelAll() {
             }
             return;
         }
-        if (core::AucItem* item = m_doc.auctions().find(dropped.key()))
+        if (core::AucItem* item = m_doc.auctions().find(dropped.key())) {
+            const core::BidStatus before = item->BidValue;
             net::resetForDroppedJob(*item, dropped.kind());
+            // A stopped reservation stays stopped after a restart.
+            if (item->BidValue != before) m_doc.setModified();
+        }
     });
     if (m_scheduler->runningCount() == 0) m_bids->setCancellingAll(false);
 }
@@ -151,9 +155,12 @@ void DocumentJobs::onJobCountsChanged() {
 
 void DocumentJobs::itemInfoEnded(net::WorkerJob& job) {
     auto& info = static_cast<site::ItemInfoJob&>(job);
+    const bool cancelled = job.IsCancelled();
+    // The sign-in page instead of the item page: the session has gone, as a bid job may find
+    // too. The next tick signs in again rather than trusting the login until it runs out.
+    if (!cancelled && info.signedOut()) m_bids->login().markSessionLost();
     core::AucItem* item = m_doc.findAuction(info.auctionId());
     if (!item) return;
-    const bool cancelled = job.IsCancelled();
     site::applyItemInfo(*item, info);
     if (cancelled) {
         m_doc.redrawItem(*item);

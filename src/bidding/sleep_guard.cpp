@@ -1,5 +1,7 @@
 #include "bidding/sleep_guard.h"
 
+#include <limits>
+
 #include "bidding/bid_rules.h"
 #include "core/auc_item.h"
 #include "core/velto_doc.h"
@@ -11,6 +13,22 @@ constexpr std::string_view kHoldReason = "a bid reservation is due soon";
 
 core::OleDate localOf(core::Clock::TimePoint at) {
     return core::OleDate::fromTimeT(std::chrono::system_clock::to_time_t(at));
+}
+
+constexpr std::int64_t kHoldAheadSeconds = std::chrono::seconds(kHoldAhead).count();
+
+// The first second at which a waiting reservation whose end has not passed at `at` is near
+// (windowNear); at or before `at` when one is near now, none when no reservation waits.
+std::optional<std::int64_t> firstNearSecond(const core::CVeltoDoc& doc, std::int64_t at) {
+    std::optional<std::int64_t> first;
+    for (const core::AucItem* item : doc.auctions()) {
+        if (!reservationWaiting(*item)) continue;
+        const auto end = wholeSeconds(item->EndTime);
+        if (!end || *end < at) continue;
+        const std::int64_t nearFrom = *end - item->BidTime - kHoldAheadSeconds;
+        if (!first || nearFrom < *first) first = nearFrom;
+    }
+    return first;
 }
 
 }  // namespace
@@ -30,9 +48,10 @@ bool windowNear(const core::AucItem& item, core::OleDate now) {
 }
 
 bool wantsSleepHold(const core::CVeltoDoc& doc, core::OleDate now) {
-    for (const core::AucItem* item : doc.auctions())
-        if (windowNear(*item, now)) return true;
-    return false;
+    const auto at = wholeSeconds(now);
+    if (!at) return false;
+    const auto first = firstNearSecond(doc, *at);
+    return first && *first <= *at;
 }
 
 bool clockJumped(core::Clock::TimePoint previousTick, core::Clock::TimePoint now) {
@@ -83,9 +102,27 @@ SleepGuard::~SleepGuard() {
     if (m_holding) m_inhibitor->release();
 }
 
+bool SleepGuard::wantsHold(core::OleDate now) {
+    const auto at = wholeSeconds(now);
+    if (!at) return false;
+    // Nothing was near at the last look and nothing was edited since: the list is looked at
+    // again only when the clock reaches the first reservation that comes near (or goes back).
+    if (m_quiet && m_quiet->changeCount == m_doc.changeCount() && *at >= m_quiet->lookedAt &&
+        *at < m_quiet->until)
+        return false;
+    const auto first = firstNearSecond(m_doc, *at);
+    const bool wanted = first && *first <= *at;
+    if (wanted)
+        m_quiet.reset();
+    else
+        m_quiet = Quiet{m_doc.changeCount(), *at,
+                        first.value_or(std::numeric_limits<std::int64_t>::max())};
+    return wanted;
+}
+
 std::optional<std::string> SleepGuard::updateHold(core::OleDate now, core::Clock::TimePoint at) {
     if (!m_inhibitor) return std::nullopt;
-    const bool wanted = wantsSleepHold(m_doc, now);
+    const bool wanted = wantsHold(now);
     if (wanted == m_holding) return std::nullopt;
     if (!wanted) {
         m_inhibitor->release();

@@ -8,6 +8,7 @@
 // so that it is reported instead of silently missed.
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -82,7 +83,17 @@ public:
     const core::Clock& clock() const { return m_clock; }
 
 private:
+    // wantsSleepHold, without walking the list on every tick of a long wait.
+    bool wantsHold(core::OleDate now);
     std::optional<std::string> updateHold(core::OleDate now, core::Clock::TimePoint at);
+
+    // No window was near at the last look (in seconds) and none comes near before `until` while
+    // the document is not edited.
+    struct Quiet {
+        std::uint64_t changeCount;
+        std::int64_t lookedAt;
+        std::int64_t until;
+    };
 
     core::CVeltoDoc& m_doc;
     const core::Clock& m_clock;
@@ -90,6 +101,7 @@ private:
     std::optional<core::Clock::TimePoint> m_lastTick;
     std::optional<core::Clock::TimePoint> m_lastRefusal;
     bool m_holding = false;
+    std::optional<Quiet> m_quiet;
 };
 
 }  // namespace sorvikan::bidding

@@ -165,18 +165,16 @@ public:
         sigaddset(&m_set, SIGINT);
         sigaddset(&m_set, SIGTERM);
         pthread_sigmask(SIG_BLOCK, &m_set, &m_previous);
+        // Waits without a timeout, so that a long unattended run is not woken ten times a
+        // second for nothing; the destructor wakes it with a signal of its own set.
         m_thread = std::thread([this] {
-            timespec wait{0, 100'000'000};
-            while (!m_done.load()) {
-                if (sigtimedwait(&m_set, nullptr, &wait) > 0) {
-                    m_onStop();
-                    return;
-                }
-            }
+            int signal = 0;
+            if (sigwait(&m_set, &signal) == 0 && !m_done.load()) m_onStop();
         });
     }
     ~StopSignals() {
         m_done.store(true);
+        pthread_kill(m_thread.native_handle(), SIGTERM);
         m_thread.join();
         pthread_sigmask(SIG_SETMASK, &m_previous, nullptr);
     }
@@ -393,7 +391,7 @@ void runRun(CliContext& context, const ParsedArgs& args) {
         while (auto change = session.jobs().bids().chainEstimate().takeNoticeableChange())
             events.line({}, "chain estimate for " + change->host + ": " +
                                 site::leadText(change->lead) + " before the moment");
-        watch.watch().afterBidTick();
+        watch.watch().afterBidTick(changes);
         saver.tick();
         if (untilDone && session.jobs().activeJobs() == 0) {
             core::OleDate now = clock.nowLocal();

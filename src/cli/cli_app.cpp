@@ -27,7 +27,8 @@ Commands:
   delete FILE.qvl ID...                remove auctions
   reserve FILE.qvl ID --amount N [--seconds S]
                                        reserve a bid of N yen, S seconds before the end
-                                       (S defaults to the last one used, first 60)
+                                       (S is 0 or more; defaults to the last one used,
+                                       first 60)
   cancel FILE.qvl ID...                cancel reservations
   group FILE.qvl add NAME
   group FILE.qvl rename OLD NEW

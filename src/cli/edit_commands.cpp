@@ -181,10 +181,18 @@ void runReserve(CliContext& context, const ParsedArgs& args) {
     if (doc.userId().empty()) note(context, core::text(kSetIdFirst));
     AucItem& item = *findAuctions(doc, args.positional, 1).front();
     if (auctionHasEnded(item, std::time(nullptr))) failWithText(core::text(kAuctionEnded));
-    std::int32_t seconds =
-        args.value("seconds")
-            ? integerArgument(*args.value("seconds"))
-            : context.settings.getInt("BidDialog", "DefaultTime", kDefaultBidSeconds);
+    const bool given = args.value("seconds").has_value();
+    const std::int32_t seconds =
+        given ? integerArgument(*args.value("seconds"))
+              : context.settings.getInt("BidDialog", "DefaultTime", kDefaultBidSeconds);
+    // The window of a negative number of seconds before the end opens after the end: such a
+    // reservation would show as set and never fire.
+    if (seconds < 0)
+        fail(given ? "reserve: --seconds must be 0 or more (seconds before the end; " +
+                         std::to_string(seconds) + " would never fire)"
+                   : "reserve: the proposed time in the settings (BidDialog DefaultTime = " +
+                         std::to_string(seconds) +
+                         ") would never fire; give --seconds N (0 or more)");
     std::int32_t amount = amountArgument(*args.value("amount"));
     if (amount < item.CurrentPrice) failWithText(core::text(kBelowCurrentPrice));
     doc.reserveOne(item, seconds, amount);

@@ -469,6 +469,7 @@ PaneText CVeltoDoc::sellerPane() const {
 
 void CVeltoDoc::deleteContents() {
     if (m_jobs) m_jobs->contentsReplaced();
+    ++m_changeCount;
     m_clearing = true;
     m_auctions.clear();
     m_sellers.clear();
@@ -483,6 +484,7 @@ void CVeltoDoc::deleteContents() {
 }
 
 void CVeltoDoc::afterRead() {
+    ++m_changeCount;
     m_groups.ensureExclusionGroup();
     // A list holds thousands of sellers: one index of them beats a binary search per auction.
     EntryIndex sellers;

@@ -67,7 +67,14 @@ public:
     void redrawItem(AucItem& item);
 
     bool isModified() const { return m_modified; }
-    void setModified(bool modified = true) { m_modified = modified; }
+    void setModified(bool modified = true) {
+        m_modified = modified;
+        if (modified) ++m_changeCount;
+    }
+    // Counts the changes that mark the document modified, auctions inserted and lists cleared
+    // or read: a reader that remembers it can tell that nothing was edited since, without
+    // looking at every auction.
+    std::uint64_t changeCount() const { return m_changeCount; }
     bool isClearing() const { return m_clearing; }
 
     // Collections, in their sorted order.
@@ -101,6 +108,7 @@ public:
     // Inserts an item read from a file unless its AuctionId is already there (then the item is
     // destroyed and nullptr returned). No notification, no modified flag.
     AucItem* insertAuction(std::unique_ptr<AucItem> item) {
+        ++m_changeCount;
         return m_auctions.insert(std::move(item));
     }
 
@@ -245,6 +253,7 @@ private:
     DocJobs* m_jobs;
     std::vector<ObserverEntry> m_observers;
     bool m_modified = false;
+    std::uint64_t m_changeCount = 0;
     bool m_clearing = false;
     std::unique_ptr<ItemFilter> m_takeInFilter;
     std::int32_t m_pendingFilterCount = 0;

@@ -6,6 +6,7 @@
 #include "core/ole_date.h"
 #include "core/text_table.h"
 #include "net/activity_log.h"
+#include "site/bid_page_reader.h"
 #include "site/item_page_download.h"
 
 namespace sorvikan::site {
@@ -35,6 +36,14 @@ bool ItemInfoJob::Run() {
         m_pageText = std::move(download.page);
         addPage();
         m_reading = readItemPage(m_pageText, m_clock->nowLocal());
+        // Only a page that is not an auction's counts: a seller may well write "please sign
+        // in" into a description.
+        if (m_reading.kind != ItemPageReading::Kind::Auction && isSignInPage(m_pageText)) {
+            m_signedOut = true;
+            m_reading = {};
+            setError(std::string(core::text(core::TextId::SessionExpiredOnRefresh)));
+            return false;
+        }
     }
     trace.setSucceeded();
     return true;

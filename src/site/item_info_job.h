@@ -31,6 +31,9 @@ public:
     const ItemPageReading& reading() const { return m_reading; }
     // How long the page took to arrive, its redirection included; zero unless it was read.
     std::chrono::microseconds fetchTime() const { return m_fetchTime; }
+    // Once the thread has ended: the site answered with its sign-in page instead of the item
+    // page, so the session has gone (the job failed and nothing is read into the auction).
+    bool signedOut() const { return m_signedOut; }
 
 protected:
     bool Run() override;
@@ -41,6 +44,7 @@ private:
     const std::shared_ptr<const core::Clock> m_clock;
     ItemPageReading m_reading;
     std::chrono::microseconds m_fetchTime{};
+    bool m_signedOut = false;
 };
 
 // Owner thread, after the job's thread has ended: the status pair always, the page's fields

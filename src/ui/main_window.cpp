@@ -876,8 +876,9 @@ void MainWindow::scheduleTick() {
 void MainWindow::tick() {
     m_clockLabel->setText(clockText());
     if (m_beforeBidTick) m_beforeBidTick();
-    if (m_jobs) m_jobs->bids().BidTick();
-    if (m_afterBidTick) m_afterBidTick();
+    m_tickChanges.clear();
+    if (m_jobs) m_jobs->bids().BidTick(&m_tickChanges);
+    if (m_afterBidTick) m_afterBidTick(m_tickChanges);
     if (++m_tickCount % 10 == 0) m_model->refreshTimeLeft();
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "bidding/document_jobs.h"
 #include "ui/auction_list_model.h"
@@ -119,8 +120,11 @@ public:
 
     // One tick of the one-second timer; public so that tests drive it without waiting.
     void tick();
-    // Run on each tick just before and just after the bid scheduler's step (the bid watch).
-    void setBidTickHooks(std::function<void()> before, std::function<void()> after) {
+    // Run on each tick just before and just after the bid scheduler's step (the bid watch);
+    // the second hears the bid statuses the step set.
+    using BidTickChanges = std::vector<bidding::BidScheduler::BidChange>;
+    void setBidTickHooks(std::function<void()> before,
+                         std::function<void(const BidTickChanges&)> after) {
         m_beforeBidTick = std::move(before);
         m_afterBidTick = std::move(after);
     }
@@ -203,7 +207,9 @@ private:
     QMenu* m_context = nullptr;
     int m_tickCount = 0;
     std::function<void()> m_beforeBidTick;
-    std::function<void()> m_afterBidTick;
+    std::function<void(const BidTickChanges&)> m_afterBidTick;
+    // Kept between ticks so that a tick allocates nothing.
+    BidTickChanges m_tickChanges;
     bool m_screenshotMode = false;
 };
 

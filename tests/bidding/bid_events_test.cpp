@@ -38,9 +38,22 @@ public:
         tracker->addSink(&sink);
     }
 
-    void bidStarts() {
-        item->BidValue = core::BidStatus::Running;
-        tracker->afterTick();
+    // A tick set the status and said so.
+    void tickSets(core::BidStatus status) {
+        const core::BidStatus before = item->BidValue;
+        item->BidValue = status;
+        tracker->afterTick({{item, before}});
+    }
+    void bidStarts() { tickSets(core::BidStatus::Running); }
+    // The user's commands, and any other change that marks the list modified.
+    void userReserves(std::int32_t amount) { doc.reserveOne(*item, 30, amount); }
+    void userCancels() { doc.cancelReservations({item}); }
+    void edited() { doc.setModified(); }
+    void removedThenAddedAgain() {
+        doc.DeleteAuctions({item});
+        tracker->afterTick({});
+        item = &addItem("a1", today(12, 0, 0), 30, 5000);
+        tracker->afterTick({});
     }
     void bidEnds(core::BidStatus status, std::string message = {}) {
         item->BidValue = status;
@@ -99,15 +112,14 @@ TEST_F(BidEventsTest, ABidsStoryFromReservationToOutcome) {
              t.bidEnds(core::BidStatus::Failed, "closed");
              t.refreshShows("hanako", false);  // clears the failure: no new arming, no outbid
              t.item->BidValue = core::BidStatus::None;
-             t.tracker->afterTick();
+             t.edited();
+             t.tracker->afterTick({});
          },
          {K::Armed, K::Started, K::Failed}},
         {"refused before it started, then win limit",
          [](BidEventsTest& t) {
-             t.item->BidValue = core::BidStatus::Failed;
-             t.tracker->afterTick();
-             t.item->BidValue = core::BidStatus::WinLimitReached;
-             t.tracker->afterTick();
+             t.tickSets(core::BidStatus::Failed);
+             t.tickSets(core::BidStatus::WinLimitReached);
          },
          {K::Armed, K::NotStarted, K::Stopped}},
         {"an immediate bid that started and ended between two ticks",
@@ -122,15 +134,18 @@ TEST_F(BidEventsTest, ABidsStoryFromReservationToOutcome) {
          {K::Armed, K::Started, K::Stopped}},
         {"a changed reservation is armed again, an unchanged one is not",
          [](BidEventsTest& t) {
-             t.tracker->afterTick();
-             t.item->setReservation(30, 6000);
-             t.tracker->afterTick();
+             t.tracker->afterTick({});
+             t.userReserves(6000);
+             t.tracker->afterTick({});
          },
+         {K::Armed, K::Armed}},
+        {"taken out of the list and added again: armed again",
+         [](BidEventsTest& t) { t.removedThenAddedAgain(); },
          {K::Armed, K::Armed}},
         {"someone else's auction ends: nothing told",
          [](BidEventsTest& t) {
-             t.item->cancelReservation();
-             t.tracker->afterTick();
+             t.userCancels();
+             t.tracker->afterTick({});
              t.refreshShows("hanako", true);
          },
          {K::Armed}},
@@ -143,7 +158,7 @@ TEST_F(BidEventsTest, ABidsStoryFromReservationToOutcome) {
         tracker = std::make_unique<BidEventTracker>(doc);
         sink.events.clear();
         tracker->addSink(&sink);
-        tracker->afterTick();
+        tracker->afterTick({});
         c.story(*this);
         EXPECT_EQ(sink.kinds(), c.expected);
     }
@@ -156,7 +171,7 @@ TEST_F(BidEventsTest, OutcomesKnownBeforeStartAreNotToldAgain) {
     BidEventTracker fresh(doc);
     fresh.addSink(&sink);
     sink.events.clear();
-    fresh.afterTick();
+    fresh.afterTick({});
     fresh.itemInfoEnded(*item, false);
     EXPECT_TRUE(sink.events.empty());
 }
@@ -181,7 +196,7 @@ TEST_F(BidEventsTest, NotificationsForWonOutbidFailedAndLoginOnlyAndOnlyWhenSwit
     RecordingNotifier notifier;
     BidNotifications notifications(notifier, settings);
     tracker->addSink(&notifications);
-    tracker->afterTick();
+    tracker->afterTick({});
     bidStarts();
     bidEnds(core::BidStatus::Failed, "closed");
     item->BidValue = core::BidStatus::None;
@@ -206,9 +221,9 @@ TEST_F(BidEventsTest, NotificationsForWonOutbidFailedAndLoginOnlyAndOnlyWhenSwit
 
     notifier.raised.clear();
     setNotificationsOn(settings, false);
-    item->setReservation(30, 9000);
     item->Ended = 0;
-    tracker->afterTick();
+    doc.reserveOne(*item, 30, 9000);
+    tracker->afterTick({});
     bidStarts();
     bidEnds(core::BidStatus::Failed, "closed");
     EXPECT_TRUE(notifier.raised.empty());

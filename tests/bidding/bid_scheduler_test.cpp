@@ -159,6 +159,48 @@ TEST_F(BidTickTest, AWonAuctionStopsLaterReservationsOfTheGroup) {
     EXPECT_EQ(item.BidStatusText(), core::text(core::TextId::BidWinLimitReached));
 }
 
+// Whatever status the tick gives a due reservation is noted for the front ends and marks the
+// list modified, so that the next save keeps it (a restart shows why a bid did not go out,
+// and a bid cut off while running is not sent again before a refresh).
+TEST_F(BidTickTest, EveryStatusTheTickSetsIsNotedAndMarksTheListModified) {
+    struct Case {
+        const char* name;
+        bool loggedIn;
+        bool limitReached;
+        core::BidStatus status;
+    } cases[] = {
+        {"started", true, false, core::BidStatus::Running},
+        {"login failed", false, false, core::BidStatus::Failed},
+        {"win limit", true, true, core::BidStatus::WinLimitReached},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc.restoreAccount("taro", "pass");
+        at(11, 59, 45);
+        doc.setLoginState(c.loggedIn ? core::LoginPhase::LoggedIn : core::LoginPhase::Failed, "bad",
+                          clock.nowLocal());
+        core::AucItem& won = addItem("a0", today(10, 0, 0), 0, 0, 3000, "g");
+        won.HighestBidder = "taro";
+        won.Ended = 1;
+        core::AucItem& item = addItem("a1", today(12, 0, 0), 30, 5000, 1000, "g");
+        addItem("a2", today(13, 0, 0), 30, 5000, 1000, "g");  // not due: not noted
+        doc.setGroupLimits("g", c.limitReached ? 1 : 0, false);
+        doc.setModified(false);
+
+        std::vector<BidScheduler::BidChange> changes;
+        scheduler.BidTick(&changes);
+        EXPECT_EQ(item.BidValue, c.status);
+        ASSERT_EQ(changes.size(), 1u);
+        EXPECT_EQ(changes[0].item, &item);
+        EXPECT_EQ(changes[0].before, core::BidStatus::None);
+        EXPECT_TRUE(doc.isModified());
+
+        doc.DeleteAuctions(
+            std::vector<core::AucItem*>(doc.auctions().begin(), doc.auctions().end()));
+        jobs.clear();
+    }
+}
+
 TEST_F(BidTickTest, FailedLoginIsRetriedAfterAMinuteUnlessABidIsNear) {
     doc.restoreAccount("taro", "pass");
     at(11, 0, 0);
@@ -247,6 +289,31 @@ TEST_F(BidTickTest, AWindowThatWouldOutlastTheSessionRenewsItFirst) {
     clock.set(localTime(2024, 5, 2, 9, 26, 0));
     scheduler.BidTick();
     EXPECT_EQ(jobs.count(JobKind::Login), 1u);
+}
+
+// The reach of the renewal to the second, with end times that are not whole seconds (a refresh
+// writes them as days): a window 15 minutes ahead counts, one a second further does not.
+TEST_F(BidTickTest, TheRenewalReachesWindowsFifteenMinutesAheadToTheSecond) {
+    struct Case {
+        int secondsAhead;
+        double endFraction;  // of a second, added to the end time
+        bool renews;
+    } cases[] = {{900, 0.0, true},  {900, 0.4, true},   {900, -0.4, true}, {901, 0.0, false},
+                 {901, 0.4, false}, {901, -0.4, false}, {1, 0.4, true},    {5000, 0.0, false}};
+    for (const Case& c : cases) {
+        signIn();  // at 11:00:00; the session runs out at 10:00:00 the next day
+        // The window opens at 09:40:00 the next day and lasts past the session.
+        const core::OleDate end = today(11, 0, 0).addSeconds(23 * 3600 + 600);
+        core::AucItem& item =
+            addItem("a1", core::OleDate(end.value() + c.endFraction / 86400.0), 30 * 60, 5000);
+        clock.set(localTime(2024, 5, 2, 9, 40, 0) - std::chrono::seconds(c.secondsAhead));
+        scheduler.BidTick();
+        EXPECT_EQ(jobs.count(JobKind::Login), c.renews ? 1u : 0u)
+            << c.secondsAhead << " s ahead, end " << c.endFraction;
+        doc.DeleteAuctions({&item});
+        jobs.clear();
+        clock.set(localTime(2024, 5, 1, 11, 0, 0));
+    }
 }
 
 TEST_F(BidTickTest, BidFailingBeforeTheEndIsRetriedOnTheNextTick) {

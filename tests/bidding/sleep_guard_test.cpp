@@ -104,6 +104,25 @@ TEST_F(SleepGuardTest, OnlyWaitingReservationsKeepTheMachineAwake) {
     }
 }
 
+// A long wait with nothing near: what the user sets or cancels meanwhile counts at the next
+// tick.
+TEST_F(SleepGuardTest, AReservationSetOrCancelledDuringALongWaitCountsAtTheNextTick) {
+    addItem("far", today(18, 0, 0), 60, 5000);
+    core::AucItem& soon = addItem("soon", today(11, 20, 0), 0, 0);
+    at(11, 0, 0);
+    SleepGuard guard(doc, clock, &inhibitor);
+    guard.tick();
+    EXPECT_FALSE(inhibitor.held);
+    doc.reserveOne(soon, 60, 5000);
+    clock.advance(1s);
+    guard.tick();
+    EXPECT_TRUE(inhibitor.held);
+    doc.cancelReservations({&soon});
+    clock.advance(1s);
+    guard.tick();
+    EXPECT_FALSE(inhibitor.held);
+}
+
 TEST_F(SleepGuardTest, AJumpOfMoreThanFiveSecondsIsAResume) {
     struct Case {
         std::chrono::milliseconds gap;
@@ -191,10 +210,10 @@ TEST_F(SleepGuardTest, TheWatchLogsAndReportsAMissedReservation) {
         BidWatch watch(doc, clock, services);
         at(11, 0, 0);
         watch.beforeBidTick();
-        watch.afterBidTick();
+        watch.afterBidTick({});
         at(11, 45, 0);
         watch.beforeBidTick();
-        watch.afterBidTick();
+        watch.afterBidTick({});
     }
     EXPECT_FALSE(inhibitor.held);  // let go when the watch goes
     std::ifstream in(folder / "sub" / "bids.log");

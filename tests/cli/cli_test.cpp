@@ -231,6 +231,10 @@ TEST_F(CliTest, RefusalsLeaveTheFileAlone) {
          "現在価格より低い金額を指定しても入札できません。"},
         {{"reserve", m_list, "p1000", "--amount", "1000", "--seconds", "1.5"},
          "整数を入力してください。"},
+        {{"reserve", m_list, "p1000", "--amount", "1000", "--seconds", "-1"},
+         "--seconds must be 0 or more"},
+        {{"reserve", m_list, "p1000", "--amount", "1000", "--seconds", "-2147483648"},
+         "--seconds must be 0 or more"},
         {{"reserve", m_list, "old1", "--amount", "5000"}, "このオークションは既に終了しています。"},
         {{"reserve", m_list, "p1000"}, "needs --amount"},
         {{"group", m_list, "add", "__mine"},
@@ -371,6 +375,16 @@ TEST_F(CliTest, SettingsComeFromTheConfigFile) {
     ASSERT_EQ(run({"reserve", m_list, "a2", "--amount", "100"}).status, 0);
     EXPECT_EQ(show()["auctions"][1]["BidTime"], 75);
     EXPECT_NE(readFile(m_config).find("[BidDialog]\nDefaultTime=75\n"), std::string::npos);
+
+    // The dialog lets a negative time through (after its question); proposed here, it would
+    // make a reservation that never fires.
+    writeFile(m_config, "[Option]\nSecretKeyFolder=" + m_keys.string() +
+                            "\n\n[BidDialog]\nDefaultTime=-30\n");
+    const std::string before = readFile(m_list);
+    Outcome negative = run({"reserve", m_list, "a2", "--amount", "200"});
+    EXPECT_EQ(negative.status, 1);
+    EXPECT_NE(negative.err.find("DefaultTime = -30"), std::string::npos) << negative.err;
+    EXPECT_EQ(readFile(m_list), before);
 
     writeFile(m_config, "[Option\n");
     Outcome broken = run({"show", m_list});

@@ -1,20 +1,18 @@
 #include "dbus/login1_inhibitor.h"
 
 #include <dbus/dbus.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <thread>
 
-extern char** environ;
+#include "../support/child_process.h"
 
 namespace sorvikan::dbus {
 namespace {
@@ -22,34 +20,23 @@ namespace {
 // A private message bus of the test's own, started and stopped by PID.
 class PrivateBus {
 public:
-    PrivateBus() {
-        int out[2];
-        if (::pipe(out) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        const char* argv[] = {"dbus-daemon", "--session",         "--nofork",
-                              "--nopidfile", "--print-address=1", nullptr};
-        if (posix_spawnp(&m_pid, "dbus-daemon", &actions, nullptr, const_cast<char**>(argv),
-                         environ) != 0)
-            m_pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(out[1]);
-        char c;
-        while (m_pid > 0 && ::read(out[0], &c, 1) == 1 && c != '\n') m_address += c;
-        ::close(out[0]);
+    PrivateBus()
+        : m_process({"dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1"},
+                    options()) {
+        if (m_process.started()) m_address = m_process.readLine(std::chrono::seconds(20));
     }
-    ~PrivateBus() {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGTERM);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-    }
+    ~PrivateBus() { m_process.stop(SIGTERM, std::chrono::seconds(10)); }
     const std::string& address() const { return m_address; }
 
 private:
-    pid_t m_pid = -1;
+    static test::ChildProcess::Options options() {
+        test::ChildProcess::Options options;
+        options.outputPipe = true;
+        options.searchPath = true;
+        return options;
+    }
+
+    test::ChildProcess m_process;
     std::string m_address;
 };
 

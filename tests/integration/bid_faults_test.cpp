@@ -1,9 +1,6 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <filesystem>
@@ -15,10 +12,9 @@
 #include <thread>
 
 #include "../sim/sim_test_support.h"
+#include "../support/child_process.h"
 #include "cli/cli_app.h"
 #include "sim/demo_catalogue.h"
-
-extern char** environ;
 
 namespace sorvikan::cli {
 namespace {
@@ -172,22 +168,10 @@ public:
     // Runs the real program on the list until `done` holds or `seconds` pass, then stops it as
     // a user would (SIGTERM) and returns what it printed.
     std::string runProgram(const FaultCase& c) {
-        std::string binary = SORVIKAN_CLI_BINARY;
-        std::vector<std::string> args{binary, "--config", m_config.string(), "run", m_list};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        const fs::path log = m_dir / "run.out";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        pid_t pid = 0;
-        const int spawned =
-            posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0) {
-            ADD_FAILURE() << "cannot start " << binary;
+        test::ChildProcess run({SORVIKAN_CLI_BINARY, "--config", m_config.string(), "run", m_list},
+                               test::ChildProcessOptions::intoFile(m_dir / "run.out"));
+        if (!run.started()) {
+            ADD_FAILURE() << "cannot start " << SORVIKAN_CLI_BINARY;
             return {};
         }
         m_runStart = Clock::now();
@@ -198,12 +182,8 @@ public:
             if (!duringDone) duringDone = c.during(*this);
             if (duringDone && c.done && c.done(*this)) break;
         }
-        ::kill(pid, SIGTERM);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-        std::ifstream in(log);
-        return std::string(std::istreambuf_iterator<char>(in), {});
+        EXPECT_EQ(run.stop(SIGTERM, 2min), 0);
+        return run.output();
     }
     std::string output() {
         std::ifstream in(m_dir / "run.out");
@@ -249,8 +229,8 @@ TEST_P(BidFaultTest, Case) {
     EXPECT_EQ(r.placesSent, c.placesSent) << printed;
     EXPECT_TRUE(inWindow);
     EXPECT_EQ(value, c.bidValue) << message << "\n" << printed;
-    // A bid the login kept from starting is told, not stored: the list keeps the reservation
-    // armed (0) and the run's output says why.
+    // A bid the login kept from starting is stored as failed (3) with the reason, and the run's
+    // output says it too.
     EXPECT_TRUE(message.find(c.messagePart) != std::string::npos ||
                 printed.find(c.messagePart) != std::string::npos)
         << message << "\n"
@@ -340,9 +320,9 @@ const FaultCase kCases[] = {
              t.cli({"account", t.m_list, "--user", sim::kDemoUser1, "--password-stdin"}, "wrong\n"),
              0);
      },
-     nullptr, nullptr, 9, 0, 0, 0, "ログイン失敗", 1},
+     nullptr, nullptr, 9, 0, 0, 3, "ログイン失敗", 1},
     {"key file lost: the stored password is never sent", 3,
-     [](BidFaultTest& t) { fs::remove_all(t.m_dir / "keys"); }, nullptr, nullptr, 7, 0, 0, 0,
+     [](BidFaultTest& t) { fs::remove_all(t.m_dir / "keys"); }, nullptr, nullptr, 7, 0, 0, 3,
      "アカウントを設定し直してください"},
     {"user stop while the bid runs", 3,
      [](BidFaultTest& t) {

@@ -11,6 +11,7 @@
 #include "core/clock.h"
 #include "core/cp932.h"
 #include "core/memory_settings.h"
+#include "core/text_table.h"
 #include "core/velto_doc.h"
 #include "net/cookie_jar.h"
 #include "net/internet_session.h"
@@ -162,6 +163,41 @@ TEST_F(DocumentJobsTest, FaultsShowTheirTextsAndRefreshRecovers) {
     EXPECT_EQ(item->Title, title);
 
     m_site.server().faults().clear();
+    m_doc.RefreshAuctions({item}, false);
+    ASSERT_TRUE(runJobs());
+    EXPECT_EQ(item->AucItemValue, core::JobStatus::Done) << item->AucItemMsg;
+}
+
+// The site drops the session and answers a refresh with its request to sign in: the auction
+// keeps what it had, the login counts as gone at once, and the next tick signs in again.
+TEST_F(DocumentJobsTest, ARefreshThatMeetsTheSignInPageSignsInAgain) {
+    ASSERT_TRUE(m_site.started());
+    m_site.server().state().access(
+        [](sim::SiteData& data) { data.users.at(sim::kDemoUser1).password = "pw1"; });
+    m_doc.restoreAccount(sim::kDemoUser1, "pw1");
+    m_doc.EnsureLogin(true);
+    ASSERT_TRUE(runJobs());
+    ASSERT_EQ(m_doc.loginState(), core::LoginPhase::LoggedIn) << m_doc.loginMessage();
+    std::string id = redirectedAuction();
+    core::AucItem* item = m_doc.AddAuction(id);
+    ASSERT_TRUE(runJobs());
+    const std::string title = item->Title;
+
+    sim::FaultRule rule;
+    rule.kind = sim::FaultKind::SignIn;
+    rule.path = "/jp/auction/*";
+    rule.remaining = 1;
+    m_site.server().faults().add(rule);
+    m_doc.RefreshAuctions({item}, false);
+    ASSERT_TRUE(runJobs());
+    EXPECT_EQ(item->AucItemValue, core::JobStatus::Failed);
+    EXPECT_EQ(item->AucItemMsg, core::text(core::TextId::SessionExpiredOnRefresh));
+    EXPECT_EQ(item->Title, title);
+    EXPECT_NE(m_doc.loginState(), core::LoginPhase::LoggedIn);
+
+    m_jobs.bids().BidTick();
+    ASSERT_TRUE(runJobs());
+    EXPECT_EQ(m_doc.loginState(), core::LoginPhase::LoggedIn) << m_doc.loginMessage();
     m_doc.RefreshAuctions({item}, false);
     ASSERT_TRUE(runJobs());
     EXPECT_EQ(item->AucItemValue, core::JobStatus::Done) << item->AucItemMsg;

@@ -1,17 +1,18 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <stdlib.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "../support/child_process.h"
 
 namespace sorvikan::cli {
 namespace {
@@ -54,39 +55,29 @@ TEST(FrontEndPrivacy, CompanionWritesNoCoreFile) {
     const std::string binary = SORVIKAN_CLI_BINARY;
     const std::string list = (dir / "list.qvl").string();
 
-    auto spawn = [&](std::vector<std::string> args, int stdinFd) {
+    auto start = [&](std::vector<std::string> args, int inputFd) {
         args.insert(args.begin(), {binary, "--config", config.string()});
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        if (stdinFd >= 0) posix_spawn_file_actions_adddup2(&actions, stdinFd, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        pid_t pid = 0;
-        EXPECT_EQ(posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
-        return pid;
+        test::ChildProcess::Options options;
+        options.inputFd = inputFd;
+        return std::make_unique<test::ChildProcess>(std::move(args), options);
     };
-    int status = 0;
-    pid_t made = spawn({"new", list}, -1);
-    ASSERT_EQ(::waitpid(made, &status, 0), made);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_EQ(start({"new", list}, -1)->wait(std::chrono::seconds(30)), 0);
 
     // Waiting for the password line on its input, the process stays up to be looked at.
     int pipeFds[2];
     ASSERT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
-    pid_t pid = spawn({"account", list, "--user", "taro", "--password-stdin"}, pipeFds[0]);
+    auto account = start({"account", list, "--user", "taro", "--password-stdin"}, pipeFds[0]);
     ::close(pipeFds[0]);
+    ASSERT_TRUE(account->started());
     std::string line;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!isZeroZero(line = coreLimitLine(pid)) && std::chrono::steady_clock::now() < deadline)
+    while (!isZeroZero(line = coreLimitLine(account->pid())) &&
+           std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_TRUE(isZeroZero(line)) << line;
     ASSERT_EQ(::write(pipeFds[1], "secret\n", 7), 7);
     ::close(pipeFds[1]);
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(account->wait(std::chrono::seconds(30)), 0);
     fs::remove_all(dir);
 }
 

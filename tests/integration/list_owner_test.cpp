@@ -1,23 +1,20 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
 #include <thread>
 
 #include "../sim/sim_test_support.h"
+#include "../support/child_process.h"
 #include "cli/cli_app.h"
 #include "sim/demo_catalogue.h"
-
-extern char** environ;
 
 namespace sorvikan::cli {
 namespace {
@@ -26,33 +23,6 @@ namespace fs = std::filesystem;
 using Json = nlohmann::json;
 using namespace std::chrono_literals;
 constexpr const char* kPassword = "test-password";
-
-pid_t spawn(const std::vector<std::string>& args, const fs::path& output) {
-    std::vector<std::string> copy = args;
-    std::vector<char*> argv;
-    for (auto& a : copy) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = 0;
-    int rc = posix_spawn(&pid, copy[0].c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return rc == 0 ? pid : -1;
-}
-
-std::string readText(const fs::path& path) {
-    std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-int waitExit(pid_t pid) {
-    int status = 0;
-    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
-}
 
 // The real companion running a list while other processes change it, against the stand-in
 // site on the real clock.
@@ -85,10 +55,7 @@ protected:
         ASSERT_EQ(cli({"add", m_list, m_id, "--fetch"}), 0) << m_out;
     }
     void TearDown() override {
-        if (m_runPid > 0) {
-            ::kill(m_runPid, SIGKILL);
-            ::waitpid(m_runPid, nullptr, 0);
-        }
+        m_run.reset();
         fs::remove_all(m_dir);
     }
 
@@ -105,28 +72,24 @@ protected:
         args.insert(args.begin(), {SORVIKAN_CLI_BINARY, "--config", m_config.string()});
         return args;
     }
+    // A companion process with its output and errors in the file.
+    static std::unique_ptr<test::ChildProcess> start(std::vector<std::string> args,
+                                                     const fs::path& output) {
+        return std::make_unique<test::ChildProcess>(
+            std::move(args), test::ChildProcessOptions::intoFile(output, true));
+    }
     // Starts `run` and waits until it has signed in and takes changes.
     void startRun() {
-        m_runLog = m_dir / "run.out";
-        m_runPid = spawn(binary({"run", m_list, "--no-refresh"}), m_runLog);
-        ASSERT_GT(m_runPid, 0);
-        ASSERT_TRUE(waitForLog("login ok", 10s)) << readText(m_runLog);
+        m_run = start(binary({"run", m_list, "--no-refresh"}), m_dir / "run.out");
+        ASSERT_TRUE(m_run->started());
+        ASSERT_TRUE(m_run->waitForOutput("login ok", 10s)) << m_run->output();
         ASSERT_TRUE(fs::exists(fs::path(m_dir / "lists" / ".list.qvl.sock")));
     }
     bool waitForLog(const std::string& text, std::chrono::seconds limit) {
-        auto deadline = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (readText(m_runLog).find(text) != std::string::npos) return true;
-            std::this_thread::sleep_for(20ms);
-        }
-        return false;
+        return m_run->waitForOutput(text, limit);
     }
-    int stopRun() {
-        ::kill(m_runPid, SIGTERM);
-        int status = waitExit(m_runPid);
-        m_runPid = -1;
-        return status;
-    }
+    std::string runLog() const { return m_run->output(); }
+    int stopRun() { return m_run->stop(SIGTERM, 2min).value_or(-1); }
     sim::WallMicros dueIn(int lead) const {
         sim::WallMicros now = std::chrono::duration_cast<std::chrono::microseconds>(
                                   std::chrono::system_clock::now().time_since_epoch())
@@ -195,17 +158,17 @@ protected:
 
     sim::testing::RunningSite m_site{
         sim::demoCatalogue(sim::SiteClock().now(), {{sim::kDemoUser1, kPassword}})};
-    fs::path m_dir, m_config, m_runLog;
+    fs::path m_dir, m_config;
     std::string m_list, m_id, m_out;
     sim::WallMicros m_end = 0;
-    pid_t m_runPid = -1;
+    std::unique_ptr<test::ChildProcess> m_run;
 };
 
 // A reservation made while `run` runs reaches it and fires in its second; what cannot run
 // beside the owner is refused naming it and changes nothing.
 TEST_F(ListOwnerTest, ReservationMadeWhileRunRunsFiresAndSecondWritersAreRefused) {
     startRun();
-    const std::string owner = "sorvikan-cli run (pid " + std::to_string(m_runPid) + ")";
+    const std::string owner = "sorvikan-cli run (pid " + std::to_string(m_run->pid()) + ")";
     for (const std::vector<std::string>& refused : {std::vector<std::string>{"run", m_list},
                                                     {"refresh", m_list},
                                                     {"bid", m_list, m_id},
@@ -217,10 +180,10 @@ TEST_F(ListOwnerTest, ReservationMadeWhileRunRunsFiresAndSecondWritersAreRefused
 
     sim::WallMicros due = dueIn(3);
     ASSERT_EQ(cli(reserveArgs(due)), 0) << m_out;
-    ASSERT_TRUE(waitForPlacedBid(10s)) << readText(m_runLog);
-    EXPECT_TRUE(waitForLog("bid placed: 90000 yen", 5s)) << readText(m_runLog);
+    ASSERT_TRUE(waitForPlacedBid(10s)) << runLog();
+    EXPECT_TRUE(waitForLog("bid placed: 90000 yen", 5s)) << runLog();
     EXPECT_EQ(stopRun(), 0);
-    std::string log = readText(m_runLog);
+    std::string log = runLog();
     EXPECT_NE(log.find("change from another process: reserve"), std::string::npos) << log;
     expectOneAcceptedBidIn(due);
     Json a = auction();
@@ -240,14 +203,11 @@ TEST_F(ListOwnerTest, ParallelEditsAreAllKept) {
         SCOPED_TRACE(withOwner ? "run owns the list" : "no owner");
         if (withOwner) startRun();
         std::string tag = withOwner ? "owned-" : "free-";
-        std::vector<pid_t> pids;
+        std::vector<std::unique_ptr<test::ChildProcess>> edits;
         for (std::size_t i = 0; i < ids.size(); ++i)
-            pids.push_back(spawn(binary({"comment", m_list, tag + ids[i], ids[i]}),
-                                 m_dir / ("comment" + std::to_string(i) + ".out")));
-        for (std::size_t i = 0; i < pids.size(); ++i) {
-            EXPECT_EQ(waitExit(pids[i]), 0)
-                << readText(m_dir / ("comment" + std::to_string(i) + ".out"));
-        }
+            edits.push_back(start(binary({"comment", m_list, tag + ids[i], ids[i]}),
+                                  m_dir / ("comment" + std::to_string(i) + ".out")));
+        for (const auto& edit : edits) EXPECT_EQ(edit->wait(60s), 0) << edit->output();
         if (withOwner) {
             EXPECT_EQ(stopRun(), 0);
         }
@@ -270,11 +230,11 @@ TEST_F(ListOwnerTest, FailedSavesDoNotStopBiddingAndAreMadeUpForLater) {
     sim::WallMicros due = dueIn(4);
     ASSERT_EQ(cli(reserveArgs(due)), 0) << m_out;
     fs::rename(m_dir / "lists", m_dir / "gone");
-    ASSERT_TRUE(waitForPlacedBid(10s)) << readText(m_runLog);
-    EXPECT_TRUE(waitForLog("SAVE FAILED", 5s)) << readText(m_runLog);
+    ASSERT_TRUE(waitForPlacedBid(10s)) << runLog();
+    EXPECT_TRUE(waitForLog("SAVE FAILED", 5s)) << runLog();
     fs::rename(m_dir / "gone", m_dir / "lists");
-    EXPECT_TRUE(waitForLog("saved again", 10s)) << readText(m_runLog);
-    std::string log = readText(m_runLog);
+    EXPECT_TRUE(waitForLog("saved again", 10s)) << runLog();
+    std::string log = runLog();
     EXPECT_NE(log.find("bid placed: 90000 yen"), std::string::npos) << log;
     // Saved while still running: the file already shows the placed bid.
     Json a = auction();

@@ -1,9 +1,6 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <filesystem>
@@ -14,10 +11,9 @@
 #include <thread>
 
 #include "../sim/sim_test_support.h"
+#include "../support/child_process.h"
 #include "cli/cli_app.h"
 #include "sim/demo_catalogue.h"
-
-extern char** environ;
 
 namespace sorvikan::cli {
 namespace {
@@ -214,35 +210,14 @@ TEST_F(SnipeTest, AnImmediateBidIsRecordedInTheBidLog) {
 // list and exits 0.
 TEST_F(SnipeTest, TermSignalStopsARunCleanly) {
     reserveIn(15);
-    std::string binary = SORVIKAN_CLI_BINARY;
-    std::vector<std::string> args{binary, "--config", m_config.string(), "run", m_list};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    fs::path log = m_dir / "run.out";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
+    test::ChildProcess run({SORVIKAN_CLI_BINARY, "--config", m_config.string(), "run", m_list},
+                           test::ChildProcessOptions::intoFile(m_dir / "run.out"));
+    ASSERT_TRUE(run.started());
 
     // Once it has signed in it is waiting for the reservation's moment.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    std::string text;
-    while (text.find("login ok") == std::string::npos &&
-           std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        std::ifstream in(log);
-        text.assign(std::istreambuf_iterator<char>(in), {});
-    }
-    ASSERT_EQ(::kill(pid, SIGTERM), 0);
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status)) << text;
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    std::ifstream in(log);
-    text.assign(std::istreambuf_iterator<char>(in), {});
+    run.waitForOutput("login ok", std::chrono::seconds(10));
+    EXPECT_EQ(run.stop(SIGTERM, std::chrono::minutes(2)), 0) << run.output();
+    const std::string text = run.output();
     EXPECT_NE(text.find("stopping"), std::string::npos) << text;
     EXPECT_TRUE(bids().empty());
     EXPECT_EQ(auction()["BidPrice"], 90000);

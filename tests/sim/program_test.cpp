@@ -1,79 +1,43 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "../support/child_process.h"
 #include "sim/test_certificates.h"
-
-extern char** environ;
 
 namespace {
 
 // The site program started by this test; killed by its PID if the test leaves early.
 class Program {
 public:
-    explicit Program(std::vector<std::string> arguments) {
-        arguments.insert(arguments.begin(), SORVIKAN_SITE_BINARY);
-        int out[2];
-        if (pipe(out) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        std::vector<char*> argv;
-        for (auto& a : arguments) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) m_pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        close(out[1]);
-        m_out = out[0];
-    }
-    ~Program() {
-        if (m_pid > 0) {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
-        }
-        if (m_out >= 0) close(m_out);
-    }
+    explicit Program(std::vector<std::string> arguments)
+        : m_process(withBinary(std::move(arguments)), outputPipe()) {}
 
     // The first line the program prints, waiting at most ten seconds.
-    std::string firstLine() {
-        std::string line;
-        char c;
-        pollfd p{m_out, POLLIN, 0};
-        while (poll(&p, 1, 10000) > 0 && read(m_out, &c, 1) == 1 && c != '\n') line += c;
-        return line;
-    }
+    std::string firstLine() { return m_process.readLine(std::chrono::seconds(10)); }
 
     // Sends the signal and returns the exit status, or -1 when the program did not exit.
-    int stop(int signal) {
-        kill(m_pid, signal);
-        return waitForExit();
-    }
-    int waitForExit() {
-        int status = 0;
-        for (int i = 0; i < 1000; ++i) {
-            if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
-                m_pid = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            usleep(10000);
-        }
-        return -1;
-    }
+    int stop(int signal) { return m_process.stop(signal, std::chrono::seconds(10)).value_or(-1); }
+    int waitForExit() { return m_process.wait(std::chrono::seconds(10)).value_or(-1); }
 
 private:
-    pid_t m_pid = -1;
-    int m_out = -1;
+    static std::vector<std::string> withBinary(std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), SORVIKAN_SITE_BINARY);
+        return arguments;
+    }
+    static sorvikan::test::ChildProcess::Options outputPipe() {
+        sorvikan::test::ChildProcess::Options options;
+        options.outputPipe = true;
+        return options;
+    }
+
+    sorvikan::test::ChildProcess m_process;
 };
 
 int portOf(const std::string& line) {

@@ -172,6 +172,46 @@ TEST_F(SiteJobs, ItemFailuresChangeOnlyTheStatus) {
     EXPECT_EQ(item.PageHtml, "");
 }
 
+// The site's sign-in page where the item page should be means the session has gone: the job
+// says so and reads nothing into the auction. An auction's own page that asks its readers to
+// sign in somewhere in its text is still an auction page.
+TEST_F(SiteJobs, ASignInPageInPlaceOfTheItemPageIsASignedOutSession) {
+    const std::string form =
+        "<form method=\"post\" action=\"http://login.sorvikan.test/config/login?\" "
+        "name=\"login_form\">\n<input type=\"hidden\" name=\".u\" value=\"u1\">\n"
+        "<input type=\"hidden\" name=\".challenge\" value=\"c1\">\n";
+    struct Case {
+        const char* what;
+        std::string page;
+        bool signedOut;
+    } cases[] = {
+        {"the login form", "<html>" + form + "</html>", true},
+        {"the site's request to sign in",
+         "<html><p>" + testing::eucJp("ログインしてください。") + "</p></html>", true},
+        {"an auction page that mentions signing in",
+         rawPage("item_running.html") + testing::eucJp("<p>ログインしてください。</p>"), false},
+        {"a busy page", "<html>busy</html>", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pages[kPage3 + "/jp/auction/s1"] = {200, c.page};
+        ItemInfoJob job(connection(), site, "s1", 0);
+        run(job);
+        EXPECT_EQ(job.signedOut(), c.signedOut);
+
+        core::AucItem item(core::AucItemCreation("s1", 3, "title"), &sellers, nullptr);
+        item.AucItemValue = core::JobStatus::Running;
+        applyItemInfo(item, job);
+        if (c.signedOut) {
+            EXPECT_TRUE(job.failed());
+            EXPECT_EQ(item.AucItemValue, core::JobStatus::Failed);
+            EXPECT_EQ(item.AucItemMsg, sj(core::text(core::TextId::SessionExpiredOnRefresh)));
+            EXPECT_EQ(item.Title, "title");
+            EXPECT_EQ(item.PageHtml, "");
+        }
+    }
+}
+
 TEST_F(SiteJobs, Thumbnails) {
     auto codec = std::make_shared<FakeCodec>();
     const std::string outsideCard(builtinPicture(kOutsidePictureCard));
