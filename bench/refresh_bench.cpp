@@ -1,15 +1,28 @@
-// Refreshing 1,000 auctions of a list from the stand-in site over loopback through the
+// Refreshing 10,000 auctions of a list from the stand-in site over loopback through the
 // document's own operations and the communication scheduler: auctions per second and the
-// process's peak memory, beside ten bare libcurl threads fetching the same item pages in the
-// same run ("vs_bare_curl"). "AddWithPictures" is the first fetch of a new list (item pages,
-// then pictures and sellers); "Refresh" the refresh of a list that has its pictures.
+// process's peak memory, beside the curl program fetching the same item pages in the same run,
+// ten at a time over kept connections (`curl --parallel --parallel-max 10`, "vs_curl"; target
+// for "refresh=1": at least 0.7). Without the curl program, libcurl's multi interface with ten
+// transfers at once stands in for it ("reference_is_curl_program" says which ran).
+// "refresh=0" is the first fetch of a new list (item pages, then pictures and sellers);
+// "refresh=1" the refresh of a list that has its pictures, which asks the page servers the
+// auctions were last seen on, as curl is asked. Each side runs three times, taking turns, and
+// the best run of each counts.
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -34,10 +47,12 @@ namespace {
 using namespace sorvikan;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kAuctions = 1000;
+constexpr int kAuctions = 10000;
+constexpr int kParallel = 10;
+constexpr int kRounds = 3;
 
-// The demo catalogue's running auctions, copied until there are a thousand.
-sim::SiteData thousandAuctions() {
+// The demo catalogue's running auctions, copied until there are enough.
+sim::SiteData manyAuctions() {
     sim::SiteData demo = sim::demoCatalogue(sim::SiteClock().now(), {});
     sim::SiteData data = demo;
     data.auctions.clear();
@@ -59,7 +74,7 @@ sim::SiteData thousandAuctions() {
 class Site {
 public:
     Site() : m_server(core::SiteConfig{}) {
-        m_server.setCatalogue(thousandAuctions());
+        m_server.setCatalogue(manyAuctions());
         sim::registerPageFamilies(m_server);
         m_server.start("127.0.0.1", 0);
     }
@@ -75,30 +90,82 @@ std::size_t discard(char*, std::size_t size, std::size_t count, void*) {
     return size * count;
 }
 
-double bareSeconds(const Site& site, const std::vector<std::string>& urls) {
-    std::atomic<std::size_t> next{0};
-    std::atomic<int> failures{0};
-    std::string route = "::127.0.0.1:" + std::to_string(site.port());
-    auto start = Clock::now();
-    std::vector<std::thread> threads;
-    for (int t = 0; t < 10; ++t) {
-        threads.emplace_back([&] {
-            curl_slist* connectTo = curl_slist_append(nullptr, route.c_str());
-            for (std::size_t i; (i = next.fetch_add(1)) < urls.size();) {
-                CURL* easy = curl_easy_init();
-                curl_easy_setopt(easy, CURLOPT_URL, urls[i].c_str());
-                curl_easy_setopt(easy, CURLOPT_CONNECT_TO, connectTo);
-                curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-                curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-                curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &discard);
-                if (curl_easy_perform(easy) != CURLE_OK) ++failures;
-                curl_easy_cleanup(easy);
-            }
-            curl_slist_free_all(connectTo);
-        });
+bool curlProgramInstalled() {
+    return std::system("curl --version >/dev/null 2>&1") == 0;
+}
+
+// `curl --parallel --parallel-max 10` over the addresses, every body to /dev/null.
+double curlProgramSeconds(const Site& site, const std::vector<std::string>& urls) {
+    const std::filesystem::path config =
+        std::filesystem::temp_directory_path() /
+        ("refresh_bench_" + std::to_string(::getpid()) + ".curlrc");
+    {
+        std::ofstream out(config);
+        for (const std::string& url : urls) out << "url = \"" << url << "\"\noutput = /dev/null\n";
     }
-    for (auto& t : threads) t.join();
-    return failures ? -1 : std::chrono::duration<double>(Clock::now() - start).count();
+    const std::string route = "::127.0.0.1:" + std::to_string(site.port());
+    const std::string max = std::to_string(kParallel);
+    const std::string configPath = config.string();
+    std::vector<const char*> argv = {"curl",       "--silent",         "--fail",
+                                     "--location", "--parallel",       "--parallel-max",
+                                     max.c_str(),  "--connect-to",     route.c_str(),
+                                     "--config",   configPath.c_str(), nullptr};
+    const auto start = Clock::now();
+    pid_t pid = 0;
+    int status = -1;
+    // Its progress meter (drawn even with --silent in parallel mode on some versions) goes to
+    // /dev/null with the rest of its output.
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    if (::posix_spawnp(&pid, "curl", &quiet, nullptr, const_cast<char* const*>(argv.data()),
+                       environ) != 0 ||
+        ::waitpid(pid, &status, 0) != pid)
+        status = -1;
+    posix_spawn_file_actions_destroy(&quiet);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    std::filesystem::remove(config);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
+}
+
+// The same with libcurl's multi interface: ten transfers at once, connections kept.
+double curlMultiSeconds(const Site& site, const std::vector<std::string>& urls) {
+    const std::string route = "::127.0.0.1:" + std::to_string(site.port());
+    curl_slist* connectTo = curl_slist_append(nullptr, route.c_str());
+    CURLM* multi = curl_multi_init();
+    curl_multi_setopt(multi, CURLMOPT_MAX_TOTAL_CONNECTIONS, static_cast<long>(kParallel));
+    std::size_t next = 0;
+    int failures = 0;
+    auto add = [&] {
+        CURL* easy = curl_easy_init();
+        curl_easy_setopt(easy, CURLOPT_URL, urls[next++].c_str());
+        curl_easy_setopt(easy, CURLOPT_CONNECT_TO, connectTo);
+        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &discard);
+        curl_multi_add_handle(multi, easy);
+    };
+    const auto start = Clock::now();
+    while (next < urls.size() && next < static_cast<std::size_t>(kParallel)) add();
+    for (int running = 1; running > 0 || next < urls.size();) {
+        curl_multi_perform(multi, &running);
+        int queued = 0;
+        while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
+            if (msg->msg != CURLMSG_DONE) continue;
+            if (msg->data.result != CURLE_OK) ++failures;
+            curl_multi_remove_handle(multi, msg->easy_handle);
+            curl_easy_cleanup(msg->easy_handle);
+            if (next < urls.size()) {
+                add();
+                running = 1;
+            }
+        }
+        if (running > 0) curl_multi_poll(multi, nullptr, 0, 100, nullptr);
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    curl_multi_cleanup(multi);
+    curl_slist_free_all(connectTo);
+    return failures ? -1 : seconds;
 }
 
 long peakKilobytes() {
@@ -107,7 +174,7 @@ long peakKilobytes() {
     return usage.ru_maxrss;
 }
 
-void RefreshThousand(benchmark::State& state) {
+void RefreshList(benchmark::State& state) {
     const bool firstFetch = state.range(0) == 0;
     Site site;
     core::SiteConfig config = site.site();
@@ -125,11 +192,8 @@ void RefreshThousand(benchmark::State& state) {
         {config, std::make_shared<net::SessionClientFactory>(session),
          std::make_shared<core::SystemClock>(), std::make_shared<qtimage::QtImageCodec>(), nullptr,
          &settings, site::PreviousSignIn{true, &jar}});
-    std::vector<std::string> ids, urls;
-    for (int i = 0; i < kAuctions; ++i) {
-        ids.push_back("b" + std::to_string(2000000000 + i));
-        urls.push_back(core::itemPageUrl(config, ids.back(), 0));
-    }
+    std::vector<std::string> ids;
+    for (int i = 0; i < kAuctions; ++i) ids.push_back("b" + std::to_string(2000000000 + i));
     auto runAll = [&] {
         return dispatcher.runUntil([&] { return jobs.activeJobs() == 0; },
                                    std::chrono::minutes(10));
@@ -138,18 +202,35 @@ void RefreshThousand(benchmark::State& state) {
         doc.AddAuctions(ids);
         if (!runAll()) return state.SkipWithError("the first fetch did not end");
     }
+    // The pages the program asks for: the plain item host (and its redirection) for a new
+    // list, the page server each auction was last seen on for a refresh.
+    std::vector<std::string> urls;
+    for (const std::string& id : ids) {
+        const core::AucItem* item = doc.auctions().find(id);
+        urls.push_back(core::itemPageUrl(config, id, item ? item->ServerNumber : 0));
+    }
+    const bool curlProgram = curlProgramInstalled();
     double scheduled = 0, bare = 0;
+    // On a shared machine one run of either side can fall into a busy moment: the two take
+    // turns, and the best run of each is compared. A first fetch can only happen once.
+    const int rounds = firstFetch ? 1 : kRounds;
     for (auto _ : state) {
-        bare = bareSeconds(site, urls);
-        auto start = Clock::now();
-        if (firstFetch) {
-            doc.AddAuctions(ids);
-        } else {
-            std::vector<core::AucItem*> items(doc.auctions().begin(), doc.auctions().end());
-            doc.RefreshAuctions(items, false);
+        for (int round = 0; round < rounds; ++round) {
+            const double reference =
+                curlProgram ? curlProgramSeconds(site, urls) : curlMultiSeconds(site, urls);
+            if (reference <= 0) return state.SkipWithError("the reference fetch failed");
+            bare = round == 0 ? reference : std::min(bare, reference);
+            auto start = Clock::now();
+            if (firstFetch) {
+                doc.AddAuctions(ids);
+            } else {
+                std::vector<core::AucItem*> items(doc.auctions().begin(), doc.auctions().end());
+                doc.RefreshAuctions(items, false);
+            }
+            if (!runAll()) return state.SkipWithError("jobs did not end");
+            const double took = std::chrono::duration<double>(Clock::now() - start).count();
+            scheduled = round == 0 ? took : std::min(scheduled, took);
         }
-        if (!runAll()) return state.SkipWithError("jobs did not end");
-        scheduled = std::chrono::duration<double>(Clock::now() - start).count();
     }
     int failed = 0, pictures = 0;
     for (const core::AucItem* item : doc.auctions()) {
@@ -158,15 +239,16 @@ void RefreshThousand(benchmark::State& state) {
     }
     if (failed || bare <= 0) return state.SkipWithError("some auctions failed");
     state.counters["auctions_per_s"] = kAuctions / scheduled;
-    state.counters["bare_pages_per_s"] = kAuctions / bare;
-    state.counters["vs_bare_curl"] = bare / scheduled;
+    state.counters["curl_pages_per_s"] = kAuctions / bare;
+    state.counters["vs_curl"] = bare / scheduled;
+    state.counters["reference_is_curl_program"] = curlProgram ? 1 : 0;
     state.counters["pictures"] = pictures;
     state.counters["peak_rss_MB"] = static_cast<double>(peakKilobytes()) / 1024.0;
 }
 
 }  // namespace
 
-BENCHMARK(RefreshThousand)
+BENCHMARK(RefreshList)
     ->Arg(0)
     ->Arg(1)
     ->ArgName("refresh")

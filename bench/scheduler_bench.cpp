@@ -1,9 +1,9 @@
 // Pages per second of 10,000 GETs of a 100 KB page through the communication scheduler (ten
-// jobs at a time, each job with its own client, as item-information jobs run) beside ten bare
-// libcurl threads fetching the same URLs in the same run (target: at least 0.8 of it).
-// "vs_bare_curl_fresh" compares against bare threads that make a new handle per page, which is
-// the same work a job does; "vs_bare_curl_reuse" against threads that keep one handle and its
-// connection, the best libcurl can do.
+// jobs at a time on its pool of threads, each job borrowing a client of the session's pool, as
+// item-information jobs run) beside ten bare libcurl threads fetching the same URLs in the same
+// run. "vs_bare_curl_reuse" compares against threads that keep one handle and its connection,
+// the best libcurl can do (target: at least 0.8); "vs_bare_curl_fresh" against threads that
+// make a new handle per page, as every job did before clients were pooled.
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>

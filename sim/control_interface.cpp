@@ -44,6 +44,7 @@ void showState(Context& c) {
     json out{{"ok", true},
              {"now", state.clock().now()},
              {"clockOffsetMicros", state.clock().offset().count()},
+             {"connections", c.server.connectionsAccepted()},
              {"faults", json::array()}};
     state.access([&](const SiteData& data) {
         out["auctions"] = data.auctions.size();

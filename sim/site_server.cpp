@@ -79,10 +79,11 @@ bool pathMatches(std::string_view pattern, std::string_view path) {
     return path == pattern;
 }
 
-// Finds the accepted socket that carries this request and shuts it, so the client sees the
-// connection end without a byte of answer. httplib does not hand the socket to handlers; the
-// peer address tells it apart from every other descriptor of the process.
-void shutConnection(const httplib::Request& request, int localPort) {
+// Calls visit(fd, local port, peer address, peer port) for every connected TCP socket of the
+// process; httplib does not hand its sockets out, and the addresses tell them apart from every
+// other descriptor. visit returns false to stop.
+template <typename Visit>
+void forEachConnectedSocket(Visit visit) {
     DIR* dir = opendir("/proc/self/fd");
     if (!dir) return;
     while (dirent* entry = readdir(dir)) {
@@ -108,17 +109,36 @@ void shutConnection(const httplib::Request& request, int localPort) {
         } else {
             continue;
         }
-        if (localPortOf == localPort && peerPort == request.remote_port &&
-            request.remote_addr == text) {
-            // A reset rather than an orderly close: the client must not mistake it for an
-            // empty answer that ended normally.
-            linger hard{1, 0};
-            setsockopt(int(fd), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
-            shutdown(int(fd), SHUT_RDWR);
-            break;
-        }
+        if (!visit(int(fd), localPortOf, std::string_view(text), peerPort)) break;
     }
     closedir(dir);
+}
+
+// Finds the accepted socket that carries this request and shuts it, so the client sees the
+// connection end without a byte of answer.
+void shutConnection(const httplib::Request& request, int localPort) {
+    forEachConnectedSocket([&](int fd, int localPortOf, std::string_view peer, int peerPort) {
+        if (localPortOf != localPort || peerPort != request.remote_port ||
+            request.remote_addr != peer)
+            return true;
+        // A reset rather than an orderly close: the client must not mistake it for an empty
+        // answer that ended normally.
+        linger hard{1, 0};
+        setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+        shutdown(fd, SHUT_RDWR);
+        return false;
+    });
+}
+
+// Ends the connections the server accepted on the port that sit idle between requests, as a
+// server going down closes its kept-alive connections; httplib would otherwise hold each
+// serving thread until the connection's keep-alive time ran out.
+void shutIdleConnections(int localPort) {
+    if (localPort <= 0) return;
+    forEachConnectedSocket([&](int fd, int localPortOf, std::string_view, int) {
+        if (localPortOf == localPort) shutdown(fd, SHUT_RDWR);
+        return true;
+    });
 }
 
 }  // namespace
@@ -381,6 +401,8 @@ void SiteServer::stop() {
     m_faults.releaseAll();
     if (m_tlsServer) m_tlsServer->stop();
     m_server->stop();
+    shutIdleConnections(m_port);
+    shutIdleConnections(m_tlsPort.load());
     if (m_tlsThread.joinable()) m_tlsThread.join();
     if (m_thread.joinable()) m_thread.join();
     m_tlsServer.reset();

@@ -4,8 +4,10 @@
 // port (item refreshes go through the document): the class that runs the document's jobs over
 // the communication scheduler implements it and forwards their ends to BidScheduler.
 
+#include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/site_config.h"
 #include "net/connection_info.h"
@@ -24,6 +26,14 @@ public:
 
     // Hands a job that was never started to the communication scheduler.
     virtual void submit(std::unique_ptr<net::WorkerJob> job) = 0;
+
+    // Never blocks: opens the user's connections to the hosts of the addresses ahead of bids
+    // starting soon, on as many clients as bids are expected to run at once, so that their
+    // requests do not wait for new connections.
+    virtual void warmUp(const std::string& userKey, std::vector<std::string> addresses,
+                        std::size_t clients) {
+        (void)userKey, (void)addresses, (void)clients;
+    }
 };
 
 // What login and bid jobs are made with.

@@ -6,6 +6,7 @@
 #include "bidding/bid_rules.h"
 #include "bidding/bid_test_batch.h"
 #include "bidding/second_ticker.h"
+#include "bidding/warm_up_plan.h"
 #include "core/clock.h"
 #include "core/text_table.h"
 #include "core/velto_doc.h"
@@ -90,10 +91,13 @@ void BidScheduler::BidTick(std::vector<BidChange>* changes) {
     // has to look at closer: those whose window has opened or opens within an early start (or
     // whose times are unknown), and bids whose outcome a refresh has yet to decide. Without a
     // reservation, or with its window still ahead, an auction needs neither a bid nor a refresh
-    // after its end; most auctions of a long run are one or the other, and this reads the fewest of
-    // their fields.
+    // after its end; most auctions of a long run are one or the other, and this reads the
+    // fewest of their fields.
     LoginOutlook outlook;
     m_nearAuctions.clear();
+    std::optional<WarmUpPlan> warm;
+    if (now && WarmUpPlan::due(*now, m_lastWarm ? &*m_lastWarm : nullptr))
+        warm.emplace(m_setup.site, *now);
     for (core::AucItem* item : m_doc.auctions()) {
         if (item->BidPrice == 0 || (now && farAhead(*item, *now))) continue;
         const std::optional<std::int64_t> end = wholeSeconds(item->EndTime);
@@ -101,6 +105,13 @@ void BidScheduler::BidTick(std::vector<BidChange>* changes) {
         if (item->BidValue == core::BidStatus::OutcomeUnknown || !now || !end ||
             *now >= *end - std::max(item->BidTime, 0) - kMaxEarlySeconds)
             m_nearAuctions.push_back(item);
+        else if (warm)
+            warm->consider(*item, *end - std::max(item->BidTime, 0));
+    }
+    if (warm && !warm->empty()) {
+        m_lastWarm = now;
+        m_jobs.warmUp(m_doc.userId(), warm->addresses(),
+                      warm->clients(net::CommScheduler::kDefaultLimit));
     }
     const bool loginUsable = m_login.EnsureLogin(false, outlook);
     std::vector<EarlyCandidate> early;

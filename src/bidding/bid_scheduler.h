@@ -4,6 +4,7 @@
 // the front end calls BidTick once a second on the owner thread (SecondTicker aligns the calls
 // to the clock's seconds) and forwards the ends of login and bid jobs here.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -128,6 +129,8 @@ private:
     LoginPolicy m_login;
     std::shared_ptr<site::ChainEstimate> m_estimate;
     bool m_cancellingAll = false;
+    // When connections were last opened ahead of bids due soon (WarmUpPlan).
+    std::optional<std::int64_t> m_lastWarm;
     // The tick's auctions whose window has opened; kept so that a tick allocates nothing.
     std::vector<core::AucItem*> m_nearAuctions;
 };

@@ -82,6 +82,11 @@ void DocumentJobs::submit(std::unique_ptr<net::WorkerJob> job) {
     schedule(std::move(job));
 }
 
+void DocumentJobs::warmUp(const std::string& userKey, std::vector<std::string> addresses,
+                          std::size_t clients) {
+    if (m_services.clients) m_services.clients->warmUp(userKey, std::move(addresses), clients);
+}
+
 void DocumentJobs::startItemInfo(core::AucItem& item) {
     schedule(std::make_unique<site::ItemInfoJob>(connection(), m_services.site, item.AuctionId,
                                                  item.ServerNumber, m_services.clock));

@@ -111,6 +111,8 @@ public:
 
     // BidJobs
     void submit(std::unique_ptr<net::WorkerJob> job) override;
+    void warmUp(const std::string& userKey, std::vector<std::string> addresses,
+                std::size_t clients) override;
 
     // net::JobEndHandler (the scheduler calls these on the owner thread)
     void onJobEnded(net::JobEnd end, net::WorkerJob& job) override;

@@ -24,6 +24,7 @@ CommScheduler::CommScheduler(Dispatcher& dispatcher, JobEndHandler& handler, std
     : m_dispatcher(dispatcher),
       m_handler(handler),
       m_limit(limit == 0 ? 1 : limit),
+      m_workers(m_limit),
       m_alive(std::make_shared<const CommScheduler*>(this)) {}
 
 CommScheduler::~CommScheduler() {
@@ -156,6 +157,7 @@ void CommScheduler::startRunning(std::unique_ptr<WorkerJob> job) {
             if (alive.lock()) holdJob(raw);
         });
     };
+    if (raw->kind() != JobKind::BidForItem) raw->m_pool = &m_workers;
     m_running.push_back(std::move(job));
     raw->Start();
 }

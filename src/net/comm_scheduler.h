@@ -14,6 +14,7 @@
 #include "net/dispatcher.h"
 #include "net/job_kind.h"
 #include "net/worker_job.h"
+#include "net/worker_pool.h"
 
 namespace sorvikan::net {
 
@@ -31,9 +32,11 @@ public:
 };
 
 // Runs the auction list's jobs: at most `limit` at once, the rest waiting in priority order,
-// one job per kind and key. A job that announces it only waits for its moment (a bid holding
-// its final request) stops counting towards the limit: it sends nothing meanwhile, and many
-// bids due together can then all be ready. Every member is called on the owner thread.
+// one job per kind and key. Every member is called on the owner thread. The jobs run on a pool
+// of `limit` threads, except bids: a bid's thread waits for its moment, and must never hold up
+// (or be held up by) the list's refreshes. A job that announces it only waits for its moment (a
+// bid holding its final request) stops counting towards the limit: it sends nothing meanwhile,
+// and many bids due together can then all be ready.
 class CommScheduler {
 public:
     static constexpr std::size_t kDefaultLimit = 10;
@@ -89,6 +92,8 @@ private:
     Dispatcher& m_dispatcher;
     JobEndHandler& m_handler;
     const std::size_t m_limit;
+    // Before the lists: destroyed last, once every job on it has ended.
+    WorkerPool m_workers;
     std::vector<std::unique_ptr<WorkerJob>> m_running;  // in start order
     // Started jobs that announced they only wait for their moment; outside the limit.
     std::vector<std::unique_ptr<WorkerJob>> m_holding;

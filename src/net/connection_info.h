@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace sorvikan::net {
 
@@ -9,16 +11,24 @@ class ActivityLog;
 class CancelSignal;
 class HttpClient;
 
-// Makes the HTTP client of a job. The HTTP session implements it; tests leave it out, and their
-// jobs then run without a client.
+// Provides the HTTP client of a job (the session lends one from its pool). Tests leave it out,
+// and their jobs then run without a client.
 class HttpClientFactory {
 public:
     virtual ~HttpClientFactory() = default;
 
-    // Owner thread, when the job is created. The client must end its waits (as cancelled) once
-    // the signal is raised; the signal outlives the client.
+    // When the job starts. The client must end its waits (as cancelled) once the signal is
+    // raised; the signal outlives the job's hold on the client. The job lets go of the client
+    // when its work ends.
     virtual std::shared_ptr<HttpClient> createClient(const std::string& userKey,
                                                      CancelSignal& cancel) = 0;
+    // Any thread, never blocks: opens connections to the addresses' hosts ahead of jobs of the
+    // user that will need them soon, on as many clients as jobs are expected at once. Clients
+    // that keep no connections ignore it.
+    virtual void warmUp(const std::string& userKey, std::vector<std::string> addresses,
+                        std::size_t clients) {
+        (void)userKey, (void)addresses, (void)clients;
+    }
 };
 
 // What the document hands to every job it creates; the job keeps its own copy.

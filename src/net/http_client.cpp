@@ -25,6 +25,9 @@ constexpr milliseconds kLongestPoll{1000};
 // Header lines of one answer; libcurl bounds each line, this bounds them all, below what some
 // libcurl versions allow (the site's answers carry a few kilobytes at most).
 constexpr std::size_t kMaxHeaderBytes = 128 * 1024;
+constexpr long kKeptConnections = 8;
+// A body kept between jobs larger than this is given back rather than kept for the next one.
+constexpr std::size_t kKeptBodyCapacity = 1 << 20;
 
 struct SlistDeleter {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
@@ -168,6 +171,9 @@ HttpClient::HttpClient(InternetSession& session, std::string userKey)
         curl_easy_setopt(m_easy, CURLOPT_SHARE, share);
         curl_easy_setopt(m_easy, CURLOPT_COOKIEFILE, "");
     }
+    // A pooled client keeps one connection per host it served; the item host, a numbered page
+    // server, the form host and a picture host must all fit.
+    if (m_multi) curl_multi_setopt(m_multi, CURLMOPT_MAXCONNECTS, kKeptConnections);
 }
 
 HttpClient::~HttpClient() {
@@ -179,6 +185,27 @@ void HttpClient::cancel() {
     m_cancelled.store(true, std::memory_order_release);
     // Breaks the job's thread out of its poll at once instead of at the next network event.
     if (m_multi) curl_multi_wakeup(m_multi);
+}
+
+bool HttpClient::prepareForReuse() {
+    if (m_broken || !m_easy || !m_multi) return false;
+    m_cancelled.store(false, std::memory_order_release);
+    m_waitTimeout = m_session.options().waitTimeout;
+    m_exchangeTimeout = m_session.options().exchangeTimeout;
+    m_bodyCap = m_session.options().maxPageBytes;
+    m_lastError = {};
+    m_status = 0;
+    m_body.clear();
+    if (m_body.capacity() > kKeptBodyCapacity) m_body.shrink_to_fit();
+    m_finalAddress.clear();
+    m_rawHeaders.clear();
+    m_requestUrl.clear();
+    return true;
+}
+
+bool HttpClient::touchUrl(std::string_view address) {
+    std::optional<Target> target = targetOf(address);
+    return target && exchange(*target, "HEAD", std::nullopt, std::nullopt);
 }
 
 void HttpClient::setTimeouts(milliseconds wait, milliseconds exchange) {
@@ -339,9 +366,10 @@ bool HttpClient::exchange(const Target& target, std::string_view verb,
     }
     TrafficDump& dump = m_session.dump();
     // The body is never dumped: login and bid forms carry the password.
-    dump.dumpText(
-        std::string(verb) + " " + object + "\r\n" + headers + "host:" + target.host + "\r\n",
-        "send.txt");
+    if (dump.enabled())
+        dump.dumpText(
+            std::string(verb) + " " + object + "\r\n" + headers + "host:" + target.host + "\r\n",
+            "send.txt");
 
     bool ok = false;
     std::optional<std::string> host = hostPart(target.host);
@@ -383,6 +411,9 @@ bool HttpClient::exchange(const Target& target, std::string_view verb,
         curl_easy_setopt(m_easy, CURLOPT_CUSTOMREQUEST, nullptr);
         if (verb == "GET") {
             curl_easy_setopt(m_easy, CURLOPT_HTTPGET, 1L);
+        } else if (verb == "HEAD") {
+            // Without it libcurl would wait for a body that a HEAD answer never carries.
+            curl_easy_setopt(m_easy, CURLOPT_NOBODY, 1L);
         } else {
             std::string_view bytes = body.value_or(std::string_view{});
             if (body || verb == "POST") {
@@ -468,6 +499,7 @@ bool HttpClient::perform() {
                         nullptr);
     }
     curl_multi_remove_handle(m_multi, m_easy);
+    m_broken = !result || *result != CURLE_OK;
     if (!result) return false;
     if (*result == CURLE_OK) return true;
     if (m_tooLarge || *result == CURLE_FILESIZE_EXCEEDED) {

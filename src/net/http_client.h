@@ -51,6 +51,10 @@ public:
     void cancel();
     bool isCancelled() const { return m_cancelled.load(std::memory_order_acquire); }
 
+    // A HEAD of the address without following anything: opens (or keeps) the connection to its
+    // host so that the next request there finds it ready. True when an answer arrived.
+    bool touchUrl(std::string_view address);
+
     // Overrides the session's time-outs for this client.
     void setTimeouts(std::chrono::milliseconds wait, std::chrono::milliseconds exchange);
 
@@ -88,6 +92,14 @@ public:
     };
 
 private:
+    friend class ClientPool;
+
+    // Makes a client that served one job ready for the next: the cancel, the job's time-outs
+    // and body cap and the last answer are dropped. False when the client must not be handed
+    // on: its last exchange broke off (failed, timed out, cancelled mid-way), and what its
+    // connections hold is not known.
+    bool prepareForReuse();
+
     std::optional<Target> targetOf(std::string_view address);
     bool request(Target target, std::string_view verb, std::optional<std::string_view> extraHeaders,
                  std::optional<std::string_view> body);
@@ -112,6 +124,8 @@ private:
     std::size_t m_bodyCap;
     // Set when the answer passed the cap, to tell that from a failure of the connection.
     bool m_tooLarge = false;
+    // Set when an exchange broke off; such a client is closed rather than lent again.
+    bool m_broken = false;
 
     HttpError m_lastError;
     int m_status = 0;

@@ -8,6 +8,7 @@
 #include "core/settings.h"
 #include "core/site_addresses.h"
 #include "core/site_config.h"
+#include "net/client_pool.h"
 
 namespace sorvikan::net {
 // Clients run on their own threads, so libcurl must lock the shared cookie engine; it asks for
@@ -91,9 +92,11 @@ InternetSession::InternetSession(SessionOptions options, std::filesystem::path d
     // cleanup in the destructor.
     curl_global_init(CURL_GLOBAL_DEFAULT);
     if (!m_options.multiLogon) m_share = std::make_unique<CookieShare>();
+    m_pool = std::make_unique<ClientPool>(*this);
 }
 
 InternetSession::~InternetSession() {
+    m_pool.reset();
     m_share.reset();
     curl_global_cleanup();
 }

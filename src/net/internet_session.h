@@ -23,6 +23,7 @@ struct SiteConfig;
 
 namespace sorvikan::net {
 
+class ClientPool;
 class CookieJar;
 
 // Sends every connection for the site's hosts to one address while the requests keep the
@@ -97,6 +98,8 @@ public:
     // The cookie engine shared by the clients when multiLogon is off, else nullptr.
     CURLSH* cookieShare() const;
     TrafficDump& dump() { return m_dump; }
+    // The clients lent to jobs, with their live connections.
+    ClientPool& clients() { return *m_pool; }
 
 private:
     struct CookieShare;
@@ -105,6 +108,8 @@ private:
     TrafficDump m_dump;
     CookieJar* m_cookieJar;
     std::unique_ptr<CookieShare> m_share;
+    // Last, so that its clients are closed while the cookie engine and libcurl still stand.
+    std::unique_ptr<ClientPool> m_pool;
 };
 
 }  // namespace sorvikan::net

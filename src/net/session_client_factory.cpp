@@ -1,19 +1,18 @@
 #include "net/session_client_factory.h"
 
-#include "net/cancel_signal.h"
-#include "net/http_client.h"
+#include "net/client_pool.h"
+#include "net/internet_session.h"
 
 namespace sorvikan::net {
 
 std::shared_ptr<HttpClient> SessionClientFactory::createClient(const std::string& userKey,
                                                                CancelSignal& cancel) {
-    auto client = std::make_shared<HttpClient>(m_session, userKey);
-    // The signal may be raised after the job dropped its client; the weak pointer keeps the
-    // listener from reaching a destroyed one.
-    cancel.onRaise([weak = std::weak_ptr<HttpClient>(client)] {
-        if (auto c = weak.lock()) c->cancel();
-    });
-    return client;
+    return m_session.clients().borrow(userKey, cancel);
+}
+
+void SessionClientFactory::warmUp(const std::string& userKey, std::vector<std::string> addresses,
+                                  std::size_t clients) {
+    m_session.clients().warmUp(userKey, std::move(addresses), clients);
 }
 
 }  // namespace sorvikan::net

@@ -4,45 +4,34 @@
 #include <system_error>
 #include <utility>
 
-#ifdef __linux__
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
-#include <cerrno>
-#endif
-
 #include "core/cp932.h"
 #include "core/text_table.h"
 #include "net/activity_log.h"
 #include "net/http_client.h"
 #include "net/job_watch.h"
+#include "net/worker_pool.h"
 
 namespace sorvikan::net {
-namespace {
-
-// Network jobs yield to the user interface and to the bid timing: one step below normal.
-void lowerThreadPriority() {
-#ifdef __linux__
-    // On Linux the nice value of a thread id applies to that thread alone.
-    const auto tid = static_cast<id_t>(::syscall(SYS_gettid));
-    errno = 0;
-    const int current = ::getpriority(PRIO_PROCESS, tid);
-    if (errno == 0) ::setpriority(PRIO_PROCESS, tid, current + 1);
-#endif
-}
-
-}  // namespace
 
 WorkerJob::WorkerJob(JobKind kind, ConnectionInfo connection, std::string key)
     : m_kind(kind), m_connection(std::move(connection)), m_key(std::move(key)) {}
 
 WorkerJob::~WorkerJob() {
-    // Last resort against std::terminate; every owner has waited already.
-    if (m_thread.joinable()) {
+    // Last resort against std::terminate and a pool thread running a destroyed job; every owner
+    // has waited already.
+    if (m_started && !IsFinished()) {
         m_cancel.raise();
-        m_thread.join();
+        Wait();
     }
+    if (m_thread.joinable()) m_thread.join();
+}
+
+void WorkerJob::Completion::finish(bool cancelled) {
+    std::lock_guard lock(mutex);
+    cancelledAtEnd = cancelled;
+    finished = true;
+    // Under the lock: the owner cannot see the end (and destroy the job) before this returns.
+    changed.notify_all();
 }
 
 int WorkerJob::Compare(const WorkerJob& other) const {
@@ -67,27 +56,36 @@ bool WorkerJob::endAfterFetchFailure(ActivityTrace& trace, std::string error) {
 bool WorkerJob::Start() {
     if (m_started) return false;
     m_started = true;
-    // Made only now, so that the hundreds of jobs an import queues hold no connections while
-    // they wait.
-    if (m_connection.session)
-        m_client = m_connection.session->createClient(m_connection.UserId, m_cancel);
     try {
-        m_thread = std::thread([this] { threadMain(); });
-        return true;
+        if (m_pool) {
+            if (m_pool->post([this] { threadMain(); })) return true;
+        } else {
+            m_thread = std::thread([this] {
+                lowerThreadPriority();
+                threadMain();
+            });
+            return true;
+        }
     } catch (const std::system_error&) {
-        setError(std::string(core::text(core::TextId::CannotStartJob)));
-        m_exitCode = kExitFailed;
-        markFinished(m_cancel.isRaised());
-        if (m_endNotice) m_endNotice();
-        if (m_watch) m_watch->ended();  // on the owner thread: no thread could take the job
-        return false;
     }
+    setError(std::string(core::text(core::TextId::CannotStartJob)));
+    m_exitCode = kExitFailed;
+    const std::shared_ptr<Completion> done = m_done;
+    const bool cancelled = m_cancel.isRaised();
+    if (m_endNotice) m_endNotice();
+    if (m_watch) m_watch->ended();  // on the owner thread: no thread could take the job
+    done->finish(cancelled);
+    return false;
 }
 
 void WorkerJob::threadMain() {
-    lowerThreadPriority();
+    // Borrowed only now, so that the hundreds of jobs an import queues hold no clients while
+    // they wait; and here rather than on the owner thread, which every job's start and end
+    // pass through.
     bool ok = false;
     try {
+        if (m_connection.session)
+            m_client = m_connection.session->createClient(m_connection.UserId, m_cancel);
         ok = Run();
     } catch (...) {
         // A job that throws is a failed job; the exception must not end the program.
@@ -96,33 +94,30 @@ void WorkerJob::threadMain() {
     }
     const bool cancelled = m_cancel.isRaised();
     m_exitCode = ok ? kExitSucceeded : kExitFailed;
+    // The client goes back before the end is told, so the next job of the user can have it.
+    m_client.reset();
+    const std::shared_ptr<Completion> done = m_done;
     if (m_endNotice) m_endNotice();
     // Before the end is marked: once it is, the owner may let the job and its watch go. The
-    // watcher still waits for the thread (Wait) before it reads the results.
+    // watcher still waits for the work (Wait) before it reads the results.
     if (m_watch) m_watch->ended();
-    markFinished(cancelled);
-}
-
-void WorkerJob::markFinished(bool cancelled) {
-    {
-        std::lock_guard lock(m_stateMutex);
-        m_cancelledAtEnd = cancelled;
-        m_finished = true;
-    }
-    m_finishedChanged.notify_all();
+    // The last touch of the job on this thread.
+    done->finish(cancelled);
 }
 
 bool WorkerJob::IsFinished() const {
-    std::lock_guard lock(m_stateMutex);
-    return m_finished;
+    std::lock_guard lock(m_done->mutex);
+    return m_done->finished;
+}
+
+bool WorkerJob::waitFinished(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(m_done->mutex);
+    return m_done->changed.wait_for(lock, timeout, [this] { return m_done->finished; });
 }
 
 bool WorkerJob::Wait(std::chrono::milliseconds timeout) {
     if (!m_started) return false;
-    {
-        std::unique_lock lock(m_stateMutex);
-        if (!m_finishedChanged.wait_for(lock, timeout, [this] { return m_finished; })) return false;
-    }
+    if (!waitFinished(timeout)) return false;
     if (m_thread.joinable()) m_thread.join();
     return true;
 }
@@ -130,8 +125,8 @@ bool WorkerJob::Wait(std::chrono::milliseconds timeout) {
 void WorkerJob::Wait() {
     if (!m_started) return;
     {
-        std::unique_lock lock(m_stateMutex);
-        m_finishedChanged.wait(lock, [this] { return m_finished; });
+        std::unique_lock lock(m_done->mutex);
+        m_done->changed.wait(lock, [this] { return m_done->finished; });
     }
     if (m_thread.joinable()) m_thread.join();
 }
@@ -142,8 +137,8 @@ void WorkerJob::Cancel() {
 
 bool WorkerJob::IsCancelled() const {
     {
-        std::lock_guard lock(m_stateMutex);
-        if (m_finished) return m_cancelledAtEnd;
+        std::lock_guard lock(m_done->mutex);
+        if (m_done->finished) return m_done->cancelledAtEnd;
     }
     return m_cancel.isRaised();
 }

@@ -17,14 +17,16 @@
 namespace sorvikan::net {
 
 class ActivityTrace;
-
 class CommScheduler;
 class JobWatch;
+class WorkerPool;
 
-// One exchange with the site, run once on a thread of its own. The job keeps its inputs and
-// results in itself; the owner thread reads the results only after the thread has ended (Wait),
-// so results need no locks. Failures are an error flag and text: nothing is thrown across
-// threads.
+// One exchange with the site, run once on a worker thread: one of the scheduler's pool, or, for
+// jobs run outside it and for bids (whose thread waits for its moment), a thread of its own. The
+// job keeps its inputs and results in itself; the owner thread reads the results only after the
+// work has ended (Wait), so results need no locks. Failures are an error flag and text: nothing
+// is thrown across threads. The job borrows its HTTP client when it starts and gives it back
+// when its work ends.
 class WorkerJob {
 public:
     static constexpr int kExitSucceeded = 1234;
@@ -40,13 +42,13 @@ public:
     // Kind first, then the key in code page 932 order; 0 means the same job.
     virtual int Compare(const WorkerJob& other) const;
 
-    // Owner thread, once. False when the thread could not be created: the job then counts as
-    // ended with an error (and, when scheduled, still reports its end).
+    // Owner thread, once. False when no thread could run it: the job then counts as ended with
+    // an error (and, when scheduled, still reports its end).
     bool Start();
     bool IsStarted() const { return m_started; }
     // Any thread.
     bool IsFinished() const;
-    // Owner thread: waits up to the time for the thread to end; true when it has (and then the
+    // Owner thread: waits up to the time for the work to end; true when it has (and then the
     // results may be read).
     bool Wait(std::chrono::milliseconds timeout);
     // Owner thread: waits without limit. Returns at once for a job never started.
@@ -107,8 +109,18 @@ protected:
 private:
     friend class CommScheduler;
 
+    // Shared with the thread that runs the job, which signals through it after its last touch
+    // of the job: the owner may destroy the job as soon as it sees the end.
+    struct Completion {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool finished = false;
+        bool cancelledAtEnd = false;
+        void finish(bool cancelled);
+    };
+
     void threadMain();
-    void markFinished(bool cancelled);
+    bool waitFinished(std::chrono::milliseconds timeout);
 
     const JobKind m_kind;
     const ConnectionInfo m_connection;
@@ -118,16 +130,16 @@ private:
     std::shared_ptr<HttpClient> m_client;
 
     std::thread m_thread;
+    // Set by the scheduler before the start: the pool that runs the job instead of a thread of
+    // its own.
+    WorkerPool* m_pool = nullptr;
     bool m_started = false;
     std::atomic<int> m_pageCount{0};
     bool m_failed = false;
     std::string m_errorMessage;
     int m_exitCode = 0;
 
-    mutable std::mutex m_stateMutex;
-    std::condition_variable m_finishedChanged;
-    bool m_finished = false;
-    bool m_cancelledAtEnd = false;
+    const std::shared_ptr<Completion> m_done = std::make_shared<Completion>();
 
     // Set only while the job is in the scheduler's running list: how its end reaches the owner
     // thread. Written on the owner thread before the start and after the end only.

@@ -44,12 +44,16 @@ bool ItemInfoJob::Run() {
             setError(std::string(core::text(core::TextId::SessionExpiredOnRefresh)));
             return false;
         }
+        if (m_reading.kind == ItemPageReading::Kind::Auction)
+            m_display = draftDisplayPage(m_pageText);
     }
     trace.setSucceeded();
     return true;
 }
 
-void applyItemInfo(core::AucItem& item, const ItemInfoJob& job) {
+namespace {
+
+void applyInfo(core::AucItem& item, const ItemInfoJob& job, DisplayPageDraft* draft) {
     item.AucItemValue = core::JobStatus::Done;
     item.AucItemMsg.clear();
     if (job.IsCancelled()) return;
@@ -58,7 +62,19 @@ void applyItemInfo(core::AucItem& item, const ItemInfoJob& job) {
         item.AucItemMsg = job.errorMessage();
         return;
     }
-    applyItemPage(item, job.reading(), job.pageText(), job.serverNumber(), job.pagePrefix());
+    // A page that was not read as an auction has no draft.
+    if (draft && draft->html.empty()) draft = nullptr;
+    applyItemPage(item, job.reading(), job.pageText(), job.serverNumber(), job.pagePrefix(), draft);
+}
+
+}  // namespace
+
+void applyItemInfo(core::AucItem& item, const ItemInfoJob& job) {
+    applyInfo(item, job, nullptr);
+}
+
+void applyItemInfo(core::AucItem& item, ItemInfoJob& job) {
+    applyInfo(item, job, &job.displayDraft());
 }
 
 }  // namespace sorvikan::site

@@ -222,7 +222,8 @@ ItemPageReading readItemPage(std::string_view page, core::OleDate now) {
 }
 
 void applyItemPage(core::AucItem& item, const ItemPageReading& r, std::string_view page,
-                   std::int32_t serverNumber, std::string_view pagePrefix) {
+                   std::int32_t serverNumber, std::string_view pagePrefix,
+                   DisplayPageDraft* draft) {
     item.AucItemValue = core::JobStatus::Done;
     item.AucItemMsg.clear();
     switch (r.kind) {
@@ -261,6 +262,8 @@ void applyItemPage(core::AucItem& item, const ItemPageReading& r, std::string_vi
     item.applyLearnedPageAddress(serverNumber, pagePrefix);
     if (item.Excluded)
         item.PageHtml = core::AucItem::excludedPage();
+    else if (draft)
+        item.PageHtml = finishDisplayPage(std::move(*draft), item.PageUrl);
     else
         item.PageHtml = prepareDisplayPage(page, item.PageUrl);
 

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "core/ole_date.h"
+#include "site/display_page.h"
 
 namespace sorvikan::core {
 class AucItem;
@@ -58,7 +59,10 @@ ItemPageReading readItemPage(std::string_view page, core::OleDate now);
 // an auction page), the page address learned by the fetch (0 and empty change nothing), the
 // display page, and a shown bid error, which a good refresh clears. An excluded item keeps its
 // exclusion page.
+// A draft of the display page made beside the reading (draftDisplayPage) is finished and taken
+// instead of rewriting the page here.
 void applyItemPage(core::AucItem& item, const ItemPageReading& reading, std::string_view page,
-                   std::int32_t serverNumber, std::string_view pagePrefix);
+                   std::int32_t serverNumber, std::string_view pagePrefix,
+                   DisplayPageDraft* draft = nullptr);
 
 }  // namespace sorvikan::site

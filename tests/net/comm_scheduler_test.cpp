@@ -404,5 +404,59 @@ TEST(CommScheduler, EndsPostedBeforeDestructionAreIgnored) {
     EXPECT_TRUE(handler.ended.empty());
 }
 
+// Counts, per thread, the jobs that thread has run: a fresh thread reads 1.
+class ThreadCountingJob : public WorkerJob {
+public:
+    ThreadCountingJob(JobKind kind, std::string key) : WorkerJob(kind, {}, std::move(key)) {}
+    int runsOnThread = 0;
+
+private:
+    bool Run() override {
+        thread_local int runs = 0;
+        runsOnThread = ++runs;
+        return true;
+    }
+};
+
+TEST(CommScheduler, ListJobsReuseAFewThreadsWhileEveryBidHasAFreshOne) {
+    QueueDispatcher dispatcher;
+    struct Runs : JobEndHandler {
+        std::map<JobKind, std::vector<int>> byKind;
+        void onJobEnded(JobEnd, WorkerJob& job) override {
+            byKind[job.kind()].push_back(static_cast<ThreadCountingJob&>(job).runsOnThread);
+        }
+    } runs;
+    CommScheduler scheduler(dispatcher, runs, 2);
+    const std::vector<JobKind> kinds = {JobKind::AucItem,    JobKind::BidForItem,
+                                        JobKind::Thumbnail,  JobKind::PersonInfo,
+                                        JobKind::BidForItem, JobKind::Login};
+    for (int round = 0; round < 3; ++round)
+        for (std::size_t i = 0; i < kinds.size(); ++i)
+            scheduler.Submit(std::make_unique<ThreadCountingJob>(
+                kinds[i], std::to_string(round) + "-" + std::to_string(i)));
+    const std::size_t total = 3 * kinds.size();
+    ASSERT_TRUE(dispatcher.runUntil(
+        [&] {
+            std::size_t n = 0;
+            for (const auto& [kind, list] : runs.byKind) n += list.size();
+            return n == total;
+        },
+        testing::kHang));
+    // Twelve list jobs on at most two threads: most found a thread that had run one before.
+    int reused = 0, listJobs = 0;
+    for (const auto& [kind, list] : runs.byKind) {
+        if (kind == JobKind::BidForItem) {
+            EXPECT_EQ(list, std::vector<int>(6, 1));
+            continue;
+        }
+        for (int n : list) {
+            ++listJobs;
+            if (n > 1) ++reused;
+        }
+    }
+    EXPECT_EQ(listJobs, 12);
+    EXPECT_GE(reused, 10);
+}
+
 }  // namespace
 }  // namespace sorvikan::net

@@ -176,6 +176,8 @@ TEST(ControlInterfaceTest, ResetReturnsToTheCatalogue) {
     EXPECT_EQ(state.body["auctions"], auctions);
     EXPECT_EQ(state.body["clockOffsetMicros"], 0);
     EXPECT_EQ(state.body["faults"].size(), 0u);
+    // Every call above came on a connection of its own, this one too; a reset keeps the count.
+    EXPECT_EQ(state.body["connections"], 7u);
     EXPECT_TRUE(readPage(site, "s1000000001").sellerMarker);
 }
 
