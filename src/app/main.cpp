@@ -17,6 +17,7 @@
 #include "app/app_icon.h"
 #include "app/command_setup.h"
 #include "app/desktop_bid_watch.h"
+#include "app/desktop_site_time.h"
 #include "app/instance_lock.h"
 #include "app/qt_dispatcher.h"
 #include "app/qt_settings.h"
@@ -30,6 +31,7 @@
 #include "core/list_file_writer.h"
 #include "core/site_addresses.h"
 #include "core/site_config.h"
+#include "core/site_time_clock.h"
 #include "core/text_table.h"
 #include "core/user_paths.h"
 #include "core/velto_doc.h"
@@ -39,6 +41,7 @@
 #include "net/session_client_factory.h"
 #include "net/temp_folder.h"
 #include "qtimage/qt_image_codec.h"
+#include "tools/clock_sync.h"
 #include "ui/app_context.h"
 #include "ui/command_ids.h"
 #include "ui/command_table.h"
@@ -158,7 +161,9 @@ int main(int argc, char** argv) {
     const int debugLogFile = settings->getInt("Option", "DebugLogFile", 0);
     const int multiLogon = settings->getInt("Option", "MultiLogon", 1) != 0 ? 1 : 0;
 
-    auto clock = std::make_shared<core::SystemClock>();
+    // Everything that keeps to time (bid moments, "ended", the time left, the header's clock)
+    // keeps to the site's; setting the machine's clock is the synchronisation's own business.
+    auto clock = std::make_shared<core::SiteTimeClock>(std::make_shared<core::SystemClock>());
     core::SiteConfig site = core::loadSiteConfig(*settings);
     net::CookieJar cookies;
     net::InternetSession session(net::readSessionOptions(*settings, site), paths.dumpFolder(),
@@ -208,6 +213,15 @@ int main(int argc, char** argv) {
             window, doc, *clock, *settings, jobs.get(),
             {app::defaultBidLogFile(), nullptr,
              std::make_unique<dbus::Login1Inhibitor>("Sorvi-kan"), statusLog});
+
+        // The site's time beside the clock.
+        app::DesktopSiteTime siteTime(
+            window, doc, *clock,
+            std::make_unique<tools::HttpTimePage>(site, app::DesktopSiteTime::kTimePageTimeout),
+            statusLog);
+        context.machineClockSet = [&siteTime](std::chrono::milliseconds moved) {
+            siteTime.machineClockMoved(moved);
+        };
 
         if (!args.file.isEmpty()) {
             // A named file that cannot be opened ends the start (the box has said why).
