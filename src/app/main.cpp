@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -22,6 +23,8 @@
 #include "app/qt_dispatcher.h"
 #include "app/qt_settings.h"
 #include "app/qt_translations.h"
+#include "app/termination_signals.h"
+#include "app/unattended_exit.h"
 #include "bidding/document_jobs.h"
 #include "core/clock.h"
 #include "core/core_dumps.h"
@@ -212,7 +215,24 @@ int main(int argc, char** argv) {
         app::DesktopBidWatch bidWatch(
             window, doc, *clock, *settings, jobs.get(),
             {app::defaultBidLogFile(), nullptr,
-             std::make_unique<dbus::Login1Inhibitor>("Sorvi-kan"), statusLog});
+             std::make_unique<dbus::Login1Inhibitor>("Sorvi-kan", dispatcher), statusLog});
+        // The session's logout or a `kill PID` ends the program as the window's close does, with
+        // nobody to ask: the communication stops and the list is kept.
+        const QString spareFolder = paths.dataFolder.empty()
+                                        ? QFileInfo(settings->fileName()).absolutePath()
+                                        : QFile::decodeName(paths.dataFolder.c_str());
+        bool ending = false;
+        app::TerminationSignals termination([&](int signal) {
+            if (ending) return;
+            ending = true;
+            std::fprintf(stderr, "sorvikan: %s: stopping the communication and saving the list\n",
+                         strsignal(signal));
+            const app::UnattendedExit end =
+                app::endUnattended(window, files, jobs.get(), spareFolder);
+            std::fprintf(stderr, "sorvikan: %s\n", end.report.c_str());
+        });
+        if (!termination.error().empty())
+            std::fprintf(stderr, "sorvikan: %s\n", termination.error().c_str());
 
         // The site's time beside the clock.
         app::DesktopSiteTime siteTime(

@@ -164,6 +164,26 @@ bool canStillFire(const core::AucItem& item, const core::OleDate& now) {
     return !item.EndTime.isValid() || now < item.EndTime;
 }
 
+// Blocks SIGINT and SIGTERM on the calling thread for its lifetime. Taken before the run starts
+// any thread (the list owner's channel, the site-time keeper, the job pools): a thread that did
+// not block them could take the signal, whose default action ends the process unsaved.
+class BlockedStopSignals {
+public:
+    BlockedStopSignals() {
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, SIGINT);
+        sigaddset(&set, SIGTERM);
+        pthread_sigmask(SIG_BLOCK, &set, &m_previous);
+    }
+    ~BlockedStopSignals() { pthread_sigmask(SIG_SETMASK, &m_previous, nullptr); }
+    BlockedStopSignals(const BlockedStopSignals&) = delete;
+    BlockedStopSignals& operator=(const BlockedStopSignals&) = delete;
+
+private:
+    sigset_t m_previous{};
+};
+
 // SIGINT and SIGTERM are taken by a thread of their own while the command runs, which hands
 // them to the owner loop as a posted task: a handler could not safely wake the loop.
 class StopSignals {
@@ -330,7 +350,7 @@ void runBid(CliContext& context, const ParsedArgs& args) {
         return;
     }
     // Immediate bids go into the bid log too.
-    CliBidWatch watch(doc, *session.clock(), session.jobs(), events,
+    CliBidWatch watch(doc, *session.clock(), session.jobs(), session.dispatcher(), events,
                       [&](const std::string& n) { events.line({}, n); });
     session.jobs().bids().BidNow(items);
     if (!session.waitForJobs(10min)) fail("bid: the site did not answer in time");
@@ -351,6 +371,7 @@ void runRun(CliContext& context, const ParsedArgs& args) {
     // A file-size limit reached while saving must fail that save (EFBIG), which is retried,
     // rather than end the process and every bid it would still place.
     ::signal(SIGXFSZ, SIG_IGN);
+    const BlockedStopSignals blocked;
     ListOwnerSession owner(path, "sorvikan-cli run");
     core::CVeltoDoc doc;
     loadList(context, path, doc);
@@ -360,7 +381,7 @@ void runRun(CliContext& context, const ParsedArgs& args) {
     core::SiteTimeClock& clock = session.siteClock();
     EventPrinter events(context.out, clock, doc);
     // The bid log and the sleep guard run beside the printer.
-    CliBidWatch watch(doc, clock, session.jobs(), events,
+    CliBidWatch watch(doc, clock, session.jobs(), session.dispatcher(), events,
                       [&](const std::string& note) { events.line({}, note); });
     if (doc.userId().empty() || doc.password().empty())
         events.line({}, "no account in the list: reservations cannot be bid");

@@ -196,7 +196,8 @@ TEST_F(SnipeTest, BidTestChangesNothingAndAWrongPasswordIsReported) {
 }
 
 TEST_F(SnipeTest, AnImmediateBidIsRecordedInTheBidLog) {
-    reserveIn(30);
+    // Inside the auction's last 20 s; an immediate bid does not wait for the moment anyway.
+    reserveIn(5);
     ASSERT_EQ(run({"bid", m_list, m_id}), 0) << m_out;
     const std::string log = bidLog();
     const auto started = log.find(m_id + "  started  90,000 yen");
