@@ -26,6 +26,7 @@
 #include "core/save_retry.h"
 #include "core/velto_doc.h"
 #include "net/job_runner.h"
+#include "site/chain_estimate.h"
 #include "tools/clock_sync.h"
 #include "tools/site_time_keeper.h"
 
@@ -128,11 +129,16 @@ public:
     }
 
     // What a tick changed: bids started, stopped by a win limit, or refused before they began.
-    void reportTick(const std::vector<bidding::BidScheduler::BidChange>& changes) {
+    // A bid's start names the chain estimate it was started by.
+    void reportTick(const std::vector<bidding::BidScheduler::BidChange>& changes,
+                    const bidding::BidScheduler& bids) {
         for (const auto& [item, was] : changes) {
             if (item->BidValue == was) continue;
             if (item->BidValue == core::BidStatus::Running)
-                line(item->AuctionId, "bid started: " + std::to_string(item->BidPrice) + " yen");
+                line(item->AuctionId,
+                     "bid started: " + std::to_string(item->BidPrice) + " yen, chain estimate " +
+                         site::leadText(
+                             bids.chainEstimate().chainLead(bids.jobSetup().site.itemPageHost())));
             else if (item->BidValue == core::BidStatus::WinLimitReached)
                 line(item->AuctionId, "win limit reached");
             else if (item->BidValue == core::BidStatus::Failed)
@@ -440,7 +446,10 @@ void runRun(CliContext& context, const ParsedArgs& args) {
         changes.clear();
         watch.watch().beforeBidTick();
         session.jobs().bids().BidTick(&changes);
-        events.reportTick(changes);
+        events.reportTick(changes, session.jobs().bids());
+        while (auto change = session.jobs().bids().chainEstimate().takeNoticeableChange())
+            events.line({}, "chain estimate for " + change->host + ": " +
+                                site::leadText(change->lead) + " before the moment");
         watch.watch().afterBidTick(changes);
         saver.tick();
         if (untilDone && session.jobs().activeJobs() == 0) {

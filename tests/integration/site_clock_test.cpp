@@ -216,8 +216,13 @@ TEST(SiteClock, EveryBidLandsInsideItsWindowOnTheSitesClock) {
                 << output;
             leeway = 0;
         }
+        // The chain starts at most two seconds ahead; its final request reaches the site at
+        // the moment (a few ms early at most).
         EXPECT_GE(bids[0]["arrivalWallMicros"].get<long long>(),
-                  site.due() * sim::kMicrosPerSecond - leeway)
+                  (site.due() - 2) * sim::kMicrosPerSecond - leeway)
+            << output;
+        EXPECT_GE(bids[1]["arrivalWallMicros"].get<long long>(),
+                  site.due() * sim::kMicrosPerSecond - leeway - 100'000)
             << output;
         EXPECT_LT(bids[1]["arrivalWallMicros"].get<long long>(), site.end() * sim::kMicrosPerSecond)
             << output;
