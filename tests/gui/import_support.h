@@ -103,17 +103,8 @@ public:
     std::unique_ptr<ui::MainWindow> m_window;
 
 private:
-    core::SiteConfig routed() {
-        core::SiteConfig config = m_site.server().site();
-        config.connectTo = core::HostPort{"127.0.0.1", m_site.port()};
-        return config;
-    }
-    net::SessionOptions options() {
-        net::SessionOptions o;
-        o.route = net::siteRoute(m_config);
-        o.waitTimeout = std::chrono::seconds(5);
-        return o;
-    }
+    core::SiteConfig routed() { return sim::testing::routedSiteConfig(m_site); }
+    net::SessionOptions options() { return sim::testing::routedSessionOptions(m_config); }
 };
 
 }  // namespace sorvikan::importtest

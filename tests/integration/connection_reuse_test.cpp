@@ -59,17 +59,8 @@ protected:
           m_session(sessionOptions(), {}, &m_jar),
           m_clients(std::make_shared<net::SessionClientFactory>(m_session)) {}
 
-    core::SiteConfig routedConfig() {
-        core::SiteConfig config = m_site.server().site();
-        config.connectTo = core::HostPort{"127.0.0.1", m_site.port()};
-        return config;
-    }
-    net::SessionOptions sessionOptions() {
-        net::SessionOptions options;
-        options.route = net::siteRoute(m_config);
-        options.waitTimeout = 5s;
-        return options;
-    }
+    core::SiteConfig routedConfig() { return sim::testing::routedSiteConfig(m_site); }
+    net::SessionOptions sessionOptions() { return sim::testing::routedSessionOptions(m_config); }
     std::size_t connections() { return m_site.server().connectionsAccepted(); }
 
     // An item-information job that knows its auction's page server, so it asks one host.

@@ -44,18 +44,8 @@ protected:
         m_doc.setPageUrlPrefix("http://" + m_config.itemPageHost() + "/jp/auction/");
     }
 
-    core::SiteConfig routedConfig() {
-        core::SiteConfig config = m_site.server().site();
-        config.connectTo = core::HostPort{"127.0.0.1", m_site.port()};
-        return config;
-    }
-    net::SessionOptions sessionOptions() {
-        net::SessionOptions options;
-        options.route = net::siteRoute(m_config);
-        options.route.hosts.push_back(std::string(sim::SiteServer::kOutsidePictureHost));
-        options.waitTimeout = 5s;
-        return options;
-    }
+    core::SiteConfig routedConfig() { return sim::testing::routedSiteConfig(m_site); }
+    net::SessionOptions sessionOptions() { return sim::testing::routedSessionOptions(m_config); }
     bool runJobs() {
         return m_dispatcher.runUntil([&] { return m_jobs.activeJobs() == 0; }, 60s);
     }

@@ -68,17 +68,8 @@ class ListingImport : public ::testing::Test {
 protected:
     ListingImport() : m_site(catalogue()), m_config(routed()), m_session(options(), {}, &m_jar) {}
 
-    core::SiteConfig routed() {
-        core::SiteConfig config = m_site.server().site();
-        config.connectTo = core::HostPort{"127.0.0.1", m_site.port()};
-        return config;
-    }
-    net::SessionOptions options() {
-        net::SessionOptions o;
-        o.route = net::siteRoute(m_config);
-        o.waitTimeout = 5s;
-        return o;
-    }
+    core::SiteConfig routed() { return sim::testing::routedSiteConfig(m_site); }
+    net::SessionOptions options() { return sim::testing::routedSessionOptions(m_config); }
     net::ConnectionInfo connection() {
         return {std::make_shared<net::SessionClientFactory>(m_session), "", nullptr};
     }

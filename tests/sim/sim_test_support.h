@@ -52,16 +52,29 @@ private:
     bool m_started = false;
 };
 
+// The site's hosts with "ConnectTo" set to the running stand-in.
+inline core::SiteConfig routedSiteConfig(RunningSite& site) {
+    core::SiteConfig config = site.server().site();
+    config.connectTo = core::HostPort{"127.0.0.1", site.port()};
+    return config;
+}
+
+// Session options that route every host of the configuration (and the stand-in's outside
+// picture host) to it, with a short wait so that a fault fails a test quickly.
+inline net::SessionOptions routedSessionOptions(
+    const core::SiteConfig& config, std::chrono::milliseconds wait = std::chrono::seconds(5)) {
+    net::SessionOptions options;
+    options.route = net::siteRoute(config);
+    options.route.hosts.push_back(std::string(SiteServer::kOutsidePictureHost));
+    options.waitTimeout = wait;
+    return options;
+}
+
 // The program's own HTTP client, routed to the stand-in the way the "ConnectTo" setting does.
 class EngineClient {
 public:
     EngineClient(RunningSite& site, std::chrono::milliseconds wait = std::chrono::seconds(5)) {
-        core::SiteConfig config = site.server().site();
-        config.connectTo = core::HostPort{"127.0.0.1", site.port()};
-        net::SessionOptions options;
-        options.route = net::siteRoute(config);
-        options.route.hosts.push_back(std::string(SiteServer::kOutsidePictureHost));
-        options.waitTimeout = wait;
+        net::SessionOptions options = routedSessionOptions(routedSiteConfig(site), wait);
         options.exchangeTimeout = std::chrono::seconds(20);
         m_session =
             std::make_unique<net::InternetSession>(options, std::filesystem::path(), nullptr);
