@@ -164,9 +164,14 @@ SiteTimeReading measureSiteTime(
             if (lastShown >= turnSecond) break;
         }
     }
-    out.offset = duration_cast<microseconds>(least());
+    // A machine clock the readings cannot tell from the site's stays as it is; one they show to
+    // be off takes the middle of what they allow. (Its bound nearest none would be off by the
+    // whole uncertainty every time, always the same way: bids late by it with a site ahead.)
+    const nanoseconds settled =
+        known.low <= nanoseconds(0) && nanoseconds(0) <= known.high ? nanoseconds(0) : estimate();
+    out.offset = duration_cast<microseconds>(settled);
     out.uncertainty = duration_cast<microseconds>((known.high - known.low) / 2);
-    out.verdict = judge(least());
+    out.verdict = judge(settled);
     return out;
 }
 

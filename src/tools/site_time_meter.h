@@ -48,8 +48,9 @@ struct SiteTimeReading {
         Cancelled,
     };
     Verdict verdict = Verdict::Failed;
-    // Site time minus machine time: of what the readings allow, the value nearest none (so a
-    // machine clock that agrees with the site's as far as they can tell is left as it is).
+    // Site time minus machine time: none when the readings allow it (a machine clock that
+    // agrees with the site's as far as they can tell is left as it is), else the middle of what
+    // they allow.
     // What they allow is a span twice the uncertainty wide. Meaningful for every verdict but
     // Failed and Cancelled.
     std::chrono::microseconds offset{0};
