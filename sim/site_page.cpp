@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <ctime>
 
 namespace sorvikan::sim {
@@ -120,6 +121,21 @@ std::string siteDateText(WallMicros time) {
     localtime_r(&seconds, &local);
     return std::to_string(local.tm_mon + 1) + "月 " + std::to_string(local.tm_mday) + "日 " +
            std::to_string(local.tm_hour) + "時 " + std::to_string(local.tm_min) + "分";
+}
+
+std::string httpDate(WallMicros time) {
+    std::time_t seconds = static_cast<std::time_t>(time / kMicrosPerSecond);
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
+    // Names of their own: the C library's follow the locale.
+    static constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    char text[40];
+    std::snprintf(text, sizeof text, "%s, %02d %s %04d %02d:%02d:%02d GMT", kDays[utc.tm_wday % 7],
+                  utc.tm_mday, kMonths[utc.tm_mon % 12], utc.tm_year + 1900, utc.tm_hour,
+                  utc.tm_min, utc.tm_sec);
+    return text;
 }
 
 }  // namespace sorvikan::sim

@@ -37,5 +37,7 @@ std::string yenText(long long value);
 
 // The site's way of writing a moment, in the local time zone: "12月 24日 21時 5分".
 std::string siteDateText(WallMicros time);
+// The moment as an HTTP Date header gives it ("Sun, 06 Nov 1994 08:49:37 GMT").
+std::string httpDate(WallMicros time);
 
 }  // namespace sorvikan::sim

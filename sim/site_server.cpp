@@ -436,6 +436,8 @@ void SiteServer::serve(Method method, const httplib::Request& original, httplib:
         std::this_thread::sleep_for(before);
     }
     DelayOnExit answerTravels(roundTrip - roundTrip / 2);
+    // Every answer says when the site made it, on the site's clock, as a real server's does.
+    response.set_header("Date", httpDate(m_state.clock().now()));
     FaultRule fault;
     bool faulty = m_faults.take(hostName(hostHeader), request.path, fault);
     if (faulty && fault.kind == FaultKind::Delay) {

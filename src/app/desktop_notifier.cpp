@@ -1,8 +1,10 @@
 #include "app/desktop_notifier.h"
 
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
 #include <QStringList>
 #include <QSystemTrayIcon>
 #include <QVariantMap>
@@ -17,16 +19,36 @@ constexpr int kShownMs = 10000;
 
 }  // namespace
 
-bool DesktopNotifier::serviceAvailable() {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected() || !bus.interface()) return false;
-    return bus.interface()->isServiceRegistered(kService).value();
+DesktopNotifier::DesktopNotifier(QSystemTrayIcon* tray, QDBusConnection bus)
+    : m_tray(tray), m_bus(std::move(bus)) {
+    if (!m_bus.isConnected()) return;
+    m_watcher = std::make_unique<QDBusServiceWatcher>(
+        kService, m_bus,
+        QDBusServiceWatcher::WatchForRegistration | QDBusServiceWatcher::WatchForUnregistration);
+    QObject::connect(m_watcher.get(), &QDBusServiceWatcher::serviceRegistered, m_watcher.get(),
+                     [this] { m_available = true; });
+    QObject::connect(m_watcher.get(), &QDBusServiceWatcher::serviceUnregistered, m_watcher.get(),
+                     [this] { m_available = false; });
+    // Whether it runs already; a registration heard before this answer wins.
+    QDBusMessage ask = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
+    ask << kService;
+    auto* answer = new QDBusPendingCallWatcher(m_bus.asyncCall(ask), m_watcher.get());
+    QObject::connect(answer, &QDBusPendingCallWatcher::finished, m_watcher.get(),
+                     [this](QDBusPendingCallWatcher* call) {
+                         const QDBusPendingReply<bool> reply = *call;
+                         if (reply.isValid() && reply.value()) m_available = true;
+                         call->deleteLater();
+                     });
 }
+
+DesktopNotifier::~DesktopNotifier() = default;
 
 void DesktopNotifier::notify(const bidding::Notification& notification) {
     const QString title = ui::fromEngine(notification.title);
     const QString body = ui::fromEngine(notification.body);
-    if (serviceAvailable()) {
+    if (m_available) {
         QVariantMap hints;
         // 1 normal, 2 critical: a failure stays until the user has seen it.
         hints.insert(QStringLiteral("urgency"),
@@ -40,7 +62,7 @@ void DesktopNotifier::notify(const bidding::Notification& notification) {
             QStringLiteral("Notify"));
         call << QStringLiteral("Sorvi-kan") << 0u << QStringLiteral("sorvikan") << title << body
              << QStringList() << hints << (notification.urgent ? 0 : kShownMs);
-        QDBusConnection::sessionBus().asyncCall(call);
+        m_bus.asyncCall(call);
         return;
     }
     if (m_tray && m_tray->isVisible())

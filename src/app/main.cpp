@@ -11,16 +11,20 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "app/app_icon.h"
 #include "app/command_setup.h"
 #include "app/desktop_bid_watch.h"
+#include "app/desktop_site_time.h"
 #include "app/instance_lock.h"
 #include "app/qt_dispatcher.h"
 #include "app/qt_settings.h"
 #include "app/qt_translations.h"
+#include "app/termination_signals.h"
+#include "app/unattended_exit.h"
 #include "bidding/document_jobs.h"
 #include "core/clock.h"
 #include "core/core_dumps.h"
@@ -30,6 +34,7 @@
 #include "core/list_file_writer.h"
 #include "core/site_addresses.h"
 #include "core/site_config.h"
+#include "core/site_time_clock.h"
 #include "core/text_table.h"
 #include "core/user_paths.h"
 #include "core/velto_doc.h"
@@ -39,6 +44,7 @@
 #include "net/session_client_factory.h"
 #include "net/temp_folder.h"
 #include "qtimage/qt_image_codec.h"
+#include "tools/clock_sync.h"
 #include "ui/app_context.h"
 #include "ui/command_ids.h"
 #include "ui/command_table.h"
@@ -158,7 +164,9 @@ int main(int argc, char** argv) {
     const int debugLogFile = settings->getInt("Option", "DebugLogFile", 0);
     const int multiLogon = settings->getInt("Option", "MultiLogon", 1) != 0 ? 1 : 0;
 
-    auto clock = std::make_shared<core::SystemClock>();
+    // Everything that keeps to time (bid moments, "ended", the time left, the header's clock)
+    // keeps to the site's; setting the machine's clock is the synchronisation's own business.
+    auto clock = std::make_shared<core::SiteTimeClock>(std::make_shared<core::SystemClock>());
     core::SiteConfig site = core::loadSiteConfig(*settings);
     net::CookieJar cookies;
     net::InternetSession session(net::readSessionOptions(*settings, site), paths.dumpFolder(),
@@ -207,7 +215,33 @@ int main(int argc, char** argv) {
         app::DesktopBidWatch bidWatch(
             window, doc, *clock, *settings, jobs.get(),
             {app::defaultBidLogFile(), nullptr,
-             std::make_unique<dbus::Login1Inhibitor>("Sorvi-kan"), statusLog});
+             std::make_unique<dbus::Login1Inhibitor>("Sorvi-kan", dispatcher), statusLog});
+        // The session's logout or a `kill PID` ends the program as the window's close does, with
+        // nobody to ask: the communication stops and the list is kept.
+        const QString spareFolder = paths.dataFolder.empty()
+                                        ? QFileInfo(settings->fileName()).absolutePath()
+                                        : QFile::decodeName(paths.dataFolder.c_str());
+        bool ending = false;
+        app::TerminationSignals termination([&](int signal) {
+            if (ending) return;
+            ending = true;
+            std::fprintf(stderr, "sorvikan: %s: stopping the communication and saving the list\n",
+                         strsignal(signal));
+            const app::UnattendedExit end =
+                app::endUnattended(window, files, jobs.get(), spareFolder);
+            std::fprintf(stderr, "sorvikan: %s\n", end.report.c_str());
+        });
+        if (!termination.error().empty())
+            std::fprintf(stderr, "sorvikan: %s\n", termination.error().c_str());
+
+        // The site's time beside the clock.
+        app::DesktopSiteTime siteTime(
+            window, doc, *clock,
+            std::make_unique<tools::HttpTimePage>(site, app::DesktopSiteTime::kTimePageTimeout),
+            statusLog);
+        context.machineClockSet = [&siteTime](std::chrono::milliseconds moved) {
+            siteTime.machineClockMoved(moved);
+        };
 
         if (!args.file.isEmpty()) {
             // A named file that cannot be opened ends the start (the box has said why).

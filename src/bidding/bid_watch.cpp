@@ -46,7 +46,7 @@ void BidWatch::beforeBidTick() {
                                 yenText(item->BidPrice) + " yen");
         }
     }
-    if (report.note) note(*report.note);
+    for (const std::string& line : report.notes) note(line);
 }
 
 }  // namespace sorvikan::bidding

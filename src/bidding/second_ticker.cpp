@@ -1,5 +1,7 @@
 #include "bidding/second_ticker.h"
 
+#include <optional>
+
 namespace sorvikan::bidding {
 
 SecondTicker::SecondTicker(core::Clock& clock, std::chrono::milliseconds margin, Wait wait)
@@ -20,12 +22,23 @@ SecondTicker::TimePoint SecondTicker::nextSecondTick(TimePoint now,
 }
 
 void SecondTicker::run(const std::function<bool()>& tick) {
+    std::optional<TimePoint> last;
     while (!m_stopped.load()) {
-        const TimePoint deadline = nextTick(m_clock.now(), m_margin);
-        do {
+        TimePoint deadline = nextTick(m_clock.now(), m_margin);
+        // The clock may be moved back (site time measured anew). A step that would only bring
+        // the second just ticked again is waited out; a longer one is followed to the clock's
+        // next second rather than waited out for as long: a reservation that fired in those
+        // seconds does not fire again, its status says so.
+        if (last && deadline == *last) deadline += std::chrono::seconds(1);
+        for (;;) {
             m_wait(deadline);
             if (m_stopped.load()) return;
-        } while (m_clock.now() < deadline);
+            const TimePoint now = m_clock.now();
+            if (now >= deadline) break;
+            const TimePoint sooner = nextTick(now, m_margin);
+            if (sooner + std::chrono::seconds(1) < deadline) deadline = sooner;
+        }
+        last = deadline;
         if (!tick()) return;
     }
 }

@@ -99,7 +99,8 @@ SleepGuard::SleepGuard(core::CVeltoDoc& doc, const core::Clock& clock, SleepInhi
     : m_doc(doc), m_clock(clock), m_inhibitor(inhibitor) {}
 
 SleepGuard::~SleepGuard() {
-    if (m_holding) m_inhibitor->release();
+    // Also drops a question still unanswered: its answer would come to a guard that is gone.
+    if (m_hold != Hold::None) m_inhibitor->release();
 }
 
 bool SleepGuard::wantsHold(core::OleDate now) {
@@ -120,28 +121,39 @@ bool SleepGuard::wantsHold(core::OleDate now) {
     return wanted;
 }
 
-std::optional<std::string> SleepGuard::updateHold(core::OleDate now, core::Clock::TimePoint at) {
-    if (!m_inhibitor) return std::nullopt;
+void SleepGuard::updateHold(core::OleDate now, core::Clock::TimePoint at) {
+    if (!m_inhibitor) return;
     const bool wanted = wantsHold(now);
-    if (wanted == m_holding) return std::nullopt;
     if (!wanted) {
+        if (m_hold == Hold::None) return;
+        const bool held = m_hold == Hold::Held;
+        m_hold = Hold::None;
         m_inhibitor->release();
-        m_holding = false;
-        return "sleep allowed again: no reservation due within 30 minutes";
+        if (held) m_notes.push_back("sleep allowed again: no reservation due within 30 minutes");
+        return;
     }
-    if (m_lastRefusal && at - *m_lastRefusal < kAcquireRetry && at >= *m_lastRefusal)
-        return std::nullopt;
-    std::string note;
-    if (m_inhibitor->acquire(std::string(kHoldReason), note)) {
-        m_holding = true;
+    if (m_hold != Hold::None) return;
+    if (m_lastRefusal && at - *m_lastRefusal < kAcquireRetry && at >= *m_lastRefusal) return;
+    m_hold = Hold::Asked;
+    m_inhibitor->acquire(std::string(kHoldReason),
+                         [this](bool held, const std::string& note) { answered(held, note); });
+}
+
+void SleepGuard::answered(bool held, const std::string& note) {
+    if (m_hold != Hold::Asked) return;
+    if (held) {
+        m_hold = Hold::Held;
         m_lastRefusal.reset();
-        return "sleep held off: a reservation is due within 30 minutes";
+        m_notes.push_back("sleep held off: a reservation is due within 30 minutes");
+        return;
     }
+    m_hold = Hold::None;
     // Said once; tried again now and then in case the login manager comes up.
     const bool first = !m_lastRefusal;
-    m_lastRefusal = at;
-    if (!first) return std::nullopt;
-    return "sleep cannot be held off (" + note + "): keep the machine awake by hand";
+    m_lastRefusal = m_clock.now();
+    if (first)
+        m_notes.push_back("sleep cannot be held off (" + note +
+                          "): keep the machine awake by hand");
 }
 
 SleepGuard::TickReport SleepGuard::tick() {
@@ -159,7 +171,9 @@ SleepGuard::TickReport SleepGuard::tick() {
         if (!report.refreshed.empty()) m_doc.RefreshAuctions(report.refreshed, false);
     }
     m_lastTick = at;
-    report.note = updateHold(now, at);
+    updateHold(now, at);
+    report.notes = std::move(m_notes);
+    m_notes.clear();
     return report;
 }
 

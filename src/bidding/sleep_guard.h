@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,12 +24,21 @@ class CVeltoDoc;
 
 namespace sorvikan::bidding {
 
-// The machine's "keep awake" lock (the login manager's sleep inhibitor on Linux).
+// The machine's "keep awake" lock (the login manager's sleep inhibitor on Linux). Asking for it
+// may take a while (a busy login manager), so the answer comes later, on the owner thread: the
+// tick that asks is never held up.
 class SleepInhibitor {
 public:
+    // Whether the lock is held now; when not, a note saying why none could be had.
+    using Answer = std::function<void(bool held, const std::string& note)>;
+
     virtual ~SleepInhibitor() = default;
-    // Takes the lock; false, with a note saying why, when none can be had (no login manager).
-    virtual bool acquire(const std::string& why, std::string& note) = 0;
+    // Asks for the lock. The answer comes on the owner thread, later or (where there is nothing
+    // to wait for, as when the lock is already held) before acquire() returns. Asked again
+    // before the first answer came, only the first answer comes.
+    virtual void acquire(const std::string& why, Answer answer) = 0;
+    // Lets the lock go. A question still unanswered is dropped: its answer never comes, and a
+    // lock that arrives for it later is let go at once.
     virtual void release() = 0;
 };
 
@@ -67,7 +77,8 @@ public:
         std::chrono::seconds gap{0};            // when resumed
         std::vector<core::AucItem*> missed;     // when resumed
         std::vector<core::AucItem*> refreshed;  // when resumed
-        std::optional<std::string> note;        // the hold was taken, let go or refused
+        // The hold was taken, let go or refused since the last tick, in that order.
+        std::vector<std::string> notes;
     };
 
     // doc and clock must outlive the guard; without an inhibitor the guard only watches for
@@ -79,13 +90,17 @@ public:
 
     // Once a tick, after the bid scheduler's.
     TickReport tick();
-    bool holding() const { return m_holding; }
+    // The lock is held (not merely asked for).
+    bool holding() const { return m_hold == Hold::Held; }
+    // The lock was asked for and the answer has not come yet.
+    bool asking() const { return m_hold == Hold::Asked; }
     const core::Clock& clock() const { return m_clock; }
 
 private:
     // wantsSleepHold, without walking the list on every tick of a long wait.
     bool wantsHold(core::OleDate now);
-    std::optional<std::string> updateHold(core::OleDate now, core::Clock::TimePoint at);
+    void updateHold(core::OleDate now, core::Clock::TimePoint at);
+    void answered(bool held, const std::string& note);
 
     // No window was near at the last look (in seconds) and none comes near before `until` while
     // the document is not edited.
@@ -100,7 +115,10 @@ private:
     SleepInhibitor* m_inhibitor;
     std::optional<core::Clock::TimePoint> m_lastTick;
     std::optional<core::Clock::TimePoint> m_lastRefusal;
-    bool m_holding = false;
+    enum class Hold { None, Asked, Held };
+    Hold m_hold = Hold::None;
+    // Notes of answers that came between two ticks, told with the next tick.
+    std::vector<std::string> m_notes;
     std::optional<Quiet> m_quiet;
 };
 

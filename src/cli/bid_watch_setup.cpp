@@ -6,11 +6,12 @@
 namespace sorvikan::cli {
 
 CliBidWatch::CliBidWatch(core::CVeltoDoc& doc, const core::Clock& clock,
-                         bidding::DocumentJobs& jobs, bidding::DocumentJobsListener& printer,
+                         bidding::DocumentJobs& jobs, net::Dispatcher& dispatcher,
+                         bidding::DocumentJobsListener& printer,
                          std::function<void(const std::string&)> note)
     : m_jobs(jobs),
       m_printer(printer),
-      m_inhibitor(std::make_unique<dbus::Login1Inhibitor>("sorvikan-cli")) {
+      m_inhibitor(std::make_unique<dbus::Login1Inhibitor>("sorvikan-cli", dispatcher)) {
     bidding::BidWatchServices services;
     const core::UserPaths paths = core::findUserPaths(core::UserEnvironment::ofProcess());
     if (!paths.dataFolder.empty())

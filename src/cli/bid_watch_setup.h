@@ -10,14 +10,19 @@
 #include "bidding/bid_watch.h"
 #include "bidding/listener_fanout.h"
 
+namespace sorvikan::net {
+class Dispatcher;
+}
+
 namespace sorvikan::cli {
 
 class CliBidWatch {
 public:
     // Takes the jobs' job ends while it lives, the printer first, and hands them back to the
-    // printer when it goes; note prints one line of the run's output.
+    // printer when it goes; note prints one line of the run's output. The inhibitor's answers
+    // come through the dispatcher, which must outlive the watch.
     CliBidWatch(core::CVeltoDoc& doc, const core::Clock& clock, bidding::DocumentJobs& jobs,
-                bidding::DocumentJobsListener& printer,
+                net::Dispatcher& dispatcher, bidding::DocumentJobsListener& printer,
                 std::function<void(const std::string&)> note);
     ~CliBidWatch();
 

@@ -20,11 +20,14 @@
 #include "cli/job_session.h"
 #include "cli/list_file_access.h"
 #include "cli/list_guard.h"
+#include "cli/site_time_lines.h"
 #include "core/atomic_file.h"
 #include "core/cp932.h"
 #include "core/save_retry.h"
 #include "core/velto_doc.h"
 #include "net/job_runner.h"
+#include "tools/clock_sync.h"
+#include "tools/site_time_keeper.h"
 
 namespace sorvikan::cli {
 namespace {
@@ -32,6 +35,11 @@ namespace {
 namespace fs = std::filesystem;
 using core::cp932::toUtf8;
 using namespace std::chrono_literals;
+
+// A time page slower than this is not waited for.
+constexpr std::chrono::seconds kTimePageTimeout{10};
+// How long `run` waits for the site's time before its first tick.
+constexpr std::chrono::seconds kFirstSiteTimeWait{20};
 
 std::string clockText(const core::Clock& clock) {
     auto now = clock.now();
@@ -316,7 +324,7 @@ void runBid(CliContext& context, const ParsedArgs& args) {
         return;
     }
     // Immediate bids go into the bid log too.
-    CliBidWatch watch(doc, *session.clock(), session.jobs(), events,
+    CliBidWatch watch(doc, *session.clock(), session.jobs(), session.dispatcher(), events,
                       [&](const std::string& n) { events.line({}, n); });
     session.jobs().bids().BidNow(items);
     if (!session.waitForJobs(10min)) fail("bid: the site did not answer in time");
@@ -342,21 +350,26 @@ void runRun(CliContext& context, const ParsedArgs& args) {
     loadList(context, path, doc);
     owner.loaded();
     JobSession session(context, doc);
-    core::Clock& clock = *session.clock();
+    // Every decision of the run (bid moments, "ended", the lines' times) is on the site's time.
+    core::SiteTimeClock& clock = session.siteClock();
     EventPrinter events(context.out, clock, doc);
     // The bid log and the sleep guard run beside the printer.
-    CliBidWatch watch(doc, clock, session.jobs(), events,
+    CliBidWatch watch(doc, clock, session.jobs(), session.dispatcher(), events,
                       [&](const std::string& note) { events.line({}, note); });
     if (doc.userId().empty() || doc.password().empty())
         events.line({}, "no account in the list: reservations cannot be bid");
 
     std::atomic<bool> stopping{false};
     net::QueueDispatcher& dispatcher = session.dispatcher();
+    // A measurement that moved the site's time wakes the wait, which then aims anew.
+    bool siteTimeMoved = false;
     // Job ends are delivered while the loop waits for the next second.
     bidding::SecondTicker ticker(
         clock, bidding::SecondTicker::kDefaultMargin, [&](core::Clock::TimePoint deadline) {
             auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - clock.now());
-            dispatcher.runUntil([&] { return stopping.load(); }, std::max(left, 0ms));
+            dispatcher.runUntil(
+                [&] { return stopping.load() || std::exchange(siteTimeMoved, false); },
+                std::max(left, 0ms));
             return true;
         });
     StopSignals signals([&] {
@@ -365,11 +378,35 @@ void runRun(CliContext& context, const ParsedArgs& args) {
             ticker.stop();
         });
     });
+    // After the signals are taken: the keeper's thread must not be the one a SIGTERM ends.
+    tools::SiteTimeKeeper::Options keeping;
+    keeping.onMeasured = [&dispatcher, &siteTimeMoved] {
+        dispatcher.post([&siteTimeMoved] { siteTimeMoved = true; });
+    };
+    tools::SiteTimeKeeper siteTime(
+        clock, std::make_unique<tools::HttpTimePage>(session.site(), kTimePageTimeout),
+        std::make_shared<core::SystemClock>(), std::move(keeping));
+    SiteTimeLines siteTimeLines;
+    const auto reportSiteTime = [&] {
+        for (const tools::SiteTimeKeeper::Report& report : siteTime.tick(doc))
+            for (const std::string& line : siteTimeLines.lines(report)) events.line({}, line);
+    };
     RunSaver saver(context, path, doc, events);
     OwnedList owned{doc, [&] { return saver.saveNow(); }};
     std::string serveError;
     if (!owner.serve(context, owned, dispatcher, ForwardedChangePrinter{events}, serveError))
         events.line({}, "changes from other processes are refused: " + serveError);
+
+    // The site's time is measured before the first tick: a reservation must not fire on the
+    // machine's clock where the site's differs. A time page that does not answer in time holds
+    // the run no longer; its measurement lands when it ends.
+    reportSiteTime();
+    dispatcher.runUntil([&] { return stopping.load() || siteTime.settled(); }, kFirstSiteTimeWait);
+    reportSiteTime();
+    if (!siteTime.settled())
+        events.line({},
+                    "site clock: the time page has not answered yet; bids keep to this "
+                    "machine's clock until it does");
 
     if (!args.has("no-refresh")) {
         std::vector<core::AucItem*> all(doc.auctions().begin(), doc.auctions().end());
@@ -378,6 +415,7 @@ void runRun(CliContext& context, const ParsedArgs& args) {
     std::vector<bidding::BidScheduler::BidChange> changes;
     ticker.run([&] {
         if (stopping.load()) return false;
+        reportSiteTime();
         changes.clear();
         watch.watch().beforeBidTick();
         session.jobs().bids().BidTick(&changes);

@@ -7,7 +7,8 @@
 namespace sorvikan::cli {
 
 JobSession::JobSession(CliContext& context, core::CVeltoDoc& doc, bool log)
-    : m_session(context), m_clock(std::make_shared<core::SystemClock>()) {
+    : m_session(context),
+      m_clock(std::make_shared<core::SiteTimeClock>(std::make_shared<core::SystemClock>())) {
     if (log) m_log = std::make_shared<StreamActivityLog>(context.err);
     doc.setPageUrlPrefix(core::itemPagePrefix(m_session.site(), 0));
     bidding::DocumentJobsServices services{

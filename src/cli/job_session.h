@@ -9,7 +9,7 @@
 #include "bidding/document_jobs.h"
 #include "cli/cli_session.h"
 #include "cli/stream_activity_log.h"
-#include "core/clock.h"
+#include "core/site_time_clock.h"
 #include "net/queue_dispatcher.h"
 
 namespace sorvikan::cli {
@@ -26,7 +26,9 @@ public:
     bidding::DocumentJobs& jobs() { return *m_jobs; }
     net::QueueDispatcher& dispatcher() { return m_dispatcher; }
     const core::SiteConfig& site() const { return m_session.site(); }
+    // The site's time: the machine's until a measurement says otherwise (`run` measures).
     std::shared_ptr<core::Clock> clock() const { return m_clock; }
+    core::SiteTimeClock& siteClock() { return *m_clock; }
     // For the jobs the tools run themselves, on the same session (and so with the cookies of
     // the document's login).
     net::ConnectionInfo connection(const std::string& userId) const {
@@ -38,7 +40,7 @@ public:
 
 private:
     CliSession m_session;
-    std::shared_ptr<core::Clock> m_clock;
+    std::shared_ptr<core::SiteTimeClock> m_clock;
     std::shared_ptr<StreamActivityLog> m_log;
     net::QueueDispatcher m_dispatcher;
     std::unique_ptr<bidding::DocumentJobs> m_jobs;

@@ -2,6 +2,8 @@
 
 #include <time.h>
 
+#include <cctype>
+
 #include "core/text_table.h"
 #include "net/http_client.h"
 #include "net/internet_session.h"
@@ -23,6 +25,30 @@ std::optional<int> field(std::string_view two) {
     for (; i < two.size(); ++i) {
         if (two[i] < '0' || two[i] > '9') return std::nullopt;
         value = value * 10 + (two[i] - '0');
+    }
+    return value;
+}
+
+// The value of the last header line of that name (the answer after any redirection), trimmed.
+std::string headerValue(std::string_view headers, std::string_view name) {
+    std::string value;
+    std::size_t at = 0;
+    while (at < headers.size()) {
+        std::size_t end = headers.find("\r\n", at);
+        if (end == std::string_view::npos) end = headers.size();
+        std::string_view line = headers.substr(at, end - at);
+        at = end + 2;
+        if (line.size() <= name.size() || line[name.size()] != ':') continue;
+        bool same = true;
+        for (std::size_t i = 0; i < name.size() && same; ++i)
+            same = std::tolower(static_cast<unsigned char>(line[i])) ==
+                   std::tolower(static_cast<unsigned char>(name[i]));
+        if (!same) continue;
+        line.remove_prefix(name.size() + 1);
+        while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
+            line.remove_prefix(1);
+        while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
+        value = std::string(line);
     }
     return value;
 }
@@ -73,12 +99,22 @@ HttpTimePage::HttpTimePage(const core::SiteConfig& site, milliseconds timeout)
     options.waitTimeout = timeout;
     options.exchangeTimeout = timeout;
     m_session = std::make_unique<net::InternetSession>(options, std::filesystem::path(), nullptr);
+    m_client = std::make_unique<net::HttpClient>(*m_session, std::string());
 }
 
 HttpTimePage::~HttpTimePage() = default;
 
+std::string HttpTimePage::answerDate() const {
+    return m_answerDate;
+}
+
+void HttpTimePage::cancel() {
+    m_client->cancel();
+}
+
 std::optional<std::string> HttpTimePage::fetch(std::string& error) {
-    net::HttpClient client(*m_session, std::string());
+    net::HttpClient& client = *m_client;
+    m_answerDate.clear();
     if (!client.getUrl(m_url)) {
         error = core::text(client.lastError().kind == net::HttpErrorKind::Receive
                                ? core::TextId::ClockServerSilent
@@ -90,6 +126,7 @@ std::optional<std::string> HttpTimePage::fetch(std::string& error) {
         error = core::text(core::TextId::ClockServerSilent);
         return std::nullopt;
     }
+    m_answerDate = headerValue(client.rawHeaders(), "Date");
     std::string text = client.body().substr(0, kReadLimit);
     // The answer was read into a zero-filled buffer: it ends at its first zero byte.
     if (auto zero = text.find('\0'); zero != std::string::npos) text.resize(zero);

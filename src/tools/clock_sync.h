@@ -13,8 +13,9 @@
 #include "core/site_config.h"
 
 namespace sorvikan::net {
+class HttpClient;
 class InternetSession;
-}
+}  // namespace sorvikan::net
 
 namespace sorvikan::tools {
 
@@ -62,10 +63,15 @@ public:
     virtual ~TimePageSource() = default;
     // The page's text, or nullopt with the user's message (CP932) in error.
     virtual std::optional<std::string> fetch(std::string& error) = 0;
+    // The Date header of the last answer as it came; empty when there was none.
+    virtual std::string answerDate() const { return {}; }
+    // Any thread: a fetch in progress ends at once, and later ones fail.
+    virtual void cancel() {}
 };
 
 // TimePageUrl over HTTP, apart from the site's session: an agent of its own, no cookies, the
-// site's ConnectTo route. One read of at most 1023 bytes is the answer.
+// site's ConnectTo route. One read of at most 1023 bytes is the answer. Fetches one after
+// another keep their connection, so that only the first pays for opening it.
 class HttpTimePage : public TimePageSource {
 public:
     explicit HttpTimePage(const core::SiteConfig& site,
@@ -73,10 +79,14 @@ public:
     ~HttpTimePage() override;
 
     std::optional<std::string> fetch(std::string& error) override;
+    std::string answerDate() const override;
+    void cancel() override;
 
 private:
     std::string m_url;
     std::unique_ptr<net::InternetSession> m_session;
+    std::unique_ptr<net::HttpClient> m_client;
+    std::string m_answerDate;
 };
 
 struct ClockReading {

@@ -3,8 +3,10 @@
 // What the commands of the desktop program work with. The program builds one at start-up;
 // tests build their own over memory settings and a loopback site.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "core/clock.h"
@@ -52,6 +54,9 @@ struct AppContext {
     net::TrafficDump* trafficDump = nullptr;
     // Pictures for others: sample texts instead of personal data, no remembered categories.
     bool screenshotMode = false;
+    // Told when the clock synchronisation has set the machine's clock, with how far it moved it
+    // (the site's time, measured against the machine's clock, must not move with it).
+    std::function<void(std::chrono::milliseconds moved)> machineClockSet{};
 };
 
 }  // namespace sorvikan::ui

@@ -1,6 +1,8 @@
 #include "ui/list_file_commands.h"
 
 #include <QAction>
+#include <QDateTime>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
@@ -89,6 +91,20 @@ bool ListFileCommands::mayDiscard() {
     if (answer == QMessageBox::No) return true;
     const QString path = m_path.isEmpty() ? choose(true) : m_path;
     return !path.isEmpty() && saveTo(path);
+}
+
+ListFileCommands::Kept ListFileCommands::keepWithoutAsking(const QString& spareFolder) {
+    if (!m_context.doc.isModified()) return {};
+    if (!m_path.isEmpty() && saveTo(m_path)) return {true, m_path};
+    // A name of its own beside nothing else: no list the user keeps there is overwritten.
+    if (spareFolder.isEmpty() || !QDir().mkpath(spareFolder)) return {false, {}};
+    const QString stem = QStringLiteral("unsaved-") +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString spare = QDir(spareFolder).filePath(stem + QStringLiteral(".qvl"));
+    for (int n = 2; QFileInfo::exists(spare) && n < 100; ++n)
+        spare = QDir(spareFolder).filePath(stem + QStringLiteral("-%1.qvl").arg(n));
+    if (QFileInfo::exists(spare) || !saveTo(spare)) return {false, {}};
+    return {true, m_path};
 }
 
 void ListFileCommands::openDropped(const QStringList& paths) {

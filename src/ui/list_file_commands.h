@@ -30,6 +30,14 @@ public:
     bool saveTo(const QString& path);
     // Asks about unsaved changes; false when the user cancelled or the save failed.
     bool mayDiscard();
+    // Keeps unsaved changes where nobody can be asked (the program is ending on a signal): into
+    // the list's own file, else (a list never saved, or a file that cannot be written) into a
+    // new file in spareFolder. path: the file written, empty when there was nothing to keep.
+    struct Kept {
+        bool ok = true;
+        QString path;
+    };
+    Kept keepWithoutAsking(const QString& spareFolder);
     // Files dropped on the main window: the first is opened as a list file, after the question
     // about unsaved changes.
     void openDropped(const QStringList& paths);

@@ -90,6 +90,11 @@ MainWindow::MainWindow(core::CVeltoDoc& doc, std::shared_ptr<const core::Clock> 
     m_clockLabel = new QLabel(central);
     m_clockLabel->setMinimumWidth(140);
     header->addWidget(m_clockLabel);
+    // The clock shows the site's time; this says how far the machine's is from it.
+    m_siteTimeLabel = new QLabel(central);
+    m_siteTimeLabel->setObjectName(QStringLiteral("siteTime"));
+    m_siteTimeLabel->hide();
+    header->addWidget(m_siteTimeLabel);
     header->addStretch(1);
     headerColumn->addLayout(header);
     auto* second = new QHBoxLayout;
@@ -379,6 +384,7 @@ int MainWindow::headerContentRight() const {
     };
     // The clock's text, not its label's stretch.
     take(m_clockLabel, m_clockLabel->sizeHint().width());
+    take(m_siteTimeLabel, m_siteTimeLabel->sizeHint().width());
     take(m_labelFilter, m_labelFilter->width());
     return right;
 }
@@ -868,16 +874,22 @@ void MainWindow::scheduleTick() {
     // On the same second boundaries as the companion's loop, so the bids keep to their second.
     using bidding::SecondTicker;
     const auto now = m_clock->now();
-    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(
-        SecondTicker::nextSecondTick(now, SecondTicker::kDefaultMargin) - now);
-    m_timer->start(static_cast<int>(wait.count()));
+    auto next = SecondTicker::nextSecondTick(now, SecondTicker::kDefaultMargin);
+    // The site's time measured anew may step back a little: the second just ticked is not
+    // brought again (a longer step back is followed, as the companion's loop does).
+    if (m_nextTick && next <= *m_nextTick && *m_nextTick - next < std::chrono::seconds(2))
+        next = *m_nextTick + std::chrono::seconds(1);
+    m_nextTick = next;
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next - now);
+    m_timer->start(static_cast<int>(std::max<long long>(wait.count(), 0)));
 }
 
 void MainWindow::tick() {
+    const bool mayBid = !m_tickGate || m_tickGate();
     m_clockLabel->setText(clockText());
     if (m_beforeBidTick) m_beforeBidTick();
     m_tickChanges.clear();
-    if (m_jobs) m_jobs->bids().BidTick(&m_tickChanges);
+    if (m_jobs && mayBid) m_jobs->bids().BidTick(&m_tickChanges);
     if (m_afterBidTick) m_afterBidTick(m_tickChanges);
     if (++m_tickCount % 10 == 0) m_model->refreshTimeLeft();
 }
@@ -886,6 +898,18 @@ void MainWindow::setScreenshotMode(bool on) {
     m_screenshotMode = on;
     updateLogin();
     m_clockLabel->setText(clockText());
+}
+
+void MainWindow::showSiteTime(const QString& text, const QString& tip, bool warning) {
+    m_siteTimeLabel->setText(text);
+    m_siteTimeLabel->setToolTip(tip);
+    m_siteTimeLabel->setStyleSheet(warning ? QStringLiteral("color: #ff0000; font-weight: bold")
+                                           : QString());
+    m_siteTimeLabel->show();
+}
+
+QString MainWindow::siteTimeText() const {
+    return m_siteTimeLabel->isVisibleTo(this) ? m_siteTimeLabel->text() : QString();
 }
 
 QString MainWindow::clockText() const {

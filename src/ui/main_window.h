@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "bidding/document_jobs.h"
@@ -128,8 +129,15 @@ public:
         m_beforeBidTick = std::move(before);
         m_afterBidTick = std::move(after);
     }
+    // Run first on each tick; while it answers false the bid scheduler's step is left out
+    // (the site's time is not yet known well enough to bid by).
+    void setTickGate(std::function<bool()> gate) { m_tickGate = std::move(gate); }
+    // The site's time beside the clock: the offset, with a warning look and tip when the
+    // machine's clock is far off. Hidden until first shown.
+    void showSiteTime(const QString& text, const QString& tip, bool warning);
     // Texts of the header and the status panes, as shown.
     QString clockText() const;
+    QString siteTimeText() const;
     QString messagePaneText() const;
     QString communicationPaneText() const;
     QString groupPaneText() const;
@@ -181,6 +189,7 @@ private:
     QTableView* m_list = nullptr;
     QLabel* m_userId = nullptr;
     QPushButton* m_loginStatus = nullptr;
+    QLabel* m_siteTimeLabel = nullptr;
     QHBoxLayout* m_headerRow = nullptr;
     QToolBar* m_toolBar = nullptr;
     QWidget* m_headerSide = nullptr;
@@ -206,6 +215,9 @@ private:
     QTabWidget* m_tabs = nullptr;
     QMenu* m_context = nullptr;
     int m_tickCount = 0;
+    std::function<bool()> m_tickGate;
+    // The moment the one-second timer was last set for.
+    std::optional<core::Clock::TimePoint> m_nextTick;
     std::function<void()> m_beforeBidTick;
     std::function<void(const BidTickChanges&)> m_afterBidTick;
     // Kept between ticks so that a tick allocates nothing.

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <map>
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include "bidding_test_support.h"
+#include "core/site_time_clock.h"
 
 namespace sorvikan::bidding {
 namespace {
@@ -85,6 +89,69 @@ TEST(SecondTicker, StopFromAnotherThreadEndsTheRun) {
     ticker.run([] { return true; });
     stopper.join();
     EXPECT_TRUE(ticker.stopped());
+}
+
+// Reservations opening one after another while the site's offset is measured anew: forward by
+// half a minute, back again, and by fractions of a second either way. Each fires once, inside
+// its window as the site's clock has it at that moment.
+TEST(SecondTicker, AMovedOffsetNeitherSkipsNorRepeatsAReservation) {
+    auto machine =
+        std::make_shared<core::FakeClock>(testing::localTime(2024, 5, 1, 11, 0, 0) + 300ms);
+    core::SiteTimeClock site(machine);
+    site.setOffset(0s);
+    testing::RecordingJobs jobs;
+    core::CVeltoDoc doc(&jobs);
+    BidScheduler scheduler(doc, site, jobs, JobSetup{});
+    doc.restoreAccount("taro", "pass");
+    doc.setLoginState(core::LoginPhase::LoggedIn, std::nullopt, site.nowLocal());
+    constexpr int kItems = 40;
+    std::map<std::string, std::time_t> opens;
+    for (int i = 0; i < kItems; ++i) {
+        const std::string id = "a" + std::to_string(100 + i);
+        core::AucItem* item = doc.insertAuction(doc.createAuction({id}));
+        const std::time_t open = std::chrono::system_clock::to_time_t(
+            testing::localTime(2024, 5, 1, 11, 0, 10) + std::chrono::seconds(2 * i));
+        item->EndTime = core::OleDate::fromTimeT(open + 20);
+        item->CurrentPrice = 1000;
+        item->setReservation(20, 5000);
+        item->AucItemValue = core::JobStatus::Done;
+        opens[id] = open;
+    }
+    const std::map<int, std::chrono::milliseconds> moves = {
+        {12, 30'000ms}, {20, 0ms}, {40, 400ms}, {50, -400ms}, {60, 0ms}};
+
+    SecondTicker ticker(site);
+    std::vector<std::time_t> tickSeconds;
+    std::map<std::string, std::vector<std::time_t>> fired;
+    ticker.run([&] {
+        const std::time_t now = std::chrono::system_clock::to_time_t(site.now());
+        tickSeconds.push_back(now);
+        const std::size_t before = jobs.submitted.size();
+        scheduler.BidTick();
+        for (std::size_t j = before; j < jobs.submitted.size(); ++j)
+            if (jobs.submitted[j]->kind() == net::JobKind::BidForItem)
+                fired[jobs.submitted[j]->key()].push_back(now);
+        if (auto move = moves.find(static_cast<int>(tickSeconds.size())); move != moves.end())
+            site.setOffset(move->second);
+        return tickSeconds.size() < 100;
+    });
+
+    for (const auto& [id, open] : opens) {
+        SCOPED_TRACE(id);
+        ASSERT_EQ(fired[id].size(), 1u);
+        EXPECT_GE(fired[id][0], open);
+        EXPECT_LE(fired[id][0], open + 20);
+    }
+    // Each second once, the one step back of half a minute apart: that one is followed to its
+    // new second at once instead of being waited out.
+    int back = 0;
+    for (std::size_t i = 1; i < tickSeconds.size(); ++i) {
+        if (tickSeconds[i] > tickSeconds[i - 1]) continue;
+        ++back;
+        EXPECT_EQ(i, 20u);
+        EXPECT_EQ(tickSeconds[i - 1] - tickSeconds[i], 29);
+    }
+    EXPECT_EQ(back, 1);
 }
 
 }  // namespace

@@ -19,22 +19,35 @@ using testing::SchedulerFixture;
 
 class FakeInhibitor : public SleepInhibitor {
 public:
-    bool acquire(const std::string& why, std::string& note) override {
+    void acquire(const std::string& why, Answer answer) override {
         ++attempts;
-        if (refuse) {
-            note = "no login manager";
-            return false;
-        }
-        held = true;
         reason = why;
-        return true;
+        m_waiting = std::move(answer);
+        if (!deferred) give(!refuse);
     }
-    void release() override { held = false; }
+    void release() override {
+        held = false;
+        m_waiting = nullptr;  // an unanswered question is dropped
+    }
+    // Answers the question asked last.
+    void give(bool lock) {
+        ASSERT_TRUE(m_waiting);
+        Answer answer = std::move(m_waiting);
+        m_waiting = nullptr;
+        held = lock;
+        answer(lock, lock ? "" : "no login manager");
+    }
+    bool asked() const { return static_cast<bool>(m_waiting); }
 
     bool refuse = false;
+    // The answer waits for give().
+    bool deferred = false;
     bool held = false;
     int attempts = 0;
     std::string reason;
+
+private:
+    Answer m_waiting;
 };
 
 // Records the forced logins the guard asks for.
@@ -75,8 +88,8 @@ TEST_F(SleepGuardTest, HeldWhileAWindowOpensWithinHalfAnHourAndLetGoAfter) {
     at(12, 0, 1);
     auto report = guard.tick();
     EXPECT_FALSE(inhibitor.held);
-    ASSERT_TRUE(report.note);
-    EXPECT_NE(report.note->find("allowed"), std::string::npos);
+    ASSERT_EQ(report.notes.size(), 1u);
+    EXPECT_NE(report.notes[0].find("allowed"), std::string::npos);
 }
 
 TEST_F(SleepGuardTest, OnlyWaitingReservationsKeepTheMachineAwake) {
@@ -175,11 +188,11 @@ TEST_F(SleepGuardTest, WithoutALoginManagerItSaysSoOnceAndTriesAgainLater) {
     at(11, 40, 0);
     SleepGuard guard(doc, clock, &inhibitor);
     auto first = guard.tick();
-    ASSERT_TRUE(first.note);
-    EXPECT_NE(first.note->find("no login manager"), std::string::npos);
+    ASSERT_EQ(first.notes.size(), 1u);
+    EXPECT_NE(first.notes[0].find("no login manager"), std::string::npos);
     for (int i = 0; i < 60; ++i) {
         clock.advance(1s);
-        EXPECT_FALSE(guard.tick().note);
+        EXPECT_TRUE(guard.tick().notes.empty());
     }
     EXPECT_EQ(inhibitor.attempts, 1);
     inhibitor.refuse = false;
@@ -187,6 +200,62 @@ TEST_F(SleepGuardTest, WithoutALoginManagerItSaysSoOnceAndTriesAgainLater) {
     guard.tick();
     EXPECT_EQ(inhibitor.attempts, 2);
     EXPECT_TRUE(inhibitor.held);
+}
+
+// The login manager answers late: the ticks go on meanwhile without asking again, the answer
+// counts from when it came, and a question no longer needed is dropped.
+TEST_F(SleepGuardTest, ALateAnswerCountsWhenItComesAndAnUnneededQuestionIsDropped) {
+    inhibitor.deferred = true;
+    core::AucItem& item = addItem("a1", today(12, 0, 0), 60, 5000);
+    at(11, 40, 0);
+    SleepGuard guard(doc, clock, &inhibitor);
+    EXPECT_TRUE(guard.tick().notes.empty());
+    EXPECT_TRUE(guard.asking());
+    for (int i = 0; i < 3; ++i) {
+        clock.advance(1s);
+        EXPECT_TRUE(guard.tick().notes.empty());
+    }
+    EXPECT_EQ(inhibitor.attempts, 1);
+    inhibitor.give(true);
+    EXPECT_TRUE(guard.holding());
+    clock.advance(1s);
+    auto report = guard.tick();
+    ASSERT_EQ(report.notes.size(), 1u);
+    EXPECT_NE(report.notes[0].find("held off"), std::string::npos);
+
+    // Let go, asked again, and the reservation cancelled before the answer.
+    doc.cancelReservations({&item});
+    clock.advance(1s);
+    guard.tick();
+    EXPECT_FALSE(inhibitor.held);
+    doc.reserveOne(item, 60, 5000);
+    clock.advance(1s);
+    guard.tick();
+    EXPECT_EQ(inhibitor.attempts, 2);
+    doc.cancelReservations({&item});
+    clock.advance(1s);
+    EXPECT_TRUE(guard.tick().notes.empty());  // nothing was held: nothing to tell
+    EXPECT_FALSE(inhibitor.asked());
+    EXPECT_FALSE(guard.asking());
+
+    // A refusal that takes 20 s to come: the next try is due five minutes after it came.
+    doc.reserveOne(item, 60, 5000);
+    clock.advance(1s);
+    guard.tick();
+    EXPECT_EQ(inhibitor.attempts, 3);
+    clock.advance(20s);
+    inhibitor.give(false);
+    EXPECT_FALSE(guard.asking());
+    clock.advance(1s);
+    report = guard.tick();
+    ASSERT_EQ(report.notes.size(), 1u);
+    EXPECT_NE(report.notes[0].find("cannot be held off"), std::string::npos);
+    clock.advance(kAcquireRetry - 2s);
+    guard.tick();
+    EXPECT_EQ(inhibitor.attempts, 3);
+    clock.advance(1s);
+    guard.tick();
+    EXPECT_EQ(inhibitor.attempts, 4);
 }
 
 TEST_F(SleepGuardTest, TheWatchLogsAndReportsAMissedReservation) {

@@ -9,10 +9,13 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "../support/child_process.h"
+#include "net/queue_dispatcher.h"
 
 namespace sorvikan::dbus {
 namespace {
@@ -41,10 +44,12 @@ private:
 };
 
 // Plays the login manager: answers Inhibit with the write end of a pipe whose read end it keeps,
-// so the test sees the lock end as end-of-file.
+// so the test sees the lock end as end-of-file. A slow one answers after its delay, serving the
+// bus meanwhile.
 class FakeLogin1 {
 public:
-    explicit FakeLogin1(const std::string& address) {
+    explicit FakeLogin1(const std::string& address, std::chrono::milliseconds delay = {})
+        : m_delay(delay) {
         DBusError err;
         dbus_error_init(&err);
         m_connection = dbus_connection_open_private(address.c_str(), &err);
@@ -61,6 +66,7 @@ public:
     ~FakeLogin1() {
         m_stop = true;
         if (m_thread.joinable()) m_thread.join();
+        if (m_waiting) dbus_message_unref(m_waiting);
         if (m_connection) {
             dbus_connection_close(m_connection);
             dbus_connection_unref(m_connection);
@@ -74,17 +80,27 @@ public:
         return ::poll(&p, 1, waitMs) == 1 && (p.revents & (POLLHUP | POLLIN));
     }
     std::atomic<int> calls{0};
+    // Calls received, answered or not.
+    std::atomic<int> asked{0};
     // Written before the answer is sent, read after it arrived.
     std::string what, mode;
 
 private:
     void serve() {
-        while (!m_stop && dbus_connection_read_write(m_connection, 50)) {
+        while (!m_stop && dbus_connection_read_write(m_connection, 20)) {
             while (DBusMessage* message = dbus_connection_pop_message(m_connection)) {
                 if (dbus_message_is_method_call(message, "org.freedesktop.login1.Manager",
-                                                "Inhibit"))
-                    answer(message);
+                                                "Inhibit")) {
+                    ++asked;
+                    m_waiting = dbus_message_ref(message);
+                    m_due = std::chrono::steady_clock::now() + m_delay;
+                }
                 dbus_message_unref(message);
+            }
+            if (m_waiting && std::chrono::steady_clock::now() >= m_due) {
+                answer(m_waiting);
+                dbus_message_unref(m_waiting);
+                m_waiting = nullptr;
             }
         }
     }
@@ -96,6 +112,7 @@ private:
         mode = m ? m : "";
         int ends[2];
         if (::pipe(ends) != 0) return;
+        if (m_lockEnd >= 0) ::close(m_lockEnd);
         m_lockEnd = ends[0];
         // Counted before the answer goes out: the caller looks as soon as it has the answer.
         ++calls;
@@ -107,6 +124,9 @@ private:
         ::close(ends[1]);  // the message carried its own copy
     }
 
+    const std::chrono::milliseconds m_delay;
+    DBusMessage* m_waiting = nullptr;
+    std::chrono::steady_clock::time_point m_due;
     DBusConnection* m_connection = nullptr;
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
@@ -131,17 +151,49 @@ private:
     std::string m_old;
 };
 
+// What acquire() answered, once the answer came.
+struct Answered {
+    std::optional<bool> held;
+    std::string note;
+    int times = 0;
+    bidding::SleepInhibitor::Answer recorder() {
+        return [this](bool h, const std::string& n) {
+            held = h;
+            note = n;
+            ++times;
+        };
+    }
+};
+
+// Until the stand-in's count says so; the owner loop does not run meanwhile.
+bool waitFor(const std::function<bool()>& done) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done() && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return done();
+}
+
+// Asks and runs the owner loop until the answer came.
+Answered acquireAndWait(Login1Inhibitor& inhibitor, net::QueueDispatcher& dispatcher) {
+    Answered answered;
+    inhibitor.acquire("a bid is due", answered.recorder());
+    dispatcher.runUntil([&] { return answered.held.has_value(); }, std::chrono::seconds(60));
+    return answered;
+}
+
 TEST(Login1InhibitorTest, HoldsTheSleepLockUntilReleased) {
     PrivateBus bus;
     ASSERT_FALSE(bus.address().empty()) << "dbus-daemon did not start";
     FakeLogin1 login1(bus.address());
     ASSERT_TRUE(login1.ready());
     SystemBusAddress system(bus.address());
+    net::QueueDispatcher dispatcher;
 
-    Login1Inhibitor inhibitor("Sorvi-kan");
-    std::string note;
-    ASSERT_TRUE(inhibitor.acquire("a bid is due", note)) << note;
-    EXPECT_TRUE(inhibitor.acquire("again", note));  // already held: no second lock
+    Login1Inhibitor inhibitor("Sorvi-kan", dispatcher);
+    Answered first = acquireAndWait(inhibitor, dispatcher);
+    ASSERT_EQ(first.held, true) << first.note;
+    Answered again = acquireAndWait(inhibitor, dispatcher);
+    EXPECT_EQ(again.held, true);  // already held: no second lock
     EXPECT_EQ(login1.calls.load(), 1);
     EXPECT_EQ(login1.what, "sleep");
     EXPECT_EQ(login1.mode, "block");
@@ -152,21 +204,106 @@ TEST(Login1InhibitorTest, HoldsTheSleepLockUntilReleased) {
 }
 
 TEST(Login1InhibitorTest, SaysWhyWhenNoLoginManagerAnswers) {
+    net::QueueDispatcher dispatcher;
     {
         SystemBusAddress system("unix:path=/nonexistent/sorvikan-test-bus");
-        Login1Inhibitor inhibitor("Sorvi-kan");
-        std::string note;
-        EXPECT_FALSE(inhibitor.acquire("a bid is due", note));
-        EXPECT_NE(note.find("no system bus"), std::string::npos) << note;
+        Login1Inhibitor inhibitor("Sorvi-kan", dispatcher);
+        Answered answered = acquireAndWait(inhibitor, dispatcher);
+        EXPECT_EQ(answered.held, false);
+        EXPECT_NE(answered.note.find("no system bus"), std::string::npos) << answered.note;
     }
     PrivateBus bus;  // a bus without the service
     ASSERT_FALSE(bus.address().empty());
     SystemBusAddress system(bus.address());
-    Login1Inhibitor inhibitor("Sorvi-kan");
-    std::string note;
-    EXPECT_FALSE(inhibitor.acquire("a bid is due", note));
-    EXPECT_NE(note.find("no login manager"), std::string::npos) << note;
+    Login1Inhibitor inhibitor("Sorvi-kan", dispatcher);
+    Answered answered = acquireAndWait(inhibitor, dispatcher);
+    EXPECT_EQ(answered.held, false);
+    EXPECT_NE(answered.note.find("no login manager"), std::string::npos) << answered.note;
     EXPECT_FALSE(inhibitor.held());
+}
+
+// A login manager that takes 3 s to answer: the owner thread goes on meanwhile and the lock
+// arrives later, to be let go as usual.
+TEST(Login1InhibitorTest, ASlowLoginManagerDoesNotHoldTheOwnerThread) {
+    using namespace std::chrono_literals;
+    PrivateBus bus;
+    ASSERT_FALSE(bus.address().empty()) << "dbus-daemon did not start";
+    FakeLogin1 login1(bus.address(), 3s);
+    ASSERT_TRUE(login1.ready());
+    SystemBusAddress system(bus.address());
+    net::QueueDispatcher dispatcher;
+
+    Login1Inhibitor inhibitor("Sorvi-kan", dispatcher);
+    Answered answered;
+    inhibitor.acquire("a bid is due", answered.recorder());
+    // Back before the login manager answered: it has not even sent its answer yet.
+    EXPECT_EQ(login1.calls.load(), 0);
+    EXPECT_TRUE(inhibitor.asking());
+    // The owner loop keeps turning, a turn every 100 ms, while the answer is awaited.
+    int turns = 0;
+    while (!answered.held && turns < 600) {
+        dispatcher.runUntil([&] { return answered.held.has_value(); }, 100ms);
+        if (!answered.held) ++turns;
+    }
+    ASSERT_EQ(answered.held, true) << answered.note;
+    EXPECT_EQ(login1.calls.load(), 1);
+    // About thirty turns went by during the three seconds; a blocked thread would have none.
+    EXPECT_GE(turns, 10);
+    EXPECT_TRUE(inhibitor.held());
+    EXPECT_FALSE(login1.lockReleased(100));
+    inhibitor.release();
+    EXPECT_TRUE(login1.lockReleased(2000));
+}
+
+// Let go, or the inhibitor gone, while the answer is on its way (still with the login manager, or
+// already waiting for the owner thread): the lock is let go at once and the dropped answer never
+// runs.
+TEST(Login1InhibitorTest, ALockArrivingAfterTheQuestionWasDroppedIsLetGo) {
+    using namespace std::chrono_literals;
+    const struct {
+        const char* name;
+        bool destroy;
+        bool answerWaiting;
+    } cases[] = {{"released before the answer", false, false},
+                 {"destroyed before the answer", true, false},
+                 {"released with the answer waiting", false, true},
+                 {"destroyed with the answer waiting", true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PrivateBus bus;
+        ASSERT_FALSE(bus.address().empty()) << "dbus-daemon did not start";
+        FakeLogin1 login1(bus.address(), c.answerWaiting ? 0ms : 1500ms);
+        ASSERT_TRUE(login1.ready());
+        SystemBusAddress system(bus.address());
+        net::QueueDispatcher dispatcher;
+
+        auto inhibitor = std::make_unique<Login1Inhibitor>("Sorvi-kan", dispatcher);
+        Answered answered;
+        inhibitor->acquire("a bid is due", answered.recorder());
+        if (c.answerWaiting) {
+            // The answer stays queued for the owner loop.
+            ASSERT_TRUE(waitFor([&] { return dispatcher.pendingCount() > 0; }));
+        } else {
+            ASSERT_TRUE(waitFor([&] { return login1.asked.load() > 0; }));
+            ASSERT_EQ(login1.calls.load(), 0);
+        }
+        ASSERT_EQ(login1.asked.load(), 1);
+        if (c.destroy)
+            inhibitor.reset();
+        else
+            inhibitor->release();
+        ASSERT_TRUE(waitFor([&] { return login1.calls.load() > 0; }));
+        dispatcher.runPending();
+        EXPECT_TRUE(login1.lockReleased(5000));
+        EXPECT_EQ(answered.times, 0);
+        if (inhibitor) {
+            EXPECT_FALSE(inhibitor->held());
+            // Asked again: a new question and a new lock.
+            Answered again = acquireAndWait(*inhibitor, dispatcher);
+            EXPECT_EQ(again.held, true) << again.note;
+            EXPECT_EQ(login1.calls.load(), 2);
+        }
+    }
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ private:
 class RecordingInhibitor : public bidding::SleepInhibitor {
 public:
     explicit RecordingInhibitor(Recorded& r) : m_r(r) {}
-    bool acquire(const std::string&, std::string&) override { return m_r.held = true; }
+    void acquire(const std::string&, Answer answer) override { answer(m_r.held = true, {}); }
     void release() override { m_r.held = false; }
 
 private:

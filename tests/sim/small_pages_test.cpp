@@ -51,6 +51,17 @@ TEST(SmallPagesTest, TimePageFollowsTheSitesClock) {
         // The page and this check read the clock a moment apart.
         int difference = (expected - shown + 86400) % 86400;
         EXPECT_LE(difference, 2) << page;
+        // The answer's Date header tells the same clock, as a real server's does.
+        const std::string headers = client.client().rawHeaders();
+        const auto date = headers.find("Date: ");
+        ASSERT_NE(date, std::string::npos) << headers;
+        std::tm tm{};
+        ASSERT_NE(::strptime(headers.c_str() + date + 6, "%a, %d %b %Y %H:%M:%S GMT", &tm), nullptr)
+            << headers;
+        const long long dated = static_cast<long long>(::timegm(&tm));
+        const long long now = clock.now() / kMicrosPerSecond;
+        EXPECT_LE(now - dated, 2) << headers;
+        EXPECT_GE(now - dated, 0) << headers;
     }
 }
 

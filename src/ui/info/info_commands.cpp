@@ -174,6 +174,7 @@ private:
                             QMessageBox::Ok, QMessageBox::NoIcon);
             return;
         }
+        if (m_context.machineClockSet) m_context.machineClockSet(reading.offset());
         // The time left of every row moved with the clock.
         m_window.model().refreshTimeLeft();
         m_window.listView().viewport()->update();
