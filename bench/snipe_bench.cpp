@@ -1,12 +1,15 @@
-// Snipe accuracy: how late, behind its reserved second, each bid reaches the stand-in site on
+// Snipe accuracy: how close to its reserved second each bid reaches the stand-in site on
 // loopback when `sorvikan-cli run` fires reservations unattended. The site records every
-// request's arrival (wall clock, µs); for each bid this reports the lateness of the first
-// request (the bid form) and of the final POST (the confirmation) behind the due second, as
-// p50 / p99 / max in milliseconds, for three sets in one run:
+// request's arrival (wall clock, µs); for each bid this reports the offset of the first
+// request (the bid form; negative: bids start ahead and hold their final request) and of the
+// final POST (the confirmation) from the due second, as p50 / p99 / max and |offset| p50 / p99
+// in milliseconds, for three sets in one run:
 //   single: 20 reservations, each alone in its second;
 //   together: 100 reservations due in the same second;
 //   spread: 100 reservations spread over fifty seconds (two a second).
-// Every bid must arrive inside its window and none may be lost ("lost" counts them).
+// Every final POST must arrive inside its window, a few ms early at most ("final_early_10ms"
+// counts those more than 10 ms before their second, "after_end" those after the end), and none
+// may be lost ("lost" counts them).
 // The baseline is the clock itself: "sleep_wake_ms" is how late a thread sleeping until a
 // second boundary wakes on this machine in the same run.
 // Three networks: plain loopback (all three sets); the stand-in answering with a 40 ms round
@@ -185,7 +188,7 @@ void SnipeAccuracy(benchmark::State& state, Network network) {
                 ++lost;
                 continue;
             }
-            if (it->second.first < r.due) ++early;
+            if (it->second.second < r.due - 10'000) ++early;
             if (it->second.second >= end) ++late;
             firstMs.push_back(static_cast<double>(it->second.first - r.due) / 1000.0);
             finalMs.push_back(static_cast<double>(it->second.second - r.due) / 1000.0);
@@ -198,11 +201,12 @@ void SnipeAccuracy(benchmark::State& state, Network network) {
         std::vector<double> offMs;
         for (double ms : finalMs) offMs.push_back(std::abs(ms));
         state.counters[set + "_final_abs_p50_ms"] = percentile(offMs, 0.5);
+        state.counters[set + "_final_abs_p99_ms"] = percentile(offMs, 0.99);
     }
     state.counters["latency_ms"] = network.latencyMs;
     state.counters["connections"] = static_cast<double>(server.connectionsAccepted());
     state.counters["lost"] = lost;
-    state.counters["before_due"] = early;
+    state.counters["final_early_10ms"] = early;
     state.counters["after_end"] = late;
     state.counters["sleep_wake_ms"] = wake;
 }

@@ -19,8 +19,10 @@ namespace sorvikan::sim {
 
 namespace {
 
-// Enough for the benchmark's and the program's ten parallel jobs several times over.
-constexpr std::size_t kWorkerThreads = 64;
+// A connection holds its worker for as long as it is kept alive, where a real site's server
+// keeps idle connections at no cost to new ones: enough for a hundred bids due together, each
+// holding its connections while it waits for its second, besides the program's other jobs.
+constexpr std::size_t kWorkerThreads = 512;
 // Keep-alive as a common web server keeps it: an idle connection is closed after five seconds,
 // and any connection after a hundred requests.
 constexpr time_t kKeepAliveSeconds = 5;

@@ -1,9 +1,11 @@
 #include "bidding/bid_scheduler.h"
 
 #include <algorithm>
+#include <map>
 
 #include "bidding/bid_rules.h"
 #include "bidding/bid_test_batch.h"
+#include "bidding/second_ticker.h"
 #include "bidding/warm_up_plan.h"
 #include "core/clock.h"
 #include "core/text_table.h"
@@ -12,16 +14,29 @@
 #include "net/job_runner.h"
 #include "net/job_status.h"
 #include "site/bid_job.h"
+#include "site/chain_estimate.h"
 
 namespace sorvikan::bidding {
 
-BidScheduler::BidScheduler(core::CVeltoDoc& doc, const core::Clock& clock, BidJobs& jobs,
-                           JobSetup setup)
+BidScheduler::BidScheduler(core::CVeltoDoc& doc, core::Clock& clock, BidJobs& jobs, JobSetup setup)
     : m_doc(doc),
       m_clock(clock),
       m_jobs(jobs),
       m_setup(std::move(setup)),
-      m_login(doc, clock, jobs, m_setup) {}
+      m_login(doc, clock, jobs, m_setup),
+      m_estimate(std::make_shared<site::ChainEstimate>()) {}
+
+int BidScheduler::earlySeconds(std::size_t together) const {
+    // Bids due together queue behind the limit of jobs at once: each round of them takes a
+    // chain before the next can start.
+    const std::size_t limit = net::CommScheduler::kDefaultLimit;
+    const auto rounds =
+        static_cast<std::int64_t>(std::max<std::size_t>(1, (together + limit - 1) / limit));
+    const auto lead =
+        m_estimate->chainLead(m_setup.site.itemPageHost()) * rounds + SecondTicker::kDefaultMargin;
+    const auto seconds = std::chrono::ceil<std::chrono::seconds>(lead).count();
+    return static_cast<int>(std::clamp<std::int64_t>(seconds, 1, kMaxEarlySeconds));
+}
 
 namespace {
 
@@ -73,10 +88,11 @@ void BidScheduler::BidTick(std::vector<BidChange>* changes) {
     // The present second once for the whole walk: it runs every second over every auction.
     const std::optional<std::int64_t> now = wholeSeconds(m_clock.nowLocal());
     // One walk over the list gathers what the login must provide and the few auctions the step
-    // has to look at closer: those whose window has opened (or whose times are unknown), and
-    // bids whose outcome a refresh has yet to decide. Without a reservation, or with its window
-    // still ahead, an auction needs neither a bid nor a refresh after its end; most auctions of
-    // a long run are one or the other, and this reads the fewest of their fields.
+    // has to look at closer: those whose window has opened or opens within an early start (or
+    // whose times are unknown), and bids whose outcome a refresh has yet to decide. Without a
+    // reservation, or with its window still ahead, an auction needs neither a bid nor a refresh
+    // after its end; most auctions of a long run are one or the other, and this reads the
+    // fewest of their fields.
     LoginOutlook outlook;
     m_nearAuctions.clear();
     std::optional<WarmUpPlan> warm;
@@ -87,7 +103,7 @@ void BidScheduler::BidTick(std::vector<BidChange>* changes) {
         const std::optional<std::int64_t> end = wholeSeconds(item->EndTime);
         if (now) addToOutlook(outlook, *item, *now, end);
         if (item->BidValue == core::BidStatus::OutcomeUnknown || !now || !end ||
-            *now >= *end - std::max(item->BidTime, 0))
+            *now >= *end - std::max(item->BidTime, 0) - kMaxEarlySeconds)
             m_nearAuctions.push_back(item);
         else if (warm)
             warm->consider(*item, *end - std::max(item->BidTime, 0));
@@ -98,6 +114,7 @@ void BidScheduler::BidTick(std::vector<BidChange>* changes) {
                       warm->clients(net::CommScheduler::kDefaultLimit));
     }
     const bool loginUsable = m_login.EnsureLogin(false, outlook);
+    std::vector<EarlyCandidate> early;
     for (core::AucItem* near : m_nearAuctions) {
         core::AucItem& item = *near;
         // Nothing is sent again for a bid the site may have taken until a refresh tells.
@@ -108,7 +125,14 @@ void BidScheduler::BidTick(std::vector<BidChange>* changes) {
         }
         if (now) {
             const std::optional<std::int64_t> end = wholeSeconds(item.EndTime);
-            if (end && *now < *end - std::max(item.BidTime, 0)) continue;
+            const std::int64_t opens = end ? *end - std::max(item.BidTime, 0) : 0;
+            if (end && *now < opens) {
+                // Soon due: its chain may have to start now to be ready at its moment.
+                if (loginUsable && *now >= opens - kMaxEarlySeconds && !item.isMarker() &&
+                    IsBidDueAt(item, opens))
+                    early.push_back({&item, opens});
+                continue;
+            }
         }
         if (item.isMarker()) continue;
         if (NeedsPostEndRefreshAt(item, now)) {
@@ -126,21 +150,53 @@ void BidScheduler::BidTick(std::vector<BidChange>* changes) {
             if (item.BidValue != was || item.BidMsg != wasMessage) m_doc.setModified();
             m_doc.redrawItem(item);
         } else if (GroupAllowsBid(item, m_doc.userId())) {
-            StartBid(item, false);
+            startReservedBid(item);
         } else {
             item.markWinLimitReached();
             m_doc.setModified();
             m_doc.redrawItem(item);
         }
     }
+    if (!early.empty() && now) startEarly(early, *now, changes);
+}
+
+void BidScheduler::startEarly(const std::vector<EarlyCandidate>& candidates, std::int64_t now,
+                              std::vector<BidChange>* changes) {
+    std::map<std::int64_t, std::size_t> together;
+    for (const EarlyCandidate& candidate : candidates) ++together[candidate.opens];
+    for (const EarlyCandidate& candidate : candidates) {
+        if (now < candidate.opens - earlySeconds(together[candidate.opens])) continue;
+        // A reservation the win limit stops is marked at its own moment, as ever.
+        if (!GroupAllowsBid(*candidate.item, m_doc.userId())) continue;
+        if (changes) changes->push_back({candidate.item, candidate.item->BidValue});
+        startReservedBid(*candidate.item);
+    }
+}
+
+void BidScheduler::startReservedBid(core::AucItem& item) {
+    std::optional<site::BidMoment> moment;
+    if (const auto end = item.EndTime.toTimeT()) {
+        const auto endPoint = std::chrono::system_clock::from_time_t(*end);
+        moment = site::BidMoment{
+            &m_clock, endPoint - std::chrono::seconds(std::max(item.BidTime, 0)), endPoint};
+    }
+    submitBid(item, false, moment);
 }
 
 std::unique_ptr<site::BidJob> BidScheduler::makeBidJob(const core::AucItem& item, bool test) const {
-    return std::make_unique<site::BidJob>(m_setup.connection(m_doc.userId()), m_setup.site,
-                                          item.AuctionId, m_doc.password(), item.BidPrice, test);
+    auto job =
+        std::make_unique<site::BidJob>(m_setup.connection(m_doc.userId()), m_setup.site,
+                                       item.AuctionId, m_doc.password(), item.BidPrice, test);
+    job->setEstimate(m_estimate);
+    return job;
 }
 
 void BidScheduler::StartBid(core::AucItem& item, bool test) {
+    submitBid(item, test, std::nullopt);
+}
+
+void BidScheduler::submitBid(core::AucItem& item, bool test,
+                             const std::optional<site::BidMoment>& moment) {
     if (m_doc.passwordUnreadable()) {
         // The protected text must never go out as the password.
         if (!test) {
@@ -151,6 +207,7 @@ void BidScheduler::StartBid(core::AucItem& item, bool test) {
         return;
     }
     std::unique_ptr<site::BidJob> job = makeBidJob(item, test);
+    if (moment) job->setMoment(*moment);
     if (!test) {
         // Saved as running: a program cut off now must not send this bid again after a restart
         // before a refresh has told whether the site took it.
@@ -171,7 +228,8 @@ void BidScheduler::BidNow(const std::vector<core::AucItem*>& items) {
 std::string BidScheduler::BidTest(const std::vector<core::AucItem*>& items,
                                   net::JobProgress& progress) {
     EnsureLogin(false);
-    BidTestBatch batch(bidTestSubjects(items), m_setup, m_doc.userId(), m_doc.password());
+    BidTestBatch batch(bidTestSubjects(items), m_setup, m_doc.userId(), m_doc.password(),
+                       m_estimate);
     net::RunList(batch.subjectCount(), batch, progress);
     return batch.report();
 }

@@ -29,14 +29,20 @@ class WorkerJob;
 
 namespace sorvikan::site {
 class BidJob;
-}
+class ChainEstimate;
+struct BidMoment;
+}  // namespace sorvikan::site
 
 namespace sorvikan::bidding {
 
 class BidScheduler {
 public:
-    // doc, clock and jobs must outlive the scheduler; the clock is only read.
-    BidScheduler(core::CVeltoDoc& doc, const core::Clock& clock, BidJobs& jobs, JobSetup setup);
+    // A reservation's chain starts this long before its moment at most.
+    static constexpr int kMaxEarlySeconds = 2;
+
+    // doc, clock and jobs must outlive the scheduler and every bid job it makes: the bid jobs
+    // wait on the clock for their moments.
+    BidScheduler(core::CVeltoDoc& doc, core::Clock& clock, BidJobs& jobs, JobSetup setup);
 
     const JobSetup& jobSetup() const { return m_setup; }
     void setJobSetup(JobSetup setup) { m_setup = std::move(setup); }
@@ -63,7 +69,18 @@ public:
     // win limits. Never blocks and never asks the user anything. With changes, every bid
     // status the step sets is noted there (so that a front end need not copy every auction's
     // status each second to find what the step did).
+    //
+    // A reservation's bid starts as early as its chain is expected to take (at most
+    // kMaxEarlySeconds before its moment, earlier when many are due together and must queue),
+    // and its job holds the final request so that it reaches the site at the moment itself.
     void BidTick(std::vector<BidChange>* changes = nullptr);
+
+    // How long bids take here, learnt from every bid and bid test.
+    site::ChainEstimate& chainEstimate() { return *m_estimate; }
+    const site::ChainEstimate& chainEstimate() const { return *m_estimate; }
+    // How many seconds before its moment a reservation's bid starts when `together` are due in
+    // the same second.
+    int earlySeconds(std::size_t together) const;
 
     // Creates the item's bid job with the account and the reserved amount and submits it; a
     // real bid first shows as running.
@@ -94,11 +111,23 @@ public:
     std::unique_ptr<site::BidJob> makeBidJob(const core::AucItem& item, bool test) const;
 
 private:
+    // A reservation whose window opens within kMaxEarlySeconds.
+    struct EarlyCandidate {
+        core::AucItem* item;
+        std::int64_t opens;  // whole local seconds
+    };
+    void startEarly(const std::vector<EarlyCandidate>& candidates, std::int64_t now,
+                    std::vector<BidChange>* changes);
+    // A reservation's bid, timed to land at its window's opening second.
+    void startReservedBid(core::AucItem& item);
+    void submitBid(core::AucItem& item, bool test, const std::optional<site::BidMoment>& moment);
+
     core::CVeltoDoc& m_doc;
-    const core::Clock& m_clock;
+    core::Clock& m_clock;
     BidJobs& m_jobs;
     JobSetup m_setup;
     LoginPolicy m_login;
+    std::shared_ptr<site::ChainEstimate> m_estimate;
     bool m_cancellingAll = false;
     // When connections were last opened ahead of bids due soon (WarmUpPlan).
     std::optional<std::int64_t> m_lastWarm;

@@ -15,17 +15,21 @@ std::vector<BidTestSubject> bidTestSubjects(const std::vector<core::AucItem*>& i
 }
 
 BidTestBatch::BidTestBatch(std::vector<BidTestSubject> subjects, const JobSetup& setup,
-                           std::string userId, std::string_view password)
+                           std::string userId, std::string_view password,
+                           std::shared_ptr<site::ChainEstimate> estimate)
     : m_subjects(std::move(subjects)),
       m_setup(setup),
       m_userId(std::move(userId)),
-      m_password(password) {}
+      m_password(password),
+      m_estimate(std::move(estimate)) {}
 
 std::unique_ptr<net::WorkerJob> BidTestBatch::createJob(std::size_t index) {
     const BidTestSubject& subject = m_subjects.at(index);
-    return std::make_unique<site::BidJob>(m_setup.connection(m_userId), m_setup.site,
-                                          subject.AuctionId, m_password.view(), subject.BidPrice,
-                                          true);
+    auto job = std::make_unique<site::BidJob>(m_setup.connection(m_userId), m_setup.site,
+                                              subject.AuctionId, m_password.view(),
+                                              subject.BidPrice, true);
+    job->setEstimate(m_estimate);
+    return job;
 }
 
 void BidTestBatch::readJob(std::size_t index, net::WorkerJob& job) {

@@ -18,6 +18,9 @@
 namespace sorvikan::core {
 class AucItem;
 }
+namespace sorvikan::site {
+class ChainEstimate;
+}
 
 namespace sorvikan::bidding {
 
@@ -33,8 +36,10 @@ std::vector<BidTestSubject> bidTestSubjects(const std::vector<core::AucItem*>& i
 
 class BidTestBatch final : public net::JobList {
 public:
+    // The estimate, when given, learns from the tests' chains.
     BidTestBatch(std::vector<BidTestSubject> subjects, const JobSetup& setup, std::string userId,
-                 std::string_view password);
+                 std::string_view password,
+                 std::shared_ptr<site::ChainEstimate> estimate = nullptr);
 
     std::size_t subjectCount() const { return m_subjects.size(); }
     // The report, complete once the runner has called finish.
@@ -50,6 +55,7 @@ private:
     const std::string m_userId;
     const site::SecretString m_password;
     BatchReport m_report;
+    std::shared_ptr<site::ChainEstimate> m_estimate;
 };
 
 }  // namespace sorvikan::bidding

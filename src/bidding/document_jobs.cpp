@@ -3,6 +3,7 @@
 #include "core/settings.h"
 #include "core/velto_doc.h"
 #include "net/job_status.h"
+#include "site/chain_estimate.h"
 #include "site/item_info_job.h"
 #include "site/person_info_job.h"
 #include "site/thumbnail_job.h"
@@ -106,6 +107,14 @@ void DocumentJobs::ensureLogin(bool force) {
     m_bids->EnsureLogin(force);
 }
 
+void DocumentJobs::withdrawBids(const std::vector<core::AucItem*>& items) {
+    std::vector<std::string> ids;
+    for (const core::AucItem* item : items)
+        if (item) ids.push_back(item->AuctionId);
+    // A stopped job's end finds the new reservation's status and leaves it as it is.
+    m_scheduler->CancelFor(ids, net::JobKind::BidForItem);
+}
+
 void DocumentJobs::cancelJobsOf(const std::vector<core::AucItem*>& items) {
     m_scheduler->CancelFor(items);
 }
@@ -163,6 +172,9 @@ void DocumentJobs::itemInfoEnded(net::WorkerJob& job) {
         if (m_listener) m_listener->itemInfoEnded(*item, true);
         return;
     }
+    // Every page read tells how the site answers: the bids' chains start by the same page.
+    if (info.fetchTime().count() > 0)
+        m_bids->chainEstimate().notePage(m_services.site.itemPageHost(), info.fetchTime());
     if (!m_doc.applyTakeInVerdict(*item, false)) return;
     m_doc.setModified();
     if (item->AucItemValue == core::JobStatus::Done) m_bids->reviewAfterRefresh(*item);

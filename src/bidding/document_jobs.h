@@ -62,7 +62,8 @@ public:
 struct DocumentJobsServices {
     core::SiteConfig site;
     std::shared_ptr<net::HttpClientFactory> clients;
-    std::shared_ptr<const core::Clock> clock;
+    // The bid scheduler's clock; bid jobs wait on it for their moments.
+    std::shared_ptr<core::Clock> clock;
     std::shared_ptr<const site::ImageCodec> codec;
     std::shared_ptr<net::ActivityLog> activityLog;
     // The "Option" switches are read when a job is made, so the options dialog takes effect at
@@ -100,6 +101,7 @@ public:
     void startPersonInfo(core::Person& person) override;
     void ensureLogin(bool force) override;
     void cancelJobsOf(const std::vector<core::AucItem*>& items) override;
+    void withdrawBids(const std::vector<core::AucItem*>& items) override;
     // The list is being replaced (new, open, close): everything stops, and the ends of the
     // old list's jobs are dropped rather than written into the new list's auctions.
     void contentsReplaced() override;

@@ -26,6 +26,7 @@
 #include "core/save_retry.h"
 #include "core/velto_doc.h"
 #include "net/job_runner.h"
+#include "site/chain_estimate.h"
 #include "tools/clock_sync.h"
 #include "tools/site_time_keeper.h"
 
@@ -128,11 +129,16 @@ public:
     }
 
     // What a tick changed: bids started, stopped by a win limit, or refused before they began.
-    void reportTick(const std::vector<bidding::BidScheduler::BidChange>& changes) {
+    // A bid's start names the chain estimate it was started by.
+    void reportTick(const std::vector<bidding::BidScheduler::BidChange>& changes,
+                    const bidding::BidScheduler& bids) {
         for (const auto& [item, was] : changes) {
             if (item->BidValue == was) continue;
             if (item->BidValue == core::BidStatus::Running)
-                line(item->AuctionId, "bid started: " + std::to_string(item->BidPrice) + " yen");
+                line(item->AuctionId,
+                     "bid started: " + std::to_string(item->BidPrice) + " yen, chain estimate " +
+                         site::leadText(
+                             bids.chainEstimate().chainLead(bids.jobSetup().site.itemPageHost())));
             else if (item->BidValue == core::BidStatus::WinLimitReached)
                 line(item->AuctionId, "win limit reached");
             else if (item->BidValue == core::BidStatus::Failed)
@@ -157,6 +163,26 @@ bool canStillFire(const core::AucItem& item, const core::OleDate& now) {
     if (!core::bidMayFire(item.BidValue) && !core::bidUndecided(item.BidValue)) return false;
     return !item.EndTime.isValid() || now < item.EndTime;
 }
+
+// Blocks SIGINT and SIGTERM on the calling thread for its lifetime. Taken before the run starts
+// any thread (the list owner's channel, the site-time keeper, the job pools): a thread that did
+// not block them could take the signal, whose default action ends the process unsaved.
+class BlockedStopSignals {
+public:
+    BlockedStopSignals() {
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, SIGINT);
+        sigaddset(&set, SIGTERM);
+        pthread_sigmask(SIG_BLOCK, &set, &m_previous);
+    }
+    ~BlockedStopSignals() { pthread_sigmask(SIG_SETMASK, &m_previous, nullptr); }
+    BlockedStopSignals(const BlockedStopSignals&) = delete;
+    BlockedStopSignals& operator=(const BlockedStopSignals&) = delete;
+
+private:
+    sigset_t m_previous{};
+};
 
 // SIGINT and SIGTERM are taken by a thread of their own while the command runs, which hands
 // them to the owner loop as a posted task: a handler could not safely wake the loop.
@@ -345,6 +371,7 @@ void runRun(CliContext& context, const ParsedArgs& args) {
     // A file-size limit reached while saving must fail that save (EFBIG), which is retried,
     // rather than end the process and every bid it would still place.
     ::signal(SIGXFSZ, SIG_IGN);
+    const BlockedStopSignals blocked;
     ListOwnerSession owner(path, "sorvikan-cli run");
     core::CVeltoDoc doc;
     loadList(context, path, doc);
@@ -419,7 +446,10 @@ void runRun(CliContext& context, const ParsedArgs& args) {
         changes.clear();
         watch.watch().beforeBidTick();
         session.jobs().bids().BidTick(&changes);
-        events.reportTick(changes);
+        events.reportTick(changes, session.jobs().bids());
+        while (auto change = session.jobs().bids().chainEstimate().takeNoticeableChange())
+            events.line({}, "chain estimate for " + change->host + ": " +
+                                site::leadText(change->lead) + " before the moment");
         watch.watch().afterBidTick(changes);
         saver.tick();
         if (untilDone && session.jobs().activeJobs() == 0) {

@@ -28,6 +28,9 @@ public:
     // Called before the whole contents are dropped (a new or another list): every job stops
     // and none of them may write into what the document holds next.
     virtual void contentsReplaced() {}
+    // The items' reservations were set again or cancelled: a bid started for the old one (it
+    // may be holding its final request for its moment) must not go out any more.
+    virtual void withdrawBids(const std::vector<AucItem*>& items) { (void)items; }
     // A command for the main frame, run after the current one finishes.
     virtual void postFrameCommand(int commandId) = 0;
     virtual void beginWaitCursor() = 0;

@@ -261,18 +261,20 @@ void CVeltoDoc::replaceThumbnails(const std::vector<AucItem*>& items,
 void CVeltoDoc::reserveOne(AucItem& item, std::int32_t seconds, std::int32_t amount) {
     setModified();
     item.setReservation(seconds, amount);
+    if (m_jobs) m_jobs->withdrawBids({&item});
 }
 
 std::size_t CVeltoDoc::reserveMany(const std::vector<AucItem*>& items, std::int32_t seconds,
                                    std::int32_t amount) {
     setModified();
-    std::size_t reserved = 0;
+    std::vector<AucItem*> reserved;
     for (AucItem* item : items) {
         if (amount < item->CurrentPrice) continue;
         item->setReservation(seconds, amount);
-        ++reserved;
+        reserved.push_back(item);
     }
-    return reserved;
+    if (m_jobs && !reserved.empty()) m_jobs->withdrawBids(reserved);
+    return reserved.size();
 }
 
 std::size_t CVeltoDoc::cancelReservations(const std::vector<AucItem*>& items) {
@@ -280,6 +282,7 @@ std::size_t CVeltoDoc::cancelReservations(const std::vector<AucItem*>& items) {
     for (AucItem* item : items) {
         if (item->cancelReservation()) ++cancelled;
     }
+    if (m_jobs && !items.empty()) m_jobs->withdrawBids(items);
     if (!items.empty()) setModified();
     return cancelled;
 }

@@ -29,9 +29,12 @@ CommScheduler::CommScheduler(Dispatcher& dispatcher, JobEndHandler& handler, std
 
 CommScheduler::~CommScheduler() {
     m_alive.reset();
-    for (auto& job : m_running) job->Cancel();
-    for (auto& job : m_running) job->Wait();
+    for (auto* jobs : {&m_running, &m_holding})
+        for (auto& job : *jobs) job->Cancel();
+    for (auto* jobs : {&m_running, &m_holding})
+        for (auto& job : *jobs) job->Wait();
     m_running.clear();
+    m_holding.clear();
     m_waitingIndex.clear();
     m_waiting.clear();
 }
@@ -57,7 +60,8 @@ bool CommScheduler::Submit(std::unique_ptr<WorkerJob> job) {
 }
 
 void CommScheduler::CancelAll(const std::function<void(const WorkerJob&)>& onDropped) {
-    for (auto& job : m_running) job->Cancel();
+    for (auto* jobs : {&m_running, &m_holding})
+        for (auto& job : *jobs) job->Cancel();
     m_waitingIndex.clear();
     Queue dropped;
     dropped.swap(m_waiting);
@@ -83,13 +87,15 @@ void CommScheduler::CancelFor(const std::vector<core::AucItem*>& auctions) {
     CancelFor(ids);
 }
 
-void CommScheduler::CancelFor(const std::vector<std::string>& auctionIds) {
+void CommScheduler::CancelFor(const std::vector<std::string>& auctionIds,
+                              std::optional<JobKind> only) {
     const std::unordered_set<std::string> ids(auctionIds.begin(), auctionIds.end());
     auto names = [&](const WorkerJob& job) {
-        return !job.key().empty() && ids.count(job.key()) != 0;
+        return !job.key().empty() && ids.count(job.key()) != 0 && (!only || job.kind() == *only);
     };
-    for (auto& job : m_running)
-        if (names(*job)) job->Cancel();
+    for (auto* jobs : {&m_running, &m_holding})
+        for (auto& job : *jobs)
+            if (names(*job)) job->Cancel();
     for (auto it = m_waiting.end(); it != m_waiting.begin();) {
         auto current = std::prev(it);
         if (names(**current))
@@ -132,8 +138,9 @@ std::unique_ptr<WorkerJob> CommScheduler::dequeue(Queue::iterator it) {
 }
 
 WorkerJob* CommScheduler::findRunning(const WorkerJob& like) const {
-    for (const auto& job : m_running)
-        if (job->Compare(like) == 0) return job.get();
+    for (const auto* jobs : {&m_running, &m_holding})
+        for (const auto& job : *jobs)
+            if (job->Compare(like) == 0) return job.get();
     return nullptr;
 }
 
@@ -145,14 +152,32 @@ void CommScheduler::startRunning(std::unique_ptr<WorkerJob> job) {
             if (alive.lock()) deliver(raw);
         });
     };
+    raw->m_waitNotice = [this, raw, alive = std::weak_ptr<const CommScheduler*>(m_alive)] {
+        m_dispatcher.post([this, raw, alive] {
+            if (alive.lock()) holdJob(raw);
+        });
+    };
     if (raw->kind() != JobKind::BidForItem) raw->m_pool = &m_workers;
     m_running.push_back(std::move(job));
     raw->Start();
 }
 
+void CommScheduler::holdJob(WorkerJob* job) {
+    // Its end, posted after this notice, may already be queued: the job is then still found
+    // among the holding ones.
+    auto it = std::find_if(m_running.begin(), m_running.end(),
+                           [&](const auto& running) { return running.get() == job; });
+    if (it == m_running.end()) return;
+    m_holding.push_back(std::move(*it));
+    m_running.erase(it);
+    startWaiting();
+    m_handler.onJobCountsChanged();
+}
+
 void CommScheduler::deliver(WorkerJob* job) {
-    const bool known = std::any_of(m_running.begin(), m_running.end(),
-                                   [&](const auto& running) { return running.get() == job; });
+    auto same = [&](const auto& started) { return started.get() == job; };
+    const bool known = std::any_of(m_running.begin(), m_running.end(), same) ||
+                       std::any_of(m_holding.begin(), m_holding.end(), same);
     if (!known) return;
     // The handler reads what the thread wrote; joining first orders those writes before it.
     job->Wait();
@@ -161,11 +186,15 @@ void CommScheduler::deliver(WorkerJob* job) {
 }
 
 void CommScheduler::JobEnded(WorkerJob* job) {
-    auto it = std::find_if(m_running.begin(), m_running.end(),
-                           [&](const auto& running) { return running.get() == job; });
-    if (it != m_running.end()) {
-        (*it)->m_endNotice = nullptr;
-        m_running.erase(it);
+    for (auto* jobs : {&m_running, &m_holding}) {
+        auto it = std::find_if(jobs->begin(), jobs->end(),
+                               [&](const auto& started) { return started.get() == job; });
+        if (it != jobs->end()) {
+            (*it)->m_endNotice = nullptr;
+            (*it)->m_waitNotice = nullptr;
+            jobs->erase(it);
+            break;
+        }
     }
     startWaiting();
     m_handler.onJobCountsChanged();

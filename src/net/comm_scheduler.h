@@ -5,6 +5,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,7 +34,9 @@ public:
 // Runs the auction list's jobs: at most `limit` at once, the rest waiting in priority order,
 // one job per kind and key. Every member is called on the owner thread. The jobs run on a pool
 // of `limit` threads, except bids: a bid's thread waits for its moment, and must never hold up
-// (or be held up by) the list's refreshes.
+// (or be held up by) the list's refreshes. A job that announces it only waits for its moment (a
+// bid holding its final request) stops counting towards the limit: it sends nothing meanwhile,
+// and many bids due together can then all be ready.
 class CommScheduler {
 public:
     static constexpr std::size_t kDefaultLimit = 10;
@@ -56,11 +59,16 @@ public:
     // The same for the document: the auctions that dropped jobs name get their statuses reset
     // (resetForDroppedJob).
     void CancelAll(const core::AuctionList& auctions);
-    // Cancels the running jobs and drops the waiting jobs whose key is one of the ids.
-    void CancelFor(const std::vector<std::string>& auctionIds);
+    // Cancels the running jobs and drops the waiting jobs whose key is one of the ids (of the
+    // one kind only, when given).
+    void CancelFor(const std::vector<std::string>& auctionIds,
+                   std::optional<JobKind> only = std::nullopt);
     void CancelFor(const std::vector<core::AucItem*>& auctions);
 
-    std::size_t runningCount() const { return m_running.size(); }
+    // The started jobs that have not ended, those that only wait for their moment included.
+    std::size_t runningCount() const { return m_running.size() + m_holding.size(); }
+    // Of those, the ones that only wait for their moment.
+    std::size_t holdingCount() const { return m_holding.size(); }
     std::size_t waitingCount() const { return m_waiting.size(); }
     // The waiting jobs in the order they will start.
     std::vector<const WorkerJob*> waitingJobs() const;
@@ -76,6 +84,7 @@ private:
     std::unique_ptr<WorkerJob> dequeue(Queue::iterator it);
     WorkerJob* findRunning(const WorkerJob& like) const;
     void startRunning(std::unique_ptr<WorkerJob> job);
+    void holdJob(WorkerJob* job);
     void deliver(WorkerJob* job);
     void JobEnded(WorkerJob* job);
     void startWaiting();
@@ -86,6 +95,8 @@ private:
     // Before the lists: destroyed last, once every job on it has ended.
     WorkerPool m_workers;
     std::vector<std::unique_ptr<WorkerJob>> m_running;  // in start order
+    // Started jobs that announced they only wait for their moment; outside the limit.
+    std::vector<std::unique_ptr<WorkerJob>> m_holding;
     Queue m_waiting;
     std::map<const WorkerJob*, Queue::iterator, ByCompare> m_waitingIndex;
     // Ends posted before the scheduler was destroyed find it gone through this.

@@ -348,6 +348,7 @@ bool HttpClient::exchange(const Target& target, std::string_view verb,
     m_rawHeaders.clear();
     m_requestUrl.clear();
     m_tooLarge = false;
+    m_timing = {};
 
     const std::string object = objectPart(target.object);
     std::string headers;
@@ -444,6 +445,11 @@ bool HttpClient::exchange(const Target& target, std::string_view verb,
         char* effective = nullptr;
         curl_easy_getinfo(m_easy, CURLINFO_EFFECTIVE_URL, &effective);
         m_finalAddress = effective ? effective : m_requestUrl;
+        curl_off_t ready = 0, firstByte = 0;
+        curl_easy_getinfo(m_easy, CURLINFO_PRETRANSFER_TIME_T, &ready);
+        curl_easy_getinfo(m_easy, CURLINFO_STARTTRANSFER_TIME_T, &firstByte);
+        m_timing.ready = std::chrono::microseconds(ready);
+        m_timing.firstByte = std::chrono::microseconds(firstByte);
         if (cookies) cookies->storeResponse(m_userKey, m_requestUrl, m_rawHeaders);
     } else {
         m_rawHeaders.clear();

@@ -74,6 +74,15 @@ public:
     const std::string& rawHeaders() const { return m_rawHeaders; }
     const std::string& userKey() const { return m_userKey; }
 
+    // When the last exchange (the last hop of a redirected request) reached its stages, from its
+    // start: the connection ready to carry the request (set up, or reused at once) and the
+    // answer's first byte. Zero when no answer came.
+    struct Timing {
+        std::chrono::microseconds ready{};
+        std::chrono::microseconds firstByte{};
+    };
+    const Timing& lastTiming() const { return m_timing; }
+
     // Where one request goes.
     struct Target {
         bool secure = false;
@@ -123,6 +132,7 @@ private:
     std::string m_body;
     std::string m_finalAddress;
     std::string m_rawHeaders;
+    Timing m_timing;
     // The address being requested, for resolving a relative redirection.
     std::string m_requestUrl;
 };

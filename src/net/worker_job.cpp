@@ -143,6 +143,10 @@ bool WorkerJob::IsCancelled() const {
     return m_cancel.isRaised();
 }
 
+void WorkerJob::announceWaiting() {
+    if (m_waitNotice) m_waitNotice();
+}
+
 void WorkerJob::addPage() {
     m_pageCount.fetch_add(1, std::memory_order_relaxed);
     if (m_watch) m_watch->pageDone();

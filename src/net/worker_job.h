@@ -97,6 +97,9 @@ protected:
     bool endAfterFetchFailure(ActivityTrace& trace, std::string error);
     ActivityLog* activityLog() const { return m_connection.activityLog.get(); }
     CancelSignal& cancelSignal() { return m_cancel; }
+    // Job thread: the job has all it needs and only waits for its moment, sending nothing
+    // until then. A scheduler may let another job run in its place meanwhile.
+    void announceWaiting();
 
     std::int32_t m_serverNumber = 0;
     std::string m_pagePrefix;
@@ -141,6 +144,8 @@ private:
     // Set only while the job is in the scheduler's running list: how its end reaches the owner
     // thread. Written on the owner thread before the start and after the end only.
     std::function<void()> m_endNotice;
+    // Set with m_endNotice: how the owner thread hears that the job only waits.
+    std::function<void()> m_waitNotice;
     JobWatch* m_watch = nullptr;
 };
 

@@ -1,5 +1,6 @@
 #include "site/bid_job.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "core/auc_item.h"
@@ -7,6 +8,7 @@
 #include "net/activity_log.h"
 #include "net/http_client.h"
 #include "net/page_fetch.h"
+#include "site/chain_estimate.h"
 #include "site/form_target.h"
 #include "site/page_text.h"
 
@@ -14,6 +16,18 @@ namespace sorvikan::site {
 namespace {
 
 constexpr core::TextId kBadResponse = core::TextId::BadResponse;
+using Micros = std::chrono::microseconds;
+
+Micros elapsedSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration_cast<Micros>(std::chrono::steady_clock::now() - start);
+}
+
+// How long a request took to reach the site: its connection set up, then half the exchange
+// (the other half is the answer's way back).
+Micros sendTime(const net::HttpClient::Timing& timing) {
+    if (timing.firstByte <= timing.ready) return timing.ready;
+    return timing.ready + (timing.firstByte - timing.ready) / 2;
+}
 
 }  // namespace
 
@@ -27,8 +41,15 @@ BidJob::BidJob(net::ConnectionInfo connection, core::SiteConfig site, std::strin
 
 bool BidJob::Run() {
     net::ActivityTrace trace(activityLog(), key(), std::string(net::activityName(kind())));
+    if (m_moment.clock && m_estimate && activityLog() && activityLog()->isEnabled()) {
+        const std::string lead = leadText(m_estimate->chainLead(m_site.itemPageHost()));
+        activityLog()->append(
+            net::activityLine(activityLog()->localNow(), key(),
+                              core::textf(core::TextId::BidHeldForMoment, lead.c_str()), false));
+    }
     net::HttpClient* http = requireClient();
     if (!http) return false;
+    const auto chainStart = std::chrono::steady_clock::now();
     auto stopped = [&](std::string& error) {
         return endAfterFetchFailure(trace, std::move(error));
     };
@@ -66,7 +87,11 @@ bool BidJob::Run() {
     }
     addPage();
     m_pageText = std::move(page);
+    // Until the final request of this host was timed once, the form's own exchange tells.
+    const Micros formSend = sendTime(http->lastTiming());
     if (m_test) {
+        // The test's chain is a bid's up to its confirmation form.
+        if (m_estimate) m_estimate->noteChain(m_site.itemPageHost(), elapsedSince(chainStart));
         trace.setSucceeded();
         return true;
     }
@@ -81,6 +106,9 @@ bool BidJob::Run() {
     }
     const auto confirmTarget = siteFormTarget(m_site, confirm->action);
     if (!confirmTarget) return refuse();
+    if (m_estimate) m_estimate->noteChain(m_site.itemPageHost(), elapsedSince(chainStart));
+    // A stop during the hold is final: nothing goes out after it.
+    if (!holdUntilMoment(confirmTarget->host, formSend)) return stopped(error);
     m_confirmationSent = true;
     if (!net::fetchTextByPost(*http, confirmTarget->host, confirmTarget->object,
                               confirmTarget->port, confirmRequestBody(*confirm), page, error)) {
@@ -88,6 +116,7 @@ bool BidJob::Run() {
         m_outcome = Outcome::OutcomeUnknown;
         return stopped(error);
     }
+    if (m_estimate) m_estimate->noteSend(confirmTarget->host, sendTime(http->lastTiming()));
     addPage();
     m_pageText = std::move(page);
     const FinalPage said = readFinalPage(m_pageText);
@@ -106,6 +135,23 @@ bool BidJob::Run() {
     m_belowReservePrice = readBelowReservePrice(m_pageText);
     trace.setSucceeded();
     return true;
+}
+
+bool BidJob::holdUntilMoment(std::string_view host, Micros formSend) {
+    if (!m_moment.clock) return !cancelSignal().isRaised();
+    core::Clock& clock = *m_moment.clock;
+    const Micros send = (m_estimate ? m_estimate->sendLead(host) : std::nullopt).value_or(formSend);
+    // Reaching the site at the due moment, and never after the auction's end.
+    const core::Clock::TimePoint leave =
+        std::min(m_moment.due - send, m_moment.end - send - kEndSafety);
+    if (clock.now() < leave) announceWaiting();
+    while (!cancelSignal().isRaised()) {
+        const core::Clock::TimePoint now = clock.now();
+        if (now >= leave) return true;
+        // In steps, so that a stop ends the hold at once whatever clock is waited on.
+        clock.sleepUntil(std::min(leave, now + kHoldStep));
+    }
+    return false;
 }
 
 bool BidJob::endRefused(const FinalPage& said) {

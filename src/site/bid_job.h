@@ -4,11 +4,14 @@
 // would. A test bid stops at the preview and places nothing. The account must already be
 // signed in; the job does not log in.
 
+#include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "core/clock.h"
 #include "core/site_config.h"
 #include "net/worker_job.h"
 #include "site/bid_page_reader.h"
@@ -20,10 +23,34 @@ class AucItem;
 
 namespace sorvikan::site {
 
+class ChainEstimate;
+
+// When a reserved bid's final request is to reach the site. Without a clock it goes out as
+// soon as its form is read (an immediate bid, a bid test).
+struct BidMoment {
+    // The scheduler's clock; must outlive the job.
+    core::Clock* clock = nullptr;
+    core::Clock::TimePoint due{};
+    // The auction's end: the final request never waits past it.
+    core::Clock::TimePoint end{};
+};
+
 class BidJob final : public net::WorkerJob {
 public:
     BidJob(net::ConnectionInfo connection, core::SiteConfig site, std::string auctionId,
            std::string_view password, std::int32_t amount, bool test);
+
+    // Before the start. With a moment, the job runs its chain up to the confirmation form and
+    // holds the final request there until it will reach the site at the due moment (a late
+    // chain sends at once); a cancel ends the hold and sends nothing.
+    void setMoment(BidMoment moment) { m_moment = moment; }
+    const BidMoment& moment() const { return m_moment; }
+    // Before the start: where the job's times go, and where its send time comes from.
+    void setEstimate(std::shared_ptr<ChainEstimate> estimate) { m_estimate = std::move(estimate); }
+    // Before the confirmation the final request is held for at most this long before the end.
+    static constexpr std::chrono::milliseconds kEndSafety{50};
+    // How often a hold looks at the cancel.
+    static constexpr std::chrono::milliseconds kHoldStep{10};
 
     const std::string& auctionId() const { return key(); }
     std::int32_t amount() const { return m_amount; }
@@ -50,6 +77,8 @@ protected:
 
 private:
     bool endRefused(const FinalPage& said);
+    // Waits until the final request should leave; false when cancelled meanwhile.
+    bool holdUntilMoment(std::string_view host, std::chrono::microseconds formSend);
 
     const core::SiteConfig m_site;
     const SecretString m_password;
@@ -59,6 +88,8 @@ private:
     Outcome m_outcome = Outcome::Failed;
     bool m_retryable = true;
     bool m_confirmationSent = false;
+    BidMoment m_moment;
+    std::shared_ptr<ChainEstimate> m_estimate;
 };
 
 // The bodies of the two forms. The values read from the site's pages go in as read; the

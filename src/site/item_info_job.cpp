@@ -22,6 +22,7 @@ ItemInfoJob::ItemInfoJob(net::ConnectionInfo connection, core::SiteConfig site,
 bool ItemInfoJob::Run() {
     net::ActivityTrace trace(activityLog(), key(), std::string(net::activityName(kind())));
     if (!requireClient()) return false;
+    const auto start = std::chrono::steady_clock::now();
     ItemPageDownload download = downloadItemPage(*client(), m_site, key(), m_knownServer);
     m_serverNumber = download.serverNumber;
     m_pagePrefix = std::move(download.pagePrefix);
@@ -30,6 +31,8 @@ bool ItemInfoJob::Run() {
         return false;
     }
     if (download.status == core::FetchStatus::Succeeded) {
+        m_fetchTime = std::chrono::duration_cast<std::chrono::microseconds>(
+            std::chrono::steady_clock::now() - start);
         m_pageText = std::move(download.page);
         addPage();
         m_reading = readItemPage(m_pageText, m_clock->nowLocal());

@@ -3,6 +3,7 @@
 // The item-information job: fetches an auction's page and reads it on its own thread; the
 // owner thread then copies the reading into the auction (applyItemInfo).
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -29,6 +30,8 @@ public:
     const std::string& auctionId() const { return key(); }
     // Once the thread has ended, when the page was fetched.
     const ItemPageReading& reading() const { return m_reading; }
+    // How long the page took to arrive, its redirection included; zero unless it was read.
+    std::chrono::microseconds fetchTime() const { return m_fetchTime; }
     // The display page rewritten beside the reading, for the owner thread to finish.
     DisplayPageDraft& displayDraft() { return m_display; }
     // Once the thread has ended: the site answered with its sign-in page instead of the item
@@ -43,6 +46,7 @@ private:
     const std::int32_t m_knownServer;
     const std::shared_ptr<const core::Clock> m_clock;
     ItemPageReading m_reading;
+    std::chrono::microseconds m_fetchTime{};
     DisplayPageDraft m_display;
     bool m_signedOut = false;
 };

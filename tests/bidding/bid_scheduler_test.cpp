@@ -5,6 +5,7 @@
 #include "bidding_test_support.h"
 #include "core/text_table.h"
 #include "site/bid_job.h"
+#include "site/chain_estimate.h"
 #include "site/login_job.h"
 
 namespace sorvikan::bidding {
@@ -29,11 +30,17 @@ protected:
     }
 };
 
-TEST_F(BidTickTest, FiresAtTheFirstTickInsideTheWindowAndNeverAfterTheEnd) {
+// Nothing measured yet, a chain is taken as a slow one: the bid starts two seconds ahead and is
+// held for its moment.
+TEST_F(BidTickTest, FiresFromItsEarlyStartToTheEndAndAlwaysForItsMoment) {
     struct Case {
         int h, m, s;
         bool fires;
-    } cases[] = {{11, 59, 29, false}, {11, 59, 30, true}, {12, 0, 0, true}, {12, 0, 1, false}};
+    } cases[] = {{11, 59, 27, false},
+                 {11, 59, 28, true},
+                 {11, 59, 30, true},
+                 {12, 0, 0, true},
+                 {12, 0, 1, false}};
     for (const Case& c : cases) {
         signIn();
         core::AucItem& item = addItem("a1", today(12, 0, 0), 30, 5000);
@@ -48,12 +55,69 @@ TEST_F(BidTickTest, FiresAtTheFirstTickInsideTheWindowAndNeverAfterTheEnd) {
             EXPECT_EQ(lastBid().amount(), 5000);
             EXPECT_FALSE(lastBid().isTest());
             EXPECT_EQ(item.BidStatusText(), core::text(core::TextId::BidRunning));
+            EXPECT_EQ(lastBid().moment().clock, &clock);
+            EXPECT_EQ(lastBid().moment().due, localTime(2024, 5, 1, 11, 59, 30));
+            EXPECT_EQ(lastBid().moment().end, localTime(2024, 5, 1, 12, 0, 0));
         } else {
             EXPECT_EQ(item.BidValue, core::BidStatus::None);
         }
         doc.DeleteAuctions({&item});
         jobs.clear();
     }
+}
+
+TEST_F(BidTickTest, ChainsThatTurnSlowerOrFasterMoveTheStart) {
+    const std::string host = scheduler.jobSetup().site.itemPageHost();
+    auto feed = [&](std::chrono::milliseconds chain) {
+        for (int i = 0; i < 20; ++i) scheduler.chainEstimate().noteChain(host, chain);
+    };
+    struct Case {
+        std::chrono::milliseconds chain;
+        std::size_t together;
+        int early;
+    } cases[] = {
+        {200ms, 1, 1},
+        {1500ms, 1, 2},  // slower: a second earlier
+        {200ms, 1, 1},   // faster again
+        // Due together, they queue behind the limit of ten at once: rounds of chains.
+        {200ms, 30, 1},
+        {200ms, 50, 2},
+        {200ms, 100, 2},  // never more than two seconds ahead
+        {5000ms, 1, 2},
+    };
+    for (const Case& c : cases) {
+        feed(c.chain);
+        EXPECT_EQ(scheduler.earlySeconds(c.together), c.early)
+            << c.chain.count() << " ms, " << c.together << " together";
+    }
+
+    // In the tick: the bid of a slow host starts two seconds ahead, that of a fast one one.
+    signIn();
+    feed(200ms);
+    addItem("a1", today(12, 0, 0), 0, 5000);
+    at(11, 59, 58);
+    scheduler.BidTick();
+    EXPECT_EQ(jobs.count(JobKind::BidForItem), 0u);
+    at(11, 59, 59);
+    scheduler.BidTick();
+    ASSERT_EQ(jobs.count(JobKind::BidForItem), 1u);
+    EXPECT_EQ(lastBid().moment().due, localTime(2024, 5, 1, 12, 0, 0));
+}
+
+TEST_F(BidTickTest, HundredDueTogetherAllStartAtOnceTwoSecondsAhead) {
+    signIn();
+    for (int i = 0; i < 100; ++i) addItem("a" + std::to_string(100 + i), today(12, 0, 0), 30, 5000);
+    at(11, 59, 27);
+    scheduler.BidTick();
+    EXPECT_EQ(jobs.count(JobKind::BidForItem), 0u);
+    at(11, 59, 28);
+    std::vector<BidScheduler::BidChange> changes;
+    scheduler.BidTick(&changes);
+    EXPECT_EQ(jobs.count(JobKind::BidForItem), 100u);
+    EXPECT_EQ(changes.size(), 100u);
+    for (const auto& job : jobs.submitted)
+        EXPECT_EQ(static_cast<const site::BidJob&>(*job).moment().due,
+                  localTime(2024, 5, 1, 11, 59, 30));
 }
 
 TEST_F(BidTickTest, ARunningBidIsNotStartedAgain) {

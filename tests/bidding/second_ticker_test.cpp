@@ -10,6 +10,7 @@
 
 #include "bidding_test_support.h"
 #include "core/site_time_clock.h"
+#include "site/bid_job.h"
 
 namespace sorvikan::bidding {
 namespace {
@@ -123,14 +124,18 @@ TEST(SecondTicker, AMovedOffsetNeitherSkipsNorRepeatsAReservation) {
     SecondTicker ticker(site);
     std::vector<std::time_t> tickSeconds;
     std::map<std::string, std::vector<std::time_t>> fired;
+    std::map<std::string, std::time_t> moments;
     ticker.run([&] {
         const std::time_t now = std::chrono::system_clock::to_time_t(site.now());
         tickSeconds.push_back(now);
         const std::size_t before = jobs.submitted.size();
         scheduler.BidTick();
         for (std::size_t j = before; j < jobs.submitted.size(); ++j)
-            if (jobs.submitted[j]->kind() == net::JobKind::BidForItem)
-                fired[jobs.submitted[j]->key()].push_back(now);
+            if (jobs.submitted[j]->kind() == net::JobKind::BidForItem) {
+                const auto& bid = static_cast<const site::BidJob&>(*jobs.submitted[j]);
+                fired[bid.key()].push_back(now);
+                moments[bid.key()] = std::chrono::system_clock::to_time_t(bid.moment().due);
+            }
         if (auto move = moves.find(static_cast<int>(tickSeconds.size())); move != moves.end())
             site.setOffset(move->second);
         return tickSeconds.size() < 100;
@@ -139,8 +144,10 @@ TEST(SecondTicker, AMovedOffsetNeitherSkipsNorRepeatsAReservation) {
     for (const auto& [id, open] : opens) {
         SCOPED_TRACE(id);
         ASSERT_EQ(fired[id].size(), 1u);
-        EXPECT_GE(fired[id][0], open);
+        // Started at most its early start ahead, and held for the window's opening.
+        EXPECT_GE(fired[id][0], open - BidScheduler::kMaxEarlySeconds);
         EXPECT_LE(fired[id][0], open + 20);
+        EXPECT_EQ(moments[id], open);
     }
     // Each second once, the one step back of half a minute apart: that one is followed to its
     // new second at once instead of being waited out.

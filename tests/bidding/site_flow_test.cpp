@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -21,6 +23,7 @@
 #include "net/session_client_factory.h"
 #include "sim/page_families.h"
 #include "sim/site_server.h"
+#include "site/bid_job.h"
 #include "site/item_info_job.h"
 
 namespace sorvikan::bidding {
@@ -39,7 +42,7 @@ public:
         std::string message;
     };
 
-    Engine(CVeltoDoc& document, const core::Clock& clock, JobSetup setup)
+    Engine(CVeltoDoc& document, core::Clock& clock, JobSetup setup)
         : doc(document),
           scheduler(dispatcher, *this),
           bidding(document, clock, *this, std::move(setup)) {
@@ -283,7 +286,8 @@ TEST_F(SiteFlowTest, TwoAccountsKeepTheirOwnCookies) {
 TEST_F(SiteFlowTest, ReservationFiresThroughBothForms) {
     auto taro = signedIn("taro", "tar0-pass");
     core::AucItem& item = reserve(taro->doc, "x1001", 1500);
-    beforeEnd(item, 31);
+    // Three seconds before its window: further off than any early start.
+    beforeEnd(item, 33);
     taro->doc.setLoginState(taro->doc.loginState(), std::nullopt, clock.nowLocal());
     taro->engine->bidding.BidTick();
     EXPECT_EQ(bidsReceived(), 0u);
@@ -443,6 +447,102 @@ public:
     void setPosition(int) override {}
     bool isCancelRequested() override { return false; }
 };
+
+// Where the fake clock stands when the final request leaves tells how long the job held it.
+TEST_F(SiteFlowTest, TheFinalRequestLeavesForItsMomentAndNeverAfterTheEnd) {
+    struct Case {
+        const char* name;
+        std::int32_t bidTime;
+        int tickBeforeEnd;  // seconds
+        // Where the clock may stand once the bid is placed, in ms from the end.
+        long long earliest, latest;
+    } cases[] = {
+        // Started two seconds early: held until just before its moment.
+        {"early start", 30, 32, -30'200, -30'000},
+        // A start inside the window is late already: sent at once, the clock never moves.
+        {"late chain", 30, 20, -20'000, -20'000},
+        // Due at the end itself (a second ahead: the chains before were quick): it leaves
+        // before the end.
+        {"due at the end", 0, 1, -1'000, -site::BidJob::kEndSafety.count()},
+    };
+    auto taro = signedIn("taro", "tar0-pass");
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string id = "x3" + std::to_string(n++);
+        server.state().access([&](sim::SiteData& data) {
+            sim::Auction copy = *data.findAuction("x1001");
+            copy.id = id;
+            data.auctions[id] = copy;
+        });
+        core::AucItem& item = reserve(taro->doc, id, 1500, c.bidTime);
+        beforeEnd(item, c.tickBeforeEnd);
+        taro->doc.setLoginState(taro->doc.loginState(), std::nullopt, clock.nowLocal());
+        taro->engine->bidding.BidTick();
+        ASSERT_EQ(item.BidValue, core::BidStatus::Running) << c.name;
+        taro->engine->settle();
+        EXPECT_EQ(item.BidValue, core::BidStatus::Placed) << c.name;
+        EXPECT_EQ(siteAuction(id).highestBidder, "taro") << c.name;
+        const auto end = std::chrono::system_clock::from_time_t(*item.EndTime.toTimeT());
+        const auto at = std::chrono::duration_cast<std::chrono::milliseconds>(clock.now() - end);
+        EXPECT_GE(at.count(), c.earliest) << c.name;
+        EXPECT_LE(at.count(), c.latest) << c.name;
+    }
+}
+
+// A clock that stands still while a bid holds, until the test lets it go on.
+class GateClock : public core::FakeClock {
+public:
+    using FakeClock::FakeClock;
+    bool sleepUntil(TimePoint deadline) override {
+        {
+            std::unique_lock lock(m_gate);
+            m_sleeping = true;
+            m_changed.notify_all();
+            m_changed.wait(lock, [&] { return m_open; });
+        }
+        return FakeClock::sleepUntil(deadline);
+    }
+    bool waitUntilSomeoneSleeps() {
+        std::unique_lock lock(m_gate);
+        return m_changed.wait_for(lock, 20s, [&] { return m_sleeping; });
+    }
+    void open() {
+        std::lock_guard lock(m_gate);
+        m_open = true;
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_gate;
+    std::condition_variable m_changed;
+    bool m_sleeping = false;
+    bool m_open = false;
+};
+
+TEST_F(SiteFlowTest, AStopDuringTheHoldSendsNothing) {
+    GateClock gate(clock.now());
+    CVeltoDoc doc;
+    doc.restoreAccount("taro", "tar0-pass");
+    Engine engine(doc, gate, setup);
+    engine.bidding.EnsureLogin(true);
+    engine.settle();
+    ASSERT_EQ(doc.loginState(), core::LoginPhase::LoggedIn);
+    core::AucItem& item = reserve(doc, "x1001", 1500);
+    gate.set(std::chrono::system_clock::from_time_t(*item.EndTime.toTimeT()) - 32s);
+    doc.setLoginState(doc.loginState(), std::nullopt, gate.nowLocal());
+    engine.bidding.BidTick();
+    ASSERT_TRUE(gate.waitUntilSomeoneSleeps());
+    // While it holds, it leaves its place to other jobs.
+    ASSERT_TRUE(
+        engine.dispatcher.runUntil([&] { return engine.scheduler.holdingCount() == 1; }, 20s));
+
+    engine.scheduler.CancelAll();
+    gate.open();
+    engine.settle();
+    EXPECT_EQ(placeSteps(), (std::pair<int, int>{0, 0}));
+    EXPECT_EQ(bidsReceived(), 1u);  // the preview only
+    EXPECT_EQ(item.BidValue, core::BidStatus::Stopped);
+}
 
 TEST_F(SiteFlowTest, BidTestStopsAtThePreview) {
     auto taro = signedIn("taro", "tar0-pass");

@@ -5,13 +5,16 @@
 #include <QPushButton>
 #include <thread>
 
+#include "bidding/document_jobs.h"
 #include "core/cp932.h"
 #include "panel_test_fixture.h"
+#include "site/chain_estimate.h"
 #include "ui/command_ids.h"
 #include "ui/panels/dlg_log_window.h"
 #include "ui/panels/status_log.h"
 
 using namespace sorvikan;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -58,6 +61,30 @@ TEST_F(LogWindowTest, WorkerLinesReachTheWindowOnlyThroughTheDispatcher) {
     EXPECT_TRUE(window().text().isEmpty());
     window().enableBox().setChecked(false);
     EXPECT_FALSE(m_panels->statusLog()->isEnabled());
+}
+
+TEST_F(LogWindowTest, ShowsHowLongABidTakesAndLogsWhenThatMoves) {
+    bidding::DocumentJobsServices services;
+    services.clock = m_clock;
+    bidding::DocumentJobs jobs(m_doc, m_dispatcher, services);
+    m_context.jobs = &jobs;
+    open();
+    EXPECT_EQ(window().chainEstimate(), QStringLiteral("入札手順の推定所要時間：まだ計測なし"));
+    window().enableBox().setChecked(true);
+
+    const std::string host = jobs.bids().jobSetup().site.itemPageHost();
+    for (int i = 0; i < 20; ++i) jobs.bids().chainEstimate().noteChain(host, 300ms);
+    m_panels->refreshChainEstimate();
+    const QString shown =
+        QStringLiteral("入札手順の推定所要時間：320 ms（%1）").arg(QString::fromStdString(host));
+    EXPECT_EQ(window().chainEstimate(), shown);
+    EXPECT_EQ(m_dispatcher.runPending(), 1u);
+    EXPECT_EQ(window().text(), QStringLiteral("2007/01/02 03:04:05:") + shown);
+    // Unmoved, nothing more is logged.
+    m_panels->refreshChainEstimate();
+    EXPECT_EQ(m_dispatcher.runPending(), 0u);
+    m_window.reset();
+    m_context.jobs = nullptr;
 }
 
 TEST_F(LogWindowTest, ClosingStopsLoggingAndDropsLinesStillOnTheirWay) {

@@ -94,14 +94,15 @@ protected:
         return std::make_unique<test::ChildProcess>(argv, options);
     }
 
-    // The bid log says the tick has been at the list.
+    // The bid log says the tick has been at the list: the reservation could not start. (It logs
+    // the reservation as armed before that, when the list is first looked at.)
     bool waitForTheTick() const {
         const auto limit = std::chrono::steady_clock::now() + 60s;
         while (std::chrono::steady_clock::now() < limit) {
             std::ifstream in(std::filesystem::path(path("data")) / core::UserPaths::kFolderName /
                              "bids.log");
             const std::string log{std::istreambuf_iterator<char>(in), {}};
-            if (log.find("x100") != std::string::npos) return true;
+            if (log.find("x100  not started") != std::string::npos) return true;
             std::this_thread::sleep_for(100ms);
         }
         return false;

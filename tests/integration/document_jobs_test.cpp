@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <thread>
 
 #include "../sim/sim_test_support.h"
 #include "core/clock.h"
@@ -17,18 +19,20 @@
 #include "net/session_client_factory.h"
 #include "qtimage/qt_image_codec.h"
 #include "sim/demo_catalogue.h"
+#include "site/chain_estimate.h"
 
 namespace sorvikan::bidding {
 namespace {
 
 using namespace std::chrono_literals;
+constexpr const char* kPassword = "test-password";
 
 // The document's own operations against the stand-in site: what a user gets from adding and
 // refreshing auctions.
 class DocumentJobsTest : public ::testing::Test {
 protected:
     DocumentJobsTest()
-        : m_site(sim::demoCatalogue(sim::SiteClock().now(), {})),
+        : m_site(sim::demoCatalogue(sim::SiteClock().now(), {{sim::kDemoUser1, kPassword}})),
           m_config(routedConfig()),
           m_session(sessionOptions(), {}, &m_jar),
           m_jobs(
@@ -103,6 +107,8 @@ TEST_F(DocumentJobsTest, AddingAnAuctionFetchesItsPagePictureAndSeller) {
         << core::cp932::toUtf8(seller->PersonInfoMsg);
     EXPECT_NE(seller->TotalRatings, 0x7FFFFFFF);
     EXPECT_TRUE(m_doc.isModified());
+    // The page read tells the bids how the site answers before any bid was measured.
+    EXPECT_TRUE(m_jobs.bids().chainEstimate().measured(m_config.itemPageHost()));
 }
 
 // The stand-in writes its titles as real HTML does; the list shows what the page means.
@@ -245,6 +251,72 @@ TEST_F(DocumentJobsTest, AJobOfTheOldListNeverWritesIntoTheNewOne) {
     EXPECT_EQ(fresh->AucItemValue, core::JobStatus::None);
     EXPECT_EQ(fresh->CurrentPrice, 0);
     EXPECT_FALSE(fresh->hasThumbnail());
+}
+
+}  // namespace
+}  // namespace sorvikan::bidding
+
+namespace sorvikan::bidding {
+namespace {
+
+// A bid holding its final request for its moment was made for the reservation as it stood: set
+// again or cancelled meanwhile, the held request never goes out.
+TEST_F(DocumentJobsTest, AReservationChangedWhileItsBidHoldsSendsNothingOfTheOld) {
+    ASSERT_TRUE(m_site.started());
+    m_doc.restoreAccount(sim::kDemoUser1, kPassword);
+    m_jobs.bids().EnsureLogin(true);
+    ASSERT_TRUE(runJobs());
+    ASSERT_EQ(m_doc.loginState(), core::LoginPhase::LoggedIn);
+    struct Case {
+        const char* name;
+        std::function<void(core::AucItem&)> change;
+    } cases[] = {
+        {"cancelled", [&](core::AucItem& item) { m_doc.cancelReservations({&item}); }},
+        {"set again", [&](core::AucItem& item) { m_doc.reserveOne(item, item.BidTime, 80000); }},
+    };
+    std::vector<std::string> ids;
+    m_site.server().state().access([&](sim::SiteData& data) {
+        for (auto& [key, a] : data.auctions)
+            if (!a.deleted && !a.closedEarly && a.reservePrice == 0 && a.endTime > 0)
+                ids.push_back(key);
+    });
+    ASSERT_GE(ids.size(), std::size(cases));
+    std::size_t n = 0;
+    for (const Case& c : cases) {
+        const std::string id = ids[n++];
+        // Ends on a whole minute at least 20 s away (the site writes minutes); due 3 s from now.
+        const auto now = std::chrono::system_clock::now();
+        const auto end = std::chrono::ceil<std::chrono::minutes>(now + 20s);
+        const auto due = std::chrono::ceil<std::chrono::seconds>(now) + 3s;
+        m_site.server().state().access([&](sim::SiteData& data) {
+            data.findAuction(id)->endTime =
+                std::chrono::duration_cast<std::chrono::microseconds>(end.time_since_epoch())
+                    .count();
+        });
+        m_doc.AddAuction(id);
+        ASSERT_TRUE(runJobs());
+        core::AucItem* item = m_doc.findAuction(id);
+        ASSERT_NE(item, nullptr);
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(end - due).count();
+        m_doc.reserveOne(*item, static_cast<std::int32_t>(seconds), 50000);
+        // Ticks as the front end does, from two seconds ahead: the early start, then the hold.
+        for (auto tick = due - 2s + 5ms; item->BidValue != core::BidStatus::Running && tick < due;
+             tick += 1s) {
+            std::this_thread::sleep_until(tick);
+            m_jobs.bids().BidTick();
+        }
+        ASSERT_EQ(item->BidValue, core::BidStatus::Running) << c.name;
+        ASSERT_TRUE(
+            m_dispatcher.runUntil([&] { return m_jobs.scheduler().holdingCount() == 1; }, 10s))
+            << c.name;
+        c.change(*item);
+        ASSERT_TRUE(runJobs());
+        EXPECT_EQ(item->BidValue, core::BidStatus::None) << c.name;
+        m_site.server().state().access([&](sim::SiteData& data) {
+            for (const sim::RecordedBid& b : data.bids)
+                EXPECT_FALSE(b.auctionId == id && b.stage == "place") << c.name;
+        });
+    }
 }
 
 }  // namespace

@@ -149,7 +149,10 @@ protected:
         EXPECT_EQ(recorded[0].stage, "preview");
         EXPECT_EQ(recorded[1].stage, "place");
         EXPECT_TRUE(recorded[1].accepted);
-        EXPECT_GE(recorded[0].arrivalWall, due);
+        // The chain starts at most two seconds ahead; its final request reaches the site at the
+        // moment itself (a few ms early at most).
+        EXPECT_GE(recorded[0].arrivalWall, due - 2 * sim::kMicrosPerSecond);
+        EXPECT_GE(recorded[1].arrivalWall, due - 100'000);
         EXPECT_LT(recorded[1].arrivalWall, due + sim::kMicrosPerSecond);
     }
 

@@ -1,9 +1,6 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <filesystem>
@@ -12,15 +9,13 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
-#include <thread>
 
 #include "../sim/sim_test_support.h"
+#include "../support/child_process.h"
 #include "cli/cli_app.h"
 #include "cli/list_file_access.h"
 #include "core/ini_settings.h"
 #include "sim/demo_catalogue.h"
-
-extern char** environ;
 
 namespace sorvikan::cli {
 namespace {
@@ -99,38 +94,21 @@ public:
     // The real program: runs until nothing can fire any more, without refreshing first (which
     // would put back the page's whole minute).
     void start() {
-        std::vector<std::string> args{
-            SORVIKAN_CLI_BINARY, "--config",    m_config.string(), "run", m_list,
-            "--until-done",      "--no-refresh"};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        const fs::path log = m_dir / "run.out";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        ASSERT_EQ(posix_spawn(&m_pid, args[0].c_str(), &actions, nullptr, argv.data(), environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
+        m_run = std::make_unique<test::ChildProcess>(
+            std::vector<std::string>{SORVIKAN_CLI_BINARY, "--config", m_config.string(), "run",
+                                     m_list, "--until-done", "--no-refresh"},
+            test::ChildProcessOptions::intoFile(m_dir / "run.out", true));
+        ASSERT_TRUE(m_run->started());
     }
 
     // Waits for the run to end by itself (stopping it when it does not in time); its output.
     std::string finish(std::chrono::seconds limit) {
-        if (m_pid == 0) return {};
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        int status = 0;
-        pid_t done = 0;
-        while ((done = ::waitpid(m_pid, &status, WNOHANG)) == 0 &&
-               std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(50ms);
-        if (done == 0) {
+        if (!m_run) return {};
+        if (!m_run->wait(limit)) {
             ADD_FAILURE() << "run did not end in time";
-            ::kill(m_pid, SIGKILL);
-            ::waitpid(m_pid, &status, 0);
+            m_run->stop(SIGKILL, 10s);
         }
-        std::ifstream in(m_dir / "run.out");
-        return {std::istreambuf_iterator<char>(in), {}};
+        return m_run->output();
     }
 
     Json bids() { return control(m_site, "bids?auction=" + m_id)["bids"]; }
@@ -166,7 +144,7 @@ private:
     std::string m_list, m_id, m_out;
     long long m_due = 0;
     long long m_end = 0;
-    pid_t m_pid = 0;
+    std::unique_ptr<test::ChildProcess> m_run;
 };
 
 // The offset `run` reported first and how sure it was of it, in seconds.
@@ -238,8 +216,13 @@ TEST(SiteClock, EveryBidLandsInsideItsWindowOnTheSitesClock) {
                 << output;
             leeway = 0;
         }
+        // The chain starts at most two seconds ahead; its final request reaches the site at
+        // the moment (a few ms early at most).
         EXPECT_GE(bids[0]["arrivalWallMicros"].get<long long>(),
-                  site.due() * sim::kMicrosPerSecond - leeway)
+                  (site.due() - 2) * sim::kMicrosPerSecond - leeway)
+            << output;
+        EXPECT_GE(bids[1]["arrivalWallMicros"].get<long long>(),
+                  site.due() * sim::kMicrosPerSecond - leeway - 100'000)
             << output;
         EXPECT_LT(bids[1]["arrivalWallMicros"].get<long long>(), site.end() * sim::kMicrosPerSecond)
             << output;

@@ -129,7 +129,10 @@ TEST_F(SnipeTest, ReservationFiresInItsSecondAndRunEndsWhenNothingCanFire) {
     EXPECT_EQ(recorded[1].stage, "place");
     EXPECT_TRUE(recorded[1].accepted);
     // Never before its second, never after the end: inside the window.
-    EXPECT_GE(recorded[0].arrivalWall, due);
+    // The chain starts at most two seconds ahead; its final request reaches the site at the
+    // moment itself (a few ms early at most).
+    EXPECT_GE(recorded[0].arrivalWall, due - 2 * sim::kMicrosPerSecond);
+    EXPECT_GE(recorded[1].arrivalWall, due - 100'000);
     EXPECT_LT(recorded[1].arrivalWall, m_end);
     EXPECT_LT(recorded[1].arrivalWall, due + sim::kMicrosPerSecond);
 
@@ -147,6 +150,25 @@ TEST_F(SnipeTest, ReservationFiresInItsSecondAndRunEndsWhenNothingCanFire) {
     ASSERT_NE(placed, std::string::npos) << log;
     EXPECT_LT(armed, started);
     EXPECT_LT(started, placed);
+}
+
+// Over a slow network a bid's chain takes longer than a second: started that much early and
+// held, its final request still reaches the site inside its second, where one chain late it
+// would miss it.
+TEST_F(SnipeTest, OverASlowNetworkTheFinalRequestStillLandsInItsSecond) {
+    m_site.server().setLatency(std::chrono::milliseconds(250));
+    sim::WallMicros due = reserveIn(6);
+    ASSERT_EQ(run({"run", m_list, "--until-done", "--no-refresh"}), 0) << m_out;
+    EXPECT_NE(m_out.find("chain estimate"), std::string::npos) << m_out;
+
+    std::vector<sim::RecordedBid> recorded = bids();
+    ASSERT_EQ(recorded.size(), 2u);
+    EXPECT_EQ(recorded[1].stage, "place");
+    EXPECT_TRUE(recorded[1].accepted);
+    EXPECT_GE(recorded[0].arrivalWall, due - 2 * sim::kMicrosPerSecond);
+    EXPECT_GE(recorded[1].arrivalWall, due - 100'000);
+    EXPECT_LT(recorded[1].arrivalWall, due + sim::kMicrosPerSecond);
+    EXPECT_LT(recorded[1].arrivalWall, m_end);
 }
 
 TEST_F(SnipeTest, BidTestChangesNothingAndAWrongPasswordIsReported) {
@@ -174,7 +196,8 @@ TEST_F(SnipeTest, BidTestChangesNothingAndAWrongPasswordIsReported) {
 }
 
 TEST_F(SnipeTest, AnImmediateBidIsRecordedInTheBidLog) {
-    reserveIn(30);
+    // Inside the auction's last 20 s; an immediate bid does not wait for the moment anyway.
+    reserveIn(5);
     ASSERT_EQ(run({"bid", m_list, m_id}), 0) << m_out;
     const std::string log = bidLog();
     const auto started = log.find(m_id + "  started  90,000 yen");

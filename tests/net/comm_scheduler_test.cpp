@@ -106,6 +106,43 @@ TEST(CommScheduler, RunsTenAndQueuesTheRest) {
     EXPECT_EQ(rig.board.destroyed().size(), 12u);
 }
 
+// Bids that only wait for their moment send nothing: they leave the limit to others, yet stay
+// the scheduler's to cancel, to replace and to report.
+TEST(CommScheduler, HoldingJobsLeaveTheLimitButNotTheScheduler) {
+    Rig rig(2);
+    FakeResult holds;
+    holds.holds = true;
+    EXPECT_TRUE(rig.submit(JobKind::BidForItem, "b1", "b1", holds));
+    EXPECT_TRUE(rig.submit(JobKind::BidForItem, "b2", "b2", holds));
+    EXPECT_FALSE(rig.submit(JobKind::AucItem, "a1", "a1"));
+    EXPECT_FALSE(rig.submit(JobKind::AucItem, "a2", "a2"));
+    ASSERT_TRUE(
+        rig.dispatcher.runUntil([&] { return rig.board.started().size() == 4; }, testing::kHang));
+    EXPECT_EQ(rig.scheduler.holdingCount(), 2u);
+    EXPECT_EQ(rig.scheduler.runningCount(), 4u);
+    EXPECT_EQ(rig.scheduler.waitingCount(), 0u);
+
+    // A newer bid for b1 cancels the holding one; it starts when the limit allows.
+    EXPECT_FALSE(rig.submit(JobKind::BidForItem, "b1", "b1-again"));
+    ASSERT_TRUE(rig.runUntilEnded(1));
+    EXPECT_EQ(rig.endedTags(), std::vector<std::string>{"b1"});
+    EXPECT_TRUE(rig.handler.ended[0].cancelled);
+    EXPECT_EQ(rig.scheduler.waitingCount(), 1u);
+    rig.board.release("a1");
+    ASSERT_TRUE(rig.runUntilEnded(2));
+    ASSERT_TRUE(rig.board.waitStarted(5));
+    EXPECT_EQ(rig.board.started().back(), "b1-again");
+
+    rig.scheduler.CancelFor(std::vector<std::string>{"b2"});
+    ASSERT_TRUE(rig.runUntilEnded(3));
+    EXPECT_EQ(rig.endedTags().back(), "b2");
+    EXPECT_EQ(rig.scheduler.holdingCount(), 0u);
+
+    rig.board.releaseAll();
+    ASSERT_TRUE(rig.runUntilEnded(5));
+    EXPECT_EQ(rig.scheduler.runningCount(), 0u);
+}
+
 TEST(CommScheduler, WaitingJobsKeepPriorityOrder) {
     struct Case {
         const char* name;

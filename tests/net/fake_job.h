@@ -69,6 +69,8 @@ struct FakeResult {
     bool throwInstead = false;
     // Keeps running after a cancel until released, as a job in the middle of a request does.
     bool ignoreCancel = false;
+    // Tells the scheduler at once that it only waits for its moment, as a held bid does.
+    bool holds = false;
 };
 
 class FakeJob : public WorkerJob {
@@ -96,6 +98,7 @@ protected:
             std::lock_guard lock(m_board.m_mutex);
             m_board.m_changed.notify_all();
         });
+        if (m_result.holds) announceWaiting();
         {
             std::unique_lock lock(m_board.m_mutex);
             m_board.m_started.push_back(m_tag);

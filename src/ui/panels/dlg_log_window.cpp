@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QFontDatabase>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -37,6 +38,9 @@ DlgLogWindow::DlgLogWindow(core::Settings& settings, std::shared_ptr<StatusLog> 
     top->addStretch(1);
     top->addWidget(m_clear);
     column->addLayout(top);
+    m_estimate = new QLabel(this);
+    m_estimate->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    column->addWidget(m_estimate);
     m_text = new QPlainTextEdit(this);
     m_text->setReadOnly(true);
     m_text->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -92,6 +96,14 @@ void DlgLogWindow::appendLine(const std::string& cp932Line) {
     // when it was there.
     m_text->appendPlainText(line);
     m_text->verticalScrollBar()->setValue(m_text->verticalScrollBar()->maximum());
+}
+
+void DlgLogWindow::setChainEstimate(const QString& text) {
+    if (m_estimate->text() != text) m_estimate->setText(text);
+}
+
+QString DlgLogWindow::chainEstimate() const {
+    return m_estimate->text();
 }
 
 QString DlgLogWindow::text() const {

@@ -1,12 +1,14 @@
 #pragma once
 
 // The processing-status window: a running log of what the worker jobs do, one line when an
-// operation starts and one when it fails. Logging is on only while its box is ticked.
+// operation starts and one when it fails, under the line that tells how long a bid takes to
+// the site. Logging is on only while its box is ticked.
 
 #include <QDialog>
 #include <memory>
 
 class QCheckBox;
+class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -34,6 +36,10 @@ public:
     void appendLine(const std::string& cp932Line);
     QString text() const;
     QCheckBox& enableBox() { return *m_enable; }
+    // The line above the log that tells how long a bid takes to the site (kept up to date by
+    // the panels while the program runs).
+    void setChainEstimate(const QString& text);
+    QString chainEstimate() const;
     QPushButton& clearButton() { return *m_clear; }
 
 protected:
@@ -45,6 +51,7 @@ private:
     QPlainTextEdit* m_text;
     QCheckBox* m_enable;
     QPushButton* m_clear;
+    QLabel* m_estimate;
     int m_storedShow = 0;
 };
 

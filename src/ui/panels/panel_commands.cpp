@@ -4,11 +4,16 @@
 #include <QApplication>
 #include <QEvent>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QWindowStateChangeEvent>
 #include <algorithm>
 
+#include "bidding/document_jobs.h"
+#include "core/text_table.h"
 #include "core/velto_doc.h"
+#include "net/activity_log.h"
+#include "site/chain_estimate.h"
 #include "ui/app_context.h"
 #include "ui/command_ids.h"
 #include "ui/command_table.h"
@@ -92,6 +97,12 @@ Panels::Panels(CommandTable& table, MainWindow& window, AppContext& context,
     HoverActivation::attach(&m_groupView->tree());
     for (int tab = 0; tab < 3; ++tab) HoverActivation::attach(&m_sellerView->list(tab));
     m_logWindow = new DlgLogWindow(context.settings, m_log, &window);
+    if (context.jobs) {
+        auto* estimateTimer = new QTimer(this);
+        connect(estimateTimer, &QTimer::timeout, this, [this] { refreshChainEstimate(); });
+        estimateTimer->start(1000);
+        refreshChainEstimate();
+    }
     doc.addObserver(this);
     installCommands(table);
     window.installEventFilter(this);
@@ -123,6 +134,22 @@ void Panels::start() {
     m_groupPanel->start();
     m_sellerPanel->start();
     if (m_logWindow->storedShown()) m_logWindow->show();
+}
+
+void Panels::refreshChainEstimate() {
+    if (!m_context.jobs) return;
+    bidding::BidScheduler& bids = m_context.jobs->bids();
+    site::ChainEstimate& estimate = bids.chainEstimate();
+    m_logWindow->setChainEstimate(
+        fromEngine(site::estimateLine(estimate, bids.jobSetup().site.itemPageHost())));
+    while (auto change = estimate.takeNoticeableChange()) {
+        if (!m_log || !m_log->isEnabled()) continue;
+        const std::string lead = site::leadText(change->lead);
+        m_log->append(net::activityLine(
+            m_log->localNow(), {},
+            core::textf(core::TextId::ChainEstimateLine, lead.c_str(), change->host.c_str()),
+            false));
+    }
 }
 
 void Panels::aroundModal(bool modal) {

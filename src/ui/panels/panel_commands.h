@@ -67,6 +67,10 @@ public:
     void addSellersOfSelection(bool blacklist);
     void purgeBlacklisted();
 
+    // Puts the bid chain estimate into the status window, and logs it there when it moved
+    // noticeably; once a second while the program runs.
+    void refreshChainEstimate();
+
     // core::DocObserver
     void onUpdate(const void* sender, core::UpdateHint hint,
                   const core::UpdateObject& object) override;
