@@ -6,6 +6,7 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
+#include <QThread>
 
 namespace sorvikan::qtimage {
 namespace {
@@ -27,6 +28,17 @@ QImage flattened(const QImage& image) {
 }
 
 }  // namespace
+
+QtImageCodec::QtImageCodec() {
+    // Without an application object Qt takes the first thread that touches one of its objects
+    // for the main thread, and the image plugins' loader and metadata belong to the thread that
+    // first reads a picture. Left to the job threads, that is a thread that ends (and frees its
+    // thread data) while later jobs and the exit's cleanup still use what it made, which
+    // corrupted the heap now and then. The thread making the codec lives on, so it claims both.
+    QThread::currentThread();
+    QImageReader::supportedImageFormats();
+    QImageWriter::supportedImageFormats();
+}
 
 std::optional<std::string> QtImageCodec::makeThumbnail(std::string_view picture) const {
     if (picture.empty() || picture.size() > static_cast<std::size_t>(INT32_MAX))

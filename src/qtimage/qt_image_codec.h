@@ -9,6 +9,8 @@ namespace sorvikan::qtimage {
 
 class QtImageCodec final : public site::ImageCodec {
 public:
+    // On the thread that outlives the jobs using the codec (the program's main thread).
+    QtImageCodec();
     std::optional<std::string> makeThumbnail(std::string_view picture) const override;
 };
 
