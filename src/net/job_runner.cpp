@@ -23,6 +23,8 @@ RunOutcome startAndWait(WorkerJob& job, JobProgress& progress, bool showPages) {
     showPage();
     if (progress.waitForJob(watch, true, showPage)) {
         job.Wait();  // the job has told its end: only its thread's last steps are left
+        // Its last page report may still wait in the window's queue behind the end.
+        showPage();
         return job.IsCancelled() ? RunOutcome::Stopped : RunOutcome::Finished;
     }
     // The window must not close while the job still runs: its results and client die with it.
