@@ -63,19 +63,11 @@ public:
                                 << "\n[Option]\nSecretKeyFolder=" << (m_dir / "keys").string()
                                 << "\n";
         m_list = (m_dir / "list.qvl").string();
-        m_site.server().state().access([&](sim::SiteData& data) {
-            for (auto& [id, a] : data.auctions)
-                if (!a.deleted && !a.closedEarly && a.reservePrice == 0 && a.buyNowPrice == 0 &&
-                    m_id.empty())
-                    m_id = id;
-            // The site writes end times in minutes: end on the next whole minute at least 25 s
-            // away, so that the refreshes keep the window where it is.
-            const sim::WallMicros minute = 60 * sim::kMicrosPerSecond;
-            m_end = ((m_site.server().state().clock().now() + 25 * sim::kMicrosPerSecond) / minute +
-                     1) *
-                    minute;
-            data.findAuction(m_id)->endTime = m_end;
-        });
+        // At least 25 s away, so that the refreshes keep the window where it is.
+        const sim::testing::MinuteAuction auction =
+            sim::testing::auctionEndingOnAMinute(m_site, 25, true);
+        m_id = auction.id;
+        m_end = auction.end;
         ASSERT_EQ(cli({"new", m_list, "--user", sim::kDemoUser1, "--password-stdin"},
                       std::string(kPassword) + "\n"),
                   0)

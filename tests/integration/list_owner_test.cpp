@@ -39,15 +39,10 @@ protected:
                                 << "\n";
         fs::create_directory(m_dir / "lists");
         m_list = (m_dir / "lists" / "list.qvl").string();
-        m_site.server().state().access([&](sim::SiteData& data) {
-            for (auto& [id, a] : data.auctions)
-                if (!a.deleted && !a.closedEarly && a.reservePrice == 0 && m_id.empty()) m_id = id;
-            const sim::WallMicros minute = 60 * sim::kMicrosPerSecond;
-            m_end = ((m_site.server().state().clock().now() + 20 * sim::kMicrosPerSecond) / minute +
-                     1) *
-                    minute;
-            data.findAuction(m_id)->endTime = m_end;
-        });
+        const sim::testing::MinuteAuction auction =
+            sim::testing::auctionEndingOnAMinute(m_site, 20);
+        m_id = auction.id;
+        m_end = auction.end;
         ASSERT_EQ(cli({"new", m_list, "--user", sim::kDemoUser1, "--password-stdin"},
                       std::string(kPassword) + "\n"),
                   0)

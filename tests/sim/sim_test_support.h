@@ -52,6 +52,30 @@ private:
     bool m_started = false;
 };
 
+// The first auction a plain bid can win (running, no reserve price, and without buy-now when
+// asked), set to end on the site's next whole minute at least `leadSeconds` away: the site
+// writes end times in minutes. Its id and end (µs on the site's clock).
+struct MinuteAuction {
+    std::string id;
+    WallMicros end = 0;
+};
+inline MinuteAuction auctionEndingOnAMinute(RunningSite& site, int leadSeconds,
+                                            bool withoutBuyNow = false) {
+    MinuteAuction out;
+    site.server().state().access([&](SiteData& data) {
+        for (auto& [id, a] : data.auctions)
+            if (!a.deleted && !a.closedEarly && a.reservePrice == 0 &&
+                !(withoutBuyNow && a.buyNowPrice != 0) && out.id.empty())
+                out.id = id;
+        const WallMicros minute = 60 * kMicrosPerSecond;
+        out.end =
+            ((site.server().state().clock().now() + leadSeconds * kMicrosPerSecond) / minute + 1) *
+            minute;
+        data.findAuction(out.id)->endTime = out.end;
+    });
+    return out;
+}
+
 // The site's hosts with "ConnectTo" set to the running stand-in.
 inline core::SiteConfig routedSiteConfig(RunningSite& site) {
     core::SiteConfig config = site.server().site();
