@@ -55,13 +55,8 @@ class BidFaultTest : public ::testing::TestWithParam<FaultCase> {
 public:
     void SetUp() override {
         ASSERT_TRUE(m_site.started());
-        std::string pattern = (fs::temp_directory_path() / "bid_fault_test.XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
-        m_config = m_dir / "settings.ini";
-        std::ofstream(m_config) << "[Site]\nConnectTo=127.0.0.1:" << m_site.port()
-                                << "\n[Option]\nSecretKeyFolder=" << (m_dir / "keys").string()
-                                << "\n";
+        m_dir = sim::testing::makeScratchFolder("bid_fault_test");
+        m_config = sim::testing::writeRoutedSettings(m_dir, m_site);
         m_list = (m_dir / "list.qvl").string();
         // At least 25 s away, so that the refreshes keep the window where it is.
         const sim::testing::MinuteAuction auction =

@@ -30,13 +30,8 @@ class ListOwnerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_site.started());
-        std::string pattern = (fs::temp_directory_path() / "list_owner_test.XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
-        m_config = m_dir / "settings.ini";
-        std::ofstream(m_config) << "[Site]\nConnectTo=127.0.0.1:" << m_site.port()
-                                << "\n[Option]\nSecretKeyFolder=" << (m_dir / "keys").string()
-                                << "\n";
+        m_dir = sim::testing::makeScratchFolder("list_owner_test");
+        m_config = sim::testing::writeRoutedSettings(m_dir, m_site);
         fs::create_directory(m_dir / "lists");
         m_list = (m_dir / "lists" / "list.qvl").string();
         const sim::testing::MinuteAuction auction =

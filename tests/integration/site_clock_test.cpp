@@ -55,14 +55,9 @@ struct Case {
 class ShiftedSite {
 public:
     explicit ShiftedSite(const Case& c) : m_case(c) {
-        std::string pattern = (fs::temp_directory_path() / "site_clock_test.XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("no scratch folder");
-        m_dir = pattern;
-        m_config = m_dir / "settings.ini";
+        m_dir = sim::testing::makeScratchFolder("site_clock_test");
         m_list = (m_dir / "list.qvl").string();
-        std::ofstream(m_config) << "[Site]\nConnectTo=127.0.0.1:" << m_site.port()
-                                << "\n[Option]\nSecretKeyFolder=" << (m_dir / "keys").string()
-                                << "\n";
+        m_config = sim::testing::writeRoutedSettings(m_dir, m_site);
     }
     ~ShiftedSite() { fs::remove_all(m_dir); }
 

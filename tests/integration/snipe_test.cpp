@@ -27,16 +27,11 @@ class SnipeTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_site.started());
-        std::string pattern = (fs::temp_directory_path() / "snipe_test.XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
-        m_config = m_dir / "settings.ini";
+        m_dir = sim::testing::makeScratchFolder("snipe_test");
         // The bid log goes to the scratch folder's data home.
         if (const char* old = std::getenv("XDG_DATA_HOME")) m_oldDataHome = old;
         ::setenv("XDG_DATA_HOME", (m_dir / "data").c_str(), 1);
-        std::ofstream(m_config) << "[Site]\nConnectTo=127.0.0.1:" << m_site.port()
-                                << "\n[Option]\nSecretKeyFolder=" << (m_dir / "keys").string()
-                                << "\n";
+        m_config = sim::testing::writeRoutedSettings(m_dir, m_site);
         m_list = (m_dir / "list.qvl").string();
         const sim::testing::MinuteAuction auction =
             sim::testing::auctionEndingOnAMinute(m_site, 20);

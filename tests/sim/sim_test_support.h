@@ -3,10 +3,13 @@
 // A stand-in site on a free loopback port for one test, stopped when the test ends.
 
 #include <httplib.h>
+#include <stdlib.h>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "core/site_config.h"
@@ -51,6 +54,24 @@ private:
     SiteServer m_server;
     bool m_started = false;
 };
+
+// A private scratch folder in the temporary folder, named after the test (mkdtemp); throws
+// when none can be made. The caller removes it.
+inline std::filesystem::path makeScratchFolder(const std::string& name) {
+    std::string pattern = (std::filesystem::temp_directory_path() / (name + ".XXXXXX")).string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("no scratch folder for " + name);
+    return pattern;
+}
+
+// The programs' settings file for the folder: every site host goes to the running stand-in,
+// the password key lives in the folder's "keys".
+inline std::filesystem::path writeRoutedSettings(const std::filesystem::path& folder,
+                                                 RunningSite& site) {
+    const std::filesystem::path file = folder / "settings.ini";
+    std::ofstream(file) << "[Site]\nConnectTo=127.0.0.1:" << site.port()
+                        << "\n[Option]\nSecretKeyFolder=" << (folder / "keys").string() << "\n";
+    return file;
+}
 
 // The first auction a plain bid can win (running, no reserve price, and without buy-now when
 // asked), set to end on the site's next whole minute at least `leadSeconds` away: the site
