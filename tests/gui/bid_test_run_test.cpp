@@ -261,10 +261,11 @@ TEST_F(BidTestRunTest, AReservationDueWhileTheBatchWaitsIsBidInItsSecond) {
     ASSERT_TRUE(test::waitUntil([&] { return m_doc.loginState() != core::LoginPhase::LoggingIn; }));
     ASSERT_EQ(m_doc.loginState(), core::LoginPhase::LoggedIn);
 
-    // The tested auction's page comes 5 s late; the reservation is due 3 s from now.
+    // The tested auction's page comes 4.5 s late (past the due second, and inside the program's
+    // 5 s wait for an answer); the reservation is due 3 s from now.
     const json armed = site.post("fault", {{"path", "/jp/auction/" + tested.AuctionId},
                                            {"kind", "delay"},
-                                           {"delayMs", 5000},
+                                           {"delayMs", 4500},
                                            {"count", 1}});
     ASSERT_TRUE(armed.value("ok", false)) << armed.dump();
     const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
