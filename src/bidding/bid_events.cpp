@@ -146,6 +146,14 @@ void BidEventTracker::afterTick(const std::vector<BidScheduler::BidChange>& chan
     // Every status the tick sets is among its changes; reservations, the auctions themselves
     // and statuses written by the user's commands come with an edit of the document.
     if (m_lookedAtChange != m_doc.changeCount()) {
+        // An auction first seen in this tick (a list opened just before it) is seen as it was
+        // before the tick changed it, or the tick's own change would never be told.
+        for (const BidScheduler::BidChange& change : changes) {
+            if (m_seen.contains(change.item->AuctionId)) continue;
+            Seen first = firstSight(*change.item, userLeads(*change.item));
+            first.status = change.before;
+            m_seen.emplace(change.item->AuctionId, first);
+        }
         lookAtAll();
         return;
     }

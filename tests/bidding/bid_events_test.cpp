@@ -55,6 +55,13 @@ public:
         item = &addItem("a1", today(12, 0, 0), 30, 5000);
         tracker->afterTick({});
     }
+    // The tracker last looked at a list without the auction; nothing looks between its return
+    // and the next tick.
+    void listOpenedBeforeTheTick() {
+        doc.DeleteAuctions({item});
+        tracker->afterTick({});
+        item = &addItem("a1", today(12, 0, 0), 30, 5000);
+    }
     void bidEnds(core::BidStatus status, std::string message = {}) {
         item->BidValue = status;
         item->BidMsg = std::move(message);
@@ -122,6 +129,12 @@ TEST_F(BidEventsTest, ABidsStoryFromReservationToOutcome) {
              t.tickSets(core::BidStatus::WinLimitReached);
          },
          {K::Armed, K::NotStarted, K::Stopped}},
+        {"a list opened just before the tick that finds it cannot bid: still told",
+         [](BidEventsTest& t) {
+             t.listOpenedBeforeTheTick();
+             t.tickSets(core::BidStatus::Failed);
+         },
+         {K::Armed, K::NotStarted, K::Armed}},
         {"an immediate bid that started and ended between two ticks",
          [](BidEventsTest& t) { t.bidEnds(core::BidStatus::Failed, "closed"); },
          {K::Armed, K::Started, K::Failed}},
