@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 #include "core/cp932.h"
 #include "core/memory_settings.h"
 #include "core/velto_doc.h"
+#include "net/client_pool.h"
 #include "net/comm_scheduler.h"
 #include "net/cookie_jar.h"
 #include "net/internet_session.h"
@@ -160,10 +162,14 @@ protected:
     bool runJobs() {
         return m_dispatcher.runUntil([&] { return m_jobs.activeJobs() == 0; }, 30s);
     }
-    bool waitForConnections(std::size_t count) {
-        for (auto until = std::chrono::steady_clock::now() + 10s;
+    // The warm-up opens its connections on a client it takes from the pool and gives back only
+    // once all are open: a bid that starts while it is still out finds no client and opens
+    // connections of its own. Connections counted first: the client is out before they open.
+    bool waitForWarmUp(std::size_t connectionCount, std::size_t idleClients) {
+        for (auto until = std::chrono::steady_clock::now() + 30s;
              std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(10ms))
-            if (connections() >= count) return true;
+            if (connections() >= connectionCount && m_session.clients().idleCount() >= idleClients)
+                return true;
         return false;
     }
 
@@ -198,13 +204,15 @@ TEST_F(WarmUpTest, ABidDueSoonFindsItsConnectionsOpen) {
     // Far ahead nothing is opened; inside the warm-up window the plain item host and the page
     // server are, before any bid.
     const std::size_t before = connections();
+    // The warm-up gives back the client it took, or the one it made when none was idle.
+    const std::size_t idle = std::max<std::size_t>(m_session.clients().idleCount(), 1);
     m_clock->set(fireAt - 5min);
     m_jobs.bids().BidTick();
     std::this_thread::sleep_for(200ms);
     EXPECT_EQ(connections(), before);
     m_clock->set(fireAt - 20s);
     m_jobs.bids().BidTick();
-    ASSERT_TRUE(waitForConnections(before + 2));
+    ASSERT_TRUE(waitForWarmUp(before + 2, idle));
     EXPECT_EQ(m_jobs.activeJobs(), 0u);
 
     // The bid's whole chain (the item host's answer, the page server's form, both posts) runs
