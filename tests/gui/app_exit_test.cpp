@@ -127,11 +127,13 @@ protected:
             .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 
-    // The program's shown windows whose title contains `title`.
+    // The program's shown windows whose title contains `title`. Without --all a search answers
+    // the windows that meet any one condition: every window of the program, whatever its title,
+    // so the "main window" could be whichever panel was mapped first.
     QStringList shownWindows(const QString& title) {
-        return xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                        QStringLiteral("--pid"), QString::number(m_program.processId()),
-                        QStringLiteral("--name"), title});
+        return xdotool({QStringLiteral("search"), QStringLiteral("--all"),
+                        QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                        QString::number(m_program.processId()), QStringLiteral("--name"), title});
     }
 
     QStringList waitForWindows(const QString& title, int timeoutMs = 60000) {
