@@ -73,7 +73,9 @@ void ListingFetch::setSliderPosition(int position) {
 }
 
 bool ListingFetch::canProceed() const {
-    return m_job && !running() && !m_found.empty();
+    // Ended is not enough: until the poll hands a retried job's entries over, the found list is
+    // the earlier job's, which going on would take.
+    return m_job && m_handedOver && !m_found.empty();
 }
 
 void ListingFetch::stopAndWait() {

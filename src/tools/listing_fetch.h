@@ -60,7 +60,7 @@ public:
 
     bool hasJob() const { return m_job != nullptr; }
     bool running() const;
-    // A job has ended and found something.
+    // A job has ended, its entries were handed over and it found something.
     bool canProceed() const;
     const std::vector<site::SearchResultEntry>& found() const { return m_found; }
 

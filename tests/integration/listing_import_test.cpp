@@ -228,7 +228,19 @@ TEST_F(ListingImport, FetchStepAsTheFrontEndDrivesIt) {
         EXPECT_FALSE(fetch.tick());
         EXPECT_EQ(fetch.found().size(), taken);
 
+        // A retried job that ended between two polls has not handed its entries over: going on
+        // then would take the stopped job's list.
+        m_site.server().faults().clear();
+        fetch.retry();
+        while (fetch.running()) std::this_thread::sleep_for(10ms);
+        EXPECT_FALSE(fetch.canProceed());
+        EXPECT_EQ(fetch.found().size(), taken);
+        EXPECT_FALSE(fetch.tick());
+        EXPECT_TRUE(fetch.canProceed());
+        EXPECT_EQ(ids(fetch.found()), range(1, kAuctions));
+
         // Closing the page while a job runs stops it.
+        m_site.server().faults().add({"/jp/search", "", sim::FaultKind::Delay, 300, -1});
         fetch.retry();
     }
     EXPECT_EQ(settings.getInt("DlgTakeInWizStart", "MaxPages", -1), 0);
