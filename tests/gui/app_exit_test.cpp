@@ -51,9 +51,13 @@ bool sendDeleteWindow(const QString& display, unsigned long window) {
     event.type = atom("WM_PROTOCOLS");
     event.data.data32[0] = atom("WM_DELETE_WINDOW");
     event.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(connection, 0, event.window, XCB_EVENT_MASK_NO_EVENT,
-                   reinterpret_cast<const char*>(&event));
-    const bool sent = xcb_flush(connection) > 0;
+    // Checked, so that the server has answered before the connection goes: a request still
+    // unread when a client hangs up is dropped with it, and the close never reached the program.
+    xcb_generic_error_t* error = xcb_request_check(
+        connection, xcb_send_event_checked(connection, 0, event.window, XCB_EVENT_MASK_NO_EVENT,
+                                           reinterpret_cast<const char*>(&event)));
+    const bool sent = !error && !xcb_connection_has_error(connection);
+    std::free(error);
     xcb_disconnect(connection);
     return sent;
 }
@@ -230,15 +234,9 @@ TEST_F(AppExitTest, ClosingTheMainWindowEndsTheProgramWithThePanelsUp) {
     const unsigned long window = startWithPanels();
     ASSERT_NE(window, 0u);
     xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(window)});
-    // Without a window manager on the test display a close request that arrives while the
-    // program is still settling its first placement can go unseen, as a click on a window that
-    // is still being mapped would; a person clicks again, and so does the test.
-    bool ended = false;
-    for (int attempt = 0; attempt < 5 && !ended; ++attempt) {
-        ASSERT_TRUE(sendDeleteWindow(m_display, window));
-        ended = endsWithin(4000);
-    }
-    EXPECT_TRUE(ended) << "the program still runs after its window closed; " << stillShown();
+    ASSERT_TRUE(sendDeleteWindow(m_display, window));
+    EXPECT_TRUE(endsWithin(20000))
+        << "the program still runs after its window closed; " << stillShown();
     expectSettingsWrittenAtExit();
 #endif
 }
