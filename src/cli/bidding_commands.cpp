@@ -407,6 +407,7 @@ void runRun(CliContext& context, const ParsedArgs& args) {
     });
     // After the signals are taken: the keeper's thread must not be the one a SIGTERM ends.
     tools::SiteTimeKeeper::Options keeping;
+    keeping.dateCheck = session.dateCheck();
     keeping.onMeasured = [&dispatcher, &siteTimeMoved] {
         dispatcher.post([&siteTimeMoved] { siteTimeMoved = true; });
     };
@@ -419,7 +420,8 @@ void runRun(CliContext& context, const ParsedArgs& args) {
             for (const std::string& line : siteTimeLines.lines(report)) events.line({}, line);
     };
     RunSaver saver(context, path, doc, events);
-    OwnedList owned{doc, [&] { return saver.saveNow(); }};
+    // Commands handed to the run judge "ended" on its site clock.
+    OwnedList owned{doc, [&] { return saver.saveNow(); }, &clock};
     std::string serveError;
     if (!owner.serve(context, owned, dispatcher, ForwardedChangePrinter{events}, serveError))
         events.line({}, "changes from other processes are refused: " + serveError);

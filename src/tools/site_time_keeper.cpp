@@ -58,6 +58,17 @@ std::optional<std::int64_t> SiteTimeKeeper::nextWindowOpening(const core::CVelto
 }
 
 std::vector<SiteTimeKeeper::Report> SiteTimeKeeper::tick(const core::CVeltoDoc& doc) {
+    std::vector<Report> steps;
+    for (core::SiteTimeClock::MachineStep& step : m_clock.takeSteps()) {
+        Report report;
+        report.occasion = Occasion::AfterStep;
+        report.before = step.before;
+        report.after = step.after;
+        report.reading.verdict = SiteTimeReading::Verdict::Cancelled;
+        report.step = std::move(step);
+        steps.push_back(std::move(report));
+        m_stepped = true;
+    }
     if (const std::optional<Occasion> occasion = dueOccasion(doc)) {
         m_begun = true;
         m_lastStart = m_clock.machine().now();
@@ -66,9 +77,15 @@ std::vector<SiteTimeKeeper::Report> SiteTimeKeeper::tick(const core::CVeltoDoc& 
         request(*occasion);
     }
     std::vector<Report> reports;
-    std::lock_guard lock(m_mutex);
-    reports.swap(m_reports);
-    return reports;
+    {
+        std::lock_guard lock(m_mutex);
+        reports.swap(m_reports);
+    }
+    // A step followed now is told before any measurement: one that ended meanwhile was
+    // measured before it, and is not applied (see measure).
+    steps.insert(steps.end(), std::make_move_iterator(reports.begin()),
+                 std::make_move_iterator(reports.end()));
+    return steps;
 }
 
 bool SiteTimeKeeper::settled() const {
@@ -86,8 +103,10 @@ std::optional<SiteTimeKeeper::Occasion> SiteTimeKeeper::dueOccasion(const core::
         std::lock_guard lock(m_mutex);
         if (m_busy) return std::nullopt;
         if (!m_begun) return Occasion::Start;
+        if (std::exchange(m_stepped, false)) return Occasion::AfterStep;
         if (std::exchange(m_asked, false)) return Occasion::Asked;
     }
+    if (m_options.dateCheck && m_options.dateCheck->takeAsk()) return Occasion::DateDisagrees;
     const core::Clock::TimePoint machineNow = m_clock.machine().now();
     // A machine clock set back meanwhile must not put the next measurement off by as much.
     if (machineNow - m_lastStart >= m_options.period || machineNow < m_lastStart)
@@ -155,11 +174,17 @@ void SiteTimeKeeper::measure(Occasion occasion) {
         }
         if (m_options.onMeasured) m_options.onMeasured();
     };
+    const std::uint64_t steps = m_clock.stepCount();
     report.reading = measureSiteTime(*m_page, *m_waitClock, m_options.meter, firstEstimate);
-    if (report.reading.trusted())
+    if (m_clock.stepCount() != steps) {
+        // The machine's clock was stepped while the page was read: the readings measured two
+        // clocks. The step was followed and a new measurement follows it.
+        report.reading.verdict = SiteTimeReading::Verdict::Cancelled;
+    } else if (report.reading.trusted()) {
         m_clock.setOffset(report.reading.offset);
-    else if (provisional)
+    } else if (provisional) {
         m_clock.forgetOffset();
+    }
     report.after = m_clock.trustedOffset();
     {
         std::lock_guard lock(m_mutex);
