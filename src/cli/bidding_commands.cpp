@@ -141,6 +141,11 @@ public:
                              bids.chainEstimate().chainLead(bids.jobSetup().site.itemPageHost())));
             else if (item->BidValue == core::BidStatus::WinLimitReached)
                 line(item->AuctionId, "win limit reached");
+            else if (item->BidValue == core::BidStatus::Failed &&
+                     m_doc.loginState() == core::LoginPhase::LoggingIn)
+                // The list keeps the login failure's text for this second; it is only a wait,
+                // and the bid fires on a tick after the login while its window lasts.
+                line(item->AuctionId, "bid waits for the login under way");
             else if (item->BidValue == core::BidStatus::Failed)
                 line(item->AuctionId, "bid failed: " + toUtf8(item->BidMsg));
             m_lastBid[item->AuctionId] = item->BidValue;
