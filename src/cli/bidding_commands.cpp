@@ -141,6 +141,11 @@ public:
                              bids.chainEstimate().chainLead(bids.jobSetup().site.itemPageHost())));
             else if (item->BidValue == core::BidStatus::WinLimitReached)
                 line(item->AuctionId, "win limit reached");
+            else if (item->BidValue == core::BidStatus::Failed &&
+                     m_doc.loginState() == core::LoginPhase::LoggingIn)
+                // The list keeps the login failure's text for this second; it is only a wait,
+                // and the bid fires on a tick after the login while its window lasts.
+                line(item->AuctionId, "bid waits for the login under way");
             else if (item->BidValue == core::BidStatus::Failed)
                 line(item->AuctionId, "bid failed: " + toUtf8(item->BidMsg));
             m_lastBid[item->AuctionId] = item->BidValue;
@@ -442,9 +447,8 @@ void runRun(CliContext& context, const ParsedArgs& args) {
         doc.RefreshAuctions(all, false);
     }
     std::vector<bidding::BidScheduler::BidChange> changes;
-    ticker.run([&] {
-        if (stopping.load()) return false;
-        reportSiteTime();
+    bool ticking = true;
+    const auto bidStep = [&] {
         changes.clear();
         watch.watch().beforeBidTick();
         session.jobs().bids().BidTick(&changes);
@@ -453,6 +457,22 @@ void runRun(CliContext& context, const ParsedArgs& args) {
             events.line({}, "chain estimate for " + change->host + ": " +
                                 site::leadText(change->lead) + " before the moment");
         watch.watch().afterBidTick(changes);
+    };
+    // A login that due reservations waited for (the site dropped the session inside their
+    // window) lets them start at once rather than at the next second.
+    session.jobs().bids().setStepRequest([&] {
+        dispatcher.post([&] {
+            if (ticking && !stopping.load()) bidStep();
+        });
+    });
+    const struct StepRequestReset {
+        bidding::BidScheduler& bids;
+        ~StepRequestReset() { bids.setStepRequest({}); }
+    } stepRequestReset{session.jobs().bids()};
+    ticker.run([&] {
+        if (stopping.load()) return false;
+        reportSiteTime();
+        bidStep();
         saver.tick();
         if (untilDone && session.jobs().activeJobs() == 0) {
             core::OleDate now = clock.nowLocal();
@@ -466,6 +486,7 @@ void runRun(CliContext& context, const ParsedArgs& args) {
         }
         return true;
     });
+    ticking = false;
     if (stopping.load()) events.line({}, "stopping: cancelling all communication");
     owner.stopServing();
     session.jobs().cancelAll();
