@@ -86,6 +86,11 @@ std::vector<SiteTimeClock::MachineStep> SiteTimeClock::takeSteps() {
     return steps;
 }
 
+std::uint64_t SiteTimeClock::stepCount() const {
+    machineNow();
+    return m_stepCount.load(std::memory_order_acquire);
+}
+
 void SiteTimeClock::followMachineSet() {
     if (!m_pair) return;
     std::lock_guard lock(m_stepMutex);

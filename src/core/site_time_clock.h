@@ -65,8 +65,9 @@ public:
     bool followsSteps() const { return m_pair != nullptr; }
     // Any thread: the steps followed since the last call, oldest first.
     std::vector<MachineStep> takeSteps();
-    // Counts the steps followed so far: a measurement that spans one measured two clocks.
-    std::uint64_t stepCount() const { return m_stepCount.load(std::memory_order_acquire); }
+    // Counts the steps followed so far, looking for one first: a measurement that spans one
+    // measured two clocks.
+    std::uint64_t stepCount() const;
     // The program set the machine's clock itself: the move, however small, is followed now and
     // not reported as a step (the setting reports it).
     void followMachineSet();

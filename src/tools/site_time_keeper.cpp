@@ -58,7 +58,10 @@ std::optional<std::int64_t> SiteTimeKeeper::nextWindowOpening(const core::CVelto
 }
 
 std::vector<SiteTimeKeeper::Report> SiteTimeKeeper::tick(const core::CVeltoDoc& doc) {
-    std::vector<Report> steps;
+    // In the order things happened: measurements that ended before this tick, then steps of the
+    // machine's clock found now (a measurement that a step overtook was not applied, see
+    // measure), then a measurement this tick may have run to its end itself.
+    std::vector<Report> reports = takeReports();
     for (core::SiteTimeClock::MachineStep& step : m_clock.takeSteps()) {
         Report report;
         report.occasion = Occasion::AfterStep;
@@ -66,7 +69,7 @@ std::vector<SiteTimeKeeper::Report> SiteTimeKeeper::tick(const core::CVeltoDoc& 
         report.after = step.after;
         report.reading.verdict = SiteTimeReading::Verdict::Cancelled;
         report.step = std::move(step);
-        steps.push_back(std::move(report));
+        reports.push_back(std::move(report));
         m_stepped = true;
     }
     if (const std::optional<Occasion> occasion = dueOccasion(doc)) {
@@ -76,16 +79,15 @@ std::vector<SiteTimeKeeper::Report> SiteTimeKeeper::tick(const core::CVeltoDoc& 
         m_openingScannedAt.reset();
         request(*occasion);
     }
+    for (Report& report : takeReports()) reports.push_back(std::move(report));
+    return reports;
+}
+
+std::vector<SiteTimeKeeper::Report> SiteTimeKeeper::takeReports() {
     std::vector<Report> reports;
-    {
-        std::lock_guard lock(m_mutex);
-        reports.swap(m_reports);
-    }
-    // A step followed now is told before any measurement: one that ended meanwhile was
-    // measured before it, and is not applied (see measure).
-    steps.insert(steps.end(), std::make_move_iterator(reports.begin()),
-                 std::make_move_iterator(reports.end()));
-    return steps;
+    std::lock_guard lock(m_mutex);
+    reports.swap(m_reports);
+    return reports;
 }
 
 bool SiteTimeKeeper::settled() const {

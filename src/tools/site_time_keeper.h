@@ -83,6 +83,7 @@ public:
                                                          std::int64_t after);
 
 private:
+    std::vector<Report> takeReports();
     void request(Occasion occasion);
     void measure(Occasion occasion);
     void serve();

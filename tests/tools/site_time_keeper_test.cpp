@@ -184,6 +184,29 @@ TEST_F(SiteTimeKeeperTest, AStepOfTheMachinesClockIsToldAndMeasuredAgainAtOnce) 
     EXPECT_LE(abs(site.offset() - duration_cast<microseconds>(75s)), 30ms);
 }
 
+TEST_F(SiteTimeKeeperTest, AMeasurementOvertakenByAStepIsNotAppliedAndIsMadeAgain) {
+    tickFor(3s);
+    const int readings = page->fetches;
+    reports.clear();
+    // Right after the last reading of the next measurement, before its result is applied: all
+    // of it measured the machine's clock as it was.
+    int seen = 0;
+    page->afterAnswer = [&] {
+        if (++seen != readings) return;
+        pair->step(-45s);
+        page->offset += 45s;
+    };
+    keeper->measureSoon();
+    tickFor(3s);
+    ASSERT_EQ(reports.size(), 3u);
+    EXPECT_EQ(reports[0].occasion, Occasion::Asked);
+    EXPECT_EQ(reports[0].reading.verdict, Verdict::Cancelled);
+    ASSERT_TRUE(reports[1].step.has_value());
+    EXPECT_EQ(reports[2].occasion, Occasion::AfterStep);
+    EXPECT_TRUE(reports[2].reading.trusted());
+    EXPECT_LE(abs(site.offset() - duration_cast<microseconds>(75s)), 30ms);
+}
+
 TEST_F(SiteTimeKeeperTest, ADisagreeingDateHeaderAsksForAMeasurement) {
     tickFor(3s);
     made.clear();
