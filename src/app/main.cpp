@@ -222,7 +222,8 @@ int main(int argc, char** argv) {
         app::DesktopBidWatch bidWatch(
             window, doc, *clock, *settings, jobs.get(),
             {app::defaultBidLogFile(), nullptr,
-             std::make_unique<dbus::Login1Inhibitor>("Sorvi-kan", dispatcher), statusLog});
+             std::make_unique<dbus::Login1Inhibitor>("Sorvi-kan", dispatcher), statusLog,
+             clock->pair()});
         // The session's logout or a `kill PID` ends the program as the window's close does, with
         // nobody to ask: the communication stops and the list is kept.
         const QString spareFolder = paths.dataFolder.empty()

@@ -386,8 +386,9 @@ void runRun(CliContext& context, const ParsedArgs& args) {
     core::SiteTimeClock& clock = session.siteClock();
     EventPrinter events(context.out, clock, doc);
     // The bid log and the sleep guard run beside the printer.
-    CliBidWatch watch(doc, clock, session.jobs(), session.dispatcher(), events,
-                      [&](const std::string& note) { events.line({}, note); });
+    CliBidWatch watch(
+        doc, clock, session.jobs(), session.dispatcher(), events,
+        [&](const std::string& note) { events.line({}, note); }, clock.pair());
     if (doc.userId().empty() || doc.password().empty())
         events.line({}, "no account in the list: reservations cannot be bid");
 

@@ -63,6 +63,8 @@ public:
 
     // Whether steps of the machine's clock are followed here.
     bool followsSteps() const { return m_pair != nullptr; }
+    // The machine's clock pair it looks for steps with; none without.
+    const ClockPair* pair() const { return m_pair.get(); }
     // Any thread: the steps followed since the last call, oldest first.
     std::vector<MachineStep> takeSteps();
     // Counts the steps followed so far, looking for one first: a measurement that spans one
