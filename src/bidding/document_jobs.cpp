@@ -17,9 +17,10 @@ DocumentJobs::DocumentJobs(core::CVeltoDoc& doc, net::Dispatcher& dispatcher,
       m_services(std::move(services)),
       m_scheduler(std::make_unique<net::CommScheduler>(dispatcher, *this)) {
     if (!m_services.clock) m_services.clock = std::make_shared<core::SystemClock>();
-    m_bids = std::make_unique<BidScheduler>(m_doc, *m_services.clock, *this,
-                                            JobSetup{m_services.clients, m_services.activityLog,
-                                                     m_services.site, m_services.previousSignIn});
+    m_bids = std::make_unique<BidScheduler>(
+        m_doc, *m_services.clock, *this,
+        JobSetup{m_services.clients, m_services.activityLog, m_services.site,
+                 m_services.previousSignIn, m_services.answerDates});
     m_doc.setJobs(this);
 }
 
@@ -30,7 +31,7 @@ DocumentJobs::~DocumentJobs() {
 }
 
 net::ConnectionInfo DocumentJobs::connection() const {
-    return {m_services.clients, m_doc.userId(), m_services.activityLog};
+    return {m_services.clients, m_doc.userId(), m_services.activityLog, m_services.answerDates};
 }
 
 void DocumentJobs::cancelAll() {
@@ -162,8 +163,8 @@ void DocumentJobs::itemInfoEnded(net::WorkerJob& job) {
     auto& info = static_cast<site::ItemInfoJob&>(job);
     const bool cancelled = job.IsCancelled();
     // The sign-in page instead of the item page: the session has gone, as a bid job may find
-    // too. The next tick signs in again rather than trusting the login until it runs out.
-    if (!cancelled && info.signedOut()) m_bids->login().markSessionLost();
+    // too. It signs in again at once rather than trusting the login until it runs out.
+    if (!cancelled && info.signedOut()) m_bids->sessionLost(false);
     core::AucItem* item = m_doc.findAuction(info.auctionId());
     if (!item) return;
     site::applyItemInfo(*item, info);

@@ -141,6 +141,11 @@ public:
                              bids.chainEstimate().chainLead(bids.jobSetup().site.itemPageHost())));
             else if (item->BidValue == core::BidStatus::WinLimitReached)
                 line(item->AuctionId, "win limit reached");
+            else if (item->BidValue == core::BidStatus::Failed &&
+                     m_doc.loginState() == core::LoginPhase::LoggingIn)
+                // The list keeps the login failure's text for this second; it is only a wait,
+                // and the bid fires on a tick after the login while its window lasts.
+                line(item->AuctionId, "bid waits for the login under way");
             else if (item->BidValue == core::BidStatus::Failed)
                 line(item->AuctionId, "bid failed: " + toUtf8(item->BidMsg));
             m_lastBid[item->AuctionId] = item->BidValue;
@@ -381,8 +386,9 @@ void runRun(CliContext& context, const ParsedArgs& args) {
     core::SiteTimeClock& clock = session.siteClock();
     EventPrinter events(context.out, clock, doc);
     // The bid log and the sleep guard run beside the printer.
-    CliBidWatch watch(doc, clock, session.jobs(), session.dispatcher(), events,
-                      [&](const std::string& note) { events.line({}, note); });
+    CliBidWatch watch(
+        doc, clock, session.jobs(), session.dispatcher(), events,
+        [&](const std::string& note) { events.line({}, note); }, clock.pair());
     if (doc.userId().empty() || doc.password().empty())
         events.line({}, "no account in the list: reservations cannot be bid");
 
@@ -407,6 +413,7 @@ void runRun(CliContext& context, const ParsedArgs& args) {
     });
     // After the signals are taken: the keeper's thread must not be the one a SIGTERM ends.
     tools::SiteTimeKeeper::Options keeping;
+    keeping.dateCheck = session.dateCheck();
     keeping.onMeasured = [&dispatcher, &siteTimeMoved] {
         dispatcher.post([&siteTimeMoved] { siteTimeMoved = true; });
     };
@@ -419,7 +426,8 @@ void runRun(CliContext& context, const ParsedArgs& args) {
             for (const std::string& line : siteTimeLines.lines(report)) events.line({}, line);
     };
     RunSaver saver(context, path, doc, events);
-    OwnedList owned{doc, [&] { return saver.saveNow(); }};
+    // Commands handed to the run judge "ended" on its site clock.
+    OwnedList owned{doc, [&] { return saver.saveNow(); }, &clock};
     std::string serveError;
     if (!owner.serve(context, owned, dispatcher, ForwardedChangePrinter{events}, serveError))
         events.line({}, "changes from other processes are refused: " + serveError);
@@ -440,9 +448,8 @@ void runRun(CliContext& context, const ParsedArgs& args) {
         doc.RefreshAuctions(all, false);
     }
     std::vector<bidding::BidScheduler::BidChange> changes;
-    ticker.run([&] {
-        if (stopping.load()) return false;
-        reportSiteTime();
+    bool ticking = true;
+    const auto bidStep = [&] {
         changes.clear();
         watch.watch().beforeBidTick();
         session.jobs().bids().BidTick(&changes);
@@ -451,6 +458,22 @@ void runRun(CliContext& context, const ParsedArgs& args) {
             events.line({}, "chain estimate for " + change->host + ": " +
                                 site::leadText(change->lead) + " before the moment");
         watch.watch().afterBidTick(changes);
+    };
+    // A login that due reservations waited for (the site dropped the session inside their
+    // window) lets them start at once rather than at the next second.
+    session.jobs().bids().setStepRequest([&] {
+        dispatcher.post([&] {
+            if (ticking && !stopping.load()) bidStep();
+        });
+    });
+    const struct StepRequestReset {
+        bidding::BidScheduler& bids;
+        ~StepRequestReset() { bids.setStepRequest({}); }
+    } stepRequestReset{session.jobs().bids()};
+    ticker.run([&] {
+        if (stopping.load()) return false;
+        reportSiteTime();
+        bidStep();
         saver.tick();
         if (untilDone && session.jobs().activeJobs() == 0) {
             core::OleDate now = clock.nowLocal();
@@ -464,6 +487,7 @@ void runRun(CliContext& context, const ParsedArgs& args) {
         }
         return true;
     });
+    ticking = false;
     if (stopping.load()) events.line({}, "stopping: cancelling all communication");
     owner.stopServing();
     session.jobs().cancelAll();

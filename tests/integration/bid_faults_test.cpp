@@ -223,6 +223,11 @@ TEST_P(BidFaultTest, Case) {
         << message << "\n"
         << printed;
     EXPECT_FALSE(misreported) << printed;
+    // A second spent waiting for a login under way keeps the login failure's text with nothing
+    // in its brackets in the list; the run does not call that a failed bid.
+    EXPECT_EQ(printed.find("bid failed: ログイン失敗のため入札できませんでした。（）"),
+              std::string::npos)
+        << printed;
     EXPECT_EQ(wrongPasswords(), c.wrongLogins);
     if (c.previews >= 0) {
         EXPECT_EQ(r.previews, c.previews) << printed;
