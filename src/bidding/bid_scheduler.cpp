@@ -109,6 +109,7 @@ void BidScheduler::BidTick(std::vector<BidChange>* changes) {
             warm->consider(*item, *end - std::max(item->BidTime, 0));
     }
     if (warm && !warm->empty()) {
+        warm->addFormHosts(*m_estimate);
         m_lastWarm = now;
         m_jobs.warmUp(m_doc.userId(), warm->addresses(),
                       warm->clients(net::CommScheduler::kDefaultLimit));

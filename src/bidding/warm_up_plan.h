@@ -2,8 +2,9 @@
 
 // Which connections to open ahead of the bids due soon, gathered during the bid scheduler's
 // walk over the auctions: one address per host (the plain item host, whose answer sends a bid
-// on, and each numbered page server the auctions were last seen on), and how many bids may run
-// at once (those due the same second).
+// on, each numbered page server the auctions were last seen on, and wherever earlier bids from
+// those hosts posted their forms, such as an https form host), and how many bids may run at
+// once (those due the same second).
 
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +16,9 @@
 
 namespace sorvikan::core {
 class AucItem;
+}
+namespace sorvikan::site {
+class ChainEstimate;
 }
 
 namespace sorvikan::bidding {
@@ -38,6 +42,9 @@ public:
     // An auction whose bid would fire at fireAt (whole seconds, as the scheduler counts).
     void consider(const core::AucItem& item, std::int64_t fireAt);
 
+    // After the walk: the form hosts the estimate learnt for the page hosts gathered.
+    void addFormHosts(const site::ChainEstimate& estimate);
+
     bool empty() const { return m_addresses.empty(); }
     std::vector<std::string> addresses() const;
     // As many clients as bids may run at once, up to `limit`.
@@ -47,6 +54,7 @@ private:
     const core::SiteConfig& m_site;
     const std::int64_t m_now;
     std::map<std::int32_t, std::string> m_addresses;
+    std::vector<std::string> m_formAddresses;
     std::map<std::int64_t, std::size_t> m_bidsAt;
 };
 
