@@ -297,28 +297,27 @@ TEST_F(SecureFormWarmUpTest, BidsDueSoonFindTheirFormHostOpenToo) {
     ASSERT_EQ(m_site.server().state().access([](sim::SiteData& data) { return data.bids.size(); }),
               1u);
 
+    // The refreshes that follow the bids read plain pages: only the bids' forms go over https.
+    auto secure = [&] { return m_site.server().secureConnectionsAccepted(); };
+    const std::size_t secureBefore = secure();
     m_clock->set(fireAt - 20s);
     m_jobs.bids().BidTick();
-    // The plain item host, the page server and the form host on the second client at least.
-    const std::size_t beforeWarmUp = connections();
-    ASSERT_TRUE(waitForConnections(beforeWarmUp + 3));
+    // The client of the bid test holds its https connection; the other warmed one opens one.
+    for (auto until = std::chrono::steady_clock::now() + 10s;
+         secure() == secureBefore && std::chrono::steady_clock::now() < until;)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(secure(), secureBefore + 1);
+    // The warm-up has its clients back once it opened everything; the bids come after.
     std::this_thread::sleep_for(300ms);
-    const std::size_t warmed = connections();
 
     m_clock->set(fireAt);
     m_jobs.bids().BidTick();
     ASSERT_EQ(m_jobs.activeJobs(), 2u);
-    ASSERT_TRUE(m_dispatcher.runUntil(
-        [&] {
-            return items[0]->BidValue != core::BidStatus::Running &&
-                   items[1]->BidValue != core::BidStatus::Running;
-        },
-        30s));
-    // Both chains, their https posts included, ran on the connections opened ahead.
-    EXPECT_EQ(connections(), warmed);
     ASSERT_TRUE(runJobs());
     for (core::AucItem* item : items)
         EXPECT_EQ(item->BidValue, core::BidStatus::Placed) << core::cp932::toUtf8(item->BidMsg);
+    // Both chains posted their forms on the https connections opened ahead.
+    EXPECT_EQ(secure(), secureBefore + 1);
 }
 
 }  // namespace
