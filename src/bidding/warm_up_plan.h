@@ -31,6 +31,9 @@ public:
     static constexpr std::int64_t kAheadSeconds = 30;
     static constexpr std::int64_t kRenewSeconds = 3;
     static constexpr std::int64_t kQuietSeconds = 3;
+    // Bids due together each hold a client with its connections from their chain until their
+    // moment: the warm-up readies as many, up to this many.
+    static constexpr std::size_t kMostClients = 100;
 
     WarmUpPlan(const core::SiteConfig& site, std::int64_t now) : m_site(site), m_now(now) {}
 
