@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 
 #include "bidding/bid_rules.h"
 #include "bidding/bid_test_batch.h"
@@ -142,6 +143,7 @@ void BidScheduler::BidTick(std::vector<BidChange>* changes) {
         if (!IsBidDueAt(item, now)) continue;
         if (changes) changes->push_back({&item, item.BidValue});
         if (!loginUsable) {
+            m_dueWaitsForLogin = true;
             // Kept with the list: a restart must show why this bid did not go out. The same
             // reason again on the next tick (the login still failing) is no change.
             const core::BidStatus was = item.BidValue;
@@ -237,11 +239,12 @@ std::string BidScheduler::BidTest(const std::vector<core::AucItem*>& items,
 void BidScheduler::onBidEnded(const net::WorkerJob& job, const net::CommScheduler& scheduler) {
     const auto* bid = dynamic_cast<const site::BidJob*>(&job);
     if (!bid) return;
-    if (!job.IsCancelled() && bid->outcome() == site::BidJob::Outcome::SignedOut)
-        m_login.markSessionLost();
+    const bool signedOut = !job.IsCancelled() && bid->outcome() == site::BidJob::Outcome::SignedOut;
     core::AucItem* item = m_doc.findAuction(bid->auctionId());
-    if (!item) return;
-    if (bid->isTest()) return;
+    if (!item || bid->isTest()) {
+        if (signedOut) sessionLost(false);
+        return;
+    }
     if (job.IsCancelled()) {
         // A bid that was stopped must not keep showing as running, nor read as placed, nor
         // fire again on its own.
@@ -253,10 +256,26 @@ void BidScheduler::onBidEnded(const net::WorkerJob& job, const net::CommSchedule
     }
     m_doc.setModified();
     site::applyBidResult(*item, *bid);
+    // After the result, so that the new login starts with the reservation as it now stands.
+    if (signedOut) sessionLost(!bid->isTest());
     // The price, the highest bidder and a possibly extended end time are read right after
     // every bid; that refresh also decides a placed bid (reviewAfterRefresh).
     m_doc.startItemInfo(*item);
     m_doc.redrawItem(*item);
+}
+
+void BidScheduler::onLoginEnded(const net::WorkerJob& job, const net::CommScheduler& scheduler) {
+    m_login.onLoginEnded(job, scheduler);
+    if (job.IsCancelled() || m_doc.loginState() != core::LoginPhase::LoggedIn) return;
+    if (std::exchange(m_dueWaitsForLogin, false) && m_stepRequest) m_stepRequest();
+}
+
+void BidScheduler::sessionLost(bool bidWaits) {
+    m_login.markSessionLost();
+    m_dueWaitsForLogin = m_dueWaitsForLogin || bidWaits;
+    // Every second counts inside a bid's window: the login starts now rather than at the next
+    // tick. A login already under way is left to end.
+    if (!m_cancellingAll) m_login.EnsureLogin(false, loginOutlook(m_clock.nowLocal()));
 }
 
 void BidScheduler::reviewAfterRefresh(core::AucItem& item) {

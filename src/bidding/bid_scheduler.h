@@ -5,6 +5,7 @@
 // to the clock's seconds) and forwards the ends of login and bid jobs here.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -53,9 +54,16 @@ public:
 
     // --- Login ---
     bool EnsureLogin(bool force) { return m_login.EnsureLogin(force); }
-    void onLoginEnded(const net::WorkerJob& job, const net::CommScheduler& scheduler) {
-        m_login.onLoginEnded(job, scheduler);
-    }
+    // A login that ends signed in while a due reservation waited for it asks for a step at
+    // once (setStepRequest): the reservation need not wait for the next second.
+    void onLoginEnded(const net::WorkerJob& job, const net::CommScheduler& scheduler);
+    // The site showed the sign-in page instead of the page asked for: the login is renewed at
+    // once, not at the next tick. `bidWaits`: a bid met it, so its reservation waits.
+    void sessionLost(bool bidWaits);
+    // Owner thread: called when a scheduler step should run before the next second (a login
+    // that a due reservation waited for has ended). The front end runs its tick's bid step
+    // soon after, never from inside this call.
+    void setStepRequest(std::function<void()> request) { m_stepRequest = std::move(request); }
 
     // --- Bids ---
     // An auction whose bid status a tick set, with the status it had before.
@@ -133,6 +141,9 @@ private:
     std::optional<std::int64_t> m_lastWarm;
     // The tick's auctions whose window has opened; kept so that a tick allocates nothing.
     std::vector<core::AucItem*> m_nearAuctions;
+    // A due reservation could not start for want of a login.
+    bool m_dueWaitsForLogin = false;
+    std::function<void()> m_stepRequest;
 };
 
 }  // namespace sorvikan::bidding

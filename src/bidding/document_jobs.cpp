@@ -162,8 +162,8 @@ void DocumentJobs::itemInfoEnded(net::WorkerJob& job) {
     auto& info = static_cast<site::ItemInfoJob&>(job);
     const bool cancelled = job.IsCancelled();
     // The sign-in page instead of the item page: the session has gone, as a bid job may find
-    // too. The next tick signs in again rather than trusting the login until it runs out.
-    if (!cancelled && info.signedOut()) m_bids->login().markSessionLost();
+    // too. It signs in again at once rather than trusting the login until it runs out.
+    if (!cancelled && info.signedOut()) m_bids->sessionLost(false);
     core::AucItem* item = m_doc.findAuction(info.auctionId());
     if (!item) return;
     site::applyItemInfo(*item, info);

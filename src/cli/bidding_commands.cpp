@@ -445,9 +445,8 @@ void runRun(CliContext& context, const ParsedArgs& args) {
         doc.RefreshAuctions(all, false);
     }
     std::vector<bidding::BidScheduler::BidChange> changes;
-    ticker.run([&] {
-        if (stopping.load()) return false;
-        reportSiteTime();
+    bool ticking = true;
+    const auto bidStep = [&] {
         changes.clear();
         watch.watch().beforeBidTick();
         session.jobs().bids().BidTick(&changes);
@@ -456,6 +455,22 @@ void runRun(CliContext& context, const ParsedArgs& args) {
             events.line({}, "chain estimate for " + change->host + ": " +
                                 site::leadText(change->lead) + " before the moment");
         watch.watch().afterBidTick(changes);
+    };
+    // A login that due reservations waited for (the site dropped the session inside their
+    // window) lets them start at once rather than at the next second.
+    session.jobs().bids().setStepRequest([&] {
+        dispatcher.post([&] {
+            if (ticking && !stopping.load()) bidStep();
+        });
+    });
+    const struct StepRequestReset {
+        bidding::BidScheduler& bids;
+        ~StepRequestReset() { bids.setStepRequest({}); }
+    } stepRequestReset{session.jobs().bids()};
+    ticker.run([&] {
+        if (stopping.load()) return false;
+        reportSiteTime();
+        bidStep();
         saver.tick();
         if (untilDone && session.jobs().activeJobs() == 0) {
             core::OleDate now = clock.nowLocal();
@@ -469,6 +484,7 @@ void runRun(CliContext& context, const ParsedArgs& args) {
         }
         return true;
     });
+    ticking = false;
     if (stopping.load()) events.line({}, "stopping: cancelling all communication");
     owner.stopServing();
     session.jobs().cancelAll();

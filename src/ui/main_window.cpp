@@ -228,9 +228,17 @@ MainWindow::MainWindow(core::CVeltoDoc& doc, std::shared_ptr<const core::Clock> 
     });
     tick();
     scheduleTick();
+    // A login that due reservations waited for lets them start at once, not at the next second.
+    if (m_jobs)
+        m_jobs->bids().setStepRequest([this] {
+            QTimer::singleShot(0, this, [this] {
+                if (m_mayBid) bidStep();
+            });
+        });
 }
 
 MainWindow::~MainWindow() {
+    if (m_jobs) m_jobs->bids().setStepRequest({});
     if (m_jobs) m_jobs->setListener(nullptr);
     m_doc.removeObserver(this);
     saveColumns();
@@ -885,13 +893,17 @@ void MainWindow::scheduleTick() {
 }
 
 void MainWindow::tick() {
-    const bool mayBid = !m_tickGate || m_tickGate();
+    m_mayBid = !m_tickGate || m_tickGate();
     m_clockLabel->setText(clockText());
+    bidStep();
+    if (++m_tickCount % 10 == 0) m_model->refreshTimeLeft();
+}
+
+void MainWindow::bidStep() {
     if (m_beforeBidTick) m_beforeBidTick();
     m_tickChanges.clear();
-    if (m_jobs && mayBid) m_jobs->bids().BidTick(&m_tickChanges);
+    if (m_jobs && m_mayBid) m_jobs->bids().BidTick(&m_tickChanges);
     if (m_afterBidTick) m_afterBidTick(m_tickChanges);
-    if (++m_tickCount % 10 == 0) m_model->refreshTimeLeft();
 }
 
 void MainWindow::setScreenshotMode(bool on) {

@@ -163,6 +163,9 @@ protected:
 
 private:
     void scheduleTick();
+    // The bid scheduler's step with the bid watch's hooks around it: each tick, and at once
+    // when the scheduler asks (setStepRequest).
+    void bidStep();
     void updateIdleText();
     void updatePanes();
     void updateLogin();
@@ -216,6 +219,8 @@ private:
     QMenu* m_context = nullptr;
     int m_tickCount = 0;
     std::function<bool()> m_tickGate;
+    // What the gate said at the last tick.
+    bool m_mayBid = false;
     // The moment the one-second timer was last set for.
     std::optional<core::Clock::TimePoint> m_nextTick;
     std::function<void()> m_beforeBidTick;

@@ -407,6 +407,36 @@ TEST_F(SiteFlowTest, FaultsInsideTheWindow) {
     }
 }
 
+// The bid that meets the sign-in page signs in again at once, and the login's end starts the
+// bid again in the same second: no tick runs between.
+TEST_F(SiteFlowTest, ASessionLostInsideTheWindowIsBidAgainWithinItsSecond) {
+    auto taro = signedIn("taro", "tar0-pass");
+    int steps = 0;
+    taro->engine->bidding.setStepRequest([&] {
+        taro->engine->dispatcher.post([&] {
+            ++steps;
+            taro->engine->bidding.BidTick();
+        });
+    });
+    core::AucItem& item = reserve(taro->doc, "x1001", 1500);
+    server.state().access([](sim::SiteData& d) { d.sessions.clear(); });
+    beforeEnd(item, 30);
+    taro->doc.setLoginState(core::LoginPhase::LoggedIn, std::nullopt, clock.nowLocal());
+    taro->engine->bidding.BidTick();
+    // The step asked for runs as the owner loop goes on, after the login's end.
+    do taro->engine->settle();
+    while (taro->engine->dispatcher.runPending() > 0);
+    EXPECT_EQ(steps, 1);
+    EXPECT_EQ(placeSteps(), std::make_pair(1, 1));
+    EXPECT_EQ(item.BidValue, core::BidStatus::Placed) << core::cp932::toUtf8(item.BidMsg);
+    EXPECT_EQ(taro->doc.loginState(), core::LoginPhase::LoggedIn);
+    // A later login with nothing waiting for it asks for no step.
+    taro->engine->bidding.EnsureLogin(true);
+    taro->engine->settle();
+    taro->engine->dispatcher.runPending();
+    EXPECT_EQ(steps, 1);
+}
+
 TEST_F(SiteFlowTest, RefusedCredentialsAreNotTriedAgainUntilTheAccountChanges) {
     auto taro = account("taro", "wrong");
     core::AucItem& item = reserve(taro->doc, "x1001", 1500);

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QProgressBar>
@@ -354,6 +355,51 @@ TEST_F(BidTestRunTest, WhileTheBatchWaitsNoCommandRunsAndCloseStopsTheBatch) {
     // The close stopped the batch at the held auction: both are reported stopped.
     ASSERT_EQ(DialogRunner::opened(), QStringList{QStringLiteral("DlgHtmlResult")});
     EXPECT_EQ(occurrences(shown, QStringLiteral("処理中断")), 2) << shown.toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+// 全ての通信を中止 while a reservation's bid is under way (its preview page held back by the
+// site): nothing more reaches the site for it, and the reservation stays stopped.
+TEST_F(BidTestRunTest, StopAllWhileAReservationBidsSendsNothingAndLeavesItStopped) {
+    StandInSite site(m_temp.path());
+    ASSERT_TRUE(site.error().isEmpty()) << site.error().toStdString();
+    const std::vector<core::AucItem*> items = biddableAuctions(site, m_doc, *m_clock, 1);
+    ASSERT_EQ(items.size(), 1u);
+    core::AucItem& reserved = *items[0];
+    m_doc.restoreAccount(kUser, kPassword);
+    open(true, site.config());
+    trigger(ui::cmd::Login);
+    ASSERT_TRUE(test::waitUntil([&] { return m_doc.loginState() != core::LoginPhase::LoggingIn; }));
+    ASSERT_EQ(m_doc.loginState(), core::LoginPhase::LoggedIn);
+
+    const json armed =
+        site.post("fault", {{"path", "/jp/config/placebid"}, {"kind", "delay"}, {"delayMs", 2000}});
+    ASSERT_TRUE(armed.value("ok", false)) << armed.dump();
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    const std::time_t end = *reserved.EndTime.toTimeT();
+    reserved.BidTime = static_cast<std::int32_t>(end - (now + 2));
+
+    ASSERT_TRUE(test::waitUntil([&] { return reserved.BidValue == core::BidStatus::Running; }));
+    // Inside the preview's wait.
+    QEventLoop inside;
+    QTimer::singleShot(300, &inside, &QEventLoop::quit);
+    inside.exec();
+    trigger(ui::cmd::StopAll);
+    site.post("faults/clear", json::object());
+    // Long enough for a bid that was not stopped to reach the site.
+    QEventLoop wait;
+    QTimer::singleShot(4000, &wait, &QEventLoop::quit);
+    wait.exec();
+
+    int places = 0;
+    for (const json& bid : site.get("bids?auction=" + reserved.AuctionId).value("bids", json()))
+        if (bid.value("stage", "") == "place") ++places;
+    EXPECT_EQ(places, 0);
+    EXPECT_EQ(reserved.BidValue, core::BidStatus::Stopped) << core::cp932::toUtf8(reserved.BidMsg);
+    EXPECT_EQ(reserved.BidPrice > 0, true) << "the amount stays";
 }
 
 }  // namespace

@@ -178,16 +178,19 @@ TEST_F(DocumentJobsTest, ARefreshThatMeetsTheSignInPageSignsInAgain) {
     rule.path = "/jp/auction/*";
     rule.remaining = 1;
     m_site.server().faults().add(rule);
+    const auto sessions = [&] {
+        return m_site.server().state().access(
+            [](sim::SiteData& data) { return data.sessions.size(); });
+    };
+    const std::size_t before = sessions();
     m_doc.RefreshAuctions({item}, false);
     ASSERT_TRUE(runJobs());
     EXPECT_EQ(item->AucItemValue, core::JobStatus::Failed);
     EXPECT_EQ(item->AucItemMsg, core::text(core::TextId::SessionExpiredOnRefresh));
     EXPECT_EQ(item->Title, title);
-    EXPECT_NE(m_doc.loginState(), core::LoginPhase::LoggedIn);
-
-    m_jobs.bids().BidTick();
-    ASSERT_TRUE(runJobs());
+    // Signed in again at once, without waiting for a tick.
     EXPECT_EQ(m_doc.loginState(), core::LoginPhase::LoggedIn) << m_doc.loginMessage();
+    EXPECT_EQ(sessions(), before + 1);
     m_doc.RefreshAuctions({item}, false);
     ASSERT_TRUE(runJobs());
     EXPECT_EQ(item->AucItemValue, core::JobStatus::Done) << item->AucItemMsg;
