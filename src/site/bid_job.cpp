@@ -106,20 +106,6 @@ bool BidJob::Run() {
     const std::string formOrigin = originOf(target->scheme, target->host, target->port);
     noteExchange(formOrigin, formTiming);
     if (m_estimate) m_estimate->noteFormOrigin(pageOrigin, formOrigin);
-    // Until the estimate knows better, this chain's own exchanges tell how long the final
-    // request takes to reach the site, counting a set-up only where it will pay one.
-    SendFallback fallback;
-    if (!formTiming.newConnection)
-        fallback.kept = oneWayOf(formTiming);
-    else if (!pageTiming.newConnection && pageTiming.firstByte > Micros::zero())
-        fallback.kept = oneWayOf(pageTiming);
-    else
-        fallback.kept = (formTiming.firstByte - formTiming.ready) / 2;
-    if (formTiming.newConnection)
-        fallback.opened = std::max(fallback.kept, formTiming.firstByte - fallback.kept);
-    else
-        // A new connection costs at least a round trip, and one more for https.
-        fallback.opened = fallback.kept * (target->scheme == "https" ? 5 : 3);
     if (m_test) {
         // The test's chain is a bid's up to its confirmation form.
         if (m_estimate) m_estimate->noteChain(m_site.itemPageHost(), elapsedSince(chainStart));
@@ -143,6 +129,20 @@ bool BidJob::Run() {
         m_estimate->noteFormOrigin(pageOrigin, confirmOrigin);
         m_estimate->noteChain(m_site.itemPageHost(), elapsedSince(chainStart));
     }
+    // Until the estimate knows better, this chain's own exchanges tell how long the final
+    // request takes to reach the site, counting a set-up only where it will pay one.
+    SendFallback fallback;
+    if (!formTiming.newConnection)
+        fallback.kept = oneWayOf(formTiming);
+    else if (!pageTiming.newConnection && pageTiming.firstByte > Micros::zero())
+        fallback.kept = oneWayOf(pageTiming);
+    else
+        fallback.kept = (formTiming.firstByte - formTiming.ready) / 2;
+    if (formTiming.newConnection)
+        fallback.opened = std::max(fallback.kept, formTiming.firstByte - fallback.kept);
+    else
+        // A new connection costs at least a round trip, and one more for https.
+        fallback.opened = fallback.kept * (confirmTarget->scheme == "https" ? 5 : 3);
     // A stop during the hold is final: nothing goes out after it.
     if (!holdUntilMoment(*http, confirm->action, confirmOrigin, fallback)) return stopped(error);
     m_confirmationSent = true;
