@@ -67,6 +67,7 @@ DesktopBidWatch::DesktopBidWatch(ui::MainWindow& window, core::CVeltoDoc& doc,
     services.inhibitor = m_parts.inhibitor.get();
     services.notifier = m_parts.notifier.get();
     services.settings = &settings;
+    services.passing = m_parts.passing;
     if (m_parts.statusLog) {
         std::weak_ptr<ui::StatusLog> log = m_parts.statusLog;
         services.note = [log](const std::string& line) {

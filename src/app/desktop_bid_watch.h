@@ -39,6 +39,9 @@ struct DesktopBidWatchParts {
     std::unique_ptr<bidding::SleepInhibitor> inhibitor;
     // The processing-status window's log; may be none.
     std::shared_ptr<ui::StatusLog> statusLog;
+    // The machine's clock pair, which tells a sleep from a new offset of the site's clock; may
+    // be none.
+    const core::ClockPair* passing = nullptr;
 };
 
 class DesktopBidWatch {

@@ -11,17 +11,28 @@
 
 namespace sorvikan::app {
 
+namespace {
+
+tools::SiteTimeKeeper::Options keeperOptions(std::shared_ptr<tools::SiteDateCheck> dateCheck) {
+    tools::SiteTimeKeeper::Options options;
+    options.dateCheck = std::move(dateCheck);
+    return options;
+}
+
+}  // namespace
+
 DesktopSiteTime::DesktopSiteTime(ui::MainWindow& window, const core::CVeltoDoc& doc,
                                  core::SiteTimeClock& clock,
                                  std::unique_ptr<tools::TimePageSource> page,
-                                 std::shared_ptr<ui::StatusLog> log)
+                                 std::shared_ptr<ui::StatusLog> log,
+                                 std::shared_ptr<tools::SiteDateCheck> dateCheck)
     : m_window(window),
       m_doc(doc),
       m_clock(clock),
       m_log(std::move(log)),
       m_keeper(std::make_unique<tools::SiteTimeKeeper>(clock, std::move(page),
                                                        std::make_shared<core::SystemClock>(),
-                                                       tools::SiteTimeKeeper::Options{})),
+                                                       keeperOptions(std::move(dateCheck)))),
       m_began(std::chrono::steady_clock::now()) {
     show();
     m_window.setTickGate([this] { return tick(); });
@@ -32,7 +43,12 @@ DesktopSiteTime::~DesktopSiteTime() {
 }
 
 void DesktopSiteTime::machineClockMoved(std::chrono::milliseconds moved) {
-    if (const auto offset = m_clock.trustedOffset()) m_clock.setOffset(*offset - moved);
+    // A clock that follows steps itself takes the move exactly as the machine's clock made it
+    // (and only once, however much of it a look took as a step meanwhile).
+    if (m_clock.followsSteps())
+        m_clock.followMachineSet();
+    else if (const auto offset = m_clock.trustedOffset())
+        m_clock.setOffset(*offset - moved);
     m_keeper->measureSoon();
     show();
 }
@@ -40,11 +56,14 @@ void DesktopSiteTime::machineClockMoved(std::chrono::milliseconds moved) {
 bool DesktopSiteTime::tick() {
     for (const tools::SiteTimeKeeper::Report& report : m_keeper->tick(m_doc)) {
         const std::string text = tools::siteTimeReportText(report);
-        // The header's tip keeps saying why the last measurement was not believed.
-        if (report.reading.trusted())
-            m_problem.clear();
-        else if (!text.empty())
-            m_problem = text;
+        // The header's tip keeps saying why the last measurement was not believed (a step of
+        // the machine's clock is no measurement).
+        if (!report.step) {
+            if (report.reading.trusted())
+                m_problem.clear();
+            else if (!text.empty())
+                m_problem = text;
+        }
         if (!m_log) continue;
         if (!text.empty()) m_log->append(net::activityLine(m_log->localNow(), {}, text, false));
         const std::string warning = tools::siteTimeWarningText(report.after);

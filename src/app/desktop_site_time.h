@@ -4,12 +4,14 @@
 // minutes and a minute before each bid window, shown beside the clock in the main window's
 // header, with a warning there (and in the processing-status window) when the machine's clock
 // is more than a second off. The first bids wait at most a few seconds for the first reading.
+// A step of the machine's clock is told in the status window.
 
 #include <chrono>
 #include <memory>
 #include <string>
 
 #include "core/site_config.h"
+#include "tools/site_date_check.h"
 #include "tools/site_time_keeper.h"
 
 namespace sorvikan::core {
@@ -31,10 +33,11 @@ public:
     static constexpr std::chrono::seconds kTimePageTimeout{10};
 
     // window, doc and clock must outlive this object; the log may be none. The page is read on
-    // a thread of the keeper's own.
+    // a thread of the keeper's own. The date check, when given, is the one the jobs hand the
+    // answers' Date headers to.
     DesktopSiteTime(ui::MainWindow& window, const core::CVeltoDoc& doc, core::SiteTimeClock& clock,
-                    std::unique_ptr<tools::TimePageSource> page,
-                    std::shared_ptr<ui::StatusLog> log);
+                    std::unique_ptr<tools::TimePageSource> page, std::shared_ptr<ui::StatusLog> log,
+                    std::shared_ptr<tools::SiteDateCheck> dateCheck = {});
     ~DesktopSiteTime();
     DesktopSiteTime(const DesktopSiteTime&) = delete;
     DesktopSiteTime& operator=(const DesktopSiteTime&) = delete;

@@ -45,6 +45,7 @@
 #include "net/temp_folder.h"
 #include "qtimage/qt_image_codec.h"
 #include "tools/clock_sync.h"
+#include "tools/site_date_check.h"
 #include "ui/app_context.h"
 #include "ui/command_ids.h"
 #include "ui/command_table.h"
@@ -166,7 +167,12 @@ int main(int argc, char** argv) {
 
     // Everything that keeps to time (bid moments, "ended", the time left, the header's clock)
     // keeps to the site's; setting the machine's clock is the synchronisation's own business.
-    auto clock = std::make_shared<core::SiteTimeClock>(std::make_shared<core::SystemClock>());
+    // Steps of the machine's clock (NTP after a resume, the user setting it) are followed at
+    // once, so that site time does not jump with them.
+    auto clock = std::make_shared<core::SiteTimeClock>(std::make_shared<core::SystemClock>(),
+                                                       std::make_unique<core::SystemClockPair>());
+    // The jobs' answers tell when the site's time needs measuring again.
+    auto dateCheck = std::make_shared<tools::SiteDateCheck>(clock);
     core::SiteConfig site = core::loadSiteConfig(*settings);
     net::CookieJar cookies;
     net::InternetSession session(net::readSessionOptions(*settings, site), paths.dumpFolder(),
@@ -185,7 +191,8 @@ int main(int argc, char** argv) {
                                            std::make_shared<qtimage::QtImageCodec>(),
                                            statusLog,
                                            settings.get(),
-                                           site::PreviousSignIn{session.multiLogon(), &cookies}};
+                                           site::PreviousSignIn{session.multiLogon(), &cookies},
+                                           dateCheck};
     auto jobs = std::make_unique<bidding::DocumentJobs>(doc, dispatcher, std::move(services));
 
     ui::AppContext context{doc, *settings, clock};
@@ -215,7 +222,8 @@ int main(int argc, char** argv) {
         app::DesktopBidWatch bidWatch(
             window, doc, *clock, *settings, jobs.get(),
             {app::defaultBidLogFile(), nullptr,
-             std::make_unique<dbus::Login1Inhibitor>("Sorvi-kan", dispatcher), statusLog});
+             std::make_unique<dbus::Login1Inhibitor>("Sorvi-kan", dispatcher), statusLog,
+             clock->pair()});
         // The session's logout or a `kill PID` ends the program as the window's close does, with
         // nobody to ask: the communication stops and the list is kept.
         const QString spareFolder = paths.dataFolder.empty()
@@ -238,7 +246,7 @@ int main(int argc, char** argv) {
         app::DesktopSiteTime siteTime(
             window, doc, *clock,
             std::make_unique<tools::HttpTimePage>(site, app::DesktopSiteTime::kTimePageTimeout),
-            statusLog);
+            statusLog, dateCheck);
         context.machineClockSet = [&siteTime](std::chrono::milliseconds moved) {
             siteTime.machineClockMoved(moved);
         };

@@ -43,9 +43,11 @@ struct JobSetup {
     core::SiteConfig site;
     // How a login clears the previous sign-in (the session's MultiLogon and cookie jar).
     site::PreviousSignIn previousSignIn;
+    // Where bid jobs hand the Date headers of the site's answers.
+    std::shared_ptr<net::AnswerDates> answerDates = {};
 
     net::ConnectionInfo connection(const std::string& userId) const {
-        return net::ConnectionInfo{session, userId, activityLog};
+        return net::ConnectionInfo{session, userId, activityLog, answerDates};
     }
 };
 

@@ -9,7 +9,7 @@ BidWatch::BidWatch(core::CVeltoDoc& doc, const core::Clock& clock, BidWatchServi
     : m_doc(doc),
       m_services(std::move(services)),
       m_events(doc),
-      m_guard(doc, clock, m_services.inhibitor) {
+      m_guard(doc, clock, m_services.inhibitor, m_services.passing) {
     if (!m_services.logFile.empty()) {
         m_log = std::make_unique<BidEventLog>(m_services.logFile, clock);
         m_events.addSink(m_log.get());

@@ -30,6 +30,9 @@ struct BidWatchServices {
     const core::Settings* settings = nullptr;
     // A line for the user's own log (terminal, status window), UTF-8.
     std::function<void(const std::string&)> note;
+    // The machine's clock pair: resumes are told by the time that passed. None: by the clock's
+    // own gaps between ticks.
+    const core::ClockPair* passing = nullptr;
 };
 
 class BidWatch : public DocumentJobsListener {

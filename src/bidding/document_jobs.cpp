@@ -17,9 +17,10 @@ DocumentJobs::DocumentJobs(core::CVeltoDoc& doc, net::Dispatcher& dispatcher,
       m_services(std::move(services)),
       m_scheduler(std::make_unique<net::CommScheduler>(dispatcher, *this)) {
     if (!m_services.clock) m_services.clock = std::make_shared<core::SystemClock>();
-    m_bids = std::make_unique<BidScheduler>(m_doc, *m_services.clock, *this,
-                                            JobSetup{m_services.clients, m_services.activityLog,
-                                                     m_services.site, m_services.previousSignIn});
+    m_bids = std::make_unique<BidScheduler>(
+        m_doc, *m_services.clock, *this,
+        JobSetup{m_services.clients, m_services.activityLog, m_services.site,
+                 m_services.previousSignIn, m_services.answerDates});
     m_doc.setJobs(this);
 }
 
@@ -30,7 +31,7 @@ DocumentJobs::~DocumentJobs() {
 }
 
 net::ConnectionInfo DocumentJobs::connection() const {
-    return {m_services.clients, m_doc.userId(), m_services.activityLog};
+    return {m_services.clients, m_doc.userId(), m_services.activityLog, m_services.answerDates};
 }
 
 void DocumentJobs::cancelAll() {

@@ -71,6 +71,9 @@ struct DocumentJobsServices {
     const core::Settings* settings = nullptr;
     // How a login clears the previous sign-in (the session's MultiLogon and cookie jar).
     site::PreviousSignIn previousSignIn;
+    // Where item refreshes and bids hand the Date headers of the site's answers (the keeper of
+    // the site's time checks its offset by them); none when nobody keeps it.
+    std::shared_ptr<net::AnswerDates> answerDates = {};
 };
 
 class DocumentJobs : public core::DocJobs, public net::JobEndHandler, public BidJobs {

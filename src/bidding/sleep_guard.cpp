@@ -95,8 +95,9 @@ core::OleDate windowOpens(const core::AucItem& item) {
     return core::OleDate(item.EndTime.value() - item.BidTime / 86400.0);
 }
 
-SleepGuard::SleepGuard(core::CVeltoDoc& doc, const core::Clock& clock, SleepInhibitor* inhibitor)
-    : m_doc(doc), m_clock(clock), m_inhibitor(inhibitor) {}
+SleepGuard::SleepGuard(core::CVeltoDoc& doc, const core::Clock& clock, SleepInhibitor* inhibitor,
+                       const core::ClockPair* passing)
+    : m_doc(doc), m_clock(clock), m_inhibitor(inhibitor), m_passing(passing) {}
 
 SleepGuard::~SleepGuard() {
     // Also drops a question still unanswered: its answer would come to a guard that is gone.
@@ -160,9 +161,15 @@ SleepGuard::TickReport SleepGuard::tick() {
     TickReport report;
     const core::Clock::TimePoint at = m_clock.now();
     const core::OleDate now = localOf(at);
-    if (m_lastTick && clockJumped(*m_lastTick, at)) {
+    const std::chrono::nanoseconds passed =
+        m_passing ? m_passing->read().passed : std::chrono::nanoseconds{};
+    const std::chrono::nanoseconds gap =
+        m_passing ? passed - m_lastPassed
+                  : (m_lastTick ? at - *m_lastTick : std::chrono::nanoseconds{});
+    m_lastPassed = passed;
+    if (m_lastTick && gap > kResumeJump) {
         report.resumed = true;
-        report.gap = std::chrono::duration_cast<std::chrono::seconds>(at - *m_lastTick);
+        report.gap = std::chrono::duration_cast<std::chrono::seconds>(gap);
         report.missed = missedWhileAsleep(m_doc, localOf(*m_lastTick), now);
         // The session may have lapsed while asleep; the next bids need it.
         m_doc.EnsureLogin(true);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/clock.h"
+#include "core/clock_pair.h"
 #include "core/ole_date.h"
 
 namespace sorvikan::core {
@@ -82,8 +83,12 @@ public:
     };
 
     // doc and clock must outlive the guard; without an inhibitor the guard only watches for
-    // resumes.
-    SleepGuard(core::CVeltoDoc& doc, const core::Clock& clock, SleepInhibitor* inhibitor);
+    // resumes. With `passing` (the machine's clock pair, which must outlive the guard), the gap
+    // between two ticks is the time that passed, suspends included: a new offset of the site's
+    // clock or a step of the machine's moves the time the guard reads, and must not read as a
+    // sleep.
+    SleepGuard(core::CVeltoDoc& doc, const core::Clock& clock, SleepInhibitor* inhibitor,
+               const core::ClockPair* passing = nullptr);
     ~SleepGuard();
     SleepGuard(const SleepGuard&) = delete;
     SleepGuard& operator=(const SleepGuard&) = delete;
@@ -114,6 +119,8 @@ private:
     const core::Clock& m_clock;
     SleepInhibitor* m_inhibitor;
     std::optional<core::Clock::TimePoint> m_lastTick;
+    const core::ClockPair* m_passing;
+    std::chrono::nanoseconds m_lastPassed{};
     std::optional<core::Clock::TimePoint> m_lastRefusal;
     enum class Hold { None, Asked, Held };
     Hold m_hold = Hold::None;

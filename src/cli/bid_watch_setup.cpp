@@ -8,7 +8,8 @@ namespace sorvikan::cli {
 CliBidWatch::CliBidWatch(core::CVeltoDoc& doc, const core::Clock& clock,
                          bidding::DocumentJobs& jobs, net::Dispatcher& dispatcher,
                          bidding::DocumentJobsListener& printer,
-                         std::function<void(const std::string&)> note)
+                         std::function<void(const std::string&)> note,
+                         const core::ClockPair* passing)
     : m_jobs(jobs),
       m_printer(printer),
       m_inhibitor(std::make_unique<dbus::Login1Inhibitor>("sorvikan-cli", dispatcher)) {
@@ -18,6 +19,7 @@ CliBidWatch::CliBidWatch(core::CVeltoDoc& doc, const core::Clock& clock,
         services.logFile = paths.dataFolder / bidding::BidEventLog::kFileName;
     services.inhibitor = m_inhibitor.get();
     services.note = std::move(note);
+    services.passing = passing;
     m_watch = std::make_unique<bidding::BidWatch>(doc, clock, std::move(services));
     m_listeners.add(&printer);
     m_listeners.add(m_watch.get());

@@ -23,7 +23,8 @@ public:
     // come through the dispatcher, which must outlive the watch.
     CliBidWatch(core::CVeltoDoc& doc, const core::Clock& clock, bidding::DocumentJobs& jobs,
                 net::Dispatcher& dispatcher, bidding::DocumentJobsListener& printer,
-                std::function<void(const std::string&)> note);
+                std::function<void(const std::string&)> note,
+                const core::ClockPair* passing = nullptr);
     ~CliBidWatch();
 
     bidding::BidWatch& watch() { return *m_watch; }

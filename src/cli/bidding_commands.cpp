@@ -386,8 +386,9 @@ void runRun(CliContext& context, const ParsedArgs& args) {
     core::SiteTimeClock& clock = session.siteClock();
     EventPrinter events(context.out, clock, doc);
     // The bid log and the sleep guard run beside the printer.
-    CliBidWatch watch(doc, clock, session.jobs(), session.dispatcher(), events,
-                      [&](const std::string& note) { events.line({}, note); });
+    CliBidWatch watch(
+        doc, clock, session.jobs(), session.dispatcher(), events,
+        [&](const std::string& note) { events.line({}, note); }, clock.pair());
     if (doc.userId().empty() || doc.password().empty())
         events.line({}, "no account in the list: reservations cannot be bid");
 
@@ -412,6 +413,7 @@ void runRun(CliContext& context, const ParsedArgs& args) {
     });
     // After the signals are taken: the keeper's thread must not be the one a SIGTERM ends.
     tools::SiteTimeKeeper::Options keeping;
+    keeping.dateCheck = session.dateCheck();
     keeping.onMeasured = [&dispatcher, &siteTimeMoved] {
         dispatcher.post([&siteTimeMoved] { siteTimeMoved = true; });
     };
@@ -424,7 +426,8 @@ void runRun(CliContext& context, const ParsedArgs& args) {
             for (const std::string& line : siteTimeLines.lines(report)) events.line({}, line);
     };
     RunSaver saver(context, path, doc, events);
-    OwnedList owned{doc, [&] { return saver.saveNow(); }};
+    // Commands handed to the run judge "ended" on its site clock.
+    OwnedList owned{doc, [&] { return saver.saveNow(); }, &clock};
     std::string serveError;
     if (!owner.serve(context, owned, dispatcher, ForwardedChangePrinter{events}, serveError))
         events.line({}, "changes from other processes are refused: " + serveError);

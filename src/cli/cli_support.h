@@ -15,8 +15,9 @@
 #include "core/ini_settings.h"
 
 namespace sorvikan::core {
+class Clock;
 class CVeltoDoc;
-}
+}  // namespace sorvikan::core
 
 namespace sorvikan::cli {
 
@@ -37,6 +38,8 @@ struct OwnedList {
     core::CVeltoDoc& doc;
     // Saves now; empty when saved, else why not (the owner keeps trying).
     std::function<std::string()> save;
+    // The owner's site clock, when it keeps one: forwarded commands judge "ended" by it.
+    const core::Clock* siteClock = nullptr;
 };
 
 struct CliContext {

@@ -6,8 +6,12 @@
 
 #include "cli/list_file_access.h"
 #include "cli/network_commands.h"
+#include "cli/site_time_lines.h"
 #include "core/cp932.h"
+#include "core/site_config.h"
 #include "core/text_table.h"
+#include "tools/clock_sync.h"
+#include "tools/site_time_meter.h"
 
 namespace sorvikan::cli {
 namespace {
@@ -25,6 +29,11 @@ constexpr core::TextId kSetIdFirst = core::TextId::SetIdFirst;
 constexpr core::TextId kNeedInteger = core::TextId::NeedInteger;
 
 constexpr int kDefaultBidSeconds = 60;
+// Only an end this near the machine's time can be judged otherwise on the site's: an offset
+// larger than this is not trusted anyway.
+constexpr std::chrono::hours kSiteTimeMatters{1};
+// The one reading of the site's time a command takes may hold it this long at most.
+constexpr std::chrono::seconds kQuickTimePage{3};
 
 void needPositional(const ParsedArgs& args, std::string_view command, std::size_t min,
                     std::size_t max) {
@@ -96,6 +105,36 @@ std::int32_t integerArgument(const std::string& text) {
     auto value = parseInt32(text);
     if (!value) failWithText(core::text(kNeedInteger));
     return *value;
+}
+
+// The time by which a command judges whether the auction has ended: the site's, where it can
+// change the answer. Inside a running owner its site clock tells; otherwise, for an end within
+// the hour, one quick reading of the time page. When that fails the machine's clock judges,
+// and the user is told.
+std::time_t endJudgingNow(const CliContext& context, const AucItem& item) {
+    using std::chrono::system_clock;
+    if (context.owned && context.owned->siteClock)
+        return system_clock::to_time_t(context.owned->siteClock->now());
+    core::SystemClock machine;
+    const std::time_t machineNow = system_clock::to_time_t(machine.now());
+    const std::optional<std::time_t> end = item.EndTime.toTimeT();
+    if (!end || item.EndTime.value() == 0.0) return machineNow;
+    const auto apart =
+        std::chrono::seconds(*end > machineNow ? *end - machineNow : machineNow - *end);
+    if (apart > kSiteTimeMatters) return machineNow;
+
+    const core::SiteConfig site = core::loadSiteConfig(context.settings);
+    tools::HttpTimePage page(site, kQuickTimePage);
+    tools::SiteTimeMeterOptions once;
+    once.rounds = 0;
+    const tools::SiteTimeReading reading = tools::measureSiteTime(page, machine, once);
+    if (!reading.trusted()) {
+        context.err << "sorvikan-cli: the site's time could not be read ("
+                    << SiteTimeLines::whyNotTrusted(reading)
+                    << "); whether the auction has ended is judged on this machine's clock\n";
+        return system_clock::to_time_t(machine.now());
+    }
+    return system_clock::to_time_t(machine.now() + reading.offset);
 }
 
 // --- commands ---
@@ -180,7 +219,8 @@ void runReserve(CliContext& context, const ParsedArgs& args) {
     // The reservation is still taken; without an ID it only cannot be placed yet.
     if (doc.userId().empty()) note(context, core::text(kSetIdFirst));
     AucItem& item = *findAuctions(doc, args.positional, 1).front();
-    if (auctionHasEnded(item, std::time(nullptr))) failWithText(core::text(kAuctionEnded));
+    if (auctionHasEnded(item, endJudgingNow(context, item)))
+        failWithText(core::text(kAuctionEnded));
     const bool given = args.value("seconds").has_value();
     const std::int32_t seconds =
         given ? integerArgument(*args.value("seconds"))

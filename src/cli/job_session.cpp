@@ -8,7 +8,9 @@ namespace sorvikan::cli {
 
 JobSession::JobSession(CliContext& context, core::CVeltoDoc& doc, bool log)
     : m_session(context),
-      m_clock(std::make_shared<core::SiteTimeClock>(std::make_shared<core::SystemClock>())) {
+      m_clock(std::make_shared<core::SiteTimeClock>(std::make_shared<core::SystemClock>(),
+                                                    std::make_unique<core::SystemClockPair>())),
+      m_dateCheck(std::make_shared<tools::SiteDateCheck>(m_clock)) {
     if (log) m_log = std::make_shared<StreamActivityLog>(context.err);
     doc.setPageUrlPrefix(core::itemPagePrefix(m_session.site(), 0));
     bidding::DocumentJobsServices services{
@@ -18,7 +20,8 @@ JobSession::JobSession(CliContext& context, core::CVeltoDoc& doc, bool log)
         std::make_shared<qtimage::QtImageCodec>(),
         m_log,
         &context.settings,
-        site::PreviousSignIn{m_session.session().multiLogon(), m_session.session().cookieJar()}};
+        site::PreviousSignIn{m_session.session().multiLogon(), m_session.session().cookieJar()},
+        m_dateCheck};
     m_jobs = std::make_unique<bidding::DocumentJobs>(doc, m_dispatcher, std::move(services));
 }
 

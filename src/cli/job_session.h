@@ -11,6 +11,7 @@
 #include "cli/stream_activity_log.h"
 #include "core/site_time_clock.h"
 #include "net/queue_dispatcher.h"
+#include "tools/site_date_check.h"
 
 namespace sorvikan::cli {
 
@@ -29,6 +30,8 @@ public:
     // The site's time: the machine's until a measurement says otherwise (`run` measures).
     std::shared_ptr<core::Clock> clock() const { return m_clock; }
     core::SiteTimeClock& siteClock() { return *m_clock; }
+    // Where the jobs hand the Date headers of the site's answers (`run`'s keeper looks at it).
+    std::shared_ptr<tools::SiteDateCheck> dateCheck() const { return m_dateCheck; }
     // For the jobs the tools run themselves, on the same session (and so with the cookies of
     // the document's login).
     net::ConnectionInfo connection(const std::string& userId) const {
@@ -41,6 +44,7 @@ public:
 private:
     CliSession m_session;
     std::shared_ptr<core::SiteTimeClock> m_clock;
+    std::shared_ptr<tools::SiteDateCheck> m_dateCheck;
     std::shared_ptr<StreamActivityLog> m_log;
     net::QueueDispatcher m_dispatcher;
     std::unique_ptr<bidding::DocumentJobs> m_jobs;

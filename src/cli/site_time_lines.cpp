@@ -19,7 +19,9 @@ std::string seconds(Offset offset, const char* format) {
     return text;
 }
 
-std::string whyNotTrusted(const tools::SiteTimeReading& reading) {
+}  // namespace
+
+std::string SiteTimeLines::whyNotTrusted(const tools::SiteTimeReading& reading) {
     switch (reading.verdict) {
         case Verdict::Failed:
             return core::cp932::toUtf8(reading.message);
@@ -35,14 +37,26 @@ std::string whyNotTrusted(const tools::SiteTimeReading& reading) {
     }
 }
 
-}  // namespace
-
 std::string SiteTimeLines::offsetText(Offset offset) {
     return seconds(offset, "%+.3f") + " s";
 }
 
 std::vector<std::string> SiteTimeLines::lines(const tools::SiteTimeKeeper::Report& report) {
     std::vector<std::string> out;
+    if (report.step) {
+        const Offset step = std::chrono::duration_cast<Offset>(report.step->step);
+        std::string line = "site clock: this machine's clock was stepped by " + offsetText(step);
+        if (report.after) {
+            line += "; the site's time did not move: " + offsetText(*report.after) +
+                    " from this machine's clock now";
+            m_shown = report.after;
+        } else {
+            line += "; bids keep to this machine's clock until the site's time is measured";
+        }
+        out.push_back(line + "; measuring it again");
+        if (report.after) warn(*report.after, out);
+        return out;
+    }
     const bool first = std::exchange(m_first, false);
     const tools::SiteTimeReading& reading = report.reading;
     if (reading.verdict == Verdict::Cancelled) return out;
@@ -63,6 +77,11 @@ std::vector<std::string> SiteTimeLines::lines(const tools::SiteTimeKeeper::Repor
     line += "; bids keep to the site's time";
     out.push_back(std::move(line));
     m_shown = offset;
+    warn(offset, out);
+    return out;
+}
+
+void SiteTimeLines::warn(Offset offset, std::vector<std::string>& out) {
     if (std::abs(offset.count()) > std::chrono::microseconds(kWarnBeyond).count())
         out.push_back("WARNING: this machine's clock is " +
                       seconds(Offset(std::abs(offset.count())), "%.1f") +
@@ -70,7 +89,6 @@ std::vector<std::string> SiteTimeLines::lines(const tools::SiteTimeKeeper::Repor
                       " the site's. Bids still keep to the site's time; to set the clock, run "
                       "`sorvikan-cli clock --set` with the right to set it (or press 時刻合わせ "
                       "in the desktop program)");
-    return out;
 }
 
 }  // namespace sorvikan::cli

@@ -1,8 +1,8 @@
 #pragma once
 
 // What `run` says of the site's clock: the offset at the start and whenever it moves by more
-// than a tenth of a second, a warning while it is over a second, and every measurement that was
-// not believed.
+// than a tenth of a second, a warning while it is over a second, every measurement that was
+// not believed, and every step of the machine's clock.
 
 #include <optional>
 #include <string>
@@ -24,8 +24,13 @@ public:
 
     // "+30.012 s": site time minus machine time.
     static std::string offsetText(tools::SiteTimeKeeper::Offset offset);
+    // Why a reading of the time page was not believed (UTF-8); empty for a trusted one.
+    static std::string whyNotTrusted(const tools::SiteTimeReading& reading);
 
 private:
+    // The warning an offset is worth, if any.
+    static void warn(tools::SiteTimeKeeper::Offset offset, std::vector<std::string>& out);
+
     std::optional<tools::SiteTimeKeeper::Offset> m_shown;
     bool m_first = true;
 };

@@ -18,6 +18,16 @@ bool SystemClock::sleepUntil(TimePoint deadline) {
     return !interrupted;
 }
 
+bool SystemClock::sleepFor(std::chrono::nanoseconds span) {
+    std::unique_lock lock(m_mutex);
+    const auto until = std::chrono::steady_clock::now() + span;
+    while (!m_interrupted && std::chrono::steady_clock::now() < until)
+        m_wake.wait_until(lock, until);
+    bool interrupted = m_interrupted;
+    m_interrupted = false;
+    return !interrupted;
+}
+
 void SystemClock::interrupt() {
     std::lock_guard lock(m_mutex);
     m_interrupted = true;

@@ -22,6 +22,9 @@ public:
     virtual TimePoint now() const = 0;
     // Blocks until now() >= deadline, or until interrupt() is called; false when interrupted.
     virtual bool sleepUntil(TimePoint deadline) = 0;
+    // Blocks for the time to pass, whatever happens to the clock meanwhile (a step back of the
+    // machine's clock does not make it longer), or until interrupt(); false when interrupted.
+    virtual bool sleepFor(std::chrono::nanoseconds span) { return sleepUntil(now() + span); }
     virtual void interrupt() = 0;
     // Sets the machine's time; false with a reason when the process has no right to.
     virtual bool setTime(TimePoint time, std::string& error) = 0;
@@ -37,6 +40,7 @@ class SystemClock : public Clock {
 public:
     TimePoint now() const override { return std::chrono::system_clock::now(); }
     bool sleepUntil(TimePoint deadline) override;
+    bool sleepFor(std::chrono::nanoseconds span) override;
     void interrupt() override;
     bool setTime(TimePoint time, std::string& error) override;
 

@@ -8,6 +8,7 @@
 namespace sorvikan::net {
 
 class ActivityLog;
+class AnswerDates;
 class CancelSignal;
 class HttpClient;
 
@@ -37,6 +38,9 @@ struct ConnectionInfo {
     std::string UserId;
     // Where the jobs' start and end lines go; none when no status window listens.
     std::shared_ptr<ActivityLog> activityLog;
+    // Where the jobs that read the site's item and bid pages hand the answers' Date headers;
+    // none when nobody keeps the site's time.
+    std::shared_ptr<AnswerDates> answerDates = {};
 };
 
 }  // namespace sorvikan::net

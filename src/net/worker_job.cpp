@@ -7,6 +7,7 @@
 #include "core/cp932.h"
 #include "core/text_table.h"
 #include "net/activity_log.h"
+#include "net/answer_dates.h"
 #include "net/http_client.h"
 #include "net/job_watch.h"
 #include "net/worker_pool.h"
@@ -42,6 +43,14 @@ int WorkerJob::Compare(const WorkerJob& other) const {
 HttpClient* WorkerJob::requireClient() {
     if (!m_client) setError(std::string(core::text(core::TextId::NoInternet)));
     return m_client.get();
+}
+
+void WorkerJob::noteAnswerDate(std::chrono::steady_clock::time_point sent) {
+    if (!m_connection.answerDates || !m_client) return;
+    const std::string date = headerValue(m_client->rawHeaders(), "Date");
+    if (date.empty()) return;
+    m_connection.answerDates->answered(date, std::chrono::duration_cast<std::chrono::microseconds>(
+                                                 std::chrono::steady_clock::now() - sent));
 }
 
 bool WorkerJob::endAfterFetchFailure(ActivityTrace& trace, std::string error) {

@@ -96,6 +96,9 @@ protected:
     // error (false).
     bool endAfterFetchFailure(ActivityTrace& trace, std::string error);
     ActivityLog* activityLog() const { return m_connection.activityLog.get(); }
+    // Job thread, right after an answer of the site arrived on the job's client (the request
+    // having left at `sent`): its Date header goes to whoever keeps the site's time.
+    void noteAnswerDate(std::chrono::steady_clock::time_point sent);
     CancelSignal& cancelSignal() { return m_cancel; }
     // Job thread: the job has all it needs and only waits for its moment, sending nothing
     // until then. A scheduler may let another job run in its place meanwhile.

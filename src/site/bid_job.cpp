@@ -76,8 +76,10 @@ bool BidJob::Run() {
     // Always the plain item-page host: the bid form must come from the page the site hands out
     // now, wherever the auction was last seen.
     std::string page, error;
+    auto sent = std::chrono::steady_clock::now();
     if (!net::fetchTextByGet(*http, m_site.itemPageHost(), "/jp/auction/" + key(), 80, page, error))
         return stopped(error);
+    noteAnswerDate(sent);
     addPage();
     m_pageText = std::move(page);
     // Every exchange tells how far the site is; the page's host is where the forms came from.
@@ -96,9 +98,11 @@ bool BidJob::Run() {
     {
         SecretString body;
         appendBidRequestBody(body, *form, key(), userKey(), m_amount, m_password.view());
+        sent = std::chrono::steady_clock::now();
         if (!net::fetchTextByPost(*http, target->host, target->object, target->port, body.view(),
                                   page, error))
             return stopped(error);
+        noteAnswerDate(sent);
     }
     addPage();
     m_pageText = std::move(page);
@@ -146,12 +150,14 @@ bool BidJob::Run() {
     // A stop during the hold is final: nothing goes out after it.
     if (!holdUntilMoment(*http, confirm->action, confirmOrigin, fallback)) return stopped(error);
     m_confirmationSent = true;
+    sent = std::chrono::steady_clock::now();
     if (!net::fetchTextByPost(*http, confirmTarget->host, confirmTarget->object,
                               confirmTarget->port, confirmRequestBody(*confirm), page, error)) {
         // Whatever broke the answer, the site may have taken the bid.
         m_outcome = Outcome::OutcomeUnknown;
         return stopped(error);
     }
+    noteAnswerDate(sent);
     const net::HttpClient::Timing finalTiming = http->lastTiming();
     noteExchange(confirmOrigin, finalTiming);
     if (m_estimate && !finalTiming.newConnection)

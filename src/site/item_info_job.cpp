@@ -31,6 +31,7 @@ bool ItemInfoJob::Run() {
         return false;
     }
     if (download.status == core::FetchStatus::Succeeded) {
+        noteAnswerDate(start);
         m_fetchTime = std::chrono::duration_cast<std::chrono::microseconds>(
             std::chrono::steady_clock::now() - start);
         m_pageText = std::move(download.page);

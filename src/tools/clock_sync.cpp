@@ -2,9 +2,8 @@
 
 #include <time.h>
 
-#include <cctype>
-
 #include "core/text_table.h"
+#include "net/answer_dates.h"
 #include "net/http_client.h"
 #include "net/internet_session.h"
 
@@ -25,30 +24,6 @@ std::optional<int> field(std::string_view two) {
     for (; i < two.size(); ++i) {
         if (two[i] < '0' || two[i] > '9') return std::nullopt;
         value = value * 10 + (two[i] - '0');
-    }
-    return value;
-}
-
-// The value of the last header line of that name (the answer after any redirection), trimmed.
-std::string headerValue(std::string_view headers, std::string_view name) {
-    std::string value;
-    std::size_t at = 0;
-    while (at < headers.size()) {
-        std::size_t end = headers.find("\r\n", at);
-        if (end == std::string_view::npos) end = headers.size();
-        std::string_view line = headers.substr(at, end - at);
-        at = end + 2;
-        if (line.size() <= name.size() || line[name.size()] != ':') continue;
-        bool same = true;
-        for (std::size_t i = 0; i < name.size() && same; ++i)
-            same = std::tolower(static_cast<unsigned char>(line[i])) ==
-                   std::tolower(static_cast<unsigned char>(name[i]));
-        if (!same) continue;
-        line.remove_prefix(name.size() + 1);
-        while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
-            line.remove_prefix(1);
-        while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
-        value = std::string(line);
     }
     return value;
 }
@@ -126,7 +101,7 @@ std::optional<std::string> HttpTimePage::fetch(std::string& error) {
         error = core::text(core::TextId::ClockServerSilent);
         return std::nullopt;
     }
-    m_answerDate = headerValue(client.rawHeaders(), "Date");
+    m_answerDate = net::headerValue(client.rawHeaders(), "Date");
     std::string text = client.body().substr(0, kReadLimit);
     // The answer was read into a zero-filled buffer: it ends at its first zero byte.
     if (auto zero = text.find('\0'); zero != std::string::npos) text.resize(zero);

@@ -58,6 +58,20 @@ std::optional<std::int64_t> SiteTimeKeeper::nextWindowOpening(const core::CVelto
 }
 
 std::vector<SiteTimeKeeper::Report> SiteTimeKeeper::tick(const core::CVeltoDoc& doc) {
+    // In the order things happened: measurements that ended before this tick, then steps of the
+    // machine's clock found now (a measurement that a step overtook was not applied, see
+    // measure), then a measurement this tick may have run to its end itself.
+    std::vector<Report> reports = takeReports();
+    for (core::SiteTimeClock::MachineStep& step : m_clock.takeSteps()) {
+        Report report;
+        report.occasion = Occasion::AfterStep;
+        report.before = step.before;
+        report.after = step.after;
+        report.reading.verdict = SiteTimeReading::Verdict::Cancelled;
+        report.step = std::move(step);
+        reports.push_back(std::move(report));
+        m_stepped = true;
+    }
     if (const std::optional<Occasion> occasion = dueOccasion(doc)) {
         m_begun = true;
         m_lastStart = m_clock.machine().now();
@@ -65,6 +79,11 @@ std::vector<SiteTimeKeeper::Report> SiteTimeKeeper::tick(const core::CVeltoDoc& 
         m_openingScannedAt.reset();
         request(*occasion);
     }
+    for (Report& report : takeReports()) reports.push_back(std::move(report));
+    return reports;
+}
+
+std::vector<SiteTimeKeeper::Report> SiteTimeKeeper::takeReports() {
     std::vector<Report> reports;
     std::lock_guard lock(m_mutex);
     reports.swap(m_reports);
@@ -86,8 +105,10 @@ std::optional<SiteTimeKeeper::Occasion> SiteTimeKeeper::dueOccasion(const core::
         std::lock_guard lock(m_mutex);
         if (m_busy) return std::nullopt;
         if (!m_begun) return Occasion::Start;
+        if (std::exchange(m_stepped, false)) return Occasion::AfterStep;
         if (std::exchange(m_asked, false)) return Occasion::Asked;
     }
+    if (m_options.dateCheck && m_options.dateCheck->takeAsk()) return Occasion::DateDisagrees;
     const core::Clock::TimePoint machineNow = m_clock.machine().now();
     // A machine clock set back meanwhile must not put the next measurement off by as much.
     if (machineNow - m_lastStart >= m_options.period || machineNow < m_lastStart)
@@ -155,11 +176,17 @@ void SiteTimeKeeper::measure(Occasion occasion) {
         }
         if (m_options.onMeasured) m_options.onMeasured();
     };
+    const std::uint64_t steps = m_clock.stepCount();
     report.reading = measureSiteTime(*m_page, *m_waitClock, m_options.meter, firstEstimate);
-    if (report.reading.trusted())
+    if (m_clock.stepCount() != steps) {
+        // The machine's clock was stepped while the page was read: the readings measured two
+        // clocks. The step was followed and a new measurement follows it.
+        report.reading.verdict = SiteTimeReading::Verdict::Cancelled;
+    } else if (report.reading.trusted()) {
         m_clock.setOffset(report.reading.offset);
-    else if (provisional)
+    } else if (provisional) {
         m_clock.forgetOffset();
+    }
     report.after = m_clock.trustedOffset();
     {
         std::lock_guard lock(m_mutex);

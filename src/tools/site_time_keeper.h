@@ -4,7 +4,9 @@
 // start, every ten minutes and about a minute before each bid window opens, on a thread of its
 // own, and puts every trusted measurement into the clock the scheduler reads. A measurement
 // that is not trusted changes nothing: the last trusted offset stays (none at first, which is
-// the machine's own time).
+// the machine's own time). It also measures soon after the machine's clock was stepped (the
+// clock has followed the step already) and when the answers' Date headers disagree with the
+// site's time.
 
 #include <chrono>
 #include <condition_variable>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "core/site_time_clock.h"
+#include "tools/site_date_check.h"
 #include "tools/site_time_meter.h"
 
 namespace sorvikan::core {
@@ -38,12 +41,17 @@ public:
         std::function<void()> onMeasured;
         // Measurements run inside tick() on the calling thread (tests on a fake clock).
         bool measureOnCaller = false;
+        // The Date headers of the jobs' answers; none when they are not looked at.
+        std::shared_ptr<SiteDateCheck> dateCheck;
     };
 
-    enum class Occasion { Start, Periodic, BeforeWindow, Asked };
+    enum class Occasion { Start, Periodic, BeforeWindow, Asked, AfterStep, DateDisagrees };
 
     struct Report {
         Occasion occasion = Occasion::Start;
+        // Set when the report tells of a step of the machine's clock that the site's time did
+        // not follow (reading is then empty: the measurement comes in a report of its own).
+        std::optional<core::SiteTimeClock::MachineStep> step;
         SiteTimeReading reading;
         // The offset in use before and after the measurement; nullopt while site time is the
         // machine's own (nothing trusted yet).
@@ -60,7 +68,8 @@ public:
     SiteTimeKeeper& operator=(const SiteTimeKeeper&) = delete;
 
     // Owner thread, once a tick: starts the measurement that is due (the first one at the first
-    // tick) unless one runs, and hands over those that ended since, oldest first.
+    // tick) unless one runs, and hands over the steps of the machine's clock followed and the
+    // measurements that ended since, oldest first.
     std::vector<Report> tick(const core::CVeltoDoc& doc);
     // Site time is as well known as it will be for a while: the first measurement has given its
     // first estimate (the tick may go by it), or has ended, trusted or not.
@@ -74,6 +83,7 @@ public:
                                                          std::int64_t after);
 
 private:
+    std::vector<Report> takeReports();
     void request(Occasion occasion);
     void measure(Occasion occasion);
     void serve();
@@ -86,6 +96,7 @@ private:
 
     // Owner thread only.
     bool m_begun = false;
+    bool m_stepped = false;
     core::Clock::TimePoint m_lastStart;
     // Site time (whole local seconds) when the last measurement began, and the next window
     // opening no measurement has covered yet, with when it was last looked for.

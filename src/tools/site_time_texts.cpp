@@ -47,6 +47,13 @@ std::string siteTimeWarningText(std::optional<SiteTimeKeeper::Offset> offset) {
 }
 
 std::string siteTimeReportText(const SiteTimeKeeper::Report& report) {
+    if (report.step) {
+        const std::string moved =
+            signedSeconds(std::chrono::duration_cast<SiteTimeKeeper::Offset>(report.step->step), 3);
+        return core::textf(report.step->after ? core::TextId::SiteTimeMachineStepped
+                                              : core::TextId::SiteTimeMachineSteppedPc,
+                           moved.c_str());
+    }
     const SiteTimeReading& reading = report.reading;
     if (reading.verdict == Verdict::Cancelled) return {};
     if (reading.trusted())

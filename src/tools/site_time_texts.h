@@ -24,7 +24,8 @@ std::string siteTimeHeaderText(std::optional<SiteTimeKeeper::Offset> offset);
 std::string siteTimeWarningText(std::optional<SiteTimeKeeper::Offset> offset);
 
 // What a measurement found: the offset it gave, or why it was not believed and what is used
-// instead. Empty for one cut short by the program's end.
+// instead; or that the machine's clock was stepped. Empty for one cut short by the program's
+// end.
 std::string siteTimeReportText(const SiteTimeKeeper::Report& report);
 
 }  // namespace sorvikan::tools

@@ -150,6 +150,39 @@ TEST_F(SleepGuardTest, AJumpOfMoreThanFiveSecondsIsAResume) {
     }
 }
 
+// With the machine's clock pair, a sleep is time that passed while no tick came: a new offset
+// of the site's clock, or a step of the machine's, moves the time the guard reads but is none.
+TEST_F(SleepGuardTest, WithTheClockPairOnlyTimeThatPassedIsAResume) {
+    struct Case {
+        const char* what;
+        std::chrono::milliseconds siteMoves;  // the site's time the guard reads
+        std::chrono::milliseconds passes;     // the machine's time that passed
+        std::chrono::milliseconds stepped;    // the machine's clock set meanwhile
+        bool resumed;
+    } cases[] = {
+        {"a tick a second later", 1s, 1s, 0ms, false},
+        {"the site's offset measured: +30 s", 31s, 1s, 0ms, false},
+        {"the machine's clock stepped back an hour", 1s, 1s, -1h, false},
+        {"suspended ten minutes", 10min, 10min, 0ms, true},
+        {"suspended, and the clock corrected after the resume", 10min, 10min, 30s, true},
+    };
+    for (const Case& c : cases) {
+        auto machine = std::make_shared<core::FakeClock>(clock.now());
+        core::FakeClockPair pair(machine);
+        at(10, 0, 0);
+        SleepGuard guard(doc, clock, nullptr, &pair);
+        EXPECT_FALSE(guard.tick().resumed) << c.what;
+        clock.advance(c.siteMoves);
+        machine->advance(c.passes);
+        pair.step(c.stepped);
+        const SleepGuard::TickReport report = guard.tick();
+        EXPECT_EQ(report.resumed, c.resumed) << c.what;
+        if (c.resumed) {
+            EXPECT_EQ(report.gap, c.passes) << c.what;
+        }
+    }
+}
+
 TEST_F(SleepGuardTest, AfterAResumeTheMissedAreNamedTheNearRefreshedAndTheLoginChecked) {
     core::AucItem& passed = addItem("passed", today(11, 30, 0), 60, 5000);
     core::AucItem& endedBefore = addItem("before", today(10, 59, 0), 60, 5000);

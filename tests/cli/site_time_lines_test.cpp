@@ -23,6 +23,17 @@ tools::SiteTimeKeeper::Report measured(Verdict verdict, Offset offset, std::opti
     return report;
 }
 
+tools::SiteTimeKeeper::Report stepped(std::chrono::nanoseconds step, std::optional<Offset> before,
+                                      std::optional<Offset> after) {
+    tools::SiteTimeKeeper::Report report;
+    report.occasion = tools::SiteTimeKeeper::Occasion::AfterStep;
+    report.step = core::SiteTimeClock::MachineStep{step, before, after};
+    report.reading.verdict = Verdict::Cancelled;
+    report.before = before;
+    report.after = after;
+    return report;
+}
+
 bool has(const std::vector<std::string>& lines, const std::string& part) {
     for (const std::string& line : lines)
         if (line.find(part) != std::string::npos) return true;
@@ -67,6 +78,20 @@ TEST(SiteTimeLines, TheOffsetAtTheStartAndWhenItMovesAndEveryDoubt) {
          {"-2.500 s", "2.5 s ahead of the site's"},
          2},
         {"cut short by the end of the run", measured(Verdict::Cancelled, 0s, -2500ms), {}, 0},
+        {"the machine's clock stepped back to the site's: told, without a warning",
+         stepped(-2500ms, -2500ms, 0s),
+         {"stepped by -2.500 s", "did not move: +0.000 s from this machine's clock now",
+          "measuring it again"},
+         1},
+        {"the measurement that follows finds what the step left: nothing to say",
+         measured(Verdict::Trusted, 10ms, 10ms),
+         {},
+         0},
+        {"stepped ten seconds ahead: the site is behind it now",
+         stepped(10s, 0s, -10s),
+         {"stepped by +10.000 s", "-10.000 s from this machine's clock now",
+          "10.0 s ahead of the site's"},
+         2},
     };
     SiteTimeLines printer;
     for (const Step& step : steps) {
@@ -77,6 +102,8 @@ TEST(SiteTimeLines, TheOffsetAtTheStartAndWhenItMovesAndEveryDoubt) {
     }
     // Nothing ever believed: the machine's clock is bid by, and that is said.
     SiteTimeLines fresh;
+    EXPECT_TRUE(has(fresh.lines(stepped(10s, std::nullopt, std::nullopt)),
+                    "bids keep to this machine's clock until the site's time is measured"));
     EXPECT_TRUE(has(fresh.lines(measured(Verdict::DateDisagrees, 50s, std::nullopt)),
                     "bids keep to this machine's clock"));
 }

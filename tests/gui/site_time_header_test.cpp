@@ -9,12 +9,15 @@
 #include <ctime>
 
 #include "app/desktop_site_time.h"
+#include "app/qt_dispatcher.h"
+#include "core/clock_pair.h"
 #include "core/memory_settings.h"
 #include "core/site_time_clock.h"
 #include "core/text_table.h"
 #include "core/velto_doc.h"
 #include "gui_test_support.h"
 #include "ui/main_window.h"
+#include "ui/panels/status_log.h"
 #include "ui/qt_text.h"
 
 using namespace sorvikan;
@@ -130,6 +133,58 @@ TEST(SiteTimeHeader, ShowsTheSitesOffsetAndWarnsWhenTheMachineIsFarOff) {
         ASSERT_TRUE(shown.has_value()) << window.siteTimeText().toStdString();
         EXPECT_LT(std::abs(*shown), 0.03);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The machine's clock as the program reads it, stepped by the test: the real one is never set.
+class SteppableClockPair : public core::ClockPair {
+public:
+    Reading read() const override {
+        return {std::chrono::system_clock::now() + std::chrono::nanoseconds(step.load()),
+                std::chrono::steady_clock::now().time_since_epoch()};
+    }
+    std::atomic<long long> step{0};
+};
+
+TEST(SiteTimeHeader, AStepOfTheMachinesClockLeavesTheSitesTimeAndIsLogged) {
+    core::CVeltoDoc doc;
+    core::MemorySettings settings;
+    auto pairOwned = std::make_unique<SteppableClockPair>();
+    SteppableClockPair& pair = *pairOwned;
+    auto clock = std::make_shared<core::SiteTimeClock>(std::make_shared<core::SystemClock>(),
+                                                       std::move(pairOwned));
+    QObject owner;
+    app::QtDispatcher dispatcher(&owner);
+    std::shared_ptr<ui::StatusLog> log = ui::StatusLog::create(dispatcher, clock);
+    log->setEnabled(true);
+    QStringList lines;
+    log->setTarget([&](const std::string& line) { lines << ui::fromEngine(line); });
+    ui::MainWindow window(doc, clock, settings, nullptr);
+    app::DesktopSiteTime siteTime(window, doc, *clock,
+                                  std::make_unique<ShiftedTimePage>(30s, false), log);
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            window.tick();
+            const auto shown = shownOffset(window.siteTimeText());
+            return shown && std::abs(*shown - 30.0) < 0.03;
+        },
+        20s))
+        << window.siteTimeText().toStdString();
+    const core::Clock::TimePoint before = clock->now();
+    // NTP puts the machine's clock ten seconds forward: the site's did not move.
+    pair.step.store(std::chrono::nanoseconds(10s).count());
+    window.tick();
+    EXPECT_LT(std::chrono::abs(clock->now() - before), 1s);
+    const auto shown = shownOffset(window.siteTimeText());
+    ASSERT_TRUE(shown.has_value()) << window.siteTimeText().toStdString();
+    EXPECT_LT(std::abs(*shown - 20.0), 0.03);
+    const QString told =
+        ui::fromEngine(core::textf(core::TextId::SiteTimeMachineStepped, "+10.000"));
+    EXPECT_TRUE(test::waitUntil([&] { return lines.join(QString()).contains(told); }, 5s))
+        << lines.join(QString()).toStdString();
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "qtimage/qt_image_codec.h"
 #include "sim/demo_catalogue.h"
 #include "site/chain_estimate.h"
+#include "tools/site_date_check.h"
 
 namespace sorvikan::bidding {
 namespace {
@@ -309,6 +310,44 @@ TEST_F(DocumentJobsTest, AReservationChangedWhileItsBidHoldsSendsNothingOfTheOld
             for (const sim::RecordedBid& b : data.bids)
                 EXPECT_FALSE(b.auctionId == id && b.stage == "place") << c.name;
         });
+    }
+}
+
+}  // namespace
+}  // namespace sorvikan::bidding
+
+namespace sorvikan::bidding {
+namespace {
+
+// Item refreshes hand the Date headers of the site's answers to the check of the site's time:
+// a site whose clock was set 30 s ahead since it was last measured is noticed by the next
+// refresh; one that agrees is not.
+TEST(DocumentJobsDates, ARefreshOfASiteWhoseClockMovedAsksForAMeasurement) {
+    for (const int shift : {0, 30}) {
+        SCOPED_TRACE(shift);
+        sim::testing::RunningSite site(sim::demoCatalogue(sim::SiteClock().now(), {}));
+        ASSERT_TRUE(site.started());
+        site.server().state().clock().shift(std::chrono::seconds(shift));
+        std::string id;
+        site.server().state().access(
+            [&](sim::SiteData& data) { id = data.auctions.begin()->first; });
+        const core::SiteConfig config = sim::testing::routedSiteConfig(site);
+        net::CookieJar jar;
+        net::InternetSession session(sim::testing::routedSessionOptions(config), {}, &jar);
+        core::MemorySettings settings;
+        core::CVeltoDoc doc;
+        net::QueueDispatcher dispatcher;
+        auto clock = std::make_shared<core::SystemClock>();
+        auto dates = std::make_shared<tools::SiteDateCheck>(clock);
+        DocumentJobs jobs(
+            doc, dispatcher,
+            DocumentJobsServices{config, std::make_shared<net::SessionClientFactory>(session),
+                                 clock, std::make_shared<qtimage::QtImageCodec>(), nullptr,
+                                 &settings, site::PreviousSignIn{true, &jar}, dates});
+        core::AucItem* item = doc.AddAuction(id);
+        ASSERT_TRUE(dispatcher.runUntil([&] { return jobs.activeJobs() == 0; }, 60s));
+        EXPECT_EQ(item->AucItemValue, core::JobStatus::Done) << item->AucItemMsg;
+        EXPECT_EQ(dates->takeAsk(), shift != 0);
     }
 }
 

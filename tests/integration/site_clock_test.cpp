@@ -81,8 +81,7 @@ public:
                   0)
             << m_out;
         ASSERT_EQ(cli({"add", m_list, m_id, "--fetch"}), 0) << m_out;
-        // Reserved in the file itself: `reserve` judges "ended" on the machine's clock, which
-        // for a site far behind it has the auction over already.
+        // Reserved in the file itself, with the end to the second the pages do not give.
         reserve(core::OleDate::fromTimeT(static_cast<std::time_t>(m_end)));
     }
 

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -41,6 +42,7 @@ public:
         const core::Clock::TimePoint site = m_machine.now() + offset;
         m_date = sendDate ? utcText(site + dateSkew, "%a, %d %b %Y %H:%M:%S GMT") : "";
         m_machine.advance(m_roundTrip - m_roundTrip / 2);
+        if (afterAnswer) afterAnswer();
         return "<HTML><BODY><PRE>" + utcText(site, "%Y-%m-%d %H:%M:%S") +
                " UTC</PRE></BODY></HTML>";
     }
@@ -54,6 +56,8 @@ public:
     bool failing = false;
     bool sendDate = true;
     std::chrono::seconds dateSkew{0};
+    // Runs as each answer has arrived.
+    std::function<void()> afterAnswer;
 
 private:
     core::FakeClock& m_machine;

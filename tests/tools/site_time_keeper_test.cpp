@@ -4,6 +4,7 @@
 
 #include "bidding/bid_rules.h"
 #include "core/auc_item.h"
+#include "core/clock_pair.h"
 #include "core/velto_doc.h"
 #include "fake_site_time_page.h"
 
@@ -22,12 +23,20 @@ class SiteTimeKeeperTest : public ::testing::Test {
 protected:
     SiteTimeKeeperTest()
         : machine(std::make_shared<core::FakeClock>(TimePoint(1'800'000'000s) + 300ms)),
-          site(machine) {
+          site(machine, ownPair()),
+          dateCheck(std::make_shared<SiteDateCheck>(
+              std::shared_ptr<const core::Clock>(std::shared_ptr<void>(), &site))) {
         auto owned = std::make_unique<testing::SiteTimePage>(*machine, 30s, 4ms);
         page = owned.get();
         SiteTimeKeeper::Options options;
         options.measureOnCaller = true;
+        options.dateCheck = dateCheck;
         keeper = std::make_unique<SiteTimeKeeper>(site, std::move(owned), machine, options);
+    }
+    std::unique_ptr<core::ClockPair> ownPair() {
+        auto owned = std::make_unique<core::FakeClockPair>(machine);
+        pair = owned.get();
+        return owned;
     }
 
     // A reservation whose window opens `in` from now on the site's clock, and lasts a minute.
@@ -63,7 +72,10 @@ protected:
         TimePoint at;
     };
     std::shared_ptr<core::FakeClock> machine;
+    // Steps the machine's clock without time passing.
+    core::FakeClockPair* pair = nullptr;
     core::SiteTimeClock site;
+    std::shared_ptr<SiteDateCheck> dateCheck;
     testing::SiteTimePage* page = nullptr;
     std::unique_ptr<SiteTimeKeeper> keeper;
     core::CVeltoDoc doc;
@@ -149,6 +161,61 @@ TEST_F(SiteTimeKeeperTest, AnUntrustedMeasurementKeepsTheLastTrustedOffset) {
         page->offset = 30s;
         page->dateSkew = 0s;
     }
+}
+
+TEST_F(SiteTimeKeeperTest, AStepOfTheMachinesClockIsToldAndMeasuredAgainAtOnce) {
+    tickFor(3s);
+    reports.clear();
+    made.clear();
+    const auto trusted = *site.trustedOffset();
+    // The machine's clock is set 45 s back; the site's clock goes on as it did.
+    pair->step(-45s);
+    page->offset += 45s;
+    tickFor(2s);
+    ASSERT_EQ(reports.size(), 2u);
+    // First what the clock did at once, then the measurement it asked for.
+    ASSERT_TRUE(reports[0].step.has_value());
+    EXPECT_EQ(reports[0].step->step, -45s);
+    EXPECT_EQ(reports[0].before, trusted);
+    EXPECT_EQ(reports[0].after, trusted + duration_cast<microseconds>(45s));
+    EXPECT_EQ(reports[1].occasion, Occasion::AfterStep);
+    EXPECT_FALSE(reports[1].step.has_value());
+    EXPECT_TRUE(reports[1].reading.trusted());
+    EXPECT_LE(abs(site.offset() - duration_cast<microseconds>(75s)), 30ms);
+}
+
+TEST_F(SiteTimeKeeperTest, AMeasurementOvertakenByAStepIsNotAppliedAndIsMadeAgain) {
+    tickFor(3s);
+    const int readings = page->fetches;
+    reports.clear();
+    // Right after the last reading of the next measurement, before its result is applied: all
+    // of it measured the machine's clock as it was.
+    int seen = 0;
+    page->afterAnswer = [&] {
+        if (++seen != readings) return;
+        pair->step(-45s);
+        page->offset += 45s;
+    };
+    keeper->measureSoon();
+    tickFor(3s);
+    ASSERT_EQ(reports.size(), 3u);
+    EXPECT_EQ(reports[0].occasion, Occasion::Asked);
+    EXPECT_EQ(reports[0].reading.verdict, Verdict::Cancelled);
+    ASSERT_TRUE(reports[1].step.has_value());
+    EXPECT_EQ(reports[2].occasion, Occasion::AfterStep);
+    EXPECT_TRUE(reports[2].reading.trusted());
+    EXPECT_LE(abs(site.offset() - duration_cast<microseconds>(75s)), 30ms);
+}
+
+TEST_F(SiteTimeKeeperTest, ADisagreeingDateHeaderAsksForAMeasurement) {
+    tickFor(3s);
+    made.clear();
+    // The site's clock was set meanwhile: its answers say so.
+    page->offset = 40s;
+    dateCheck->answered(testing::utcText(machine->now() + 40s, "%a, %d %b %Y %H:%M:%S GMT"), 5ms);
+    tickFor(2s);
+    EXPECT_EQ(occasions(), std::vector<Occasion>{Occasion::DateDisagrees});
+    EXPECT_LE(abs(site.offset() - duration_cast<microseconds>(40s)), 30ms);
 }
 
 TEST_F(SiteTimeKeeperTest, WithNothingEverTrustedSiteTimeStaysTheMachines) {
