@@ -32,8 +32,12 @@ public:
     static constexpr std::int64_t kRenewSeconds = 3;
     static constexpr std::int64_t kQuietSeconds = 3;
     // Bids due together each hold a client with its connections from their chain until their
-    // moment: the warm-up readies as many, up to this many.
-    static constexpr std::size_t kMostClients = 100;
+    // moment: the warm-up readies as many, up to the ten jobs that run at once. More would
+    // be faster for a crowd of bids on a cold https host, but every warmed client renews its
+    // connections with a request to each host every few seconds: a hundred would put some
+    // three hundred requests in every renewal from one account, which a real site may take
+    // for abuse. Bids past the ten open their connections in their own chains.
+    static constexpr std::size_t kMostClients = 10;
 
     WarmUpPlan(const core::SiteConfig& site, std::int64_t now) : m_site(site), m_now(now) {}
 
