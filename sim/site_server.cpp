@@ -158,10 +158,12 @@ public:
 // The worker pool, marking the task of each new connection so that its first request is known.
 class SiteServer::ConnectionQueue : public httplib::TaskQueue {
 public:
-    ConnectionQueue(std::size_t threads, std::atomic<std::size_t>& count)
-        : m_pool(threads), m_count(count) {}
+    ConnectionQueue(std::size_t threads, std::atomic<std::size_t>& count,
+                    std::atomic<std::size_t>* kindCount)
+        : m_pool(threads), m_count(count), m_kindCount(kindCount) {}
     void enqueue(std::function<void()> serveConnection) override {
         ++m_count;
+        if (m_kindCount) ++*m_kindCount;
         m_pool.enqueue([serveConnection = std::move(serveConnection)] {
             t_freshConnection = true;
             serveConnection();
@@ -173,6 +175,7 @@ public:
 private:
     httplib::ThreadPool m_pool;
     std::atomic<std::size_t>& m_count;
+    std::atomic<std::size_t>* m_kindCount;
 };
 
 namespace {
@@ -332,7 +335,10 @@ void SiteServer::notifyChanged() {
 }
 
 void SiteServer::configure(httplib::Server& server, bool tls) {
-    server.new_task_queue = [this] { return new ConnectionQueue(kWorkerThreads, m_connections); };
+    server.new_task_queue = [this, tls] {
+        return new ConnectionQueue(kWorkerThreads, m_connections,
+                                   tls ? &m_secureConnections : nullptr);
+    };
     server.set_tcp_nodelay(true);
     server.set_payload_max_length(kMaxBody);
     server.set_keep_alive_max_count(kKeepAliveRequests);

@@ -106,6 +106,8 @@ public:
     std::chrono::milliseconds latency() const { return std::chrono::milliseconds(m_latencyMs); }
     // Connections taken since the start, http and https together: how well clients keep theirs.
     std::size_t connectionsAccepted() const { return m_connections.load(); }
+    // Of those, the https ones.
+    std::size_t secureConnectionsAccepted() const { return m_secureConnections.load(); }
 
     const core::SiteConfig& site() const { return m_site; }
     SiteState& state() { return m_state; }
@@ -154,6 +156,7 @@ private:
     std::atomic<bool> m_running{false};
     std::atomic<long long> m_latencyMs{0};
     std::atomic<std::size_t> m_connections{0};
+    std::atomic<std::size_t> m_secureConnections{0};
     int m_port = 0;
     std::atomic<int> m_tlsPort{0};
     std::string m_bindAddress;

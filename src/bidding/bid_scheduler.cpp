@@ -110,9 +110,9 @@ void BidScheduler::BidTick(std::vector<BidChange>* changes) {
             warm->consider(*item, *end - std::max(item->BidTime, 0));
     }
     if (warm && !warm->empty()) {
+        warm->addFormHosts(*m_estimate);
         m_lastWarm = now;
-        m_jobs.warmUp(m_doc.userId(), warm->addresses(),
-                      warm->clients(net::CommScheduler::kDefaultLimit));
+        m_jobs.warmUp(m_doc.userId(), warm->addresses(), warm->clients(WarmUpPlan::kMostClients));
     }
     const bool loginUsable = m_login.EnsureLogin(false, outlook);
     std::vector<EarlyCandidate> early;

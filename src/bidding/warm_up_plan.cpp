@@ -5,6 +5,7 @@
 #include "core/auc_item.h"
 #include "core/job_status.h"
 #include "core/site_addresses.h"
+#include "site/chain_estimate.h"
 
 namespace sorvikan::bidding {
 
@@ -18,10 +19,26 @@ void WarmUpPlan::consider(const core::AucItem& item, std::int64_t fireAt) {
                                 core::itemPageUrl(m_site, item.AuctionId, item.ServerNumber));
 }
 
+void WarmUpPlan::addFormHosts(const site::ChainEstimate& estimate) {
+    for (const auto& [server, address] : m_addresses) {
+        const auto page = core::splitAddress(address);
+        if (!page) continue;
+        for (const std::string& origin :
+             estimate.formOrigins(site::originOf(page->scheme, page->host, page->port))) {
+            // The host's root: any answer opens the connection, and a HEAD of it changes nothing.
+            std::string root = origin + "/";
+            if (std::find(m_formAddresses.begin(), m_formAddresses.end(), root) ==
+                m_formAddresses.end())
+                m_formAddresses.push_back(std::move(root));
+        }
+    }
+}
+
 std::vector<std::string> WarmUpPlan::addresses() const {
     std::vector<std::string> out;
-    out.reserve(m_addresses.size());
+    out.reserve(m_addresses.size() + m_formAddresses.size());
     for (const auto& [server, address] : m_addresses) out.push_back(address);
+    out.insert(out.end(), m_formAddresses.begin(), m_formAddresses.end());
     return out;
 }
 

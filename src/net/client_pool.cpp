@@ -1,6 +1,7 @@
 #include "net/client_pool.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -45,6 +46,8 @@ struct ClientPool::State {
     std::size_t idleTotal = 0;
     std::size_t made = 0;
     std::deque<WarmRequest> warmQueue;
+    // Per user, how many idle clients a warm-up asked to keep, and until when.
+    std::map<std::string, std::pair<std::size_t, Clock::time_point>> warmKept;
     bool closed = false;
     // Started with the first idle client or warm-up: most sessions of tests never need it.
     std::thread keeper;
@@ -61,6 +64,35 @@ struct ClientPool::State {
             }
             it = clients.empty() ? idle.erase(it) : std::next(it);
         }
+    }
+
+    // The bounds of idle clients now: those of the limits, raised by warm-ups still in force.
+    std::size_t perUserBound(const std::string& userKey, Clock::time_point now) const {
+        auto it = warmKept.find(userKey);
+        if (it == warmKept.end() || now >= it->second.second) return limits.idlePerUser;
+        return std::max(limits.idlePerUser, it->second.first);
+    }
+    std::size_t totalBound(Clock::time_point now) const {
+        std::size_t bound = limits.idleTotal;
+        for (const auto& [user, kept] : warmKept)
+            if (now < kept.second && kept.first > limits.idlePerUser)
+                bound += kept.first - limits.idlePerUser;
+        return bound;
+    }
+
+    // Callers hold the mutex. Warm-ups that ran out, and the clients beyond the bounds.
+    void dropOverBounds(Clock::time_point now, std::vector<std::unique_ptr<HttpClient>>& out) {
+        std::erase_if(warmKept, [&](const auto& entry) { return now >= entry.second.second; });
+        for (auto it = idle.begin(); it != idle.end();) {
+            auto& clients = it->second;
+            while (clients.size() > perUserBound(it->first, now)) {
+                out.push_back(std::move(clients.front().client));
+                clients.pop_front();
+                --idleTotal;
+            }
+            it = clients.empty() ? idle.erase(it) : std::next(it);
+        }
+        while (idleTotal > totalBound(now)) dropLongestIdle(out);
     }
 
     void dropLongestIdle(std::vector<std::unique_ptr<HttpClient>>& out) {
@@ -80,6 +112,8 @@ struct ClientPool::State {
         for (const auto& [key, clients] : idle)
             if (!next || clients.front().since < *next) next = clients.front().since;
         if (next) *next += limits.idleTime;
+        for (const auto& [user, kept] : warmKept)
+            if (!next || kept.second < *next) next = kept.second;
         return next;
     }
 
@@ -113,15 +147,16 @@ struct ClientPool::State {
                   std::vector<std::unique_ptr<HttpClient>>& dropped) {
         const auto now = Clock::now();
         dropExpired(now, dropped);
-        auto& clients = idle[client->userKey()];
+        const std::string userKey = client->userKey();
+        auto& clients = idle[userKey];
         clients.push_back({std::move(client), now});
         ++idleTotal;
-        if (clients.size() > limits.idlePerUser) {
+        if (clients.size() > perUserBound(userKey, now)) {
             dropped.push_back(std::move(clients.front().client));
             clients.pop_front();
             --idleTotal;
         }
-        while (idleTotal > limits.idleTotal) dropLongestIdle(dropped);
+        while (idleTotal > totalBound(now)) dropLongestIdle(dropped);
     }
 
     void giveBack(std::unique_ptr<HttpClient> client) {
@@ -156,6 +191,7 @@ struct ClientPool::State {
         while (!closed) {
             std::vector<std::unique_ptr<HttpClient>> expired;
             dropExpired(Clock::now(), expired);
+            dropOverBounds(Clock::now(), expired);
             if (!expired.empty()) {
                 lock.unlock();
                 expired.clear();
@@ -182,20 +218,39 @@ struct ClientPool::State {
 
 void ClientPool::State::warm(const WarmRequest& request) {
     // Every client is held until all are warm, so that each warming reaches another client;
-    // they go back together, the warmest given back last.
+    // they go back together, the warmest given back last. Several are warmed at the same time:
+    // one after another, a hundred clients would take longer than servers keep a connection.
     std::vector<std::unique_ptr<HttpClient>> clients;
-    for (std::size_t i = 0; i < request.clients; ++i) {
-        {
-            std::lock_guard lock(mutex);
-            if (closed) break;
-        }
-        std::unique_ptr<HttpClient> client = take(request.userKey);
-        client->setTimeouts(limits.warmTimeout, limits.warmTimeout);
-        for (const std::string& address : request.addresses) client->touchUrl(address);
-        clients.push_back(std::move(client));
+    {
+        std::lock_guard lock(mutex);
+        if (closed) return;
+        // Kept beyond the idle bounds from now on: the first warmed must not be closed as the
+        // last come back.
+        warmKept[request.userKey] = {request.clients, Clock::now() + limits.warmKeepTime};
     }
+    for (std::size_t i = 0; i < request.clients; ++i) clients.push_back(take(request.userKey));
+    std::atomic<std::size_t> next{0};
+    auto warmSome = [&] {
+        for (std::size_t i = next++; i < clients.size(); i = next++) {
+            {
+                std::lock_guard lock(mutex);
+                if (closed) return;
+            }
+            clients[i]->setTimeouts(limits.warmTimeout, limits.warmTimeout);
+            for (const std::string& address : request.addresses) clients[i]->touchUrl(address);
+        }
+    };
+    std::vector<std::thread> helpers;
+    const std::size_t atOnce =
+        std::min(std::max<std::size_t>(limits.warmAtOnce, 1), clients.size());
+    for (std::size_t i = 1; i < atOnce; ++i) helpers.emplace_back(warmSome);
+    warmSome();
+    for (std::thread& helper : helpers) helper.join();
+
     std::vector<std::unique_ptr<HttpClient>> dropped;
     std::lock_guard lock(mutex);
+    if (auto it = warmKept.find(request.userKey); it != warmKept.end())
+        it->second.second = Clock::now() + limits.warmKeepTime;
     for (auto& client : clients)
         if (!closed && client->prepareForReuse()) keepIdle(std::move(client), dropped);
 }
@@ -232,7 +287,7 @@ void ClientPool::warmUp(const std::string& userKey, std::vector<std::string> add
     {
         std::lock_guard lock(m_state->mutex);
         if (m_state->closed) return;
-        clients = std::min(clients, m_state->limits.idlePerUser);
+        clients = std::min(clients, m_state->limits.warmMost);
         auto same = std::find_if(m_state->warmQueue.begin(), m_state->warmQueue.end(),
                                  [&](const WarmRequest& r) { return r.userKey == userKey; });
         if (same != m_state->warmQueue.end()) {

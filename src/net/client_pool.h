@@ -27,6 +27,12 @@ struct ClientPoolLimits {
     std::chrono::milliseconds idleTime{100000};
     // How long one warming request may take.
     std::chrono::milliseconds warmTimeout{5000};
+    // At most this many clients of a user are warmed at once, this many at the same time. While
+    // their bids are near (until warmKeepTime after a warm-up) the warmed clients are kept idle
+    // beyond the bounds above: the bids due together need them all.
+    std::size_t warmMost = 100;
+    std::size_t warmAtOnce = 10;
+    std::chrono::milliseconds warmKeepTime{15000};
 };
 
 class ClientPool {
@@ -42,10 +48,10 @@ public:
     // the last copy of the pointer goes (which gives it back), raising cancel ends its waits.
     std::shared_ptr<HttpClient> borrow(const std::string& userKey, CancelSignal& cancel);
 
-    // Any thread, never blocks. Opens, on the pool's own thread, connections to the hosts of
-    // the addresses (a HEAD of each, nothing followed) on `clients` of the user's clients, so
-    // that as many jobs starting soon find them open. A request for a user still waiting is
-    // merged with this one.
+    // Any thread, never blocks. Opens, from the pool's own thread, connections to the hosts of
+    // the addresses (a HEAD of each, nothing followed) on `clients` of the user's clients (up to
+    // warmMost), so that as many jobs starting soon find them open. A request for a user still
+    // waiting is merged with this one.
     void warmUp(const std::string& userKey, std::vector<std::string> addresses,
                 std::size_t clients = 1);
 

@@ -1,12 +1,16 @@
 #include "net/http_client.h"
 
 #include <curl/curl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <memory>
 
+#include "core/ascii_text.h"
 #include "core/site_addresses.h"
 #include "core/text_table.h"
 #include "net/cookie_jar.h"
@@ -142,7 +146,31 @@ HttpErrorKind kindOf(CURLcode code) {
     }
 }
 
+// What libcurl keeps a connection for: scheme, host and port.
+std::string originOf(bool secure, std::string_view host, int port) {
+    return (secure ? "https://" : "http://") + core::lowerAsciiCopy(host) + ":" +
+           std::to_string(port);
+}
+
 }  // namespace
+
+// libcurl opens and closes the connections through these, so that the client knows which of
+// them are still open and for where.
+struct SocketHooks {
+    static curl_socket_t open(void* self, curlsocktype, curl_sockaddr* address) {
+        auto* client = static_cast<HttpClient*>(self);
+        const curl_socket_t fd =
+            ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+        if (fd != CURL_SOCKET_BAD) client->m_sockets.push_back({fd, client->m_connectingOrigin});
+        return fd;
+    }
+    static int close(void* self, curl_socket_t fd) {
+        auto* client = static_cast<HttpClient*>(self);
+        std::erase_if(client->m_sockets,
+                      [fd](const HttpClient::OpenSocket& s) { return s.fd == fd; });
+        return ::close(fd);
+    }
+};
 
 HttpClient::HttpClient(InternetSession& session, std::string userKey)
     : m_session(session),
@@ -174,6 +202,10 @@ HttpClient::HttpClient(InternetSession& session, std::string userKey)
     // A pooled client keeps one connection per host it served; the item host, a numbered page
     // server, the form host and a picture host must all fit.
     if (m_multi) curl_multi_setopt(m_multi, CURLMOPT_MAXCONNECTS, kKeptConnections);
+    curl_easy_setopt(m_easy, CURLOPT_OPENSOCKETFUNCTION, &SocketHooks::open);
+    curl_easy_setopt(m_easy, CURLOPT_OPENSOCKETDATA, this);
+    curl_easy_setopt(m_easy, CURLOPT_CLOSESOCKETFUNCTION, &SocketHooks::close);
+    curl_easy_setopt(m_easy, CURLOPT_CLOSESOCKETDATA, this);
 }
 
 HttpClient::~HttpClient() {
@@ -201,6 +233,19 @@ bool HttpClient::prepareForReuse() {
     m_rawHeaders.clear();
     m_requestUrl.clear();
     return true;
+}
+
+bool HttpClient::hasOpenConnection(std::string_view address) const {
+    std::optional<core::AddressParts> parts = core::splitAddress(address);
+    if (!parts || (parts->scheme != "http" && parts->scheme != "https")) return false;
+    const std::string origin = originOf(parts->scheme == "https", parts->host, parts->port);
+    for (const OpenSocket& socket : m_sockets) {
+        if (socket.origin != origin) continue;
+        // Between answers a server sends nothing: anything to read is its end (or an error).
+        pollfd watch{socket.fd, POLLIN, 0};
+        if (::poll(&watch, 1, 0) == 0) return true;
+    }
+    return false;
 }
 
 bool HttpClient::touchUrl(std::string_view address) {
@@ -379,6 +424,7 @@ bool HttpClient::exchange(const Target& target, std::string_view verb,
         fail(HttpErrorKind::Connect, 0, "cannot address " + escapeUnsafe(target.host));
     } else {
         m_requestUrl = requestUrlOf(target);
+        m_connectingOrigin = originOf(target.secure, target.host, target.port);
 
         const SessionOptions& options = m_session.options();
         Slist headerList;
@@ -450,6 +496,9 @@ bool HttpClient::exchange(const Target& target, std::string_view verb,
         curl_easy_getinfo(m_easy, CURLINFO_STARTTRANSFER_TIME_T, &firstByte);
         m_timing.ready = std::chrono::microseconds(ready);
         m_timing.firstByte = std::chrono::microseconds(firstByte);
+        long connects = 0;
+        curl_easy_getinfo(m_easy, CURLINFO_NUM_CONNECTS, &connects);
+        m_timing.newConnection = connects > 0;
         if (cookies) cookies->storeResponse(m_userKey, m_requestUrl, m_rawHeaders);
     } else {
         m_rawHeaders.clear();

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "net/http_error.h"
 
@@ -76,12 +77,20 @@ public:
 
     // When the last exchange (the last hop of a redirected request) reached its stages, from its
     // start: the connection ready to carry the request (set up, or reused at once) and the
-    // answer's first byte. Zero when no answer came.
+    // answer's first byte. Zero when no answer came. On a new connection `ready` holds what
+    // libcurl saw of the set-up (the TCP and TLS handshakes); a server or proxy that makes its
+    // own connection first puts that in the wait for the first byte instead.
     struct Timing {
         std::chrono::microseconds ready{};
         std::chrono::microseconds firstByte{};
+        bool newConnection = false;  // the exchange had to open its connection
     };
     const Timing& lastTiming() const { return m_timing; }
+
+    // Whether a connection to the address's scheme, host and port is open in this client, as
+    // far as can be told without sending: one the server has closed (or broken) shows its end
+    // at once. The next request there then goes without a set-up.
+    bool hasOpenConnection(std::string_view address) const;
 
     // Where one request goes.
     struct Target {
@@ -93,6 +102,7 @@ public:
 
 private:
     friend class ClientPool;
+    friend struct SocketHooks;
 
     // Makes a client that served one job ready for the next: the cancel, the job's time-outs
     // and body cap and the last answer are dropped. False when the client must not be handed
@@ -135,6 +145,13 @@ private:
     Timing m_timing;
     // The address being requested, for resolving a relative redirection.
     std::string m_requestUrl;
+    // The connections libcurl opened and has not closed, with the origin each was opened for.
+    struct OpenSocket {
+        int fd = -1;
+        std::string origin;
+    };
+    std::vector<OpenSocket> m_sockets;
+    std::string m_connectingOrigin;
 };
 
 }  // namespace sorvikan::net

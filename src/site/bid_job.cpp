@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/auc_item.h"
+#include "core/site_addresses.h"
 #include "core/text_table.h"
 #include "net/activity_log.h"
 #include "net/http_client.h"
@@ -22,11 +23,17 @@ Micros elapsedSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration_cast<Micros>(std::chrono::steady_clock::now() - start);
 }
 
-// How long a request took to reach the site: its connection set up, then half the exchange
-// (the other half is the answer's way back).
-Micros sendTime(const net::HttpClient::Timing& timing) {
+// How long a request took to reach the site on its connection as it was: what went before the
+// request could go (nothing much on a kept connection), then half the exchange (the other half
+// is the answer's way back).
+Micros oneWayOf(const net::HttpClient::Timing& timing) {
     if (timing.firstByte <= timing.ready) return timing.ready;
     return timing.ready + (timing.firstByte - timing.ready) / 2;
+}
+
+std::string originOfAddress(std::string_view address) {
+    const auto parts = core::splitAddress(address);
+    return parts ? originOf(parts->scheme, parts->host, parts->port) : std::string();
 }
 
 }  // namespace
@@ -75,6 +82,14 @@ bool BidJob::Run() {
     noteAnswerDate(sent);
     addPage();
     m_pageText = std::move(page);
+    // Every exchange tells how far the site is; the page's host is where the forms came from.
+    const net::HttpClient::Timing pageTiming = http->lastTiming();
+    const std::string pageOrigin = originOfAddress(http->finalAddress());
+    auto noteExchange = [&](const std::string& origin, const net::HttpClient::Timing& timing) {
+        if (m_estimate)
+            m_estimate->noteExchange(origin, timing.ready, timing.firstByte, timing.newConnection);
+    };
+    noteExchange(pageOrigin, pageTiming);
 
     const std::optional<BidForm> form = readBidForm(m_pageText);
     if (!form) return refuse();
@@ -91,8 +106,10 @@ bool BidJob::Run() {
     }
     addPage();
     m_pageText = std::move(page);
-    // Until the final request of this host was timed once, the form's own exchange tells.
-    const Micros formSend = sendTime(http->lastTiming());
+    const net::HttpClient::Timing formTiming = http->lastTiming();
+    const std::string formOrigin = originOf(target->scheme, target->host, target->port);
+    noteExchange(formOrigin, formTiming);
+    if (m_estimate) m_estimate->noteFormOrigin(pageOrigin, formOrigin);
     if (m_test) {
         // The test's chain is a bid's up to its confirmation form.
         if (m_estimate) m_estimate->noteChain(m_site.itemPageHost(), elapsedSince(chainStart));
@@ -110,9 +127,28 @@ bool BidJob::Run() {
     }
     const auto confirmTarget = siteFormTarget(m_site, confirm->action);
     if (!confirmTarget) return refuse();
-    if (m_estimate) m_estimate->noteChain(m_site.itemPageHost(), elapsedSince(chainStart));
+    const std::string confirmOrigin =
+        originOf(confirmTarget->scheme, confirmTarget->host, confirmTarget->port);
+    if (m_estimate) {
+        m_estimate->noteFormOrigin(pageOrigin, confirmOrigin);
+        m_estimate->noteChain(m_site.itemPageHost(), elapsedSince(chainStart));
+    }
+    // Until the estimate knows better, this chain's own exchanges tell how long the final
+    // request takes to reach the site, counting a set-up only where it will pay one.
+    SendFallback fallback;
+    if (!formTiming.newConnection)
+        fallback.kept = oneWayOf(formTiming);
+    else if (!pageTiming.newConnection && pageTiming.firstByte > Micros::zero())
+        fallback.kept = oneWayOf(pageTiming);
+    else
+        fallback.kept = (formTiming.firstByte - formTiming.ready) / 2;
+    if (formTiming.newConnection)
+        fallback.opened = std::max(fallback.kept, formTiming.firstByte - fallback.kept);
+    else
+        // A new connection costs at least a round trip, and one more for https.
+        fallback.opened = fallback.kept * (confirmTarget->scheme == "https" ? 5 : 3);
     // A stop during the hold is final: nothing goes out after it.
-    if (!holdUntilMoment(confirmTarget->host, formSend)) return stopped(error);
+    if (!holdUntilMoment(*http, confirm->action, confirmOrigin, fallback)) return stopped(error);
     m_confirmationSent = true;
     sent = std::chrono::steady_clock::now();
     if (!net::fetchTextByPost(*http, confirmTarget->host, confirmTarget->object,
@@ -122,7 +158,10 @@ bool BidJob::Run() {
         return stopped(error);
     }
     noteAnswerDate(sent);
-    if (m_estimate) m_estimate->noteSend(confirmTarget->host, sendTime(http->lastTiming()));
+    const net::HttpClient::Timing finalTiming = http->lastTiming();
+    noteExchange(confirmOrigin, finalTiming);
+    if (m_estimate && !finalTiming.newConnection)
+        m_estimate->noteSend(confirmOrigin, oneWayOf(finalTiming));
     addPage();
     m_pageText = std::move(page);
     const FinalPage said = readFinalPage(m_pageText);
@@ -143,16 +182,25 @@ bool BidJob::Run() {
     return true;
 }
 
-bool BidJob::holdUntilMoment(std::string_view host, Micros formSend) {
+bool BidJob::holdUntilMoment(const net::HttpClient& http, std::string_view action,
+                             std::string_view origin, const SendFallback& fallback) {
     if (!m_moment.clock) return !cancelSignal().isRaised();
     core::Clock& clock = *m_moment.clock;
-    const Micros send = (m_estimate ? m_estimate->sendLead(host) : std::nullopt).value_or(formSend);
-    // Reaching the site at the due moment, and never after the auction's end.
-    const core::Clock::TimePoint leave =
-        std::min(m_moment.due - send, m_moment.end - send - kEndSafety);
-    if (clock.now() < leave) announceWaiting();
+    // Looked at again on every step: a connection the server closes during the hold costs the
+    // final request a new one, and that set-up must leave earlier.
+    auto leaveAt = [&] {
+        const bool kept = http.hasOpenConnection(action);
+        const auto connection =
+            kept ? ChainEstimate::Connection::Kept : ChainEstimate::Connection::New;
+        const Micros send = (m_estimate ? m_estimate->sendLead(origin, connection) : std::nullopt)
+                                .value_or(kept ? fallback.kept : fallback.opened);
+        // Reaching the site at the due moment, and never after the auction's end.
+        return std::min(m_moment.due - send, m_moment.end - send - kEndSafety);
+    };
+    if (clock.now() < leaveAt()) announceWaiting();
     while (!cancelSignal().isRaised()) {
         const core::Clock::TimePoint now = clock.now();
+        const core::Clock::TimePoint leave = leaveAt();
         if (now >= leave) return true;
         // In steps, so that a stop ends the hold at once whatever clock is waited on.
         clock.sleepUntil(std::min(leave, now + kHoldStep));

@@ -13,6 +13,7 @@
 
 #include "core/clock.h"
 #include "core/site_config.h"
+#include "net/http_client.h"
 #include "net/worker_job.h"
 #include "site/bid_page_reader.h"
 #include "site/secret_string.h"
@@ -77,8 +78,15 @@ protected:
 
 private:
     bool endRefused(const FinalPage& said);
-    // Waits until the final request should leave; false when cancelled meanwhile.
-    bool holdUntilMoment(std::string_view host, std::chrono::microseconds formSend);
+    // The final request's send time this chain's own exchanges suggest, on the connection kept
+    // from the form and on a new one.
+    struct SendFallback {
+        std::chrono::microseconds kept{};
+        std::chrono::microseconds opened{};
+    };
+    // Waits until the final request to the action should leave; false when cancelled meanwhile.
+    bool holdUntilMoment(const net::HttpClient& http, std::string_view action,
+                         std::string_view origin, const SendFallback& fallback);
 
     const core::SiteConfig m_site;
     const SecretString m_password;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/ascii_text.h"
 #include "core/text_table.h"
 
 namespace sorvikan::site {
@@ -33,25 +34,61 @@ void ChainEstimate::Running::add(double sample) {
     ++samples;
 }
 
+ChainEstimate::Host& ChainEstimate::hostLocked(std::string_view name) {
+    auto it = m_hosts.find(name);
+    if (it == m_hosts.end()) it = m_hosts.emplace(std::string(name), Host{}).first;
+    return it->second;
+}
+
 void ChainEstimate::noteChain(std::string_view host, Duration took) {
     std::lock_guard lock(m_mutex);
-    auto it = m_hosts.find(host);
-    if (it == m_hosts.end()) it = m_hosts.emplace(std::string(host), Host{}).first;
-    it->second.chain.add(static_cast<double>(took.count()));
+    hostLocked(host).chain.add(static_cast<double>(took.count()));
 }
 
 void ChainEstimate::noteSend(std::string_view host, Duration took) {
     std::lock_guard lock(m_mutex);
-    auto it = m_hosts.find(host);
-    if (it == m_hosts.end()) it = m_hosts.emplace(std::string(host), Host{}).first;
-    it->second.send.add(static_cast<double>(took.count()));
+    hostLocked(host).send.add(static_cast<double>(took.count()));
 }
 
 void ChainEstimate::notePage(std::string_view host, Duration took) {
     std::lock_guard lock(m_mutex);
-    auto it = m_hosts.find(host);
-    if (it == m_hosts.end()) it = m_hosts.emplace(std::string(host), Host{}).first;
-    it->second.page.add(static_cast<double>(took.count()));
+    hostLocked(host).page.add(static_cast<double>(took.count()));
+}
+
+void ChainEstimate::noteExchange(std::string_view host, Duration ready, Duration firstByte,
+                                 bool newConnection) {
+    if (firstByte <= Duration::zero()) return;
+    std::lock_guard lock(m_mutex);
+    Host& h = hostLocked(host);
+    if (newConnection) {
+        h.newFirstByte.add(static_cast<double>(firstByte.count()));
+        return;
+    }
+    // What went before the request on a kept connection is the client's own; of the exchange,
+    // half is the request's way there.
+    const Duration oneWay = firstByte <= ready ? ready : ready + (firstByte - ready) / 2;
+    h.oneWay.add(static_cast<double>(oneWay.count()));
+    m_anyOneWay.add(static_cast<double>(oneWay.count()));
+}
+
+std::optional<ChainEstimate::Duration> ChainEstimate::oneWayLocked(const Host* host) const {
+    if (host && host->oneWay.samples > 0) return micros(host->oneWay.mean);
+    if (m_anyOneWay.samples > 0) return micros(m_anyOneWay.mean);
+    return std::nullopt;
+}
+
+void ChainEstimate::noteFormOrigin(std::string_view pageHost, std::string_view origin) {
+    if (origin.empty() || origin == pageHost) return;
+    std::lock_guard lock(m_mutex);
+    std::vector<std::string>& origins = hostLocked(pageHost).formOrigins;
+    if (std::find(origins.begin(), origins.end(), origin) == origins.end())
+        origins.emplace_back(origin);
+}
+
+std::vector<std::string> ChainEstimate::formOrigins(std::string_view pageHost) const {
+    std::lock_guard lock(m_mutex);
+    auto it = m_hosts.find(pageHost);
+    return it == m_hosts.end() ? std::vector<std::string>{} : it->second.formOrigins;
 }
 
 ChainEstimate::Figures ChainEstimate::figuresLocked(const Host* host) const {
@@ -90,8 +127,19 @@ ChainEstimate::Duration ChainEstimate::chainLead(std::string_view host) const {
     return f.chain + f.margin;
 }
 
-std::optional<ChainEstimate::Duration> ChainEstimate::sendLead(std::string_view host) const {
-    return figures(host).send;
+std::optional<ChainEstimate::Duration> ChainEstimate::sendLead(std::string_view host,
+                                                               Connection connection) const {
+    std::lock_guard lock(m_mutex);
+    auto it = m_hosts.find(host);
+    const Host* h = it == m_hosts.end() ? nullptr : &it->second;
+    const std::optional<Duration> oneWay = oneWayLocked(h);
+    if (connection == Connection::Kept) {
+        if (h && h->send.samples > 0) return micros(h->send.mean);
+        return oneWay;
+    }
+    // A new connection: everything until the answer's first byte but the answer's way back.
+    if (!h || h->newFirstByte.samples == 0 || !oneWay) return std::nullopt;
+    return std::max(*oneWay, micros(h->newFirstByte.mean) - *oneWay);
 }
 
 std::optional<ChainEstimate::Change> ChainEstimate::takeNoticeableChange() {
@@ -114,6 +162,11 @@ std::optional<ChainEstimate::Change> ChainEstimate::takeNoticeableChange() {
         return Change{name, lead};
     }
     return std::nullopt;
+}
+
+std::string originOf(std::string_view scheme, std::string_view host, int port) {
+    return core::lowerAsciiCopy(scheme) + "://" + core::lowerAsciiCopy(host) + ":" +
+           std::to_string(port);
 }
 
 std::string leadText(ChainEstimate::Duration lead) {

@@ -574,6 +574,53 @@ TEST_F(SiteFlowTest, AStopDuringTheHoldSendsNothing) {
     EXPECT_EQ(item.BidValue, core::BidStatus::Stopped);
 }
 
+// The final request leaves so that it reaches the site at its moment: by half a round trip on
+// the connection its form left open, by the handshake's round trip more when the site closed
+// that connection during the hold (its keep-alive ran out), since a new one must be opened.
+TEST_F(SiteFlowTest, AConnectionClosedDuringTheHoldSendsTheFinalRequestEarlierByItsSetUp) {
+    server.setLatency(100ms);
+    struct Case {
+        const char* what;
+        bool closedDuringHold;
+        // Where the clock stands when the final request leaves, in ms from the end; the moment
+        // is 30 s before it.
+        long long earliest, latest;
+    };
+    const Case cases[] = {{"kept", false, -30'080, -30'040}, {"closed", true, -30'180, -30'140}};
+    int n = 0;
+    for (const Case& c : cases) {
+        GateClock gate(clock.now());
+        CVeltoDoc doc;
+        doc.restoreAccount("taro", "tar0-pass");
+        Engine engine(doc, gate, setup);
+        engine.bidding.EnsureLogin(true);
+        engine.settle();
+        ASSERT_EQ(doc.loginState(), core::LoginPhase::LoggedIn) << c.what;
+        const std::string id = "x4" + std::to_string(n++);
+        server.state().access([&](sim::SiteData& data) {
+            sim::Auction copy = *data.findAuction("x1001");
+            copy.id = id;
+            data.auctions[id] = copy;
+        });
+        core::AucItem& item = reserve(doc, id, 1500);
+        const auto end = std::chrono::system_clock::from_time_t(*item.EndTime.toTimeT());
+        gate.set(end - 32s);
+        doc.setLoginState(doc.loginState(), std::nullopt, gate.nowLocal());
+        engine.bidding.BidTick();
+        ASSERT_TRUE(gate.waitUntilSomeoneSleeps()) << c.what;
+        // The stand-in closes a connection idle for five seconds.
+        if (c.closedDuringHold) std::this_thread::sleep_for(7s);
+        gate.open();
+        engine.settle();
+        EXPECT_EQ(item.BidValue, core::BidStatus::Placed)
+            << c.what << ": " << core::cp932::toUtf8(item.BidMsg);
+        EXPECT_EQ(placeSteps().second, n) << c.what;
+        const auto at = std::chrono::duration_cast<std::chrono::milliseconds>(gate.now() - end);
+        EXPECT_GE(at.count(), c.earliest) << c.what;
+        EXPECT_LE(at.count(), c.latest) << c.what;
+    }
+}
+
 TEST_F(SiteFlowTest, BidTestStopsAtThePreview) {
     auto taro = signedIn("taro", "tar0-pass");
     core::AucItem& item = reserve(taro->doc, "x1001", 1500);

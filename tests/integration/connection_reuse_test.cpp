@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -23,6 +24,7 @@
 #include "net/job_runner.h"
 #include "net/queue_dispatcher.h"
 #include "net/session_client_factory.h"
+#include "sim/test_certificates.h"
 #include "site/item_info_job.h"
 
 namespace sorvikan::bidding {
@@ -55,14 +57,37 @@ sim::SiteData catalogue() {
 
 class ConnectionReuseTest : public ::testing::Test {
 protected:
-    ConnectionReuseTest()
+    // With secureForms the stand-in also speaks https, and its bid forms post there: another
+    // connection than the page's.
+    explicit ConnectionReuseTest(bool secureForms = false)
         : m_site(catalogue()),
+          m_secure(secureForms && startTls()),
           m_config(routedConfig()),
           m_session(sessionOptions(), {}, &m_jar),
           m_clients(std::make_shared<net::SessionClientFactory>(m_session)) {}
+    ~ConnectionReuseTest() override {
+        if (!m_folder.empty()) std::filesystem::remove_all(m_folder);
+    }
 
-    core::SiteConfig routedConfig() { return sim::testing::routedSiteConfig(m_site); }
-    net::SessionOptions sessionOptions() { return sim::testing::routedSessionOptions(m_config); }
+    bool startTls() {
+        m_folder = sim::testing::makeScratchFolder("connection-reuse");
+        std::string error;
+        return sim::writeTestCertificates(m_folder,
+                                          sim::standInHostNames(m_site.server().site().siteDomain),
+                                          m_certificates, error) &&
+               m_site.server().startTls(0, m_certificates.certificate, m_certificates.key, &error);
+    }
+    core::SiteConfig routedConfig() {
+        core::SiteConfig config = sim::testing::routedSiteConfig(m_site);
+        if (m_secure)
+            config.secureConnectTo = core::HostPort{"127.0.0.1", m_site.server().tlsPort()};
+        return config;
+    }
+    net::SessionOptions sessionOptions() {
+        net::SessionOptions options = sim::testing::routedSessionOptions(m_config);
+        if (m_secure) options.caFile = m_certificates.authority.string();
+        return options;
+    }
     std::size_t connections() { return m_site.server().connectionsAccepted(); }
 
     // An item-information job that knows its auction's page server, so it asks one host.
@@ -77,6 +102,9 @@ protected:
     }
 
     sim::testing::RunningSite m_site;
+    std::filesystem::path m_folder;
+    sim::TestCertificates m_certificates;
+    const bool m_secure;
     core::SiteConfig m_config;
     net::CookieJar m_jar;
     net::InternetSession m_session;
@@ -152,8 +180,9 @@ TEST_F(ConnectionReuseTest, AClientCancelledMidExchangeIsNotHandedOn) {
 // The document's side with its own scheduler, on a clock the test moves.
 class WarmUpTest : public ConnectionReuseTest {
 protected:
-    WarmUpTest()
-        : m_clock(std::make_shared<core::FakeClock>(std::chrono::system_clock::now())),
+    explicit WarmUpTest(bool secureForms = false)
+        : ConnectionReuseTest(secureForms),
+          m_clock(std::make_shared<core::FakeClock>(std::chrono::system_clock::now())),
           m_jobs(m_doc, m_dispatcher,
                  DocumentJobsServices{m_config, m_clients, m_clock, nullptr, nullptr, &m_settings,
                                       site::PreviousSignIn{true, &m_jar}}) {
@@ -227,6 +256,76 @@ TEST_F(WarmUpTest, ABidDueSoonFindsItsConnectionsOpen) {
     EXPECT_EQ(item->BidValue, core::BidStatus::Placed) << core::cp932::toUtf8(item->BidMsg);
     EXPECT_EQ(m_site.server().state().access([](sim::SiteData& data) { return data.bids.size(); }),
               2u);
+}
+
+class SecureFormWarmUpTest : public WarmUpTest {
+protected:
+    SecureFormWarmUpTest() : WarmUpTest(true) {}
+};
+
+class NoProgress : public net::JobProgress {
+public:
+    void setText(std::string) override {}
+    void setRange(int) override {}
+    void setPosition(int) override {}
+    bool isCancelRequested() override { return false; }
+};
+
+TEST_F(SecureFormWarmUpTest, BidsDueSoonFindTheirFormHostOpenToo) {
+    ASSERT_TRUE(m_site.started());
+    ASSERT_TRUE(m_secure);
+    m_doc.restoreAccount("taro", "tar0-pass");
+    m_jobs.ensureLogin(true);
+    ASSERT_TRUE(runJobs());
+    ASSERT_EQ(m_doc.loginState(), core::LoginPhase::LoggedIn);
+
+    // Two bids due in the same second: two clients are warmed, each with every connection.
+    std::vector<core::AucItem*> items;
+    for (const char* id : {"r1001", "r1002"}) {
+        core::AucItem* item = m_doc.insertAuction(m_doc.createAuction({id}));
+        item->GroupName.setKey("");
+        const sim::Auction auction = m_site.server().state().access(
+            [&](sim::SiteData& data) { return *data.findAuction(id); });
+        item->EndTime = core::OleDate::fromTimeT(
+            static_cast<std::time_t>(auction.endTime / sim::kMicrosPerSecond));
+        item->CurrentPrice = auction.currentPrice;
+        item->Title = "T";
+        item->ServerNumber = kServer;
+        item->AucItemValue = core::JobStatus::Done;
+        item->setReservation(30, 1500);
+        items.push_back(item);
+    }
+    const auto fireAt = std::chrono::system_clock::from_time_t(*items[0]->EndTime.toTimeT()) -
+                        std::chrono::seconds(30);
+
+    // A bid test learns where the page server's forms go: https, a connection of its own. Only
+    // the client it ran on holds that connection.
+    NoProgress progress;
+    m_jobs.bids().BidTest({items[0]}, progress);
+    ASSERT_EQ(m_site.server().state().access([](sim::SiteData& data) { return data.bids.size(); }),
+              1u);
+
+    // The refreshes that follow the bids read plain pages: only the bids' forms go over https.
+    auto secure = [&] { return m_site.server().secureConnectionsAccepted(); };
+    const std::size_t secureBefore = secure();
+    m_clock->set(fireAt - 20s);
+    m_jobs.bids().BidTick();
+    // The client of the bid test holds its https connection; the other warmed one opens one.
+    for (auto until = std::chrono::steady_clock::now() + 10s;
+         secure() == secureBefore && std::chrono::steady_clock::now() < until;)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(secure(), secureBefore + 1);
+    // The warm-up has its clients back once it opened everything; the bids come after.
+    std::this_thread::sleep_for(300ms);
+
+    m_clock->set(fireAt);
+    m_jobs.bids().BidTick();
+    ASSERT_EQ(m_jobs.activeJobs(), 2u);
+    ASSERT_TRUE(runJobs());
+    for (core::AucItem* item : items)
+        EXPECT_EQ(item->BidValue, core::BidStatus::Placed) << core::cp932::toUtf8(item->BidMsg);
+    // Both chains posted their forms on the https connections opened ahead.
+    EXPECT_EQ(secure(), secureBefore + 1);
 }
 
 }  // namespace

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "loopback_server.h"
 #include "net/cancel_signal.h"
 #include "net/http_client.h"
 #include "net/internet_session.h"
@@ -79,6 +81,47 @@ TEST(ClientPool, KeepsAtMostItsBoundsOfIdleClients) {
         held.clear();
         EXPECT_EQ(pool.idleCount(), c.idle) << c.users.size() << " " << c.perUser;
     }
+}
+
+TEST(ClientPool, WarmsAClientForEveryBidDueTogetherAndKeepsThemWhileTheyAreNear) {
+    testing::LoopbackServer site;
+    std::atomic<int> heads{0};
+    site.server.set_pre_routing_handler([&](const httplib::Request& req, httplib::Response& res) {
+        if (req.method == "HEAD") ++heads;
+        res.set_content("ok", "text/plain");
+        return httplib::Server::HandlerResponse::Handled;
+    });
+    site.start();
+    InternetSession session(SessionOptions{}, {}, nullptr);
+    ClientPoolLimits limits;
+    limits.idlePerUser = 2;
+    limits.idleTotal = 3;
+    limits.warmAtOnce = 3;
+    limits.warmKeepTime = 500ms;
+    ClientPool pool(session, limits);
+
+    pool.warmUp("taro", {site.url("/a")}, 7);
+    for (auto until = std::chrono::steady_clock::now() + 10s;
+         pool.idleCount() < 7 && std::chrono::steady_clock::now() < until;)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(pool.idleCount(), 7u);
+    EXPECT_EQ(heads.load(), 7);
+    // Each bid borrows one with its connection open; given back while the warm-up holds, all
+    // stay.
+    std::vector<CancelSignal> signals(7);
+    std::vector<std::shared_ptr<HttpClient>> bids;
+    for (CancelSignal& signal : signals) {
+        bids.push_back(pool.borrow("taro", signal));
+        EXPECT_TRUE(bids.back()->hasOpenConnection(site.url("/b")));
+    }
+    EXPECT_EQ(pool.clientsMade(), 7u);
+    bids.clear();
+    EXPECT_EQ(pool.idleCount(), 7u);
+    // Once it runs out, the pool goes back to its bounds by itself.
+    for (auto until = std::chrono::steady_clock::now() + 10s;
+         pool.idleCount() > 2 && std::chrono::steady_clock::now() < until;)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(pool.idleCount(), 2u);
 }
 
 TEST(ClientPool, ClosesClientsIdleTooLongWithoutBeingAsked) {

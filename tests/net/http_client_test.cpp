@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <future>
 #include <mutex>
+#include <thread>
 
 #include "core/site_config.h"
 #include "core/text_table.h"
@@ -382,6 +383,41 @@ TEST_F(HttpClientTest, ConnectToKeepsTheSiteHostName) {
     ASSERT_TRUE(client.get("auctions.sorvikan.test", "/echo", 80)) << client.lastError().detail;
     EXPECT_EQ(client.body(), "auctions.sorvikan.test|User-Agent: Sorvikan/2.8|");
     EXPECT_EQ(client.finalAddress(), "http://auctions.sorvikan.test/echo");
+}
+
+TEST_F(HttpClientTest, TellsANewConnectionAndWhetherOneIsStillOpen) {
+    // A server that closes a connection idle for a second, or at once when it says so.
+    LoopbackServer closing;
+    closing.server.set_keep_alive_timeout(1);
+    closing.server.Get("/page", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("ok", "text/plain");
+    });
+    closing.server.Get("/last", [](const httplib::Request&, httplib::Response& res) {
+        res.set_header("Connection", "close");
+        res.set_content("ok", "text/plain");
+    });
+    closing.start();
+    auto session = makeSession();
+    HttpClient client(*session, "user");
+    const std::string elsewhere = "https://127.0.0.1:" + std::to_string(closing.port()) + "/";
+
+    ASSERT_TRUE(client.getUrl(closing.url("/page")));
+    EXPECT_TRUE(client.lastTiming().newConnection);
+    EXPECT_TRUE(client.hasOpenConnection(closing.url("/any")));
+    EXPECT_FALSE(client.hasOpenConnection(site.url("/page")));  // another port
+    EXPECT_FALSE(client.hasOpenConnection(elsewhere));          // another scheme
+    ASSERT_TRUE(client.getUrl(closing.url("/page")));
+    EXPECT_FALSE(client.lastTiming().newConnection);
+
+    // Closed by the server while idle: told at once, without sending.
+    bool open = true;
+    for (auto until = std::chrono::steady_clock::now() + 10s;
+         open && std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(20ms))
+        open = client.hasOpenConnection(closing.url("/page"));
+    EXPECT_FALSE(open);
+    ASSERT_TRUE(client.getUrl(closing.url("/last")));
+    EXPECT_TRUE(client.lastTiming().newConnection);
+    EXPECT_FALSE(client.hasOpenConnection(closing.url("/page")));
 }
 
 TEST_F(HttpClientTest, StrayLineBreaksNeverStartAHeaderOrRequestLine) {

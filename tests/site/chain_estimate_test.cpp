@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <vector>
+
 namespace sorvikan::site {
 namespace {
 
@@ -54,6 +58,59 @@ TEST(ChainEstimate, OnlyNoticeableChangesAreReportedAndEachOnce) {
     EXPECT_GT(moved->lead, first->lead);
     EXPECT_FALSE(estimate.takeNoticeableChange());
     EXPECT_EQ(leadText(moved->lead), std::to_string((moved->lead.count() + 500) / 1000) + " ms");
+}
+
+double millis(std::optional<Duration> lead) {
+    return lead ? std::chrono::duration<double, std::milli>(*lead).count() : -1;
+}
+
+TEST(ChainEstimate, ASendLeadCountsASetUpOnlyOnANewConnection) {
+    // One network: 20 ms each way, a new https connection two round trips more. libcurl shows
+    // the handshakes as set-up; a proxy, or a server that opens its own connection first, hides
+    // them in the wait for the first answer instead. Either way the figures come out alike.
+    struct Case {
+        const char* what;
+        Duration newReady;
+    };
+    const Case cases[] = {{"set-up shown", 80ms}, {"set-up hidden in the answer", 1ms}};
+    using Connection = ChainEstimate::Connection;
+    for (const Case& c : cases) {
+        ChainEstimate estimate;
+        const std::string form = originOf("https", "Page.Site.test", 443);
+        EXPECT_EQ(form, "https://page.site.test:443");
+        EXPECT_FALSE(estimate.sendLead(form)) << c.what;
+        EXPECT_FALSE(estimate.sendLead(form, Connection::New)) << c.what;
+
+        // A new connection alone tells nothing of a kept one.
+        estimate.noteExchange(form, c.newReady, 120ms, true);
+        EXPECT_FALSE(estimate.sendLead(form)) << c.what;
+        EXPECT_FALSE(estimate.sendLead(form, Connection::New)) << c.what;
+
+        // Kept connections to another host of the site stand in until this one's are timed.
+        for (int i = 0; i < 10; ++i)
+            estimate.noteExchange("http://page.site.test:80", 100us, 40ms, false);
+        EXPECT_NEAR(millis(estimate.sendLead(form)), 20, 0.5) << c.what;
+        EXPECT_NEAR(millis(estimate.sendLead(form, Connection::New)), 100, 0.5) << c.what;
+        for (int i = 0; i < 10; ++i) estimate.noteExchange(form, 100us, 60ms, false);
+        EXPECT_NEAR(millis(estimate.sendLead(form)), 30, 0.5) << c.what;
+        EXPECT_NEAR(millis(estimate.sendLead(form, Connection::New)), 90, 0.5) << c.what;
+
+        // Final requests timed on the host decide the kept lead.
+        estimate.noteSend(form, 25ms);
+        EXPECT_EQ(estimate.sendLead(form), Duration(25ms)) << c.what;
+    }
+}
+
+TEST(ChainEstimate, FormOriginsArePerPageOriginEachOnceNeverThePageItself) {
+    ChainEstimate estimate;
+    const std::string page = originOf("http", "page3.site.test", 80);
+    const std::string secure = originOf("https", "page3.site.test", 443);
+    const std::string other = originOf("https", "bid.site.test", 443);
+    estimate.noteFormOrigin(page, page);
+    EXPECT_TRUE(estimate.formOrigins(page).empty());
+    for (const std::string& origin : {secure, other, secure}) estimate.noteFormOrigin(page, origin);
+    EXPECT_EQ(estimate.formOrigins(page), (std::vector<std::string>{secure, other}));
+    EXPECT_TRUE(estimate.formOrigins(originOf("http", "page4.site.test", 80)).empty());
 }
 
 }  // namespace
