@@ -191,14 +191,20 @@ protected:
     bool runJobs() {
         return m_dispatcher.runUntil([&] { return m_jobs.activeJobs() == 0; }, 30s);
     }
-    // The warm-up opens its connections on a client it takes from the pool and gives back only
-    // once all are open: a bid that starts while it is still out finds no client and opens
-    // connections of its own. Connections counted first: the client is out before they open.
-    bool waitForWarmUp(std::size_t connectionCount, std::size_t idleClients) {
+    bool waitForConnections(std::size_t count) {
+        for (auto until = std::chrono::steady_clock::now() + 10s;
+             std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(10ms))
+            if (connections() >= count) return true;
+        return false;
+    }
+    // The warm-up takes its clients from the pool and gives them back only once every
+    // connection is open: a bid that starts while they are out finds none idle and opens
+    // connections of its own. Asked once the warm-up's connections are counted, when its clients
+    // are out already; they are back when the pool holds `count` idle again.
+    bool waitForIdleClients(std::size_t count) {
         for (auto until = std::chrono::steady_clock::now() + 30s;
              std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(10ms))
-            if (connections() >= connectionCount && m_session.clients().idleCount() >= idleClients)
-                return true;
+            if (m_session.clients().idleCount() >= count) return true;
         return false;
     }
 
@@ -241,7 +247,8 @@ TEST_F(WarmUpTest, ABidDueSoonFindsItsConnectionsOpen) {
     EXPECT_EQ(connections(), before);
     m_clock->set(fireAt - 20s);
     m_jobs.bids().BidTick();
-    ASSERT_TRUE(waitForWarmUp(before + 2, idle));
+    ASSERT_TRUE(waitForConnections(before + 2));
+    ASSERT_TRUE(waitForIdleClients(idle));
     EXPECT_EQ(m_jobs.activeJobs(), 0u);
 
     // The bid's whole chain (the item host's answer, the page server's form, both posts) runs
@@ -308,6 +315,8 @@ TEST_F(SecureFormWarmUpTest, BidsDueSoonFindTheirFormHostOpenToo) {
     // The refreshes that follow the bids read plain pages: only the bids' forms go over https.
     auto secure = [&] { return m_site.server().secureConnectionsAccepted(); };
     const std::size_t secureBefore = secure();
+    // The warm-up gives back the two clients it takes, those it made when too few were idle.
+    const std::size_t idle = std::max<std::size_t>(m_session.clients().idleCount(), 2);
     m_clock->set(fireAt - 20s);
     m_jobs.bids().BidTick();
     // The client of the bid test holds its https connection; the other warmed one opens one.
@@ -316,7 +325,7 @@ TEST_F(SecureFormWarmUpTest, BidsDueSoonFindTheirFormHostOpenToo) {
         std::this_thread::sleep_for(10ms);
     ASSERT_EQ(secure(), secureBefore + 1);
     // The warm-up has its clients back once it opened everything; the bids come after.
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(waitForIdleClients(idle));
 
     m_clock->set(fireAt);
     m_jobs.bids().BidTick();
