@@ -116,8 +116,13 @@ TEST(CommScheduler, HoldingJobsLeaveTheLimitButNotTheScheduler) {
     EXPECT_TRUE(rig.submit(JobKind::BidForItem, "b2", "b2", holds));
     EXPECT_FALSE(rig.submit(JobKind::AucItem, "a1", "a1"));
     EXPECT_FALSE(rig.submit(JobKind::AucItem, "a2", "a2"));
-    ASSERT_TRUE(
-        rig.dispatcher.runUntil([&] { return rig.board.started().size() == 4; }, testing::kHang));
+    // The jobs' threads record their starts: the loop looks again every few milliseconds, not
+    // only when a task arrives.
+    const auto fourStarted = [&] { return rig.board.started().size() == 4; };
+    const auto limit = std::chrono::steady_clock::now() + testing::kHang;
+    while (!fourStarted() && std::chrono::steady_clock::now() < limit)
+        rig.dispatcher.runUntil(fourStarted, std::chrono::milliseconds(10));
+    ASSERT_TRUE(fourStarted());
     EXPECT_EQ(rig.scheduler.holdingCount(), 2u);
     EXPECT_EQ(rig.scheduler.runningCount(), 4u);
     EXPECT_EQ(rig.scheduler.waitingCount(), 0u);
