@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "../support/no_progress.h"
 #include "bidding/bid_scheduler.h"
 #include "bidding_test_support.h"
 #include "core/cp932.h"
@@ -470,13 +471,7 @@ TEST_F(SiteFlowTest, LoginCommunicationFailuresAreRetriedWithinSecondsWhenABidIs
     EXPECT_EQ(placeSteps(), std::make_pair(1, 1));
 }
 
-class NoProgress : public net::JobProgress {
-public:
-    void setText(std::string) override {}
-    void setRange(int) override {}
-    void setPosition(int) override {}
-    bool isCancelRequested() override { return false; }
-};
+using test::NoProgress;
 
 // Where the fake clock stands when the final request leaves tells how long the job held it.
 TEST_F(SiteFlowTest, TheFinalRequestLeavesForItsMomentAndNeverAfterTheEnd) {

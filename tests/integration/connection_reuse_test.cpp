@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "../sim/sim_test_support.h"
+#include "../support/no_progress.h"
 #include "bidding/document_jobs.h"
 #include "core/clock.h"
 #include "core/cp932.h"
@@ -270,13 +271,7 @@ protected:
     SecureFormWarmUpTest() : WarmUpTest(true) {}
 };
 
-class NoProgress : public net::JobProgress {
-public:
-    void setText(std::string) override {}
-    void setRange(int) override {}
-    void setPosition(int) override {}
-    bool isCancelRequested() override { return false; }
-};
+using test::NoProgress;
 
 TEST_F(SecureFormWarmUpTest, BidsDueSoonFindTheirFormHostOpenToo) {
     ASSERT_TRUE(m_site.started());
