@@ -64,24 +64,29 @@ protected:
         // Where the end is as the list knows it; the machine's clock says otherwise.
         const std::time_t end =
             std::chrono::system_clock::to_time_t(std::chrono::system_clock::now() + shift + endsIn);
-        core::IniSettings settings(m_config);
-        std::istringstream in;
-        std::ostringstream out, err;
-        CliContext context{in, out, err, settings, m_dir / "keys"};
-        core::CVeltoDoc doc;
-        loadList(context, m_list, doc);
-        doc.findAuction(m_id)->EndTime = core::OleDate::fromTimeT(end);
-        saveList(context, m_list, doc);
+        withList([&](CliContext& context, core::CVeltoDoc& doc) {
+            doc.findAuction(m_id)->EndTime = core::OleDate::fromTimeT(end);
+            saveList(context, m_list, doc);
+        });
     }
 
     std::int32_t reservedAmount() {
+        std::int32_t amount = 0;
+        withList(
+            [&](CliContext&, core::CVeltoDoc& doc) { amount = doc.findAuction(m_id)->BidPrice; });
+        return amount;
+    }
+
+    // The list as the program reads it, with a context to save it back through.
+    template <typename Use>
+    void withList(Use use) {
         core::IniSettings settings(m_config);
         std::istringstream in;
         std::ostringstream out, err;
         CliContext context{in, out, err, settings, m_dir / "keys"};
         core::CVeltoDoc doc;
         loadList(context, m_list, doc);
-        return doc.findAuction(m_id)->BidPrice;
+        use(context, doc);
     }
 
     sim::testing::RunningSite m_site{sim::demoCatalogue(sim::SiteClock().now(), {})};
