@@ -3,6 +3,8 @@
 #include <QFont>
 #include <QString>
 #include <algorithm>
+#include <bit>
+#include <cmath>
 
 #include "core/clock.h"
 #include "core/cp932.h"
@@ -222,10 +224,14 @@ core::OleDate AuctionListModel::now() const {
 }
 
 bool AuctionListModel::isHidden(const AucItem& item) const {
+    return isHidden(item, m_filters.dateFilter >= 0 ? now() : core::OleDate{});
+}
+
+bool AuctionListModel::isHidden(const AucItem& item, core::OleDate now) const {
     if (!(m_filters.labelFilter & (1u << (static_cast<std::uint32_t>(item.Label) % 32))))
         return true;
     if (m_filters.dateFilter >= 0 && item.EndTime.isValid()) {
-        const long long past = secondsBetween(item.EndTime, now());
+        const long long past = secondsBetween(item.EndTime, now);
         if (past >= 0 && past / 86400 >= m_filters.dateFilter) return true;
     }
     if (const core::Group* current = m_doc.currentGroup()) {
@@ -241,9 +247,11 @@ bool AuctionListModel::isHidden(const AucItem& item) const {
 void AuctionListModel::rebuild() {
     beginResetModel();
     m_rows.clear();
+    m_rows.reserve(m_doc.auctions().size() + 2);
     m_rows.push_back(m_head.get());
+    const core::OleDate t = m_filters.dateFilter >= 0 ? now() : core::OleDate{};
     for (AucItem* item : m_doc.auctions()) {
-        if (!isHidden(*item)) m_rows.push_back(item);
+        if (!isHidden(*item, t)) m_rows.push_back(item);
     }
     m_rows.push_back(m_tail.get());
     sortRows();
@@ -251,47 +259,164 @@ void AuctionListModel::rebuild() {
 }
 
 void AuctionListModel::reindex() {
-    m_rowIndex.clear();
-    m_rowIndex.reserve(m_rows.size());
-    for (std::size_t i = 0; i < m_rows.size(); ++i) m_rowIndex[m_rows[i]] = static_cast<int>(i);
+    m_rowIndex.rebuild(m_rows);
 }
+
+// What a row sorts by, read out of its auction once: sorting then compares these side by side in
+// one array instead of reaching into auctions spread over the whole heap for every comparison
+// (with 50,000 auctions that reaching was most of a sort's time). Every comparison answers as
+// compareItems and compareEnd would, so the order is the same to the last tie.
+struct AuctionListModel::SortRow {
+    // Ordered like the column's first (or only) component; when two are equal and the column
+    // has more to compare (a text longer than its first eight bytes, a second component), the
+    // auctions themselves decide.
+    std::uint64_t first = 0;
+    std::uint64_t end = 0;  // EndTime, ordered like its value
+    AucItem* item = nullptr;
+    bool endKnown = false;  // an end time that is not valid (or NaN) compares equal to all
+};
+
+namespace {
+
+std::uint64_t orderedInt(std::int64_t v) {
+    return static_cast<std::uint64_t>(v) ^ (std::uint64_t{1} << 63);
+}
+
+std::uint32_t ordered32(std::int32_t v) {
+    return static_cast<std::uint32_t>(v) ^ 0x80000000u;
+}
+
+// The first eight bytes, big-endian and zero-padded: unequal values order as the texts do
+// (compareText compares bytes unsigned, as memcmp does); equal ones say nothing.
+std::uint64_t textPrefix(std::string_view text) {
+    std::uint64_t v = 0;
+    for (std::size_t i = 0; i < 8; ++i)
+        v = (v << 8) | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0u);
+    return v;
+}
+
+std::uint64_t orderedDouble(double d) {
+    if (d == 0.0) d = 0.0;  // -0 and +0 are equal
+    const auto bits = std::bit_cast<std::uint64_t>(d);
+    return (bits >> 63) ? ~bits : bits | (std::uint64_t{1} << 63);
+}
+
+}  // namespace
 
 void AuctionListModel::sortRows() {
     if (m_sortKey != 0 && m_rows.size() > 3) {
         const int column = std::abs(m_sortKey) - 1;
         const bool descending = m_sortKey < 0;
-        std::stable_sort(m_rows.begin() + 1, m_rows.end() - 1,
-                         [&](const AucItem* a, const AucItem* b) {
-                             int c = compareItems(*a, *b, column);
-                             if (descending) c = -c;
-                             if (c == 0) c = compareEnd(*a, *b);
-                             return c < 0;
-                         });
+        const auto key = static_cast<Key>(sortKeyOf(column));
+        // Whether equal first components leave more to compare.
+        const bool firstDecides = key != Key::Region && key != Key::Id && key != Key::Seller &&
+                                  key != Key::GroupLabel && key != Key::Comment &&
+                                  key != Key::CommentTitle && key != Key::Title &&
+                                  key != Key::Bidder;
+        auto first = [&](const AucItem& item) -> std::uint64_t {
+            switch (key) {
+                case Key::Hit:
+                    return item.HitFlag;
+                case Key::Server:
+                    return orderedInt(item.ServerNumber);
+                case Key::Rating:
+                    return orderedInt(item.SellerRating);
+                case Key::Label:
+                    return orderedInt(labelOrder(item));
+                case Key::Quantity:
+                    return orderedInt(item.Quantity);
+                case Key::Start:
+                    return orderedInt(item.StartPrice);
+                case Key::Current:
+                    return orderedInt(item.CurrentPrice);
+                case Key::BuyNow:
+                    return orderedInt(item.BuyNowPrice);
+                case Key::Reserve:
+                    return item.HasReserve != 0;
+                case Key::Bids:
+                    return orderedInt(item.BidCount);
+                case Key::NoExtension:
+                    return item.NoExtension != 0;
+                case Key::Payment:
+                    return item.PaymentMethods;
+                case Key::BidPrice:
+                    return orderedInt(item.BidPrice);
+                case Key::Status:
+                    return (std::uint64_t{ordered32(static_cast<std::int32_t>(item.AucItemValue))}
+                            << 32) |
+                           ordered32(static_cast<std::int32_t>(item.BidValue));
+                case Key::None:
+                case Key::End:  // the end component below decides
+                    return 0;
+                case Key::Region:
+                    return orderedInt(regionNumber(item.Region));
+                case Key::Id:
+                    return textPrefix(item.AuctionId);
+                case Key::Seller:
+                    return textPrefix(item.SellerId.key());
+                case Key::GroupLabel:
+                    return textPrefix(item.GroupName.key());
+                case Key::Comment:
+                case Key::CommentTitle:
+                    return textPrefix(item.Comment);
+                case Key::Title:
+                    return textPrefix(item.Title);
+                case Key::Bidder:
+                    return textPrefix(item.HighestBidder);
+            }
+            return 0;
+        };
+        std::vector<SortRow> rows;
+        rows.reserve(m_rows.size() - 2);
+        for (auto it = m_rows.begin() + 1; it != m_rows.end() - 1; ++it) {
+            const AucItem& item = **it;
+            const double end = item.EndTime.value();
+            const bool endKnown = item.EndTime.isValid() && !std::isnan(end);
+            rows.push_back({first(item), endKnown ? orderedDouble(end) : 0, *it, endKnown});
+        }
+        auto compareEnds = [](const SortRow& a, const SortRow& b) {
+            if (!a.endKnown || !b.endKnown || a.end == b.end) return 0;
+            return a.end < b.end ? -1 : 1;
+        };
+        std::stable_sort(rows.begin(), rows.end(), [&](const SortRow& a, const SortRow& b) {
+            int c = 0;
+            if (key == Key::End)
+                c = compareEnds(a, b);
+            else if (a.first != b.first)
+                c = a.first < b.first ? -1 : 1;
+            else if (!firstDecides)
+                c = compareItems(*a.item, *b.item, column);
+            if (descending) c = -c;
+            if (c == 0) c = compareEnds(a, b);
+            return c < 0;
+        });
+        for (std::size_t i = 0; i < rows.size(); ++i) m_rows[i + 1] = rows[i].item;
     }
     reindex();
 }
 
-int AuctionListModel::compareItems(const AucItem& a, const AucItem& b, int column) const {
-    Key key = Key::None;
-    if (column < 0 || column >= columnCount()) return 0;
+int AuctionListModel::sortKeyOf(int column) const {
+    if (column < 0 || column >= columnCount()) return static_cast<int>(Key::None);
     const auto at = static_cast<std::size_t>(column);
     switch (m_layout) {
         case ListLayout::OneLine:
-            key = kOneLineKeys[at];
-            break;
+            return static_cast<int>(kOneLineKeys[at]);
         case ListLayout::TwoLines:
-            key = kTwoLineKeys[at];
-            break;
+            return static_cast<int>(kTwoLineKeys[at]);
         default:
-            key = kMultiLineKeys[at];
-            break;
+            return static_cast<int>(kMultiLineKeys[at]);
     }
-    auto labelOrder = [&](const AucItem& item) {
-        const auto& labels = m_doc.labels().labels();
-        for (std::size_t i = 0; i < labels.size(); ++i)
-            if (labels[i].Number == item.Label) return static_cast<int>(i);
-        return static_cast<int>(labels.size()) + item.Label;
-    };
+}
+
+int AuctionListModel::labelOrder(const AucItem& item) const {
+    const auto& labels = m_doc.labels().labels();
+    for (std::size_t i = 0; i < labels.size(); ++i)
+        if (labels[i].Number == item.Label) return static_cast<int>(i);
+    return static_cast<int>(labels.size()) + item.Label;
+}
+
+int AuctionListModel::compareItems(const AucItem& a, const AucItem& b, int column) const {
+    const auto key = static_cast<Key>(sortKeyOf(column));
     switch (key) {
         case Key::Hit:
             return threeWay(a.HitFlag, b.HitFlag);
@@ -359,8 +484,7 @@ AucItem* AuctionListModel::itemAt(int row) const {
 }
 
 int AuctionListModel::rowOf(const AucItem* item) const {
-    const auto it = m_rowIndex.find(item);
-    return it == m_rowIndex.end() ? -1 : it->second;
+    return m_rowIndex.find(item);
 }
 
 std::vector<AucItem*> AuctionListModel::auctionsAt(std::vector<int> rows) const {
@@ -805,7 +929,9 @@ void AuctionListModel::onUpdate(const void* sender, core::UpdateHint hint,
                 const int at = static_cast<int>(m_rows.size()) - 1;
                 beginInsertRows({}, at, at);
                 m_rows.insert(m_rows.begin() + at, item);
-                reindex();
+                // Only the tail moves.
+                m_rowIndex.set(item, at);
+                m_rowIndex.set(m_tail.get(), at + 1);
                 endInsertRows();
             }
             return;

@@ -11,11 +11,12 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "core/auc_item.h"
 #include "core/doc_observer.h"
+#include "core/ole_date.h"
+#include "ui/row_index.h"
 
 namespace sorvikan::core {
 class CVeltoDoc;
@@ -107,7 +108,14 @@ public:
     void onRedrawItem(core::AucItem& item) override;
 
 private:
+    struct SortRow;
+
     core::OleDate now() const;
+    // With now read once for a whole pass over the list.
+    bool isHidden(const core::AucItem& item, core::OleDate now) const;
+    // The column's sort key (a value of the source's Key).
+    int sortKeyOf(int column) const;
+    int labelOrder(const core::AucItem& item) const;
     int compareItems(const core::AucItem& a, const core::AucItem& b, int column) const;
     void sortRows();
     void reindex();
@@ -131,7 +139,7 @@ private:
     std::unique_ptr<core::AucItem> m_head;
     std::unique_ptr<core::AucItem> m_tail;
     std::vector<core::AucItem*> m_rows;
-    std::unordered_map<const core::AucItem*, int> m_rowIndex;
+    RowIndex m_rowIndex;
 };
 
 }  // namespace sorvikan::ui

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -281,6 +282,70 @@ TEST_F(ListModelTest, SortingKeepsMarkersAndBreaksTiesByEndTime) {
     EXPECT_EQ(model->auctionsAt({0, 4, 2, 2, 1}).size(), 2u);
 }
 
+// Sorting compares values read out of the auctions once; each kind of value must still order as
+// the field does: texts by their bytes past the first eight and above 0x7F, numbers through
+// their sign and the new-seller rating, two-part statuses, and ties by end time either way.
+TEST_F(ListModelTest, SortKeysOrderAsTheirFieldsDo) {
+    const std::vector<std::string> ids = {"a", "b", "c", "d", "e"};
+    for (std::size_t i = 0; i < ids.size(); ++i) add(ids[i], 500 - 100 * static_cast<int>(i));
+    auto at = [&](const std::string& id) -> AucItem& { return *m_doc.auctions().find(id); };
+    struct Case {
+        const char* what;
+        int column;  // of the one-line layout
+        std::function<void(AucItem&, std::size_t)> set;
+        std::vector<std::string> ascending, descending;
+    };
+    const std::vector<std::string> titles = {"abcdefgh2", "abcdefgh10", "abcdefgh",
+                                             std::string("あ"_sj), std::string("ｱ"_sj)};
+    const std::int32_t ratings[] = {5, AucItem::kNewSellerRating, -3, 5, 0};
+    const std::int32_t prices[] = {500, 500, 100, 100, 2147483647};
+    const std::pair<core::JobStatus, core::BidStatus> states[] = {
+        {core::JobStatus::Failed, core::BidStatus::None},
+        {core::JobStatus::None, core::BidStatus::Placed},
+        {core::JobStatus::None, core::BidStatus::None},
+        {core::JobStatus::Failed, core::BidStatus::None},
+        {core::JobStatus::None, core::BidStatus::Failed}};
+    const Case cases[] = {
+        {"title",
+         10,
+         [&](AucItem& item, std::size_t i) { item.Title = titles[i]; },
+         {"c", "b", "a", "d", "e"},
+         {"e", "d", "a", "b", "c"}},
+        {"rating",
+         4,
+         [&](AucItem& item, std::size_t i) { item.SellerRating = ratings[i]; },
+         {"b", "c", "e", "d", "a"},
+         {"d", "a", "e", "c", "b"}},
+        {"price",
+         13,
+         [&](AucItem& item, std::size_t i) { item.CurrentPrice = prices[i]; },
+         {"d", "c", "b", "a", "e"},
+         {"e", "b", "a", "d", "c"}},
+        {"status",
+         23,
+         [&](AucItem& item, std::size_t i) {
+             item.AucItemValue = states[i].first;
+             item.BidValue = states[i].second;
+         },
+         {"c", "b", "e", "d", "a"},
+         {"d", "a", "e", "b", "c"}},
+    };
+    const std::string head(AucItem::kHeadMarkerId), tail(AucItem::kTailMarkerId);
+    for (const Case& c : cases) {
+        for (std::size_t i = 0; i < ids.size(); ++i) c.set(at(ids[i]), i);
+        auto model = make(ui::ListLayout::OneLine);
+        for (int key : {c.column + 1, -(c.column + 1)}) {
+            model->setSortKey(key);
+            std::vector<std::string> expected = key > 0 ? c.ascending : c.descending;
+            expected.insert(expected.begin(), head);
+            expected.push_back(tail);
+            EXPECT_EQ(order(*model), expected) << c.what << " " << key;
+            for (int row = 0; row < model->rowCount(); ++row)
+                EXPECT_EQ(model->rowOf(model->itemAt(row)), row) << c.what << " " << key;
+        }
+    }
+}
+
 TEST_F(ListModelTest, RegionSortPutsUnknownLast) {
     add("a", 100).Region = "ブラジル"_sj;
     add("b", 200).Region = "東京都"_sj;
@@ -317,9 +382,12 @@ TEST_F(ListModelTest, FollowsTheDocument) {
     ASSERT_NE(added, nullptr);
     EXPECT_GE(model->rowOf(added), 1);
     EXPECT_EQ(model->auctionCount(), 2u);
+    for (int row = 0; row < model->rowCount(); ++row)
+        EXPECT_EQ(model->rowOf(model->itemAt(row)), row);
     m_doc.DeleteAuctions({added});
     EXPECT_EQ(model->auctionCount(), 1u);
     EXPECT_EQ(model->rowCount(), 3);
+    EXPECT_EQ(model->rowOf(added), -1);
 }
 
 }  // namespace
