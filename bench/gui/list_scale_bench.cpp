@@ -1,12 +1,17 @@
 // Large lists: loading a list file, showing it in the main window and closing it, for 10,000
 // and 50,000 auctions in the same run, and the desktop's own Open of the same files
 // (the trial read on a scratch document, the read into the window's document and the list on
-// screen). Each size's best time of five runs (CPU time of the thread that does the work) is
+// screen). Each size's best time of nine runs (CPU time of the thread that does the work) is
 // reported, and the growth from 10k to 50k: 5 would mean the work grows like the number of
 // auctions.
 //   load_ms_N, show_ms_N, close_ms_N   the three steps for N auctions
 //   load_growth, show_growth, close_growth, total_growth   time at 50k over time at 10k
 //   open_ms_N, open_growth             the desktop's Open of the file (target: 50k under 1.5 s)
+//   bare_build_ms_N, bare_free_ms_N, bare_build_growth, bare_free_growth   the baseline: the same
+//   run's growth for the bare work
+//                                      of the same memory (below), which a list's growth is
+//                                      read beside
+//   load_over_bare, close_over_bare    load and close growth over the baseline's
 // The lists look like a heavy user's: most auctions in the take-in group, the rest in a few
 // others, one seller for every five auctions, titles, prices and end times, no stored pages.
 
@@ -16,12 +21,16 @@
 
 #include <QApplication>
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "core/clock.h"
 #include "core/list_file_reader.h"
@@ -84,6 +93,64 @@ bool writeList(const fs::path& path, int auctions, core::OleDate now,
 
 double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The baseline: records of an auction's size and shape (as many text members, two of them
+// long enough to take heap memory as in these lists), each joined to one of a fifth as many
+// sellers found by key, then freed as a list is closed (last first, each leaving its seller).
+// Nothing else: no file, no order, no window. This grows faster than five-fold as soon as the
+// caches hold the smaller set and not the larger, and shows how far linear work over the same
+// memory grows on this machine in this run.
+struct BareRecord;
+struct BareSeller {
+    std::string key;
+    std::vector<BareRecord*> records;
+};
+constexpr std::size_t kAuctionTexts = 16;  // its strings, picture and two references' keys
+struct BareRecord {
+    std::array<std::string, kAuctionTexts> texts;  // [0] the page address, [1] the description
+    std::array<char, sizeof(core::AucItem) - kAuctionTexts * sizeof(std::string) - sizeof(void*)>
+        fields{};
+    BareSeller* seller = nullptr;
+};
+
+struct BareSteps {
+    double build = 0, free = 0;
+};
+
+BareSteps bareRecords(int count) {
+    BareSteps s;
+    auto t0 = Clock::now();
+    std::vector<std::unique_ptr<BareSeller>> sellers;
+    std::unordered_map<std::string_view, BareSeller*> byKey;
+    for (int i = 0; i < count / 5; ++i) {
+        sellers.push_back(
+            std::make_unique<BareSeller>(BareSeller{"seller_" + std::to_string(i), {}}));
+        byKey.emplace(sellers.back()->key, sellers.back().get());
+    }
+    std::vector<BareRecord*> records;
+    for (int i = 0; i < count; ++i) {
+        auto* record = new BareRecord;
+        record->texts[0] =
+            "http://page.auctions.sorvikan.test/jp/auction/b" + std::to_string(100000000 + i);
+        record->texts[1] = "description of auction " + std::to_string(i);
+        const std::string key = "seller_" + std::to_string((i * 7919LL) % (count / 5));
+        record->seller = byKey.at(key);
+        record->seller->records.push_back(record);
+        records.push_back(record);
+    }
+    s.build = msSince(t0);
+    t0 = Clock::now();
+    for (auto it = records.rbegin(); it != records.rend(); ++it) {
+        std::vector<BareRecord*>& joined = (*it)->seller->records;
+        if (!joined.empty() && joined.back() == *it) joined.pop_back();
+        delete *it;
+    }
+    records.clear();
+    byKey.clear();
+    sellers.clear();
+    s.free = msSince(t0);
+    return s;
 }
 
 struct Steps {
@@ -150,6 +217,11 @@ void LargeListGrowth(benchmark::State& state) {
     constexpr double kNone = 1e300;
     Steps s10{kNone, kNone, kNone}, s50{kNone, kNone, kNone};
     double open10 = kNone, open50 = kNone;
+    BareSteps bare10{kNone, kNone}, bare50{kNone, kNone};
+    auto bestBare = [](BareSteps& into, const BareSteps& run) {
+        into.build = std::min(into.build, run.build);
+        into.free = std::min(into.free, run.free);
+    };
     auto best = [](Steps& into, const Steps& run) {
         into.load = std::min(into.load, run.load);
         into.show = std::min(into.show, run.show);
@@ -160,6 +232,8 @@ void LargeListGrowth(benchmark::State& state) {
         best(s50, loadShowClose(large, clock, protector, ok));
         open10 = std::min(open10, desktopOpen(small, clock, protector, ok));
         open50 = std::min(open50, desktopOpen(large, clock, protector, ok));
+        bestBare(bare10, bareRecords(10000));
+        bestBare(bare50, bareRecords(50000));
     }
     fs::remove_all(dir);
     if (!ok) return state.SkipWithError("a list did not load");
@@ -177,8 +251,17 @@ void LargeListGrowth(benchmark::State& state) {
     state.counters["open_ms_10k"] = open10;
     state.counters["open_ms_50k"] = open50;
     state.counters["open_growth"] = open50 / open10;
+    state.counters["bare_build_ms_10k"] = bare10.build;
+    state.counters["bare_build_ms_50k"] = bare50.build;
+    state.counters["bare_free_ms_10k"] = bare10.free;
+    state.counters["bare_free_ms_50k"] = bare50.free;
+    state.counters["bare_build_growth"] = bare50.build / bare10.build;
+    state.counters["bare_free_growth"] = bare50.free / bare10.free;
+    // Under 1: the list grows no faster than the bare work over the same memory.
+    state.counters["load_over_bare"] = (s50.load / s10.load) / (bare50.build / bare10.build);
+    state.counters["close_over_bare"] = (s50.close / s10.close) / (bare50.free / bare10.free);
 }
-BENCHMARK(LargeListGrowth)->Iterations(5)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(LargeListGrowth)->Iterations(9)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
 
