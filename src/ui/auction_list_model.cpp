@@ -244,24 +244,6 @@ bool AuctionListModel::isHidden(const AucItem& item, core::OleDate now) const {
     return false;
 }
 
-void AuctionListModel::rebuild() {
-    beginResetModel();
-    m_rows.clear();
-    m_rows.reserve(m_doc.auctions().size() + 2);
-    m_rows.push_back(m_head.get());
-    const core::OleDate t = m_filters.dateFilter >= 0 ? now() : core::OleDate{};
-    for (AucItem* item : m_doc.auctions()) {
-        if (!isHidden(*item, t)) m_rows.push_back(item);
-    }
-    m_rows.push_back(m_tail.get());
-    sortRows();
-    endResetModel();
-}
-
-void AuctionListModel::reindex() {
-    m_rowIndex.rebuild(m_rows);
-}
-
 // What a row sorts by, read out of its auction once: sorting then compares these side by side in
 // one array instead of reaching into auctions spread over the whole heap for every comparison
 // (with 50,000 auctions that reaching was most of a sort's time). Every comparison answers as
@@ -303,93 +285,136 @@ std::uint64_t orderedDouble(double d) {
 
 }  // namespace
 
+void AuctionListModel::rebuild() {
+    beginResetModel();
+    // The sort values are read while the filter has the auction at hand: in a list larger than
+    // the caches a second pass would fetch every auction from memory again.
+    const core::OleDate t = m_filters.dateFilter >= 0 ? now() : core::OleDate{};
+    const int column = std::abs(m_sortKey) - 1;
+    std::vector<SortRow> rows;
+    rows.reserve(m_doc.auctions().size());
+    for (AucItem* item : m_doc.auctions()) {
+        if (!isHidden(*item, t)) rows.push_back(sortRow(item, column));
+    }
+    sortDecorated(rows);
+    m_rows.clear();
+    m_rows.reserve(rows.size() + 2);
+    m_rows.push_back(m_head.get());
+    for (const SortRow& row : rows) m_rows.push_back(row.item);
+    m_rows.push_back(m_tail.get());
+    reindex();
+    endResetModel();
+}
+
+void AuctionListModel::reindex() {
+    // Filled when a row is first looked up: a re-sort or a reload that nobody asks a row of
+    // (a list opened, a column clicked) never pays for it.
+    m_rowIndexStale = true;
+}
+
+const RowIndex& AuctionListModel::rowIndex() const {
+    if (m_rowIndexStale) {
+        m_rowIndex.rebuild(m_rows);
+        m_rowIndexStale = false;
+    }
+    return m_rowIndex;
+}
+
+AuctionListModel::SortRow AuctionListModel::sortRow(AucItem* auction, int column) const {
+    const AucItem& item = *auction;
+    auto first = [&]() -> std::uint64_t {
+        switch (static_cast<Key>(sortKeyOf(column))) {
+            case Key::Hit:
+                return item.HitFlag;
+            case Key::Server:
+                return orderedInt(item.ServerNumber);
+            case Key::Rating:
+                return orderedInt(item.SellerRating);
+            case Key::Label:
+                return orderedInt(labelOrder(item));
+            case Key::Quantity:
+                return orderedInt(item.Quantity);
+            case Key::Start:
+                return orderedInt(item.StartPrice);
+            case Key::Current:
+                return orderedInt(item.CurrentPrice);
+            case Key::BuyNow:
+                return orderedInt(item.BuyNowPrice);
+            case Key::Reserve:
+                return item.HasReserve != 0;
+            case Key::Bids:
+                return orderedInt(item.BidCount);
+            case Key::NoExtension:
+                return item.NoExtension != 0;
+            case Key::Payment:
+                return item.PaymentMethods;
+            case Key::BidPrice:
+                return orderedInt(item.BidPrice);
+            case Key::Status:
+                return (std::uint64_t{ordered32(static_cast<std::int32_t>(item.AucItemValue))}
+                        << 32) |
+                       ordered32(static_cast<std::int32_t>(item.BidValue));
+            case Key::None:
+            case Key::End:  // the end component decides
+                return 0;
+            case Key::Region:
+                return orderedInt(regionNumber(item.Region));
+            case Key::Id:
+                return textPrefix(item.AuctionId);
+            case Key::Seller:
+                return textPrefix(item.SellerId.key());
+            case Key::GroupLabel:
+                return textPrefix(item.GroupName.key());
+            case Key::Comment:
+            case Key::CommentTitle:
+                return textPrefix(item.Comment);
+            case Key::Title:
+                return textPrefix(item.Title);
+            case Key::Bidder:
+                return textPrefix(item.HighestBidder);
+        }
+        return 0;
+    };
+    const double end = item.EndTime.value();
+    const bool endKnown = item.EndTime.isValid() && !std::isnan(end);
+    return {m_sortKey != 0 ? first() : 0, endKnown ? orderedDouble(end) : 0, auction, endKnown};
+}
+
+void AuctionListModel::sortDecorated(std::vector<SortRow>& rows) const {
+    if (m_sortKey == 0 || rows.size() < 2) return;
+    const int column = std::abs(m_sortKey) - 1;
+    const bool descending = m_sortKey < 0;
+    const auto key = static_cast<Key>(sortKeyOf(column));
+    // Whether equal first components leave more to compare.
+    const bool firstDecides = key != Key::Region && key != Key::Id && key != Key::Seller &&
+                              key != Key::GroupLabel && key != Key::Comment &&
+                              key != Key::CommentTitle && key != Key::Title && key != Key::Bidder;
+    auto compareEnds = [](const SortRow& a, const SortRow& b) {
+        if (!a.endKnown || !b.endKnown || a.end == b.end) return 0;
+        return a.end < b.end ? -1 : 1;
+    };
+    std::stable_sort(rows.begin(), rows.end(), [&](const SortRow& a, const SortRow& b) {
+        int c = 0;
+        if (key == Key::End)
+            c = compareEnds(a, b);
+        else if (a.first != b.first)
+            c = a.first < b.first ? -1 : 1;
+        else if (!firstDecides)
+            c = compareItems(*a.item, *b.item, column);
+        if (descending) c = -c;
+        if (c == 0) c = compareEnds(a, b);
+        return c < 0;
+    });
+}
+
 void AuctionListModel::sortRows() {
     if (m_sortKey != 0 && m_rows.size() > 3) {
         const int column = std::abs(m_sortKey) - 1;
-        const bool descending = m_sortKey < 0;
-        const auto key = static_cast<Key>(sortKeyOf(column));
-        // Whether equal first components leave more to compare.
-        const bool firstDecides = key != Key::Region && key != Key::Id && key != Key::Seller &&
-                                  key != Key::GroupLabel && key != Key::Comment &&
-                                  key != Key::CommentTitle && key != Key::Title &&
-                                  key != Key::Bidder;
-        auto first = [&](const AucItem& item) -> std::uint64_t {
-            switch (key) {
-                case Key::Hit:
-                    return item.HitFlag;
-                case Key::Server:
-                    return orderedInt(item.ServerNumber);
-                case Key::Rating:
-                    return orderedInt(item.SellerRating);
-                case Key::Label:
-                    return orderedInt(labelOrder(item));
-                case Key::Quantity:
-                    return orderedInt(item.Quantity);
-                case Key::Start:
-                    return orderedInt(item.StartPrice);
-                case Key::Current:
-                    return orderedInt(item.CurrentPrice);
-                case Key::BuyNow:
-                    return orderedInt(item.BuyNowPrice);
-                case Key::Reserve:
-                    return item.HasReserve != 0;
-                case Key::Bids:
-                    return orderedInt(item.BidCount);
-                case Key::NoExtension:
-                    return item.NoExtension != 0;
-                case Key::Payment:
-                    return item.PaymentMethods;
-                case Key::BidPrice:
-                    return orderedInt(item.BidPrice);
-                case Key::Status:
-                    return (std::uint64_t{ordered32(static_cast<std::int32_t>(item.AucItemValue))}
-                            << 32) |
-                           ordered32(static_cast<std::int32_t>(item.BidValue));
-                case Key::None:
-                case Key::End:  // the end component below decides
-                    return 0;
-                case Key::Region:
-                    return orderedInt(regionNumber(item.Region));
-                case Key::Id:
-                    return textPrefix(item.AuctionId);
-                case Key::Seller:
-                    return textPrefix(item.SellerId.key());
-                case Key::GroupLabel:
-                    return textPrefix(item.GroupName.key());
-                case Key::Comment:
-                case Key::CommentTitle:
-                    return textPrefix(item.Comment);
-                case Key::Title:
-                    return textPrefix(item.Title);
-                case Key::Bidder:
-                    return textPrefix(item.HighestBidder);
-            }
-            return 0;
-        };
         std::vector<SortRow> rows;
         rows.reserve(m_rows.size() - 2);
-        for (auto it = m_rows.begin() + 1; it != m_rows.end() - 1; ++it) {
-            const AucItem& item = **it;
-            const double end = item.EndTime.value();
-            const bool endKnown = item.EndTime.isValid() && !std::isnan(end);
-            rows.push_back({first(item), endKnown ? orderedDouble(end) : 0, *it, endKnown});
-        }
-        auto compareEnds = [](const SortRow& a, const SortRow& b) {
-            if (!a.endKnown || !b.endKnown || a.end == b.end) return 0;
-            return a.end < b.end ? -1 : 1;
-        };
-        std::stable_sort(rows.begin(), rows.end(), [&](const SortRow& a, const SortRow& b) {
-            int c = 0;
-            if (key == Key::End)
-                c = compareEnds(a, b);
-            else if (a.first != b.first)
-                c = a.first < b.first ? -1 : 1;
-            else if (!firstDecides)
-                c = compareItems(*a.item, *b.item, column);
-            if (descending) c = -c;
-            if (c == 0) c = compareEnds(a, b);
-            return c < 0;
-        });
+        for (auto it = m_rows.begin() + 1; it != m_rows.end() - 1; ++it)
+            rows.push_back(sortRow(*it, column));
+        sortDecorated(rows);
         for (std::size_t i = 0; i < rows.size(); ++i) m_rows[i + 1] = rows[i].item;
     }
     reindex();
@@ -484,7 +509,7 @@ AucItem* AuctionListModel::itemAt(int row) const {
 }
 
 int AuctionListModel::rowOf(const AucItem* item) const {
-    return m_rowIndex.find(item);
+    return rowIndex().find(item);
 }
 
 std::vector<AucItem*> AuctionListModel::auctionsAt(std::vector<int> rows) const {
@@ -929,7 +954,7 @@ void AuctionListModel::onUpdate(const void* sender, core::UpdateHint hint,
                 const int at = static_cast<int>(m_rows.size()) - 1;
                 beginInsertRows({}, at, at);
                 m_rows.insert(m_rows.begin() + at, item);
-                // Only the tail moves.
+                // Only the tail moves (the index is current: rowOf just read it).
                 m_rowIndex.set(item, at);
                 m_rowIndex.set(m_tail.get(), at + 1);
                 endInsertRows();

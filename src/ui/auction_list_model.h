@@ -115,6 +115,10 @@ private:
     bool isHidden(const core::AucItem& item, core::OleDate now) const;
     // The column's sort key (a value of the source's Key).
     int sortKeyOf(int column) const;
+    SortRow sortRow(core::AucItem* item, int column) const;
+    // In the order of m_sortKey; none leaves them as they are.
+    void sortDecorated(std::vector<SortRow>& rows) const;
+    const RowIndex& rowIndex() const;
     int labelOrder(const core::AucItem& item) const;
     int compareItems(const core::AucItem& a, const core::AucItem& b, int column) const;
     void sortRows();
@@ -139,7 +143,8 @@ private:
     std::unique_ptr<core::AucItem> m_head;
     std::unique_ptr<core::AucItem> m_tail;
     std::vector<core::AucItem*> m_rows;
-    RowIndex m_rowIndex;
+    mutable RowIndex m_rowIndex;
+    mutable bool m_rowIndexStale = true;
 };
 
 }  // namespace sorvikan::ui
