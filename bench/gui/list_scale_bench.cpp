@@ -12,12 +12,17 @@
 //                                      of the same memory (below), which a list's growth is
 //                                      read beside
 //   load_over_bare, close_over_bare    load and close growth over the baseline's
+// Two rows: cold:0 as the steps follow each other here (a list of 10,000 still partly in the
+// caches from the step before, one of 50,000 not), and cold:1 with the caches emptied before
+// every timed step, as a user meets a list after other work: the growth of the work itself,
+// not of what the caches happen to hold.
 // The lists look like a heavy user's: most auctions in the take-in group, the rest in a few
 // others, one seller for every five auctions, titles, prices and end times, no stored pages.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <algorithm>
@@ -101,6 +106,27 @@ double msSince(Clock::time_point start) {
 // Nothing else: no file, no order, no window. This grows faster than five-fold as soon as the
 // caches hold the smaller set and not the larger, and shows how far linear work over the same
 // memory grows on this machine in this run.
+// Fills the caches with other data: writes one byte of every line of a buffer larger than the
+// last-level cache (the buffer stays, so the step after pays no page faults for it).
+class CacheEmptier {
+public:
+    explicit CacheEmptier(bool on) {
+        if (!on) return;
+        const long llc = ::sysconf(_SC_LEVEL3_CACHE_SIZE);
+        const std::size_t size =
+            std::clamp<std::size_t>(llc > 0 ? static_cast<std::size_t>(llc) * 2 : 0,
+                                    std::size_t{256} << 20, std::size_t{1} << 30);
+        m_buffer.assign(size, 1);
+    }
+    void operator()() {
+        for (std::size_t i = 0; i < m_buffer.size(); i += 64)
+            m_buffer[i] = static_cast<char>(m_buffer[i] + 1);
+    }
+
+private:
+    std::vector<char> m_buffer;
+};
+
 struct BareRecord;
 struct BareSeller {
     std::string key;
@@ -118,8 +144,9 @@ struct BareSteps {
     double build = 0, free = 0;
 };
 
-BareSteps bareRecords(int count) {
+BareSteps bareRecords(int count, CacheEmptier& emptyCaches) {
     BareSteps s;
+    emptyCaches();
     auto t0 = Clock::now();
     std::vector<std::unique_ptr<BareSeller>> sellers;
     std::unordered_map<std::string_view, BareSeller*> byKey;
@@ -140,6 +167,7 @@ BareSteps bareRecords(int count) {
         records.push_back(record);
     }
     s.build = msSince(t0);
+    emptyCaches();
     t0 = Clock::now();
     for (auto it = records.rbegin(); it != records.rend(); ++it) {
         std::vector<BareRecord*>& joined = (*it)->seller->records;
@@ -160,20 +188,23 @@ struct Steps {
 // As the desktop goes through a list: the window is up (empty) when the file is read into its
 // document, the list is then redrawn, and closing takes the window and the document down.
 Steps loadShowClose(const fs::path& path, std::shared_ptr<const core::Clock> clock,
-                    core::SecretProtector& protector, bool& ok) {
+                    core::SecretProtector& protector, CacheEmptier& emptyCaches, bool& ok) {
     Steps s;
     core::MemorySettings settings;
     auto doc = std::make_unique<core::CVeltoDoc>();
     auto window = std::make_unique<ui::MainWindow>(*doc, clock, settings, nullptr);
     window->show();
     QApplication::processEvents();
+    emptyCaches();
     auto t0 = Clock::now();
     ok = core::loadListFile(*doc, path, &protector).ok && ok;
     s.load = msSince(t0);
+    emptyCaches();
     t0 = Clock::now();
     doc->notify(nullptr, core::UpdateHint::General);
     QApplication::processEvents();
     s.show = msSince(t0);
+    emptyCaches();
     t0 = Clock::now();
     window.reset();
     doc.reset();
@@ -183,7 +214,7 @@ Steps loadShowClose(const fs::path& path, std::shared_ptr<const core::Clock> clo
 }
 
 double desktopOpen(const fs::path& path, std::shared_ptr<const core::Clock> clock,
-                   core::SecretProtector& protector, bool& ok) {
+                   core::SecretProtector& protector, CacheEmptier& emptyCaches, bool& ok) {
     core::MemorySettings settings;
     core::CVeltoDoc doc;
     ui::AppContext context{doc, settings, clock};
@@ -192,6 +223,7 @@ double desktopOpen(const fs::path& path, std::shared_ptr<const core::Clock> cloc
     ui::ListFileCommands commands(window.commands(), window, context);
     window.show();
     QApplication::processEvents();
+    emptyCaches();
     auto t0 = Clock::now();
     ok = commands.open(QString::fromStdString(path.string())) && ok;
     QApplication::processEvents();
@@ -212,6 +244,7 @@ void LargeListGrowth(benchmark::State& state) {
         return state.SkipWithError("the lists could not be written");
     }
 
+    CacheEmptier emptyCaches(state.range(0) != 0);
     // The best of the runs: other work on the machine only ever adds time.
     bool ok = true;
     constexpr double kNone = 1e300;
@@ -228,12 +261,12 @@ void LargeListGrowth(benchmark::State& state) {
         into.close = std::min(into.close, run.close);
     };
     for (auto _ : state) {
-        best(s10, loadShowClose(small, clock, protector, ok));
-        best(s50, loadShowClose(large, clock, protector, ok));
-        open10 = std::min(open10, desktopOpen(small, clock, protector, ok));
-        open50 = std::min(open50, desktopOpen(large, clock, protector, ok));
-        bestBare(bare10, bareRecords(10000));
-        bestBare(bare50, bareRecords(50000));
+        best(s10, loadShowClose(small, clock, protector, emptyCaches, ok));
+        best(s50, loadShowClose(large, clock, protector, emptyCaches, ok));
+        open10 = std::min(open10, desktopOpen(small, clock, protector, emptyCaches, ok));
+        open50 = std::min(open50, desktopOpen(large, clock, protector, emptyCaches, ok));
+        bestBare(bare10, bareRecords(10000, emptyCaches));
+        bestBare(bare50, bareRecords(50000, emptyCaches));
     }
     fs::remove_all(dir);
     if (!ok) return state.SkipWithError("a list did not load");
@@ -261,7 +294,13 @@ void LargeListGrowth(benchmark::State& state) {
     state.counters["load_over_bare"] = (s50.load / s10.load) / (bare50.build / bare10.build);
     state.counters["close_over_bare"] = (s50.close / s10.close) / (bare50.free / bare10.free);
 }
-BENCHMARK(LargeListGrowth)->Iterations(9)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(LargeListGrowth)
+    ->ArgName("cold")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(9)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 }  // namespace
 
