@@ -68,7 +68,7 @@ void runWatchRegistration(CliContext& context, const ParsedArgs& args) {
     const auto items = namedAuctions(doc, args, "watch");
     JobSession session(context, doc);
     const net::ConnectionInfo connection = signedIn(session, doc, "watch");
-    QuietProgress progress;
+    net::UnwatchedProgress progress;
     BatchLines lines(context.out);
     tools::runWatchListRegistration(tools::batchSubjects(items), connection, session.site(),
                                     progress, lines);
@@ -91,7 +91,7 @@ void runPirateReport(CliContext& context, const ParsedArgs& args) {
     }
     JobSession session(context, doc);
     const net::ConnectionInfo connection = signedIn(session, doc, "report");
-    QuietProgress progress;
+    net::UnwatchedProgress progress;
     BatchLines lines(context.out);
     tools::runPirateReports(tools::batchSubjects(items), connection, session.site(), progress,
                             lines);

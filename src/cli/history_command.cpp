@@ -47,7 +47,7 @@ void runHistory(CliContext& context, const ParsedArgs& args) {
     loadList(context, args.positional[0], doc);
     const auto items = namedAuctions(doc, args, "history");
     CliSession session(context);
-    QuietProgress progress;
+    net::UnwatchedProgress progress;
     const tools::BidHistoryRun run = tools::runBidHistories(
         items, net::ConnectionInfo{session.clientFactory(), doc.userId(), nullptr}, session.site(),
         progress);

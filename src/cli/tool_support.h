@@ -23,15 +23,6 @@ void needListAndAuctions(const ParsedArgs& args, std::string_view command);
 std::vector<const core::AucItem*> namedAuctions(const core::CVeltoDoc& doc, const ParsedArgs& args,
                                                 std::string_view command, std::size_t first = 1);
 
-// Runs jobs without showing anything; the terminal's interrupt ends the whole program anyway.
-class QuietProgress : public net::JobProgress {
-public:
-    void setText(std::string) override {}
-    void setRange(int) override {}
-    void setPosition(int) override {}
-    bool isCancelRequested() override { return false; }
-};
-
 // One line per auction: ID, title, then "ok", the job's error text or "処理中断".
 class BatchLines : public tools::BatchResults {
 public:

@@ -35,6 +35,16 @@ public:
                             const std::function<void()>& onReport);
 };
 
+// A progress that nobody watches and nobody stops: jobs and batches run under it to the end
+// (the command-line tools, where the terminal's interrupt ends the whole program anyway).
+class UnwatchedProgress : public JobProgress {
+public:
+    void setText(std::string) override {}
+    void setRange(int) override {}
+    void setPosition(int) override {}
+    bool isCancelRequested() override { return false; }
+};
+
 // Stopped: the job was cancelled, or the user cancelled the window.
 enum class RunOutcome { Finished, Stopped };
 

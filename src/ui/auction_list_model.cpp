@@ -290,11 +290,10 @@ void AuctionListModel::rebuild() {
     // The sort values are read while the filter has the auction at hand: in a list larger than
     // the caches a second pass would fetch every auction from memory again.
     const core::OleDate t = m_filters.dateFilter >= 0 ? now() : core::OleDate{};
-    const int column = std::abs(m_sortKey) - 1;
     std::vector<SortRow> rows;
     rows.reserve(m_doc.auctions().size());
     for (AucItem* item : m_doc.auctions()) {
-        if (!isHidden(*item, t)) rows.push_back(sortRow(item, column));
+        if (!isHidden(*item, t)) rows.push_back(sortRow(item));
     }
     sortDecorated(rows);
     m_rows.clear();
@@ -320,10 +319,10 @@ const RowIndex& AuctionListModel::rowIndex() const {
     return m_rowIndex;
 }
 
-AuctionListModel::SortRow AuctionListModel::sortRow(AucItem* auction, int column) const {
+AuctionListModel::SortRow AuctionListModel::sortRow(AucItem* auction) const {
     const AucItem& item = *auction;
     auto first = [&]() -> std::uint64_t {
-        switch (static_cast<Key>(sortKeyOf(column))) {
+        switch (static_cast<Key>(sortKeyOf(std::abs(m_sortKey) - 1))) {
             case Key::Hit:
                 return item.HitFlag;
             case Key::Server:
@@ -409,11 +408,10 @@ void AuctionListModel::sortDecorated(std::vector<SortRow>& rows) const {
 
 void AuctionListModel::sortRows() {
     if (m_sortKey != 0 && m_rows.size() > 3) {
-        const int column = std::abs(m_sortKey) - 1;
         std::vector<SortRow> rows;
         rows.reserve(m_rows.size() - 2);
         for (auto it = m_rows.begin() + 1; it != m_rows.end() - 1; ++it)
-            rows.push_back(sortRow(*it, column));
+            rows.push_back(sortRow(*it));
         sortDecorated(rows);
         for (std::size_t i = 0; i < rows.size(); ++i) m_rows[i + 1] = rows[i].item;
     }

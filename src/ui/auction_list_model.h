@@ -115,7 +115,8 @@ private:
     bool isHidden(const core::AucItem& item, core::OleDate now) const;
     // The column's sort key (a value of the source's Key).
     int sortKeyOf(int column) const;
-    SortRow sortRow(core::AucItem* item, int column) const;
+    // The row's values for the present sort key.
+    SortRow sortRow(core::AucItem* item) const;
     // In the order of m_sortKey; none leaves them as they are.
     void sortDecorated(std::vector<SortRow>& rows) const;
     const RowIndex& rowIndex() const;

@@ -12,7 +12,6 @@
 #include <optional>
 #include <string>
 
-#include "../support/no_progress.h"
 #include "bidding/bid_scheduler.h"
 #include "bidding_test_support.h"
 #include "core/cp932.h"
@@ -471,8 +470,6 @@ TEST_F(SiteFlowTest, LoginCommunicationFailuresAreRetriedWithinSecondsWhenABidIs
     EXPECT_EQ(placeSteps(), std::make_pair(1, 1));
 }
 
-using test::NoProgress;
-
 // Where the fake clock stands when the final request leaves tells how long the job held it.
 TEST_F(SiteFlowTest, TheFinalRequestLeavesForItsMomentAndNeverAfterTheEnd) {
     struct Case {
@@ -620,7 +617,7 @@ TEST_F(SiteFlowTest, BidTestStopsAtThePreview) {
     auto taro = signedIn("taro", "tar0-pass");
     core::AucItem& item = reserve(taro->doc, "x1001", 1500);
     item.BidValue = core::BidStatus::Placed;
-    NoProgress progress;
+    net::UnwatchedProgress progress;
     const std::string report = taro->engine->bidding.BidTest({&item}, progress);
     EXPECT_NE(report.find("入札の確認"_sj), std::string::npos) << core::cp932::toUtf8(report);
     EXPECT_EQ(report.find("<FONT COLOR=\"red\">"), std::string::npos);

@@ -12,7 +12,6 @@
 #include <thread>
 
 #include "../sim/sim_test_support.h"
-#include "../support/no_progress.h"
 #include "bidding/document_jobs.h"
 #include "core/clock.h"
 #include "core/cp932.h"
@@ -271,8 +270,6 @@ protected:
     SecureFormWarmUpTest() : WarmUpTest(true) {}
 };
 
-using test::NoProgress;
-
 TEST_F(SecureFormWarmUpTest, BidsDueSoonFindTheirFormHostOpenToo) {
     ASSERT_TRUE(m_site.started());
     ASSERT_TRUE(m_secure);
@@ -302,7 +299,7 @@ TEST_F(SecureFormWarmUpTest, BidsDueSoonFindTheirFormHostOpenToo) {
 
     // A bid test learns where the page server's forms go: https, a connection of its own. Only
     // the client it ran on holds that connection.
-    NoProgress progress;
+    net::UnwatchedProgress progress;
     m_jobs.bids().BidTest({items[0]}, progress);
     ASSERT_EQ(m_site.server().state().access([](sim::SiteData& data) { return data.bids.size(); }),
               1u);
